@@ -1,0 +1,57 @@
+# Project-wide compile settings and the helpers every folder uses.
+
+add_library(quilmar_options INTERFACE)
+target_compile_options(quilmar_options INTERFACE -Wall -Wextra)
+if(QUILMAR_WERROR)
+    target_compile_options(quilmar_options INTERFACE -Werror)
+endif()
+if(QUILMAR_SANITIZE)
+    target_compile_options(quilmar_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                     -fno-sanitize-recover=undefined)
+    target_link_options(quilmar_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# quilmar_library(<target> [SHARED] SOURCES <files...> [DEPS <targets...>])
+# A library of one folder; its headers are included as "<folder>/<File>.h" from the repository root.
+function(quilmar_library target)
+    cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+    if(ARG_SHARED)
+        add_library(${target} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC quilmar_options ${ARG_DEPS})
+endfunction()
+
+# quilmar_program_file(<target>): the target's output goes into the program folder.
+function(quilmar_program_file target)
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${QUILMAR_PROGRAM_DIR}
+        LIBRARY_OUTPUT_DIRECTORY ${QUILMAR_PROGRAM_DIR})
+endfunction()
+
+# quilmar_test(<target> SOURCES <files...> [DEPS <targets...>] [QT])
+# One GoogleTest executable; each test case becomes a CTest test. QT: the test runs Qt widgets under the
+# offscreen platform, with leak checks off (Qt's own process-lifetime allocations would drown them).
+function(quilmar_test target)
+    cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE quilmar_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(env "QUILMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QUILMAR_PROGRAM_DIR=${QUILMAR_PROGRAM_DIR}"
+            "QUILMAR_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools")
+    if(ARG_QT)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+    endif()
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# Test peers in tools/ put their programs in one folder the tests find through QUILMAR_TOOLS_DIR.
+function(quilmar_tool target)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()

@@ -1,0 +1,132 @@
+// Database access on SQLite files, shaped after the connection / recordset / error-list model the table
+// classes use. Values cross as text: numbers are bound as their decimal text and read back as decimal text;
+// NULL is std::nullopt and stays distinct from an empty text.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace sql {
+
+using Value = std::optional<std::string>;
+using Params = std::vector<Value>;
+
+// One entry of a connection's error list.
+struct ErrorItem {
+    long number = 0;          // SQLite extended result code
+    std::string description;  // sqlite3_errmsg text
+    std::string source;       // what was being done ("Open", "Execute", "Recordset", ...)
+    std::string sqlState;     // a five-character state ("HY000", "23000" for constraint violations, ...)
+    long nativeError = 0;     // SQLite primary result code
+};
+
+// Every failure of this layer is thrown as an Error carrying the error list (also left on the connection).
+class Error : public std::runtime_error {
+public:
+    explicit Error(std::vector<ErrorItem> items);
+    const std::vector<ErrorItem>& Items() const { return items_; }
+
+private:
+    std::vector<ErrorItem> items_;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+
+    // Opens an existing database file; a missing file fails and creates nothing.
+    void Open(const std::string& path);
+    // Makes a new empty database file and opens it; fails when the file already exists.
+    void Create(const std::string& path);
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const std::string& Path() const { return path_; }
+
+    // Runs one statement with bound parameters (? placeholders); returns the number of rows changed.
+    int Execute(std::string_view sqlText, const Params& params = {});
+
+    // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    int TransactionDepth() const { return depth_; }
+
+    // The error list of the last failure (cleared by ClearErrors and by each successful Open).
+    const std::vector<ErrorItem>& Errors() const { return errors_; }
+    void ClearErrors() { errors_.clear(); }
+
+    // The native handle, for the few places that need SQLite itself (benchmarks, catalogue reads).
+    sqlite3* Handle() const { return db_; }
+
+    // Records a failure in the error list and throws it. Used by this layer and by Recordset.
+    [[noreturn]] void Fail(std::string_view source, int rc);
+
+private:
+    void Configure();
+
+    sqlite3* db_ = nullptr;
+    std::string path_;
+    int depth_ = 0;
+    std::vector<ErrorItem> errors_;
+};
+
+// A client-side cursor: all rows are read when it opens, so RecordCount is exact.
+class Recordset {
+public:
+    // A query with bound parameters. Such a recordset is read-only.
+    Recordset(Connection& conn, std::string_view sqlText, const Params& params = {});
+
+    // Every column of one table, optionally narrowed by a clause ("WHERE TERM_ID = ? ORDER BY NO"); such a
+    // recordset can also AddNew, Update and Delete.
+    static Recordset OpenTable(Connection& conn, std::string_view table, std::string_view clause = {},
+                               const Params& params = {});
+
+    long RecordCount() const { return static_cast<long>(rows_.size()); }
+    bool IsEOF() const { return pos_ >= rows_.size(); }
+    bool IsBOF() const { return rows_.empty(); }
+    void MoveFirst() { pos_ = 0; }
+    void MoveNext();
+
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+    const std::string& FieldName(int index) const;
+    // The current row's value; throws Error for an unknown name or when there is no current row.
+    Value Field(std::string_view name) const;
+    Value Field(int index) const;
+
+    // Writes (table recordsets only): one INSERT, one UPDATE of the current row, one DELETE of the current
+    // row. Names and values are parallel lists. The recordset's own copy follows the change.
+    void AddNew(const std::vector<std::string>& names, const std::vector<Value>& values);
+    void Update(const std::vector<std::string>& names, const std::vector<Value>& values);
+    void Delete();
+
+private:
+    Recordset(Connection& conn, std::string table);
+    void Load(std::string_view sqlText, const Params& params);
+    int IndexOf(std::string_view name) const;
+    const std::vector<Value>& Current() const;
+
+    Connection* conn_;
+    std::string table_;  // empty for a read-only query
+    std::vector<std::string> names_;
+    std::vector<std::vector<Value>> rows_;
+    std::vector<long long> rowids_;
+    std::size_t pos_ = 0;
+};
+
+// Identifiers are always quoted ("UPDATE", "24SETMISS_UMU").
+std::string QuoteIdent(std::string_view name);
+
+// Number to the decimal text a parameter carries.
+inline Value Num(long long v) { return std::to_string(v); }
+
+}  // namespace sql

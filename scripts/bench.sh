@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks optimised and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILMAR_TESTS=OFF -DQUILMAR_BENCH=ON >/dev/null
+cmake --build build-bench --parallel "$(nproc)"
+for b in build-bench/bench/*; do
+    [[ -x "$b" && -f "$b" ]] && "$b"
+done
