@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -47,6 +48,25 @@ public:
             }
         }
         return in.size() - srcLeft;
+    }
+
+    // Converts all of `in`; each sequence iconv refuses is replaced by `replacement` (and `*lossy` set), its
+    // length given by `badLength` (at least 1, so that the loop always advances).
+    template <typename BadLength>
+    std::string ConvertAll(std::string_view in, std::string_view replacement, bool* lossy, BadLength badLength) {
+        std::string out;
+        out.reserve(in.size() * 3 / 2);
+        while (!in.empty()) {
+            int err = 0;
+            in.remove_prefix(Convert(in, out, err));
+            if (err == 0) {
+                break;
+            }
+            in.remove_prefix(std::min(in.size(), std::max<std::size_t>(1, badLength(in))));
+            out += replacement;
+            if (lossy) *lossy = true;
+        }
+        return out;
     }
 
 private:
@@ -118,45 +138,22 @@ int HexValue(char c) {
 }  // namespace
 
 std::string ToCp932(std::string_view utf8, bool* lossy) {
-    std::string out;
-    out.reserve(utf8.size());
-    Converter& conv = ToCp932Converter();
-    while (!utf8.empty()) {
-        int err = 0;
-        utf8.remove_prefix(conv.Convert(utf8, out, err));
-        if (err == 0) {
-            break;
-        }
-        // Either a character CP932 does not have (skip the whole character) or a broken sequence (skip one
-        // byte, so that the next good character is kept).
+    // Either a character CP932 does not have (skip the whole character) or a broken sequence (skip its valid
+    // beginning, so that the next good character is kept).
+    return ToCp932Converter().ConvertAll(utf8, "?", lossy, [](std::string_view rest) {
         bool valid = false;
-        utf8.remove_prefix(Utf8Sequence(utf8, valid));
-        out += '?';
-        if (lossy) *lossy = true;
-    }
-    return out;
+        return Utf8Sequence(rest, valid);
+    });
 }
 
 std::string FromCp932(std::string_view cp932, bool* lossy) {
-    std::string out;
-    out.reserve(cp932.size() * 3 / 2);
-    Converter& conv = FromCp932Converter();
-    while (!cp932.empty()) {
-        int err = 0;
-        cp932.remove_prefix(conv.Convert(cp932, out, err));
-        if (err == 0) {
-            break;
-        }
-        // An unassigned double-byte code is one character; a stray byte (or a lead byte without a valid
-        // trail byte) is skipped alone so that the byte after it is read again.
-        const auto b0 = static_cast<unsigned char>(cp932[0]);
-        const bool pair = IsCp932LeadByte(b0) && cp932.size() >= 2 &&
-                          IsCp932TrailByte(static_cast<unsigned char>(cp932[1]));
-        cp932.remove_prefix(pair ? 2 : 1);
-        out += "\xEF\xBF\xBD";  // U+FFFD
-        if (lossy) *lossy = true;
-    }
-    return out;
+    // An unassigned double-byte code is one character; a stray byte (or a lead byte without a valid trail
+    // byte) is skipped alone so that the byte after it is read again.
+    return FromCp932Converter().ConvertAll(cp932, "\xEF\xBF\xBD", lossy, [](std::string_view rest) {
+        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() >= 2 &&
+                          IsCp932TrailByte(static_cast<unsigned char>(rest[1]));
+        return std::size_t{pair ? 2u : 1u};
+    });
 }
 
 std::size_t Cp932Length(std::string_view utf8) {
