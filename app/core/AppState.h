@@ -1,0 +1,25 @@
+// Program-wide state of the shell: written on the user-interface thread, read everywhere.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "app/core/AppSettings.h"
+#include "app/core/UserRec.h"
+
+// The folder of the program file, with its trailing '/'. Every file path of the program starts here.
+extern std::string AppFolder;
+extern std::string FileVersionText;
+extern std::string ProductVersionText;
+
+extern AppSettings Settings;
+extern USER_REC CurrentUser;                                  // empty USER_NAME: nobody logged in
+extern std::array<USER_REC, kUserListCapacity> UserList;      // listed accounts, unused entries empty
+
+// The selected terminal; CurrentTermId is empty while none is selected.
+extern std::string CurrentTermId;
+extern std::string CurrentTermDisplayId;  // "%-2.2s-%-6.6s" of the ID
+extern std::string CurrentTermName;
+
+// The name of a terminal mode as captions show it; any value beyond 2 is the fourth mode.
+const char* TerminalModeName(int pcMode);

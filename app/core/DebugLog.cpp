@@ -1,0 +1,64 @@
+#include "app/core/DebugLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/AppState.h"
+#include "app/core/TimeStamp.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+constexpr int kMaxArgs = 16;
+
+std::string FormatMessage(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) {
+        return {};
+    }
+    std::vector<char> buf(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+// Each line opens, appends and closes its file, so two threads writing lines never share an open file.
+void AppendDailyLine(const char* namePattern, const char* format, int count, va_list args) {
+    if (Settings.TraceLog == 0 || count > kMaxArgs) {
+        return;
+    }
+    const std::string message = FormatMessage(format, args);
+    const std::tm now = LocalNow();
+    const std::string line =
+        text::ToCp932(FormatTime("%H:%M:%S", now) + "  " + message) + "\r\n";
+    const std::string path = AppFolder + FormatTime(namePattern, now);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+void WriteDebugLog(const char* format, int count, ...) {
+    va_list args;
+    va_start(args, count);
+    AppendDailyLine("DBGLog%Y%m%d.LOG", format, count, args);
+    va_end(args);
+}
+
+void WriteCommTrace(const char* format, int count, ...) {
+    va_list args;
+    va_start(args, count);
+    AppendDailyLine("CommTraceLog%Y%m%d.LOG", format, count, args);
+    va_end(args);
+}

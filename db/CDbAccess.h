@@ -1,0 +1,43 @@
+// Base of every table class: connects and disconnects the four process-wide connections and reports a
+// connection's error list. Holds no state of its own, so any object can act on any connection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/DbConnection.h"
+#include "platform/sql/Sql.h"
+
+// A failure that happened while reading a connection's error list itself (an empty slot, for one).
+struct ComError {
+    unsigned long code = 0;
+    std::string source;
+    std::string description;
+};
+
+// Writes one such failure to standard output.
+void PrintComError(const ComError& error);
+
+class CDbAccess {
+public:
+    CDbAccess() = default;
+    virtual ~CDbAccess() = default;
+    CDbAccess(const CDbAccess&) = default;
+    CDbAccess& operator=(const CDbAccess&) = default;
+
+    // 1 connected, 0 failed. The terminal connects re-create their slot; a TERM_ID that cannot name a file
+    // connects nothing. A failed connect leaves its slot empty, except SystemConn, which keeps the unopened
+    // object.
+    static int ConnectSystemDb();
+    static void DisconnectSystemDb();
+    static int ConnectTermDb(std::string_view termId);
+    static void DisconnectTermDb();
+    static int ConnectCardSearchDb(std::string_view termId);
+    static void DisconnectCardSearchDb();
+    static int ConnectCsvDb(std::string_view termId);
+    static void DisconnectCsvDb();
+
+    // Writes the connection's error list to standard output, five lines an entry. Always 0.
+    static int ReportAdoErrors(const DbConnection& conn);
+    static int ReportAdoErrors(const sql::Connection* conn);
+};
