@@ -9,7 +9,8 @@
 
 namespace sql {
 
-// `type` is one of: "TEXT(n)", "BYTE", "INT", "SHORT" (16-bit), "LONG" (32-bit), "MEMO", "DATETIME".
+// `type` is one of: "TEXT(n)", "BYTE" (0-255), "SHORT" (16-bit), "INT" and "LONG" (32-bit, as in the Access
+// SQL dialect), "MEMO", "DATETIME" (kept as text).
 struct ColumnDef {
     std::string name;
     std::string type;
@@ -25,7 +26,7 @@ struct TableDef {
 // CREATE TABLE text for a definition:
 //   TEXT(n)          -> TEXT COLLATE NOCASE CHECK (c IS NULL OR length(c) <= n)
 //   BYTE             -> INTEGER CHECK (c IS NULL OR (typeof(c) = 'integer' AND c BETWEEN 0 AND 255))
-//   INT/SHORT, LONG  -> the same with the 16- and 32-bit ranges
+//   SHORT, INT/LONG  -> the same with the 16- and 32-bit ranges
 // Every primary-key column is also NOT NULL; every identifier is quoted. Throws std::invalid_argument for an
 // unknown type.
 std::string CreateTableSql(const TableDef& table);

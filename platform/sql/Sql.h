@@ -27,16 +27,16 @@ struct ErrorItem {
 
 // Every failure of this layer is thrown as an Error carrying the error list (also left on the connection).
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(std::vector<ErrorItem> items);
     const std::vector<ErrorItem>& Items() const { return items_; }
 
-private:
+  private:
     std::vector<ErrorItem> items_;
 };
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -68,11 +68,15 @@ public:
     // The native handle, for the few places that need SQLite itself (benchmarks, catalogue reads).
     sqlite3* Handle() const { return db_; }
 
-    // Records a failure in the error list and throws it. Used by this layer and by Recordset.
+    // Records a failure in the error list and throws it. Used by this layer and by Recordset. The first form
+    // takes the description from SQLite; the second is for failures this layer finds itself.
     [[noreturn]] void Fail(std::string_view source, int rc);
+    [[noreturn]] void Fail(std::string_view source, int rc, std::string_view description);
 
-private:
+  private:
     void Configure();
+    void OpenHandle(const std::string& path, int flags, std::string_view source);
+    void RequireOpen(std::string_view source);
 
     sqlite3* db_ = nullptr;
     std::string path_;
@@ -82,7 +86,7 @@ private:
 
 // A client-side cursor: all rows are read when it opens, so RecordCount is exact.
 class Recordset {
-public:
+  public:
     // A query with bound parameters. Such a recordset is read-only.
     Recordset(Connection& conn, std::string_view sqlText, const Params& params = {});
 
@@ -109,11 +113,14 @@ public:
     void Update(const std::vector<std::string>& names, const std::vector<Value>& values);
     void Delete();
 
-private:
-    Recordset(Connection& conn, std::string table);
+  private:
+    struct TableTag {};  // keeps this constructor apart from the query one for string literals
+    Recordset(Connection& conn, std::string table, TableTag);
     void Load(std::string_view sqlText, const Params& params);
     int IndexOf(std::string_view name) const;
     const std::vector<Value>& Current() const;
+    void RequireTable(std::string_view source) const;
+    void ReadBack(std::string_view source, long long rowid, std::size_t at);
 
     Connection* conn_;
     std::string table_;  // empty for a read-only query
@@ -121,12 +128,17 @@ private:
     std::vector<std::vector<Value>> rows_;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;
+    // After Delete the cursor stands on the removed row, as on the original client-side cursor: Field fails
+    // and the next MoveNext lands on the row that followed it.
+    bool onDeleted_ = false;
 };
 
 // Identifiers are always quoted ("UPDATE", "24SETMISS_UMU").
 std::string QuoteIdent(std::string_view name);
 
 // Number to the decimal text a parameter carries.
-inline Value Num(long long v) { return std::to_string(v); }
+inline Value Num(long long v) {
+    return std::to_string(v);
+}
 
 }  // namespace sql

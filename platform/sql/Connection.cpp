@@ -1,0 +1,241 @@
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "platform/sql/Sql.h"
+#include "platform/sql/Statement.h"
+
+namespace sql {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+// The five-character state a caller can test without knowing SQLite's numbers.
+std::string SqlStateOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_CONSTRAINT:
+            return "23000";
+        case SQLITE_TOOBIG:
+            return "22001";
+        case SQLITE_MISMATCH:
+            return "22018";
+        case SQLITE_RANGE:
+            return "07009";
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+            return "08001";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "HYT00";
+        case SQLITE_ERROR:
+            return "42000";
+        case SQLITE_ABORT:
+            return "40000";
+        default:
+            return "HY000";
+    }
+}
+
+ErrorItem MakeItem(std::string_view source, int rc, std::string description) {
+    ErrorItem item;
+    item.number = rc;
+    item.description = std::move(description);
+    item.source = std::string(source);
+    item.sqlState = SqlStateOf(rc);
+    item.nativeError = rc & 0xff;
+    return item;
+}
+
+// The item for the handle's own last error when it is the one reported, else the generic text of the code.
+ErrorItem ItemFromHandle(sqlite3* db, std::string_view source, int rc) {
+    if (db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff)) {
+        return MakeItem(source, sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    }
+    return MakeItem(source, rc, sqlite3_errstr(rc));
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    Close();
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      depth_(std::exchange(other.depth_, 0)),
+      errors_(std::move(other.errors_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        Close();
+        db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
+        depth_ = std::exchange(other.depth_, 0);
+        errors_ = std::move(other.errors_);
+    }
+    return *this;
+}
+
+void Connection::Open(const std::string& path) {
+    // Without SQLITE_OPEN_CREATE a missing file fails here and nothing appears on disk.
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
+}
+
+void Connection::Create(const std::string& path) {
+    Close();
+    if (path.empty()) {
+        Fail("Create", SQLITE_CANTOPEN, "no file name given");
+    }
+    // O_EXCL makes "the file already exists" and "someone else created it meanwhile" the same refusal. An
+    // empty file is a valid empty database.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        Fail("Create", SQLITE_CANTOPEN, path + ": " + std::strerror(err));
+    }
+    ::close(fd);
+    try {
+        OpenHandle(path, SQLITE_OPEN_READWRITE, "Create");
+        // Write the header now so that the file is a database even before its first table.
+        Execute("PRAGMA user_version = 0");
+    } catch (const Error&) {
+        Close();
+        ::unlink(path.c_str());
+        throw;
+    }
+}
+
+void Connection::OpenHandle(const std::string& path, int flags, std::string_view source) {
+    Close();
+    if (path.empty()) {
+        Fail(source, SQLITE_CANTOPEN, "no file name given");
+    }
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        ErrorItem item = ItemFromHandle(db, source, rc);
+        item.description += ": " + path;
+        sqlite3_close_v2(db);
+        errors_ = {item};
+        throw Error(errors_);
+    }
+    db_ = db;
+    path_ = path;
+    depth_ = 0;
+    errors_.clear();
+    try {
+        Configure();
+    } catch (const Error&) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        path_.clear();
+        throw;
+    }
+}
+
+void Connection::Configure() {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A rollback journal keeps each database one file that can be copied or deleted; reading the mode also
+    // makes a file that is not a database fail here rather than at its first statement.
+    Statement journal(*this, "PRAGMA journal_mode = DELETE", "Open");
+    journal.Run();
+    Execute("PRAGMA synchronous = FULL");
+}
+
+void Connection::Close() {
+    if (db_ == nullptr) {
+        return;
+    }
+    // Work left in an open transaction is not kept.
+    if (sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    path_.clear();
+    depth_ = 0;
+}
+
+int Connection::Execute(std::string_view sqlText, const Params& params) {
+    Statement stmt(*this, sqlText, "Execute");
+    stmt.Bind(params);
+    stmt.Run();
+    return sqlite3_changes(db_);
+}
+
+void Connection::RequireOpen(std::string_view source) {
+    if (db_ == nullptr) {
+        Fail(source, SQLITE_MISUSE, "the connection is not open");
+    }
+}
+
+void Connection::BeginTrans() {
+    RequireOpen("BeginTrans");
+    if (depth_ == 0) {
+        // IMMEDIATE takes the write lock now (waiting up to the busy time-out), so a transaction never fails
+        // half-way because another connection started writing first.
+        Statement(*this, "BEGIN IMMEDIATE", "BeginTrans").Run();
+    } else {
+        Statement(*this, "SAVEPOINT sp" + std::to_string(depth_), "BeginTrans").Run();
+    }
+    ++depth_;
+}
+
+void Connection::CommitTrans() {
+    RequireOpen("CommitTrans");
+    if (depth_ == 0) {
+        Fail("CommitTrans", SQLITE_MISUSE, "no transaction is active");
+    }
+    if (sqlite3_get_autocommit(db_) != 0) {
+        // SQLite already rolled the whole transaction back after an earlier error: the work is gone, and
+        // committing must not look like success.
+        --depth_;
+        Fail("CommitTrans", SQLITE_ABORT, "the transaction was rolled back after an earlier error");
+    }
+    if (depth_ == 1) {
+        Statement(*this, "COMMIT", "CommitTrans").Run();
+    } else {
+        Statement(*this, "RELEASE sp" + std::to_string(depth_ - 1), "CommitTrans").Run();
+    }
+    --depth_;
+}
+
+void Connection::RollbackTrans() {
+    RequireOpen("RollbackTrans");
+    if (depth_ == 0) {
+        Fail("RollbackTrans", SQLITE_MISUSE, "no transaction is active");
+    }
+    --depth_;
+    if (sqlite3_get_autocommit(db_) != 0) {
+        return;  // already rolled back by SQLite
+    }
+    if (depth_ == 0) {
+        Statement(*this, "ROLLBACK", "RollbackTrans").Run();
+        return;
+    }
+    const std::string name = "sp" + std::to_string(depth_);
+    Statement(*this, "ROLLBACK TO " + name, "RollbackTrans").Run();
+    Statement(*this, "RELEASE " + name, "RollbackTrans").Run();
+}
+
+void Connection::Fail(std::string_view source, int rc) {
+    errors_ = {ItemFromHandle(db_, source, rc)};
+    throw Error(errors_);
+}
+
+void Connection::Fail(std::string_view source, int rc, std::string_view description) {
+    errors_ = {MakeItem(source, rc, std::string(description))};
+    throw Error(errors_);
+}
+
+}  // namespace sql

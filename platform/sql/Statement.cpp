@@ -1,0 +1,86 @@
+#include "platform/sql/Statement.h"
+
+#include <cctype>
+
+namespace sql {
+
+Statement::Statement(Connection& conn, std::string_view sqlText, std::string_view source)
+    : conn_(conn), source_(source) {
+    if (!conn.IsOpen()) {
+        conn.Fail(source, SQLITE_MISUSE, "the connection is not open");
+    }
+    // SQLite stops reading a statement at a NUL byte; text after it would be dropped silently.
+    if (sqlText.find('\0') != std::string_view::npos) {
+        conn.Fail(source, SQLITE_MISUSE, "the statement text contains a NUL byte");
+    }
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(conn.Handle(), sqlText.data(), static_cast<int>(sqlText.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK) {
+        conn.Fail(source, rc);
+    }
+    if (stmt_ == nullptr) {
+        conn.Fail(source, SQLITE_MISUSE, "the statement text is empty");
+    }
+    // One statement per call: a second one would run without the caller's parameters and outside its checks.
+    for (const char* p = tail; p != nullptr && p < sqlText.data() + sqlText.size(); ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p)) == 0 && *p != ';') {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            conn.Fail(source, SQLITE_MISUSE, "the text holds more than one statement");
+        }
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::Bind(const Params& params) {
+    const int expected = sqlite3_bind_parameter_count(stmt_);
+    if (expected != static_cast<int>(params.size())) {
+        conn_.Fail(source_, SQLITE_RANGE, "the number of parameters does not match the statement");
+    }
+    for (int i = 0; i < expected; ++i) {
+        const Value& v = params[static_cast<std::size_t>(i)];
+        const int rc =
+            v ? sqlite3_bind_text64(stmt_, i + 1, v->data(), v->size(), SQLITE_TRANSIENT, SQLITE_UTF8)
+              : sqlite3_bind_null(stmt_, i + 1);
+        if (rc != SQLITE_OK) {
+            conn_.Fail(source_, rc);
+        }
+    }
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    conn_.Fail(source_, rc);
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+std::string_view Statement::ColumnName(int index) const {
+    const char* name = sqlite3_column_name(stmt_, index);
+    return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+Value Statement::Column(int index) const {
+    if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
+        return std::nullopt;
+    }
+    // Text form of whatever is stored (integers as decimal text); the byte count keeps embedded NULs.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    const int size = sqlite3_column_bytes(stmt_, index);
+    return std::string(data != nullptr ? data : "", static_cast<std::size_t>(size));
+}
+
+}  // namespace sql

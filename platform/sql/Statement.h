@@ -1,0 +1,39 @@
+// One prepared statement of a connection: prepared in the constructor, finalised in the destructor. Every
+// failure goes through the connection's error list. Internal to platform/sql.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string_view>
+
+#include "platform/sql/Sql.h"
+
+namespace sql {
+
+class Statement {
+  public:
+    Statement(Connection& conn, std::string_view sqlText, std::string_view source);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the values to the ? placeholders in order; each text goes with its explicit length so that
+    // quotes, wildcards and NUL bytes stay part of the value.
+    void Bind(const Params& params);
+    // One step; true while a row is ready.
+    bool Step();
+    // Runs the statement to its end.
+    void Run();
+
+    int ColumnCount() const { return sqlite3_column_count(stmt_); }
+    std::string_view ColumnName(int index) const;
+    Value Column(int index) const;
+    long long ColumnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+
+  private:
+    Connection& conn_;
+    std::string_view source_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace sql

@@ -1,0 +1,254 @@
+// sql::Connection against real SQLite files: open/create rules, settings, parameters, transactions, errors.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/sql/Sql.h"
+
+namespace {
+
+std::string Scalar(sql::Connection& conn, const std::string& text, const sql::Params& params = {}) {
+    sql::Recordset rs(conn, text, params);
+    return rs.Field(0).value_or("<NULL>");
+}
+
+class ConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.File("T.mdb");
+        conn.Create(path);
+        conn.Execute("CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)");
+    }
+    TempDir dir;
+    std::string path;
+    sql::Connection conn;
+};
+
+TEST(ConnectionOpen, MissingFileFailsAndCreatesNothing) {
+    TempDir dir;
+    const std::string path = dir.File("missing.MDB");
+    sql::Connection conn;
+    try {
+        conn.Open(path);
+        FAIL() << "Open of a missing file succeeded";
+    } catch (const sql::Error& e) {
+        ASSERT_EQ(e.Items().size(), 1u);
+        EXPECT_EQ(e.Items()[0].source, "Open");
+        EXPECT_EQ(e.Items()[0].nativeError, SQLITE_CANTOPEN);
+        EXPECT_EQ(e.Items()[0].sqlState, "08001");
+        EXPECT_FALSE(e.Items()[0].description.empty());
+    }
+    EXPECT_FALSE(conn.IsOpen());
+    EXPECT_EQ(conn.Errors().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST(ConnectionOpen, FileThatIsNotADatabaseFailsAtOpen) {
+    TempDir dir;
+    const std::string path = dir.File("junk.mdb");
+    std::ofstream(path) << "this is not a database file, just some text long enough to fill a header.....";
+    sql::Connection conn;
+    EXPECT_THROW(conn.Open(path), sql::Error);
+    EXPECT_FALSE(conn.IsOpen());
+    EXPECT_EQ(conn.Errors().at(0).nativeError, SQLITE_NOTADB);
+}
+
+TEST(ConnectionOpen, CreateRefusesAnExistingFileAndLeavesItAlone) {
+    TempDir dir;
+    const std::string path = dir.File("KR7720RMT.MDB");
+    std::ofstream(path) << "keep me";
+    sql::Connection conn;
+    EXPECT_THROW(conn.Create(path), sql::Error);
+    std::ifstream in(path);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "keep me");
+}
+
+TEST(ConnectionOpen, CreatedFileReopensWithTheSettings) {
+    TempDir dir;
+    const std::string path = dir.File("new.mdb");
+    {
+        sql::Connection conn;
+        conn.Create(path);
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+    }
+    sql::Connection conn;
+    conn.Open(path);
+    EXPECT_EQ(conn.Path(), path);
+    EXPECT_EQ(Scalar(conn, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(Scalar(conn, "PRAGMA synchronous"), "2");  // FULL
+    EXPECT_EQ(Scalar(conn, "PRAGMA busy_timeout"), "5000");
+}
+
+TEST_F(ConnectionTest, ParametersChangeNothingButTheirOwnValue) {
+    const std::vector<std::string> values = {
+        "O'Brien",
+        "a\"b",
+        "100%",
+        "a_b",
+        "x'); DROP TABLE t; --",
+        std::string("nul\0tail", 8),
+        "",
+        "  spaced  ",
+        "日本語テキスト",
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(conn.Execute("INSERT INTO t (k, v) VALUES (?, ?)", {key, values[i]}), 1);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        sql::Recordset rs(conn, "SELECT v FROM t WHERE v = ?", {values[i]});
+        ASSERT_EQ(rs.RecordCount(), 1) << i;
+        EXPECT_EQ(rs.Field("v"), values[i]) << i;
+    }
+    // A wildcard in a LIKE parameter stays a pattern only where the statement says so; equality stays exact.
+    EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM t WHERE v = ?", {"a%"}).RecordCount(), 0);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), std::to_string(values.size()));
+}
+
+TEST_F(ConnectionTest, ExecuteReportsChangedRows) {
+    conn.Execute("INSERT INTO t VALUES ('a', '1')");
+    conn.Execute("INSERT INTO t VALUES ('b', '1')");
+    EXPECT_EQ(conn.Execute("UPDATE t SET v = ? WHERE v = ?", {"2", "1"}), 2);
+    EXPECT_EQ(conn.Execute("DELETE FROM t WHERE k = ?", {"zz"}), 0);
+}
+
+struct BadStatement {
+    const char* name;
+    const char* text;
+    sql::Params params;
+    int native;
+    const char* state;
+};
+
+TEST_F(ConnectionTest, EveryStatementErrorIsAnSqlErrorWithItsList) {
+    conn.Execute("INSERT INTO t VALUES ('dup', NULL)");
+    const std::vector<BadStatement> cases = {
+        {"syntax", "INSERT INTO", {}, SQLITE_ERROR, "42000"},
+        {"unknown_table", "SELECT * FROM nowhere", {}, SQLITE_ERROR, "42000"},
+        {"duplicate_key", "INSERT INTO t VALUES ('dup', 'x')", {}, SQLITE_CONSTRAINT, "23000"},
+        {"too_few_params", "INSERT INTO t VALUES (?, ?)", {"a"}, SQLITE_RANGE, "07009"},
+        {"too_many_params", "DELETE FROM t", {"a"}, SQLITE_RANGE, "07009"},
+        {"two_statements", "DELETE FROM t; DELETE FROM t", {}, SQLITE_MISUSE, "HY000"},
+        {"empty", "  ", {}, SQLITE_MISUSE, "HY000"},
+    };
+    for (const BadStatement& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn.ClearErrors();
+        try {
+            conn.Execute(c.text, c.params);
+            ADD_FAILURE() << "no error";
+        } catch (const sql::Error& e) {
+            ASSERT_EQ(e.Items().size(), 1u);
+            const sql::ErrorItem& item = e.Items()[0];
+            EXPECT_EQ(item.nativeError, c.native);
+            EXPECT_EQ(item.number & 0xff, c.native);
+            EXPECT_EQ(item.sqlState, c.state);
+            EXPECT_EQ(item.source, "Execute");
+            EXPECT_FALSE(item.description.empty());
+            ASSERT_EQ(conn.Errors().size(), 1u);
+            EXPECT_EQ(conn.Errors()[0].description, item.description);
+        }
+    }
+    // The refused second statement of "two_statements" never ran.
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
+}
+
+TEST_F(ConnectionTest, ConstraintErrorNamesTheConstraint) {
+    conn.Execute("INSERT INTO t VALUES ('a', NULL)");
+    try {
+        conn.Execute("INSERT INTO t VALUES (?, NULL)", {"a"});
+        FAIL();
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.Items()[0].number, SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ConnectionTest, ClosedConnectionFailsWithAnError) {
+    conn.Close();
+    EXPECT_FALSE(conn.IsOpen());
+    EXPECT_THROW(conn.Execute("SELECT 1"), sql::Error);
+    EXPECT_THROW(conn.BeginTrans(), sql::Error);
+    EXPECT_THROW(sql::Recordset(conn, "SELECT 1"), sql::Error);
+}
+
+TEST_F(ConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('outer', NULL)");
+    conn.BeginTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 2);
+    conn.Execute("INSERT INTO t VALUES ('inner-kept', NULL)");
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('inner-dropped', NULL)");
+    conn.RollbackTrans();
+    conn.CommitTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 1);
+    conn.CommitTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+
+    sql::Connection other;
+    other.Open(path);
+    EXPECT_EQ(Scalar(other, "SELECT group_concat(k, ',') FROM (SELECT k FROM t ORDER BY k)"),
+              "inner-kept,outer");
+
+    // An outer rollback drops what an inner level committed.
+    conn.BeginTrans();
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('gone', NULL)");
+    conn.CommitTrans();
+    conn.RollbackTrans();
+    EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t WHERE k = 'gone'"), "0");
+}
+
+TEST_F(ConnectionTest, CommitOrRollbackWithoutTransactionFails) {
+    EXPECT_THROW(conn.CommitTrans(), sql::Error);
+    EXPECT_THROW(conn.RollbackTrans(), sql::Error);
+    EXPECT_EQ(conn.Errors().at(0).source, "RollbackTrans");
+}
+
+TEST_F(ConnectionTest, CloseDropsAnOpenTransaction) {
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('never', NULL)");
+    conn.Close();
+    conn.Open(path);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "0");
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+}
+
+TEST_F(ConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
+    sql::Connection other;
+    other.Open(path);
+    other.BeginTrans();
+    other.Execute("INSERT INTO t VALUES ('first', NULL)");
+    sqlite3_busy_timeout(conn.Handle(), 50);  // keep the test short; the wait itself is SQLite's
+    try {
+        conn.BeginTrans();
+        FAIL() << "a second writer got the lock";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.Items()[0].nativeError, SQLITE_BUSY);
+        EXPECT_EQ(e.Items()[0].sqlState, "HYT00");
+    }
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+    other.CommitTrans();
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('second', NULL)");
+    conn.CommitTrans();
+    EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t"), "2");
+}
+
+TEST_F(ConnectionTest, MovedConnectionKeepsTheFile) {
+    sql::Connection moved(std::move(conn));
+    EXPECT_FALSE(conn.IsOpen());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    EXPECT_TRUE(moved.IsOpen());
+    moved.Execute("INSERT INTO t VALUES ('m', NULL)");
+    EXPECT_EQ(Scalar(moved, "SELECT k FROM t"), "m");
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// sql::Recordset: materialised rows, field access by name and index, NULL versus empty text, and the writes
+// of a table recordset.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempDir.h"
+#include "platform/sql/Schema.h"
+#include "platform/sql/Sql.h"
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        conn.Create(dir.File("R.mdb"));
+        sql::CreateTable(conn,
+                         {"M_USER",
+                          {{"USER_NAME", "TEXT(32)"}, {"USER_PASSWORD", "TEXT(16)"}, {"USER_KENGEN", "BYTE"}},
+                          {"USER_NAME"}});
+        for (const char* name : {"b", "a", "c"}) {
+            conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?)",
+                         {name, std::string("pw-") + name, sql::Num(1)});
+        }
+    }
+    std::vector<std::string> Names(const std::string& clause = "ORDER BY USER_NAME") {
+        sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", clause);
+        std::vector<std::string> names;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            names.push_back(*rs.Field("USER_NAME"));
+        }
+        return names;
+    }
+    TempDir dir;
+    sql::Connection conn;
+};
+
+TEST_F(RecordsetTest, ReadsEveryRowWithExactCountAndFieldsByNameOrIndex) {
+    sql::Recordset rs(conn, "SELECT * FROM M_USER WHERE USER_KENGEN = ? ORDER BY USER_NAME", {sql::Num(1)});
+    EXPECT_EQ(rs.RecordCount(), 3);
+    ASSERT_EQ(rs.FieldCount(), 3);
+    EXPECT_EQ(rs.FieldName(2), "USER_KENGEN");
+    EXPECT_FALSE(rs.IsBOF());
+    EXPECT_EQ(rs.Field("user_name"), "a");  // field names match without case
+    EXPECT_EQ(rs.Field(2), "1");            // numbers come back as decimal text
+    rs.MoveNext();
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field("USER_NAME"), "c");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    rs.MoveNext();  // stays at the end
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_THROW(rs.Field(0), sql::Error);
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Field(0), "a");
+    EXPECT_THROW(rs.Field("NO_SUCH"), sql::Error);
+    EXPECT_THROW(rs.Field(3), sql::Error);
+    EXPECT_THROW(rs.FieldName(-1), sql::Error);
+}
+
+TEST_F(RecordsetTest, EmptyResultIsBothBofAndEof) {
+    sql::Recordset rs(conn, "SELECT * FROM M_USER WHERE USER_NAME = ?", {"nobody"});
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_TRUE(rs.IsBOF());
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(rs.FieldCount(), 3);
+}
+
+TEST_F(RecordsetTest, NullStaysDistinctFromEmptyText) {
+    conn.Execute("INSERT INTO M_USER VALUES ('null', NULL, NULL)");
+    conn.Execute("INSERT INTO M_USER VALUES ('empty', '', NULL)");
+    sql::Recordset rs(conn,
+                      "SELECT USER_PASSWORD FROM M_USER WHERE USER_NAME IN ('null', 'empty') ORDER BY 1");
+    ASSERT_EQ(rs.RecordCount(), 2);
+    EXPECT_EQ(rs.Field(0), std::nullopt);
+    rs.MoveNext();
+    EXPECT_EQ(rs.Field(0), std::optional<std::string>(""));
+    EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER WHERE USER_PASSWORD IS NULL").RecordCount(), 1);
+}
+
+TEST_F(RecordsetTest, AddNewUpdateDeleteWriteThroughAndFollowInTheCopy) {
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "WHERE USER_NAME = ?", {"zz"});
+    EXPECT_TRUE(rs.IsEOF());
+    rs.AddNew({"USER_NAME", "USER_PASSWORD", "USER_KENGEN"}, {"zz", "secret", "007"});
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field("USER_KENGEN"), "7");  // the stored integer, not the text that was sent
+    rs.Update({"USER_PASSWORD"}, {"changed"});
+    EXPECT_EQ(rs.Field("USER_PASSWORD"), "changed");
+    EXPECT_EQ(sql::Recordset(conn, "SELECT USER_PASSWORD FROM M_USER WHERE USER_NAME = 'zz'").Field(0),
+              "changed");
+    rs.Delete();
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER WHERE USER_NAME = 'zz'").RecordCount(), 0);
+}
+
+TEST_F(RecordsetTest, DeleteInALoopVisitsEveryRow) {
+    // The usual loop deletes the current row and then moves on; no row may be skipped.
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "ORDER BY USER_NAME");
+    int visited = 0;
+    while (!rs.IsEOF()) {
+        ++visited;
+        if (*rs.Field("USER_NAME") != "b") {
+            rs.Delete();
+            EXPECT_THROW(rs.Field(0), sql::Error);  // the cursor stands on the removed row
+        }
+        rs.MoveNext();
+    }
+    EXPECT_EQ(visited, 3);
+    EXPECT_EQ(Names(), std::vector<std::string>{"b"});
+}
+
+TEST_F(RecordsetTest, RefusedWritesLeaveTableAndCopyAsTheyWere) {
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "ORDER BY USER_NAME");
+    EXPECT_THROW(rs.AddNew({"USER_NAME"}, {"A"}), sql::Error);  // duplicate key, case-insensitive
+    EXPECT_THROW(rs.AddNew({"USER_NAME", "USER_KENGEN"}, {"new"}), sql::Error);
+    EXPECT_THROW(rs.Update({"USER_KENGEN"}, {"256"}), sql::Error);
+    EXPECT_EQ(conn.Errors().at(0).sqlState, "23000");
+    EXPECT_EQ(rs.RecordCount(), 3);
+    EXPECT_EQ(rs.Field("USER_KENGEN"), "1");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(RecordsetTest, QueryRecordsetIsReadOnly) {
+    sql::Recordset rs(conn, "SELECT * FROM M_USER");
+    EXPECT_THROW(rs.AddNew({"USER_NAME"}, {"x"}), sql::Error);
+    EXPECT_THROW(rs.Update({"USER_NAME"}, {"x"}), sql::Error);
+    EXPECT_THROW(rs.Delete(), sql::Error);
+    EXPECT_EQ(Names().size(), 3u);
+}
+
+TEST_F(RecordsetTest, UpdateOfARowRemovedMeanwhileFails) {
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "WHERE USER_NAME = ?", {"a"});
+    conn.Execute("DELETE FROM M_USER WHERE USER_NAME = 'a'");
+    EXPECT_THROW(rs.Update({"USER_PASSWORD"}, {"x"}), sql::Error);
+    EXPECT_THROW(rs.Delete(), sql::Error);
+}
+
+}  // namespace
