@@ -1,0 +1,51 @@
+// A stand-in for the modem lines of a pseudo-terminal in tests: the status inputs are set by the test, every
+// change of an output line is recorded with its time (so a DTR pulse can be measured), and a line error can
+// be injected for the next TakeLineErrors. Install it with ScopedModemLinesFactory; the port and the test
+// share the one object.
+#pragma once
+
+#include "platform/serial/ModemLines.h"
+
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+namespace serial {
+
+class ScriptedModemLines final : public ModemLines {
+  public:
+    enum class Line { Dtr, Rts, Break };
+    struct Change {
+        Line line;
+        bool on;
+        std::chrono::steady_clock::time_point at;
+    };
+
+    bool SetDtr(bool on) override { return Record(Line::Dtr, on); }
+    bool SetRts(bool on) override { return Record(Line::Rts, on); }
+    bool SetBreak(bool on) override { return Record(Line::Break, on); }
+    std::uint32_t Status() override;
+    std::uint32_t TakeLineErrors() override;
+
+    void SetStatus(std::uint32_t modemStatusBits);
+    void InjectLineErrors(std::uint32_t lineErrorBits);
+    // Makes every output call report a refusal, as a pseudo-terminal does.
+    void RefuseOutputs(bool refuse);
+
+    std::vector<Change> Changes() const;
+    // The current state of an output line (false until it was set on).
+    bool IsOn(Line line) const;
+    // The length of the most recent completed off-then-on (or on-then-off) pulse of a line, or -1.
+    std::chrono::milliseconds LastPulse(Line line, bool pulseLevel) const;
+
+  private:
+    bool Record(Line line, bool on);
+
+    mutable std::mutex mutex_;
+    std::uint32_t status_ = 0;
+    std::uint32_t errors_ = 0;
+    bool refuse_ = false;
+    std::vector<Change> changes_;
+};
+
+}  // namespace serial
