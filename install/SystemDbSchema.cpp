@@ -1,0 +1,44 @@
+#include "install/SystemDbSchema.h"
+
+#include <string>
+
+namespace install {
+
+namespace {
+
+constexpr const char* kStamp = "TEXT(14)";  // FormatNowCompact: 14 digits, year to second
+
+sql::TableDef MakeTermInfo() {
+    sql::TableDef t{"M_TERMINFO",
+                    {{"TERM_ID", "TEXT(8)", true},
+                     {"TENANTO_ID", "TEXT(4)"},
+                     {"TERM_NAME", "TEXT(40)"},
+                     {"TUHO_MODE", "INT"}},
+                    {"TERM_ID"}};
+    for (int n = 1; n <= 19; ++n) {
+        t.columns.push_back({"LAST_UPDATE" + std::to_string(n), kStamp});
+    }
+    t.columns.push_back({"LAST_READDATE", kStamp});
+    t.columns.push_back({"LAST_WRITEDATE", kStamp});
+    return t;
+}
+
+}  // namespace
+
+const sql::TableDef& TermInfoTableDef() {
+    static const sql::TableDef def = MakeTermInfo();
+    return def;
+}
+
+const sql::TableDef& UserTableDef() {
+    // Names up to 32 and passwords up to 16 CP932 bytes; the two numbers are 16-bit in the record.
+    static const sql::TableDef def{"M_USER",
+                                   {{"USER_NAME", "TEXT(32)", true},
+                                    {"USER_PASS", "TEXT(16)"},
+                                    {"USER_KENGEN", "INT"},
+                                    {"USER_DSPFLG", "INT"}},
+                                   {"USER_NAME"}};
+    return def;
+}
+
+}  // namespace install

@@ -1,0 +1,192 @@
+// The installer program run on a fresh folder and on one that already holds the installed files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sql/Sql.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class InstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quilmar-install-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        programDir = root / "Quilmar";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // Runs the installer as its own process; its exit status.
+    int RunInstaller() {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, STDOUT_FILENO);
+            ::execl(QUILMAR_INSTALLER, QUILMAR_INSTALLER, programDir.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path Db() const { return programDir / "MDB" / "KR7720RMT.MDB"; }
+    fs::path Ini() const { return programDir / "KR7720RMT.INI"; }
+
+    fs::path root;
+    fs::path programDir;
+};
+
+struct ColumnInfo {
+    std::string name;
+    bool notNull;
+    int keyPosition;  // 0 when not part of the primary key
+};
+
+std::vector<ColumnInfo> Columns(sql::Connection& conn, const std::string& table) {
+    std::vector<ColumnInfo> columns;
+    for (sql::Recordset rs(conn, "SELECT name, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid",
+                           {table});
+         !rs.IsEOF(); rs.MoveNext()) {
+        columns.push_back({*rs.Field(0), *rs.Field(1) == "1", std::stoi(*rs.Field(2))});
+    }
+    return columns;
+}
+
+TEST_F(InstallTest, CreatesTheManagementDatabaseWithExactlyTheTablesAndColumns) {
+    ASSERT_EQ(RunInstaller(), 0);
+    sql::Connection conn;
+    conn.Open(Db().string());
+
+    std::vector<std::string> tables;
+    for (sql::Recordset rs(conn, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name");
+         !rs.IsEOF(); rs.MoveNext()) {
+        tables.push_back(*rs.Field(0));
+    }
+    EXPECT_EQ(tables, (std::vector<std::string>{"M_TERMINFO", "M_USER"}));
+
+    std::vector<std::string> expected = {"TERM_ID", "TENANTO_ID", "TERM_NAME", "TUHO_MODE"};
+    for (int n = 1; n <= 19; ++n) {
+        expected.push_back("LAST_UPDATE" + std::to_string(n));
+    }
+    expected.push_back("LAST_READDATE");
+    expected.push_back("LAST_WRITEDATE");
+    const std::vector<ColumnInfo> terminfo = Columns(conn, "M_TERMINFO");
+    ASSERT_EQ(terminfo.size(), 25u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(terminfo[i].name, expected[i]);
+        EXPECT_EQ(terminfo[i].keyPosition, i == 0 ? 1 : 0) << expected[i];
+    }
+    EXPECT_TRUE(terminfo[0].notNull);
+    // The recordset the program uses to count them agrees.
+    EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID").FieldCount(), 25);
+
+    const std::vector<ColumnInfo> user = Columns(conn, "M_USER");
+    ASSERT_EQ(user.size(), 4u);
+    EXPECT_EQ(user[0].name, "USER_NAME");
+    EXPECT_EQ(user[0].keyPosition, 1);
+    EXPECT_EQ(user[1].name, "USER_PASS");
+    EXPECT_EQ(user[2].name, "USER_KENGEN");
+    EXPECT_EQ(user[3].name, "USER_DSPFLG");
+
+    // Nothing but the database itself is left in its folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(programDir / "MDB"), fs::directory_iterator()), 1);
+    EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER").RecordCount(), 0);
+    EXPECT_EQ(sql::Recordset(conn, "PRAGMA journal_mode").Field(0), "delete");
+}
+
+TEST_F(InstallTest, TablesTakeWhatTheProgramWritesAndRefuseWhatDoesNotFit) {
+    ASSERT_EQ(RunInstaller(), 0);
+    sql::Connection conn;
+    conn.Open(Db().string());
+    sql::Params row = {"ABCD0001", "0001", std::string(20, 'x') + "送信機登録情報テーブル物件名称", "3"};
+    row.resize(25, sql::Value("20261214093000"));
+    std::string marks = "?";
+    for (int i = 1; i < 25; ++i) {
+        marks += ",?";
+    }
+    conn.Execute("INSERT INTO M_TERMINFO VALUES (" + marks + ")", row);
+    EXPECT_EQ(
+        sql::Recordset(conn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {"abcd0001"}).Field(0),
+        "3");
+
+    sql::Params longId = row;
+    longId[0] = "ABCD00012";
+    EXPECT_THROW(conn.Execute("INSERT INTO M_TERMINFO VALUES (" + marks + ")", longId), sql::Error);
+
+    conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"o'neil 担当者", "pass%_16bytes___", "1", "1"});
+    EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"O'NEIL 担当者", "x", "0", "1"}),
+                 sql::Error);
+    EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", "12345678901234567", "0", "1"}),
+                 sql::Error);
+    EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", "p", "x", "1"}), sql::Error);
+}
+
+TEST_F(InstallTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
+    ASSERT_EQ(RunInstaller(), 0);
+    const std::string expected =
+        "[PCMODE]\r\nPcMode=0\r\n\r\n"
+        "[COMM]\r\nCommMode=0\r\nPortNo=1\r\n\r\n"
+        "[COMBPS]\r\nBps=4\r\n\r\n"
+        "[MODEM]\r\nCmd01=ATB0E0L3M2TQ0V1X1&K0&P1\r\nCmd02=AT%C0+MS=0,0,300,300\r\n\r\n"
+        "[CODE]\r\nCode=9846\r\n\r\n"
+        "[LOG]\r\nLog=0\r\n\r\n"
+        "[TYPEC]\r\nSysCode=FFFF\r\nSvcCode1=FFFF\r\nIdOffset=0\r\n\r\n"
+        "[FTP]\r\nFtpPortno=17000\r\nFtpLoginname=LX-PB4471\r\nFtpPassword=LX-PB4471\r\nFtpTimeOut="
+        "5000\r\n\r\n"
+        "[DEBUG]\r\nTraceLog=0\r\n\r\n"
+        "[CardReader]\r\nCARDREADER=0\r\n\r\n";
+    EXPECT_EQ(ReadBytes(Ini()), expected);
+}
+
+TEST_F(InstallTest, SecondRunLeavesExistingFilesUntouched) {
+    ASSERT_EQ(RunInstaller(), 0);
+    {
+        sql::Connection conn;
+        conn.Open(Db().string());
+        conn.Execute("INSERT INTO M_USER VALUES ('operator', 'pw', 1, 1)");
+    }
+    std::ofstream(Ini(), std::ios::app) << "[EXTRA]\r\nKey=operator's value\r\n";
+    const std::string dbBytes = ReadBytes(Db());
+    const std::string iniBytes = ReadBytes(Ini());
+    const auto dbTime = fs::last_write_time(Db());
+
+    ASSERT_EQ(RunInstaller(), 0);
+    EXPECT_EQ(ReadBytes(Db()), dbBytes);
+    EXPECT_EQ(ReadBytes(Ini()), iniBytes);
+    EXPECT_EQ(fs::last_write_time(Db()), dbTime);
+}
+
+TEST_F(InstallTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
+    fs::create_directories(programDir / "MDB");
+    std::ofstream(Db()) << "operator data";
+    ASSERT_EQ(RunInstaller(), 0);
+    EXPECT_EQ(ReadBytes(Db()), "operator data");
+    EXPECT_TRUE(fs::exists(Ini()));
+}
+
+TEST_F(InstallTest, FailureLeavesNoHalfMadeFiles) {
+    // MDB exists as a plain file, so the database folder cannot be made.
+    fs::create_directories(programDir);
+    std::ofstream(programDir / "MDB") << "in the way";
+    EXPECT_NE(RunInstaller(), 0);
+    EXPECT_FALSE(fs::exists(Ini()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(programDir), fs::directory_iterator()), 1);
+}
+
+}  // namespace
