@@ -83,7 +83,9 @@ void PrintComError(const ComError& error) {
     std::fflush(stdout);
 }
 
-int CDbAccess::ReportAdoErrors(const DbConnection& conn) { return ReportAdoErrors(conn.Get()); }
+int CDbAccess::ReportAdoErrors(const DbConnection& conn) {
+    return ReportAdoErrors(conn.Get());
+}
 
 int CDbAccess::ReportAdoErrors(const sql::Connection* conn) {
     if (conn == nullptr) {
@@ -143,10 +145,18 @@ void CDbAccess::DisconnectTermDb() {
     WriteDebugLog("MDB切断結果(TERM) RETE:%d", 1, 1);
 }
 
-int CDbAccess::ConnectCardSearchDb(std::string_view termId) { return ConnectTermSlot(CardSearchConn, termId); }
+int CDbAccess::ConnectCardSearchDb(std::string_view termId) {
+    return ConnectTermSlot(CardSearchConn, termId);
+}
 
-void CDbAccess::DisconnectCardSearchDb() { DisconnectVisitSlot(CardSearchConn); }
+void CDbAccess::DisconnectCardSearchDb() {
+    DisconnectVisitSlot(CardSearchConn);
+}
 
-int CDbAccess::ConnectCsvDb(std::string_view termId) { return ConnectTermSlot(CsvConn, termId); }
+int CDbAccess::ConnectCsvDb(std::string_view termId) {
+    return ConnectTermSlot(CsvConn, termId);
+}
 
-void CDbAccess::DisconnectCsvDb() { DisconnectVisitSlot(CsvConn); }
+void CDbAccess::DisconnectCsvDb() {
+    DisconnectVisitSlot(CsvConn);
+}

@@ -19,7 +19,7 @@ struct ComError {
 void PrintComError(const ComError& error);
 
 class CDbAccess {
-public:
+  public:
     CDbAccess() = default;
     virtual ~CDbAccess() = default;
     CDbAccess(const CDbAccess&) = default;

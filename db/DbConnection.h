@@ -1,5 +1,5 @@
-// A process-wide database connection slot: empty, or holding a connection object (opened or not). It stands in
-// for the counted connection references the table classes share: they attach to it and never re-point it.
+// A process-wide database connection slot: empty, or holding a connection object (opened or not). It stands
+// in for the counted connection references the table classes share: they attach to it and never re-point it.
 #pragma once
 
 #include <memory>
@@ -7,11 +7,11 @@
 #include "platform/sql/Sql.h"
 
 class DbConnection {
-public:
+  public:
     bool IsEmpty() const { return !conn_; }
 
-    // The connection for a recordset or a statement. Using an empty slot throws sql::Error, which the caller's
-    // ordinary database error handling catches like any other failure.
+    // The connection for a recordset or a statement. Using an empty slot throws sql::Error, which the
+    // caller's ordinary database error handling catches like any other failure.
     sql::Connection& operator*() const;
     sql::Connection* operator->() const { return &**this; }
 
@@ -21,7 +21,7 @@ public:
     // Replaces what the slot holds (nullptr empties it); the old object ends with its last reference.
     void Reset(std::shared_ptr<sql::Connection> conn = nullptr) { conn_ = std::move(conn); }
 
-private:
+  private:
     std::shared_ptr<sql::Connection> conn_;
 };
 

@@ -6,7 +6,9 @@ namespace {
 constexpr std::size_t kTermIdLength = 8;
 }
 
-std::string DbPaths::SystemDbPath() { return AppFolder + "MDB/KR7720RMT.MDB"; }
+std::string DbPaths::SystemDbPath() {
+    return AppFolder + "MDB/KR7720RMT.MDB";
+}
 
 std::optional<std::string> DbPaths::TermDbPath(std::string_view termId) {
     if (!IsValidTermId(termId)) {

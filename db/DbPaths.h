@@ -6,7 +6,7 @@
 #include <string_view>
 
 class DbPaths {
-public:
+  public:
     // <program folder>MDB/KR7720RMT.MDB
     static std::string SystemDbPath();
 

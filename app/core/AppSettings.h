@@ -1,4 +1,5 @@
-// The program's operating settings: one record, filled from KR7720RMT.INI at start-up and written back at exit.
+// The program's operating settings: one record, filled from KR7720RMT.INI at start-up and written back at
+// exit.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +12,15 @@ struct AppSettings {
     static constexpr std::size_t kCodeBytes = 4;
     static constexpr std::size_t kFtpTextBytes = 16;
 
-    std::int16_t PcMode = 0;    // terminal mode of the current terminal: 0 OLVAR, 1 PD, 2 small, 3 ZUR-2
-    std::int16_t CommMode = 0;  // 0 remote (modem), 1 local (serial cable or LAN)
-    std::int16_t PortNo = 0;    // COM port number
-    std::int16_t Bps = 0;       // speed code of the modem port
-    std::string Cmd01;          // first modem initialisation command
-    std::string Cmd02;          // second modem initialisation command
-    std::string Code;           // access code of remote frames
-    std::int16_t Log = 0;       // not 0: write COMM/COMM.LOG and FTP/FTP.LOG
-    std::uint16_t SysCode = 0;  // FeliCa system code of the second polling
+    std::int16_t PcMode = 0;     // terminal mode of the current terminal: 0 OLVAR, 1 PD, 2 small, 3 ZUR-2
+    std::int16_t CommMode = 0;   // 0 remote (modem), 1 local (serial cable or LAN)
+    std::int16_t PortNo = 0;     // COM port number
+    std::int16_t Bps = 0;        // speed code of the modem port
+    std::string Cmd01;           // first modem initialisation command
+    std::string Cmd02;           // second modem initialisation command
+    std::string Code;            // access code of remote frames
+    std::int16_t Log = 0;        // not 0: write COMM/COMM.LOG and FTP/FTP.LOG
+    std::uint16_t SysCode = 0;   // FeliCa system code of the second polling
     std::uint16_t SvcCode1 = 0;  // FeliCa service code of the block read
     std::int32_t IdOffset = 0;   // offset of the card serial inside the read block
     std::int32_t FtpPortno = 0;

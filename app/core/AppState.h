@@ -13,8 +13,8 @@ extern std::string FileVersionText;
 extern std::string ProductVersionText;
 
 extern AppSettings Settings;
-extern USER_REC CurrentUser;                                  // empty USER_NAME: nobody logged in
-extern std::array<USER_REC, kUserListCapacity> UserList;      // listed accounts, unused entries empty
+extern USER_REC CurrentUser;                              // empty USER_NAME: nobody logged in
+extern std::array<USER_REC, kUserListCapacity> UserList;  // listed accounts, unused entries empty
 
 // The selected terminal; CurrentTermId is empty while none is selected.
 extern std::string CurrentTermId;

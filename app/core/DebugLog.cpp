@@ -36,8 +36,7 @@ void AppendDailyLine(const char* namePattern, const char* format, int count, va_
     }
     const std::string message = FormatMessage(format, args);
     const std::tm now = LocalNow();
-    const std::string line =
-        text::ToCp932(FormatTime("%H:%M:%S", now) + "  " + message) + "\r\n";
+    const std::string line = text::ToCp932(FormatTime("%H:%M:%S", now) + "  " + message) + "\r\n";
     const std::string path = AppFolder + FormatTime(namePattern, now);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -19,8 +19,8 @@ std::string FormatTime(const char* format, const std::tm& tm) {
 
 void FormatNowCompact(std::string& out) {
     const std::tm tm = LocalNow();
-    out = text::StrPrintf("%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                          tm.tm_min, tm.tm_sec);
+    out = text::StrPrintf("%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                          tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
 
 std::string FormatNowCompact() {

@@ -4,7 +4,8 @@
 #include <ctime>
 #include <string>
 
-// The local time as "%04d%02d%02d%02d%02d%02d", the form of every UPDATE, READDATE, WRITEDATE and LAST_UPDATE.
+// The local time as "%04d%02d%02d%02d%02d%02d", the form of every UPDATE, READDATE, WRITEDATE and
+// LAST_UPDATE.
 void FormatNowCompact(std::string& out);
 std::string FormatNowCompact();
 

@@ -9,8 +9,8 @@ struct USER_REC {
     static constexpr std::size_t kNameBytes = 32;  // CP932 bytes
     static constexpr std::size_t kPassBytes = 16;  // what an operator may type
 
-    std::string USER_NAME;  // empty: nobody / unused entry
-    std::string USER_PASS;  // the salted hash as stored (never the clear password)
+    std::string USER_NAME;          // empty: nobody / unused entry
+    std::string USER_PASS;          // the salted hash as stored (never the clear password)
     std::uint16_t USER_KENGEN = 0;  // 0 view only, 1 may register
     std::uint16_t USER_DSPFLG = 0;  // 1 listed
 };

@@ -1,0 +1,40 @@
+// The operation log OPE/OPE.LOG: fixed 168-byte CP932 lines, oldest first, trimmed to the newest 900 entries
+// at shut-down once it holds 1000.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum OpeLogKind : std::uint16_t {
+    OpeSystemStart = 0,           // "システム起動"
+    OpeSystemEnd = 1,             // "システム終了"
+    OpeLogin = 2,                 // "ログイン"
+    OpeLogout = 3,                // "ログアウト"
+    OpeUserRegistration = 4,      // "ユーザ登録"
+    OpeEnvSettings = 5,           // "環境設定"
+    OpeTerminalRegistration = 6,  // "送信機登録"
+    OpeTerminalControl = 7,       // "端末制御"
+};
+
+enum OpeLogResult : std::uint16_t {
+    OpeResultOk = 0,  // "正常"
+    OpeResultNg = 1,  // "異常"; any other value leaves the result blank
+};
+
+struct OpeLogEntry {
+    std::string TermId;  // up to 8 characters; empty for program-wide operations
+    std::uint16_t Kind = OpeSystemStart;
+    std::string Detail;  // up to 64 CP932 bytes
+    std::uint16_t Result = OpeResultOk;
+    std::string Operator;  // USER_NAME of the logged-in user, up to 32 CP932 bytes
+};
+
+// Appends one line. A folder or file that cannot be made loses the entry silently.
+void WriteOperationLog(const OpeLogEntry* entry);
+
+// Keeps the newest 900 entries once the log holds 1000 or more. The trimmed copy is written beside the log
+// and renamed over it, so that a failure at any step leaves the whole old log in place.
+void RotateOperationLog();
+
+// <program folder>OPE/OPE.LOG
+std::string OperationLogPath();

@@ -1,0 +1,175 @@
+#include "app/core/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <strings.h>
+#include <fstream>
+#include <iterator>
+
+#include "platform/text/Text.h"
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// "[name]" -> name, or nothing for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    const std::string_view t = text::Trim(line);
+    if (t.size() < 2 || t.front() != '[') {
+        return std::nullopt;
+    }
+    const std::size_t close = t.find(']');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return text::Trim(t.substr(1, close - 1));
+}
+
+bool IsComment(std::string_view line) {
+    const std::string_view t = text::TrimLeft(line);
+    return !t.empty() && (t.front() == ';' || t.front() == '#');
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        return v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ProfileFile::Load(const std::string& path) {
+    lines_.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    eol_ = data.find("\r\n") != std::string::npos || data.find('\n') == std::string::npos ? "\r\n" : "\n";
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t end = data.find('\n', start);
+        if (end == std::string::npos) {
+            end = data.size();
+        }
+        std::string line = data.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines_.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::size_t> ProfileFile::FindSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto name = SectionName(lines_[i]);
+        if (name && SameName(*name, section)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ProfileFile::KeyLine> ProfileFile::FindKey(std::string_view section,
+                                                         std::string_view key) const {
+    const auto first = FindSection(section);
+    if (!first) {
+        return std::nullopt;
+    }
+    for (std::size_t i = *first + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+        if (IsComment(lines_[i])) {
+            continue;
+        }
+        const std::string_view line = lines_[i];
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos || !SameName(text::Trim(line.substr(0, eq)), key)) {
+            continue;
+        }
+        return KeyLine{i, std::string(Unquote(text::Trim(line.substr(eq + 1))))};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProfileFile::Find(std::string_view section, std::string_view key) const {
+    const auto found = FindKey(section, key);
+    if (!found) {
+        return std::nullopt;
+    }
+    return text::FromCp932(text::Cp932TruncateBytes(found->value, kMaxValueBytes));
+}
+
+std::string ProfileFile::Get(std::string_view section, std::string_view key,
+                             std::string_view fallback) const {
+    return Find(section, key).value_or(std::string(fallback));
+}
+
+void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string line = std::string(key) + "=" + text::ToCp932(value);
+    if (const auto found = FindKey(section, key)) {
+        lines_[found->index] = line;
+        return;
+    }
+    const auto first = FindSection(section);
+    if (!first) {
+        if (!lines_.empty() && !text::Trim(lines_.back()).empty()) {
+            lines_.emplace_back();
+        }
+        lines_.push_back("[" + std::string(section) + "]");
+        lines_.push_back(line);
+        return;
+    }
+    // After the last non-blank line of the section, so that a blank line before the next section stays.
+    std::size_t insertAt = *first + 1;
+    for (std::size_t i = *first + 1; i < lines_.size() && !SectionName(lines_[i]); ++i) {
+        if (!text::Trim(lines_[i]).empty()) {
+            insertAt = i + 1;
+        }
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
+}
+
+bool ProfileFile::Save(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
+        return false;
+    }
+    std::string data;
+    for (const std::string& line : lines_) {
+        data += line;
+        data += eol_;
+    }
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    if (ok && st.st_mode != 0) {
+        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}

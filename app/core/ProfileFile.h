@@ -1,0 +1,40 @@
+// A settings file of bracketed sections and key=value lines, kept in CP932 on disk. Reading follows the usual
+// profile-file rules (section and key names without letter case, blanks around names and values dropped, one
+// pair of surrounding quotes dropped, at most 255 bytes of value); writing keeps every other line, comment
+// and the order of the file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ProfileFile {
+  public:
+    static constexpr std::size_t kMaxValueBytes = 255;
+
+    // False when the file does not exist or cannot be read (the object is then empty).
+    bool Load(const std::string& path);
+
+    // The value (UTF-8) of a key, or nothing when the section or key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    std::string Get(std::string_view section, std::string_view key, std::string_view fallback) const;
+
+    // Replaces the value of an existing key, or adds the key (and its section) when missing.
+    void Set(std::string_view section, std::string_view key, std::string_view value);
+
+    // Writes the lines back through a temporary file renamed over the old one, so that a failed write never
+    // leaves half a settings file. A file that is not writable is left as it is; false then.
+    bool Save(const std::string& path) const;
+
+  private:
+    struct KeyLine {
+        std::size_t index;
+        std::string value;  // CP932, as the line holds it
+    };
+    std::optional<std::size_t> FindSection(std::string_view section) const;
+    std::optional<KeyLine> FindKey(std::string_view section, std::string_view key) const;
+
+    std::vector<std::string> lines_;  // CP932, without line ends
+    std::string eol_ = "\r\n";
+};

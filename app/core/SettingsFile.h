@@ -1,0 +1,15 @@
+// Reading and writing the program-wide settings record `Settings` from and to KR7720RMT.INI in the program
+// folder. The program never creates that file: it is installed with the system.
+#pragma once
+
+#include <string>
+
+// 1 when the settings file exists and was read into `Settings`; 0 when it does not exist (nothing changed).
+int LoadSettings();
+
+// Writes the settings back when the file exists (never creates it); always 1. Call it only after a
+// LoadSettings that returned 1, so that a start-up that ended early never overwrites the file.
+int SaveSettings();
+
+// <program folder>KR7720RMT.INI
+std::string SettingsFilePath();

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/core/AppState.h"
+#include "app/core/PasswordHash.h"
+#include "app/core/SettingsFile.h"
+#include "platform/text/Text.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Settings = AppSettings{}; }
+    void WriteIni(const std::string& utf8) const { folder_.Write("KR7720RMT.INI", text::ToCp932(utf8)); }
+    std::string ReadIni() const { return text::FromCp932(folder_.Read("KR7720RMT.INI")); }
+
+    TempProgramFolder folder_;
+};
+
+TEST_F(SettingsFileTest, MissingFileReadsNothingAndIsNeverCreated) {
+    Settings.PortNo = 7;
+    EXPECT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(Settings.PortNo, 7);
+    EXPECT_EQ(SaveSettings(), 1);
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI"));
+}
+
+TEST_F(SettingsFileTest, OnlyCommSectionGivesDefaultsAndWritesTheFourteenKeys) {
+    WriteIni("[COMM]\r\nCommMode=1\r\nPortNo=3\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.CommMode, 1);
+    EXPECT_EQ(Settings.PortNo, 3);
+    EXPECT_EQ(Settings.PcMode, 0);
+    EXPECT_EQ(Settings.Bps, 4);
+    EXPECT_EQ(Settings.Cmd01, "ATB0E0L3M2TQ0V1X1&K0&P1");
+    EXPECT_EQ(Settings.Cmd02, "AT%C0+MS=0,0,300,300");
+    EXPECT_EQ(Settings.Code, "9846");
+    EXPECT_EQ(Settings.SysCode, 0xFFFF);
+    EXPECT_EQ(Settings.SvcCode1, 0xFFFF);
+    EXPECT_EQ(Settings.FtpPortno, 17000);
+    EXPECT_EQ(Settings.FtpLoginname, "LX-PB4471");
+    EXPECT_EQ(Settings.FtpPassword, "LX-PB4471");
+    EXPECT_EQ(Settings.FtpTimeOut, 5000);
+    EXPECT_EQ(Settings.CardReader, 0);
+    EXPECT_EQ(Settings.AdminName, "mordakine");
+
+    ASSERT_EQ(SaveSettings(), 1);
+    const std::string ini = ReadIni();
+    for (const char* line :
+         {"[PCMODE]\r\nPcMode=0\r\n", "CommMode=1\r\nPortNo=3\r\n",
+          "[MODEM]\r\nCmd01=ATB0E0L3M2TQ0V1X1&K0&P1\r\n", "Cmd02=AT%C0+MS=0,0,300,300\r\n",
+          "[LOG]\r\nLog=0\r\n", "[CODE]\r\nCode=9846\r\n", "[COMBPS]\r\nBps=4\r\n",
+          "[TYPEC]\r\nSysCode=FFFF\r\nSvcCode1=FFFF\r\nIdOffset=0\r\n", "[DEBUG]\r\nTraceLog=0\r\n",
+          "[CardReader]\r\nCARDREADER=0\r\n", "[FTP]\r\nFtpTimeOut=5000\r\n"}) {
+        EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
+    }
+    for (const char* absent : {"FtpPortno", "FtpLoginname", "FtpPassword", "[ADMIN]"}) {
+        EXPECT_EQ(ini.find(absent), std::string::npos) << absent;
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    const char* ini;
+    void (*check)(const AppSettings&);
+};
+
+class SettingsReadTest : public SettingsFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SettingsReadTest, ReadsAsTheProfileRulesSay) {
+    WriteIni(GetParam().ini);
+    ASSERT_EQ(LoadSettings(), 1);
+    GetParam().check(Settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsReadTest,
+    ::testing::Values(
+        ReadCase{"LowerCaseHex", "[TYPEC]\nSysCode=fe00\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.SysCode, 0xFE00); }},
+        ReadCase{"CodeKeepsFourCharacters", "[CODE]\nCode=123456\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.Code, "1234"); }},
+        ReadCase{"EmptyPortIsZeroNotTheDefault", "[COMM]\nPortNo=\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.PortNo, 0); }},
+        ReadCase{"SixteenBitFieldKeepsLowBits", "[PCMODE]\nPcMode=70000\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.PcMode, static_cast<std::int16_t>(70000 - 65536)); }},
+        ReadCase{"DigitsUpToFirstOtherCharacter", "[COMBPS]\nBps= 7x\n[TYPEC]\nIdOffset=-12ab\n",
+                 [](const AppSettings& s) {
+                     EXPECT_EQ(s.Bps, 7);
+                     EXPECT_EQ(s.IdOffset, -12);
+                 }},
+        ReadCase{"NamesWithoutLetterCaseAndBlanks", "[cardreader]\n  cardreader = 1 \n[ftp]\nftpportno=21\n",
+                 [](const AppSettings& s) {
+                     EXPECT_EQ(s.CardReader, 1);
+                     EXPECT_EQ(s.FtpPortno, 21);
+                 }},
+        ReadCase{"FtpTextsCutToSixteen", "[FTP]\nFtpLoginname=abcdefghijklmnopqrstu\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.FtpLoginname, "abcdefghijklmnop"); }},
+        ReadCase{"QuotedValueLosesItsQuotes", "[MODEM]\nCmd01=\"ATZ\"\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.Cmd01, "ATZ"); }},
+        ReadCase{"CommentedKeyIsNotAKey", "[COMM]\n;PortNo=5\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.PortNo, 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileTest, WritingKeepsOtherLinesAndRewritesValuesInTheirForm) {
+    WriteIni("; 登録器の設定\r\n[TYPEC]\r\nSysCode=fe00\r\nOther=そのまま\r\n\r\n[FTP]\r\nFtpPortno=21\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    Settings.PcMode = -1;  // written as unsigned 16-bit
+    Settings.IdOffset = -5;
+    ASSERT_EQ(SaveSettings(), 1);
+    const std::string ini = ReadIni();
+    EXPECT_EQ(ini.rfind("; 登録器の設定\r\n[TYPEC]\r\nSysCode=FE00\r\nOther=そのまま\r\n", 0), 0u) << ini;
+    EXPECT_NE(ini.find("SvcCode1=FFFF\r\nIdOffset=-5\r\n\r\n[FTP]\r\nFtpPortno=21\r\nFtpTimeOut=5000\r\n"),
+              std::string::npos)
+        << ini;
+    EXPECT_NE(ini.find("PcMode=65535"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, FileDeletedWhileRunningIsNotRecreated) {
+    WriteIni("[COMM]\nPortNo=2\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    std::filesystem::remove(folder_.Path("KR7720RMT.INI"));
+    SaveSettings();
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI"));
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileIsLeftAsItIs) {
+    WriteIni("[COMM]\nPortNo=2\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    ::chmod(folder_.Path("KR7720RMT.INI").c_str(), 0444);
+    if (::access(folder_.Path("KR7720RMT.INI").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "running with rights that ignore file modes";
+    }
+    Settings.PortNo = 5;
+    EXPECT_EQ(SaveSettings(), 1);
+    EXPECT_EQ(ReadIni(), "[COMM]\nPortNo=2\n");
+}
+
+TEST_F(SettingsFileTest, AdministratorPasswordHashReplacesTheClearValue) {
+    WriteIni("[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.AdminName, "chief");
+    EXPECT_EQ(Settings.AdminPassword, "secret1");
+    SaveSettings();
+    EXPECT_NE(ReadIni().find("Password=secret1"), std::string::npos) << "an unused clear value stays";
+
+    Settings.AdminPassword = PasswordHash::Make("secret1");
+    SaveSettings();
+    const std::string ini = ReadIni();
+    EXPECT_EQ(ini.find("secret1"), std::string::npos);
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_TRUE(PasswordHash::Verify(Settings.AdminPassword, "secret1"));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// A program folder of its own for one test case: a fresh temporary directory that AppFolder points at while
+// the object lives, with helpers to put and read files in it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/core/AppState.h"
+
+class TempProgramFolder {
+  public:
+    TempProgramFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quilmar-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        root_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
+        previous_ = AppFolder;
+        AppFolder = root_.string() + "/";
+    }
+    ~TempProgramFolder() {
+        AppFolder = previous_;
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    TempProgramFolder(const TempProgramFolder&) = delete;
+    TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    std::string Path(const std::string& relative) const { return (root_ / relative).string(); }
+
+    void Write(const std::string& relative, const std::string& bytes) const {
+        const auto p = root_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(root_ / relative, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& relative) const { return std::filesystem::exists(root_ / relative); }
+
+  private:
+    std::filesystem::path root_;
+    std::string previous_;
+};
