@@ -1,0 +1,28 @@
+#include "db/tables/RowReader.h"
+
+namespace {
+// SQLite's "data type mismatch" code: what a NULL that cannot become a number or text amounts to.
+constexpr int kTypeMismatch = 20;
+}  // namespace
+
+std::optional<std::string> RowReader::Fetch(std::string_view column, ColumnOptions opts) {
+    if (opts.writeOnly) {
+        return std::nullopt;
+    }
+    const sql::Value value = rs_.Field(column);
+    if (!value) {
+        if (opts.nullIsError) {
+            conn_.Fail("Recordset", kTypeMismatch, "NULL in column " + std::string(column));
+        }
+        return std::nullopt;
+    }
+    return std::string(text::Trim(*value));
+}
+
+void RowReader::Text(std::string_view column, std::string& field, std::size_t maxBytes, ColumnOptions opts) {
+    const std::optional<std::string> value = Fetch(column, opts);
+    if (!value) {
+        return;
+    }
+    field = text::Cp932Length(*value) <= maxBytes ? *value : text::Cp932Truncate(*value, maxBytes);
+}

@@ -1,0 +1,20 @@
+// One transaction on a connection for the length of a scope: begun at construction, rolled back at the end of
+// the scope unless committed. Nested uses become savepoints, so a table operation that keeps a card row and
+// its count together still works inside a caller's larger transaction (the import, the default records).
+#pragma once
+
+#include "platform/sql/Sql.h"
+
+class TableTransaction {
+  public:
+    explicit TableTransaction(sql::Connection& conn);
+    ~TableTransaction();
+    TableTransaction(const TableTransaction&) = delete;
+    TableTransaction& operator=(const TableTransaction&) = delete;
+
+    void Commit();
+
+  private:
+    sql::Connection& conn_;
+    bool open_ = true;
+};
