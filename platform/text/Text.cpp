@@ -15,7 +15,7 @@ namespace {
 // One conversion descriptor per direction and thread: iconv_open is not free, and a descriptor must not be
 // shared between threads.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv_open failed for ") + from + " -> " + to);
@@ -53,7 +53,8 @@ public:
     // Converts all of `in`; each sequence iconv refuses is replaced by `replacement` (and `*lossy` set), its
     // length given by `badLength` (at least 1, so that the loop always advances).
     template <typename BadLength>
-    std::string ConvertAll(std::string_view in, std::string_view replacement, bool* lossy, BadLength badLength) {
+    std::string ConvertAll(std::string_view in, std::string_view replacement, bool* lossy,
+                           BadLength badLength) {
         std::string out;
         out.reserve(in.size() * 3 / 2);
         while (!in.empty()) {
@@ -64,12 +65,13 @@ public:
             }
             in.remove_prefix(std::min(in.size(), std::max<std::size_t>(1, badLength(in))));
             out += replacement;
-            if (lossy) *lossy = true;
+            if (lossy)
+                *lossy = true;
         }
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -84,9 +86,9 @@ Converter& FromCp932Converter() {
 }
 
 // The UTF-8 sequence at the start of `s` (non-empty): returns its length and sets `valid`. A sequence that is
-// not well formed (bad lead byte, missing or bad continuation byte, overlong form, surrogate, beyond U+10FFFF)
-// gives the length of its longest valid beginning (at least 1), so that it is replaced once, as Unicode
-// recommends, and the byte that broke it is read again.
+// not well formed (bad lead byte, missing or bad continuation byte, overlong form, surrogate, beyond
+// U+10FFFF) gives the length of its longest valid beginning (at least 1), so that it is replaced once, as
+// Unicode recommends, and the byte that broke it is read again.
 std::size_t Utf8Sequence(std::string_view s, bool& valid) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     valid = true;
@@ -99,21 +101,25 @@ std::size_t Utf8Sequence(std::string_view s, bool& valid) {
         len = 2;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         valid = false;
         return 1;
     }
     for (std::size_t i = 1; i < len; ++i) {
-        const bool ok = i < s.size() && (i == 1 ? (static_cast<unsigned char>(s[i]) >= lo &&
-                                                   static_cast<unsigned char>(s[i]) <= hi)
-                                                : (static_cast<unsigned char>(s[i]) >= 0x80 &&
-                                                   static_cast<unsigned char>(s[i]) <= 0xBF));
+        const bool ok =
+            i < s.size() &&
+            (i == 1 ? (static_cast<unsigned char>(s[i]) >= lo && static_cast<unsigned char>(s[i]) <= hi)
+                    : (static_cast<unsigned char>(s[i]) >= 0x80 && static_cast<unsigned char>(s[i]) <= 0xBF));
         if (!ok) {
             valid = false;
             return i;
@@ -122,16 +128,21 @@ std::size_t Utf8Sequence(std::string_view s, bool& valid) {
     return len;
 }
 
-bool IsCp932TrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool IsCp932TrailByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -201,19 +212,25 @@ std::string Cp932TruncateBytes(std::string_view cp932, std::size_t maxBytes) {
     return std::string(cp932.substr(0, pos));
 }
 
-bool IsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsCp932LeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::string_view TrimLeft(std::string_view s) {
-    while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsAsciiSpace(s.front()))
+        s.remove_prefix(1);
     return s;
 }
 
 std::string_view TrimRight(std::string_view s) {
-    while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsAsciiSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
 std::int32_t AtoI(std::string_view s) {
     s = TrimLeft(s);
@@ -224,10 +241,12 @@ std::int32_t AtoI(std::string_view s) {
     }
     std::uint32_t value = 0;  // unsigned: the wrap-around is defined
     for (char c : s) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9')
+            break;
         value = value * 10u + static_cast<std::uint32_t>(c - '0');
     }
-    if (negative) value = 0u - value;
+    if (negative)
+        value = 0u - value;
     return static_cast<std::int32_t>(value);
 }
 
@@ -244,7 +263,8 @@ std::uint32_t AtoHex(std::string_view s) {
     std::uint32_t value = 0;
     for (char c : s) {
         const int d = HexValue(c);
-        if (d < 0) break;
+        if (d < 0)
+            break;
         value = (value << 4) | static_cast<std::uint32_t>(d);
     }
     return negative ? 0u - value : value;
@@ -300,8 +320,8 @@ std::string HexEncode(std::span<const std::uint8_t> bytes) {
 }
 
 std::string HexEncode(std::string_view bytes) {
-    return HexEncode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                   bytes.size()));
+    return HexEncode(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 bool HexDecode(std::string_view hex, std::vector<std::uint8_t>& out) {

@@ -84,6 +84,7 @@ struct BadCase {
     std::string out;
 };
 
+// clang-format off
 const std::vector<BadCase> kBadCp932 = {
     {"lone_0x80", "A\x80" "B", "A\xEF\xBF\xBD" "B"},
     {"lone_0xA0", "\xA0", "\xEF\xBF\xBD"},
@@ -95,6 +96,7 @@ const std::vector<BadCase> kBadCp932 = {
     {"unassigned_pair_is_one_character", "\x85\x40Z", "\xEF\xBF\xBDZ"},
     {"lead_then_control", "\x88\x0A" "a", "\xEF\xBF\xBD\x0A" "a"},
 };
+// clang-format on
 
 class Cp932Bad : public testing::TestWithParam<BadCase> {};
 
@@ -107,6 +109,7 @@ TEST_P(Cp932Bad, ReplacedAndFlagged) {
 INSTANTIATE_TEST_SUITE_P(Table, Cp932Bad, testing::ValuesIn(kBadCp932),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// clang-format off
 const std::vector<BadCase> kBadUtf8 = {
     {"not_in_cp932_latin", "caf\xC3\xA9!", "caf?!"},
     {"not_in_cp932_emoji", "a\xF0\x9F\x98\x80" "b", "a?b"},
@@ -118,6 +121,7 @@ const std::vector<BadCase> kBadUtf8 = {
     {"beyond_10ffff", "\xF4\x90\x80\x80", "????"},
     {"invalid_lead_ff", "\xFF" "あ", "?\x82\xA0"},
 };
+// clang-format on
 
 class Utf8Bad : public testing::TestWithParam<BadCase> {};
 
@@ -170,12 +174,15 @@ TEST(Cp932, ConvertsFromManyThreads) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t, &failures] {
             for (int i = 0; i < 2000; ++i) {
-                if (text::FromCp932(text::ToCp932("髙①～ｱ")) != "髙①～ｱ") ++failures[t];
+                if (text::FromCp932(text::ToCp932("髙①～ｱ")) != "髙①～ｱ")
+                    ++failures[t];
             }
         });
     }
-    for (auto& th : threads) th.join();
-    for (int f : failures) EXPECT_EQ(f, 0);
+    for (auto& th : threads)
+        th.join();
+    for (int f : failures)
+        EXPECT_EQ(f, 0);
 }
 
 struct TruncateCase {
@@ -187,18 +194,18 @@ struct TruncateCase {
 TEST(Cp932Truncate, NeverSplitsACharacter) {
     const std::vector<TruncateCase> cases = {
         {"ABCDEF", 4, "ABCD"},
-        {"ABC漢字", 4, "ABC"},       // 1 byte before the double-byte character: it does not fit
+        {"ABC漢字", 4, "ABC"},  // 1 byte before the double-byte character: it does not fit
         {"ABC漢字", 5, "ABC漢"},
         {"ABC漢字", 6, "ABC漢"},
         {"ABC漢字", 7, "ABC漢字"},
         {"ABC漢字", 100, "ABC漢字"},
         {"漢", 1, ""},
         {"漢", 0, ""},
-        {"ｱｲｳ漢", 3, "ｱｲｳ"},         // half-width katakana are 1 byte each
+        {"ｱｲｳ漢", 3, "ｱｲｳ"},  // half-width katakana are 1 byte each
         {"ｱｲｳ漢", 4, "ｱｲｳ"},
         {"ｱｲｳ漢", 5, "ｱｲｳ漢"},
         {"①②③", 5, "①②"},
-        {"a\xC3\xA9" "b", 2, "a\xC3\xA9"},  // a character CP932 lacks counts as its one "?"
+        {"a\u00E9b", 2, "a\u00E9"},  // a character CP932 lacks counts as its one "?"
         {"", 10, ""},
     };
     for (const auto& c : cases) {
@@ -216,8 +223,8 @@ TEST(Cp932Truncate, BytesNeverEndOnALeadByte) {
     EXPECT_EQ(text::Cp932TruncateBytes(s, 6), s);
     EXPECT_EQ(text::Cp932TruncateBytes(s, 60), s);
     EXPECT_EQ(text::Cp932TruncateBytes("\xB1\xB2\xB3", 2), "\xB1\xB2");  // half-width katakana are single
-    EXPECT_EQ(text::Cp932TruncateBytes("\x83\x5C" "A", 1), "");           // trail byte 0x5C is not a '\'
-    EXPECT_EQ(text::Cp932TruncateBytes("\x83\x5C" "A", 2), "\x83\x5C");
+    EXPECT_EQ(text::Cp932TruncateBytes("\x83\\A", 1), "");  // a trail byte 0x5C is no '\' of its own
+    EXPECT_EQ(text::Cp932TruncateBytes("\x83\\A", 2), "\x83\\");
 }
 
 TEST(Cp932, LeadBytes) {
@@ -233,7 +240,7 @@ TEST(Trim, AsciiWhiteSpaceOnly) {
     EXPECT_EQ(text::TrimRight("  ab  "), "  ab");
     EXPECT_EQ(text::Trim("   "), "");
     EXPECT_EQ(text::Trim(""), "");
-    EXPECT_EQ(text::Trim("\xE3\x80\x80" "a\xE3\x80\x80"), "\xE3\x80\x80" "a\xE3\x80\x80");  // U+3000 stays
+    EXPECT_EQ(text::Trim("\u3000a\u3000"), "\u3000a\u3000");  // the ideographic space is not ASCII
 }
 
 struct AtoICase {
@@ -242,6 +249,7 @@ struct AtoICase {
 };
 
 TEST(AtoI, CStyleParsing) {
+    // clang-format off
     const std::vector<AtoICase> cases = {
         {"0", 0},        {"123", 123},         {"  42", 42},     {"\t\n-17", -17},  {"+8", 8},
         {"12abc", 12},   {"abc", 0},           {"", 0},          {"-", 0},          {"+-1", 0},
@@ -251,7 +259,9 @@ TEST(AtoI, CStyleParsing) {
         {"4294967296", 0},                     {"4294967297", 1},
         {"99999999999", static_cast<std::int32_t>(99999999999LL % 4294967296LL)},
     };
-    for (const auto& c : cases) EXPECT_EQ(text::AtoI(c.in), c.value) << '"' << c.in << '"';
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(text::AtoI(c.in), c.value) << '"' << c.in << '"';
 }
 
 TEST(AtoI, WrapsIntoNarrowFields) {
@@ -277,13 +287,16 @@ struct HexCase {
 };
 
 TEST(AtoHex, CStyleParsing) {
+    // clang-format off
     const std::vector<HexCase> cases = {
         {"0", 0},           {"ff", 0xFF},        {"FF", 0xFF},          {"0x1A", 0x1A},    {"0X1a", 0x1A},
         {"  7f", 0x7F},     {"12g4", 0x12},      {"g", 0},              {"", 0},           {"0x", 0},
         {"0xg", 0},         {"FFFFFFFF", 0xFFFFFFFF},                   {"100000000", 0},  {"123456789", 0x23456789},
         {"-1", 0xFFFFFFFF}, {"+10", 0x10},       {"DEADbeef", 0xDEADBEEF},
     };
-    for (const auto& c : cases) EXPECT_EQ(text::AtoHex(c.in), c.value) << '"' << c.in << '"';
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(text::AtoHex(c.in), c.value) << '"' << c.in << '"';
 }
 
 TEST(StrPrintf, FormatsLikePrintf) {

@@ -1,0 +1,36 @@
+// An advisory lock on a file (flock). The kernel drops it when its owner ends, however it ends, so a crashed
+// process never leaves it behind. Two FileLock objects on one path exclude each other, in one process or in
+// two.
+#pragma once
+
+#include <string>
+
+namespace os {
+
+class FileLock {
+  public:
+    // Names the lock file; nothing is opened or locked yet. The file is created (owner-only) when first
+    // locked and is left in place afterwards: removing it would let two processes lock two different files.
+    explicit FileLock(std::string path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Takes the lock if it is free; true when this object holds it (also when it already did).
+    bool TryLock() { return Take(false); }
+    // Waits up to `timeoutMs` (-1: as long as it takes) for the lock; true when this object holds it.
+    bool Lock(int timeoutMs);
+    void Unlock();
+    bool IsLocked() const { return locked_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    bool Open();
+    bool Take(bool wait);
+
+    std::string path_;
+    int fd_ = -1;
+    bool locked_ = false;
+};
+
+}  // namespace os

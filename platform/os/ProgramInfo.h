@@ -1,0 +1,18 @@
+// What the running program knows of itself: its file, its folder (from which every installed file is found)
+// and the version it was built as.
+#pragma once
+
+#include <string>
+
+namespace os {
+
+// Absolute path of the running program file (empty if the system will not say).
+std::string ProgramPath();
+
+// `AppFolder`: the folder of the running program file, with a trailing '/'.
+std::string AppFolder();
+
+// The version of the build, "major.minor.patch" as the project declares it (CMake PROJECT_VERSION).
+std::string VersionText();
+
+}  // namespace os

@@ -1,0 +1,118 @@
+#include "platform/os/Process.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "OsTestSupport.h"
+
+namespace {
+
+using ProcessTest = ostest::RuntimeTest;
+
+std::vector<std::string> ReadArgs(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    std::string cur;
+    for (char c : all) {
+        if (c == '\0') {
+            args.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return args;
+}
+
+TEST_F(ProcessTest, ArgumentsReachTheChildUnchanged) {
+    const std::vector<std::string> args = {
+        "plain",
+        "two words",
+        "  padded  ",
+        "\"double quoted\"",
+        "'single quoted'",
+        "it's",
+        "",
+        "$HOME",
+        "`id`",
+        "$(id)",
+        "a;b|c&d",
+        "*",
+        "back\\slash",
+        "new\nline",
+        "tab\there",
+        "登録器 ｱｲｳ",
+        "-n",
+        "--",
+    };
+    const std::string out = dir_ + "/args";
+    std::vector<std::string> all = {"write-args", out};
+    all.insert(all.end(), args.begin(), args.end());
+    ASSERT_EQ(os::Process::Run(ostest::PeerPath(), all), 0);
+    EXPECT_EQ(ReadArgs(out), args);
+}
+
+TEST_F(ProcessTest, ExitCodes) {
+    for (int code : {0, 1, 3, 42, 255}) {
+        os::Process p;
+        ASSERT_TRUE(p.Start(ostest::PeerPath(), {"exit", std::to_string(code)}));
+        ASSERT_TRUE(p.Wait());
+        EXPECT_EQ(p.ExitCode(), code);
+        EXPECT_EQ(p.Signal(), 0);
+        EXPECT_FALSE(p.IsRunning());
+    }
+    EXPECT_EQ(os::Process::Run(ostest::PeerPath(), {"exit", "7"}), 7);
+}
+
+TEST_F(ProcessTest, ChildKilledBySignal) {
+    os::Process p;
+    ASSERT_TRUE(p.Start(ostest::PeerPath(), {"kill-self"}));
+    ASSERT_TRUE(p.Wait());
+    EXPECT_EQ(p.ExitCode(), -1);
+    EXPECT_EQ(p.Signal(), SIGKILL);
+}
+
+TEST_F(ProcessTest, WaitWithTimeOutAndKill) {
+    os::Process p;
+    ASSERT_TRUE(p.Start(ostest::PeerPath(), {"sleep", "20000"}));
+    EXPECT_GT(p.Pid(), 0);
+    EXPECT_FALSE(p.Wait(50));
+    EXPECT_TRUE(p.IsRunning());
+    EXPECT_TRUE(p.Kill(SIGTERM));
+    ASSERT_TRUE(p.Wait(10000));
+    EXPECT_EQ(p.Signal(), SIGTERM);
+    EXPECT_FALSE(p.Kill(SIGTERM));  // nothing left to signal
+}
+
+TEST_F(ProcessTest, ProgramThatCannotStart) {
+    os::Process p;
+    EXPECT_FALSE(p.Start(dir_ + "/no-such-program", {}));
+    EXPECT_FALSE(p.Error().empty());
+    EXPECT_FALSE(p.Start("quilmar-no-such-program-anywhere", {}));
+    EXPECT_FALSE(p.Error().empty());
+    EXPECT_FALSE(p.Start(dir_, {}));  // a folder
+    EXPECT_FALSE(p.Start("", {}));
+    EXPECT_FALSE(p.Wait(0));
+    std::string error;
+    EXPECT_EQ(os::Process::Run(dir_ + "/no-such-program", {}, &error), -1);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(ProcessTest, NameWithoutSlashIsLookedUpInPath) {
+    EXPECT_EQ(os::Process::Run("true", {}), 0);
+    EXPECT_EQ(os::Process::Run("false", {}), 1);
+}
+
+TEST_F(ProcessTest, DestroyingARunningProcessDoesNotWaitForIt) {
+    const std::uint32_t start = os::TickCount();
+    {
+        os::Process p;
+        ASSERT_TRUE(p.Start(ostest::PeerPath(), {"sleep", "300"}));
+    }
+    EXPECT_LT(os::TicksElapsed(start, os::TickCount()), 250u);
+}
+
+}  // namespace
