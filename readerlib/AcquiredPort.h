@@ -1,0 +1,47 @@
+// The current port, held for one export: taken with its busy flag when made (a busy port is never waited for)
+// and given back when it goes out of scope, whatever path the export leaves by.
+#pragma once
+
+#include <cstdint>
+
+#include "readerlib/ReaderFrame.h"
+#include "readerlib/ResultCodes.h"
+#include "readerlib/TPORT_BASE.h"
+
+namespace quoril {
+
+class TPORT_CONTROL;
+
+class AcquiredPort {
+  public:
+    AcquiredPort() noexcept;
+    ~AcquiredPort();
+    AcquiredPort(const AcquiredPort&) = delete;
+    AcquiredPort& operator=(const AcquiredPort&) = delete;
+
+    // kOk when the port is held, else why not (no current port, busy).
+    std::uint32_t Result() const { return result_; }
+    bool Held() const { return result_ == kOk; }
+
+    TPORT_BASE& Port() const { return *port_; }
+    std::uint8_t Number() const { return number_; }
+    // The port's card time-out value v.
+    std::uint16_t CardTimeout() const;
+    void SetCardTimeout(std::uint16_t v) const;
+
+    // Runs the frame in the send buffer through Transact with `timeout` as the reply time-out for this one
+    // command; the port's own time-out is put back afterwards.
+    std::uint32_t Exchange(std::int32_t timeout);
+    // The same with the port's own reply time-out.
+    std::uint32_t Exchange();
+
+    ReaderReply Reply() const { return ReaderReply(*port_); }
+
+  private:
+    TPORT_CONTROL* control_ = nullptr;
+    TPORT_BASE* port_ = nullptr;
+    std::uint8_t number_ = 0;
+    std::uint32_t result_;
+};
+
+}  // namespace quoril
