@@ -6,7 +6,9 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILMAR_TESTS=OFF -DQUILMAR_BENCH=ON >/dev/null
-cmake --build build-bench --parallel "$(nproc)"
+cmake --build build-bench --parallel "$(nproc)" --target benchmarks
 for b in build-bench/bench/*; do
-    [[ -x "$b" && -f "$b" ]] && "$b"
+    if [[ -x "$b" && -f "$b" ]]; then
+        "$b"
+    fi
 done

@@ -1,7 +1,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "platform/sql/Sql.h"
@@ -11,11 +10,14 @@ namespace sql {
 
 namespace {
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Field names compare without case, as the original field lookup did.
 bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 std::string ColumnList(const std::vector<std::string>& names) {
@@ -58,15 +60,17 @@ void Recordset::Load(std::string_view sqlText, const Params& params) {
         names_.emplace_back(stmt.ColumnName(i));
     }
     while (stmt.Step()) {
-        std::vector<Value> row;
-        row.reserve(names_.size());
         for (int i = first; i < count; ++i) {
-            row.push_back(stmt.Column(i));
+            const std::optional<std::string_view> value = stmt.Column(i);
+            cells_.push_back({arena_.size(), value ? static_cast<std::ptrdiff_t>(value->size()) : -1});
+            if (value) {
+                arena_.append(*value);
+            }
         }
-        rows_.push_back(std::move(row));
         if (first == 1) {
             rowids_.push_back(stmt.ColumnInt64(0));
         }
+        ++rowCount_;
     }
 }
 
@@ -75,7 +79,7 @@ void Recordset::MoveNext() {
         onDeleted_ = false;  // the removed row's successor already stands at pos_
         return;
     }
-    if (pos_ < rows_.size()) {
+    if (pos_ < rowCount_) {
         ++pos_;
     }
 }
@@ -88,6 +92,12 @@ const std::string& Recordset::FieldName(int index) const {
 }
 
 int Recordset::IndexOf(std::string_view name) const {
+    // Callers almost always spell a name as the table does; the exact pass keeps whole-list loads cheap.
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            return static_cast<int>(i);
+        }
+    }
     for (std::size_t i = 0; i < names_.size(); ++i) {
         if (SameName(names_[i], name)) {
             return static_cast<int>(i);
@@ -96,26 +106,35 @@ int Recordset::IndexOf(std::string_view name) const {
     conn_->Fail("Recordset", SQLITE_RANGE, "no field named " + std::string(name));
 }
 
-const std::vector<Value>& Recordset::Current() const {
+std::size_t Recordset::Current() const {
     if (onDeleted_) {
         conn_->Fail("Recordset", SQLITE_NOTFOUND, "the current row has been deleted");
     }
     if (IsEOF()) {
         conn_->Fail("Recordset", SQLITE_NOTFOUND, "there is no current row");
     }
-    return rows_[pos_];
+    return pos_;
+}
+
+Value Recordset::CellValue(std::size_t row, std::size_t field) const {
+    const Cell& cell = cells_[row * names_.size() + field];
+    if (cell.length < 0) {
+        return std::nullopt;
+    }
+    return arena_.substr(cell.offset, static_cast<std::size_t>(cell.length));
 }
 
 Value Recordset::Field(std::string_view name) const {
-    return Current()[static_cast<std::size_t>(IndexOf(name))];
+    const std::size_t row = Current();
+    return CellValue(row, static_cast<std::size_t>(IndexOf(name)));
 }
 
 Value Recordset::Field(int index) const {
-    const std::vector<Value>& row = Current();
+    const std::size_t row = Current();
     if (index < 0 || index >= FieldCount()) {
         conn_->Fail("Recordset", SQLITE_RANGE, "no field at index " + std::to_string(index));
     }
-    return row[static_cast<std::size_t>(index)];
+    return CellValue(row, static_cast<std::size_t>(index));
 }
 
 void Recordset::RequireTable(std::string_view source) const {
@@ -141,9 +160,9 @@ void Recordset::AddNew(const std::vector<std::string>& names, const std::vector<
     }
     conn_->Execute(text, values);
     const long long rowid = sqlite3_last_insert_rowid(conn_->Handle());
-    rows_.emplace_back();
+    cells_.resize(cells_.size() + names_.size(), Cell{0, -1});
     rowids_.push_back(rowid);
-    pos_ = rows_.size() - 1;
+    pos_ = rowCount_++;
     onDeleted_ = false;
     ReadBack("AddNew", rowid, pos_);
 }
@@ -153,44 +172,50 @@ void Recordset::Update(const std::vector<std::string>& names, const std::vector<
     if (names.size() != values.size() || names.empty()) {
         conn_->Fail("Update", SQLITE_MISUSE, "names and values differ in count or are empty");
     }
-    Current();
+    const std::size_t row = Current();
     std::string text = "UPDATE " + QuoteIdent(table_) + " SET ";
     for (std::size_t i = 0; i < names.size(); ++i) {
         text += (i == 0 ? "" : ", ") + QuoteIdent(names[i]) + " = ?";
     }
     text += " WHERE rowid = ?";
     Params params = values;
-    params.push_back(Num(rowids_[pos_]));
+    params.push_back(Num(rowids_[row]));
     if (conn_->Execute(text, params) == 0) {
         conn_->Fail("Update", SQLITE_NOTFOUND, "the current row no longer exists");
     }
-    ReadBack("Update", rowids_[pos_], pos_);
+    ReadBack("Update", rowids_[row], row);
 }
 
 void Recordset::Delete() {
     RequireTable("Delete");
-    Current();
+    const std::size_t row = Current();
     const std::string text = "DELETE FROM " + QuoteIdent(table_) + " WHERE rowid = ?";
-    if (conn_->Execute(text, {Num(rowids_[pos_])}) == 0) {
+    if (conn_->Execute(text, {Num(rowids_[row])}) == 0) {
         conn_->Fail("Delete", SQLITE_NOTFOUND, "the current row no longer exists");
     }
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
-    rowids_.erase(rowids_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row * names_.size());
+    cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(names_.size()));
+    rowids_.erase(rowids_.begin() + static_cast<std::ptrdiff_t>(row));
+    --rowCount_;
     onDeleted_ = true;
 }
 
-// The stored form of a written row (numbers given as text come back as the integers SQLite kept).
+// The stored form of a written row (numbers given as text come back as the integers SQLite kept). The new
+// bytes go to the end of the arena; the row's old bytes are simply no longer referenced.
 void Recordset::ReadBack(std::string_view source, long long rowid, std::size_t at) {
     Statement stmt(*conn_, "SELECT * FROM " + QuoteIdent(table_) + " WHERE rowid = ?", source);
     stmt.Bind({Num(rowid)});
     if (!stmt.Step()) {
         conn_->Fail(source, SQLITE_NOTFOUND, "the written row cannot be read back");
     }
-    std::vector<Value> row;
-    for (int i = 0; i < stmt.ColumnCount(); ++i) {
-        row.push_back(stmt.Column(i));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::optional<std::string_view> value = stmt.Column(static_cast<int>(i));
+        cells_[at * names_.size() + i] = {arena_.size(),
+                                          value ? static_cast<std::ptrdiff_t>(value->size()) : -1};
+        if (value) {
+            arena_.append(*value);
+        }
     }
-    rows_[at] = std::move(row);
 }
 
 }  // namespace sql

@@ -95,9 +95,9 @@ class Recordset {
     static Recordset OpenTable(Connection& conn, std::string_view table, std::string_view clause = {},
                                const Params& params = {});
 
-    long RecordCount() const { return static_cast<long>(rows_.size()); }
-    bool IsEOF() const { return pos_ >= rows_.size(); }
-    bool IsBOF() const { return rows_.empty(); }
+    long RecordCount() const { return static_cast<long>(rowCount_); }
+    bool IsEOF() const { return pos_ >= rowCount_; }
+    bool IsBOF() const { return rowCount_ == 0; }
     void MoveFirst() { pos_ = 0; }
     void MoveNext();
 
@@ -118,14 +118,25 @@ class Recordset {
     Recordset(Connection& conn, std::string table, TableTag);
     void Load(std::string_view sqlText, const Params& params);
     int IndexOf(std::string_view name) const;
-    const std::vector<Value>& Current() const;
+    std::size_t Current() const;
+    Value CellValue(std::size_t row, std::size_t field) const;
     void RequireTable(std::string_view source) const;
     void ReadBack(std::string_view source, long long rowid, std::size_t at);
+
+    // One cell of the rows; its bytes lie in arena_. A negative length is NULL.
+    struct Cell {
+        std::size_t offset;
+        std::ptrdiff_t length;
+    };
 
     Connection* conn_;
     std::string table_;  // empty for a read-only query
     std::vector<std::string> names_;
-    std::vector<std::vector<Value>> rows_;
+    // Rows are kept as cells row after row over one byte arena: a whole table loads with a handful of
+    // allocations instead of one per value.
+    std::vector<Cell> cells_;
+    std::string arena_;
+    std::size_t rowCount_ = 0;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;
     // After Delete the cursor stands on the removed row, as on the original client-side cursor: Field fails

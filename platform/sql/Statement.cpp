@@ -73,14 +73,14 @@ std::string_view Statement::ColumnName(int index) const {
     return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
-Value Statement::Column(int index) const {
+std::optional<std::string_view> Statement::Column(int index) const {
     if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
         return std::nullopt;
     }
     // Text form of whatever is stored (integers as decimal text); the byte count keeps embedded NULs.
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     const int size = sqlite3_column_bytes(stmt_, index);
-    return std::string(data != nullptr ? data : "", static_cast<std::size_t>(size));
+    return std::string_view(data != nullptr ? data : "", static_cast<std::size_t>(size));
 }
 
 }  // namespace sql

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string_view>
 
 #include "platform/sql/Sql.h"
@@ -27,7 +28,8 @@ class Statement {
 
     int ColumnCount() const { return sqlite3_column_count(stmt_); }
     std::string_view ColumnName(int index) const;
-    Value Column(int index) const;
+    // A column of the current row as text, or nothing for NULL; the view lasts until the next Step.
+    std::optional<std::string_view> Column(int index) const;
     long long ColumnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
 
   private:

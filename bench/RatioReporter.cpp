@@ -1,0 +1,38 @@
+#include "RatioReporter.h"
+
+#include <cstdio>
+#include <utility>
+
+void RatioReporter::AddPair(Pair pair) {
+    Pairs().push_back(std::move(pair));
+}
+
+std::vector<RatioReporter::Pair>& RatioReporter::Pairs() {
+    static std::vector<Pair> pairs;
+    return pairs;
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& reports) {
+    for (const Run& run : reports) {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) {
+            continue;
+        }
+        realTimes_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    ConsoleReporter::ReportRuns(reports);
+}
+
+void RatioReporter::Finalize() {
+    ConsoleReporter::Finalize();
+    for (const Pair& pair : Pairs()) {
+        const auto num = realTimes_.find(pair.numerator);
+        const auto den = realTimes_.find(pair.denominator);
+        if (num == realTimes_.end() || den == realTimes_.end() || den->second <= 0) {
+            continue;  // one side filtered out or failed
+        }
+        std::printf("ratio %s: %.2f (%s %.3f ms / %s %.3f ms)\n", pair.label.c_str(),
+                    num->second / den->second, pair.numerator.c_str(), num->second * 1e3,
+                    pair.denominator.c_str(), den->second * 1e3);
+    }
+    std::fflush(stdout);
+}

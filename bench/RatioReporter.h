@@ -1,0 +1,28 @@
+// The console report of Google Benchmark plus, at the end, the ratio of the real time of one benchmark to
+// that of another ("our layer costs N times the bare library").
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    struct Pair {
+        std::string label;
+        std::string numerator;    // benchmark name, as reported
+        std::string denominator;  // benchmark name, as reported
+    };
+
+    // Benchmarks register the pairs they want compared before main runs them.
+    static void AddPair(Pair pair);
+
+    void ReportRuns(const std::vector<Run>& reports) override;
+    void Finalize() override;
+
+  private:
+    static std::vector<Pair>& Pairs();
+    std::map<std::string, double> realTimes_;  // per-iteration real time in seconds
+};
