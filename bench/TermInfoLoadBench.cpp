@@ -119,8 +119,8 @@ void BM_LoadTermInfo_CApi(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_LoadTermInfo_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadTermInfo_CApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTermInfo_Recordset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadTermInfo_CApi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const bool kPair = (RatioReporter::AddPair({"M_TERMINFO 30000 rows, Recordset / sqlite3 C API",
                                             "BM_LoadTermInfo_Recordset", "BM_LoadTermInfo_CApi"}),

@@ -22,8 +22,8 @@ struct Section {
     std::vector<Entry> entries;
 };
 
-// The sections in the order of the settings record's fields; the section [CardReader] and its key are spelt
-// as the program reads them.
+// The sections in the order of the settings record's fields, each key at the value the program uses when the
+// key is absent; the section [CardReader] and its key are spelt as the program reads them.
 const std::vector<Section>& Defaults() {
     static const std::vector<Section> sections = {
         {"PCMODE", {{"PcMode", "0"}}},
@@ -40,6 +40,9 @@ const std::vector<Section>& Defaults() {
           {"FtpTimeOut", "5000"}}},
         {"DEBUG", {{"TraceLog", "0"}}},
         {"CardReader", {{"CARDREADER", "0"}}},
+        // The administrator account's factory values; the program replaces the password by its hash after
+        // first use.
+        {"ADMIN", {{"Name", "mordakine"}, {"Password", "tolvink"}}},
     };
     return sections;
 }

@@ -150,7 +150,8 @@ TEST_F(InstallTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
         "[FTP]\r\nFtpPortno=17000\r\nFtpLoginname=LX-PB4471\r\nFtpPassword=LX-PB4471\r\nFtpTimeOut="
         "5000\r\n\r\n"
         "[DEBUG]\r\nTraceLog=0\r\n\r\n"
-        "[CardReader]\r\nCARDREADER=0\r\n\r\n";
+        "[CardReader]\r\nCARDREADER=0\r\n\r\n"
+        "[ADMIN]\r\nName=mordakine\r\nPassword=tolvink\r\n\r\n";
     EXPECT_EQ(ReadBytes(Ini()), expected);
 }
 

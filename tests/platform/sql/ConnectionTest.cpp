@@ -207,6 +207,33 @@ TEST_F(ConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t WHERE k = 'gone'"), "0");
 }
 
+TEST_F(ConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
+    // A statement that rolls the whole transaction back (the trigger stands in for any such failure): the
+    // later commit must report the loss, not success.
+    conn.Execute(
+        "CREATE TRIGGER boom BEFORE INSERT ON t WHEN NEW.k = 'boom' BEGIN SELECT RAISE(ROLLBACK, 'boom'); "
+        "END");
+    conn.BeginTrans();
+    conn.Execute("INSERT INTO t VALUES ('kept?', NULL)");
+    conn.BeginTrans();
+    EXPECT_THROW(conn.Execute("INSERT INTO t VALUES ('boom', NULL)"), sql::Error);
+    conn.RollbackTrans();  // the inner level: nothing left to undo, no error
+    EXPECT_EQ(conn.TransactionDepth(), 1);
+    try {
+        conn.CommitTrans();
+        FAIL() << "commit reported success";
+    } catch (const sql::Error& e) {
+        EXPECT_EQ(e.Items()[0].source, "CommitTrans");
+        EXPECT_EQ(e.Items()[0].sqlState, "40000");
+    }
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "0");
+    conn.BeginTrans();  // the connection is usable again
+    conn.Execute("INSERT INTO t VALUES ('after', NULL)");
+    conn.CommitTrans();
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
+}
+
 TEST_F(ConnectionTest, CommitOrRollbackWithoutTransactionFails) {
     EXPECT_THROW(conn.CommitTrans(), sql::Error);
     EXPECT_THROW(conn.RollbackTrans(), sql::Error);
