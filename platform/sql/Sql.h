@@ -52,10 +52,13 @@ class Connection {
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& Path() const { return path_; }
 
-    // Runs one statement with bound parameters (? placeholders); returns the number of rows changed.
+    // Runs one statement with bound parameters (? placeholders); returns the number of rows changed. A text
+    // holding a second statement is refused, as is a parameter count that does not match the placeholders.
     int Execute(std::string_view sqlText, const Params& params = {});
 
-    // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level.
+    // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level. The
+    // outermost BeginTrans takes the write lock at once (BEGIN IMMEDIATE). A CommitTrans after SQLite itself
+    // rolled the transaction back (a statement raised ROLLBACK, a full disk) fails instead of looking done.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
