@@ -1,0 +1,34 @@
+#include "app/core/HelpPage.h"
+
+#include <sys/stat.h>
+
+#include "app/core/AppState.h"
+#include "platform/os/Desktop.h"
+#include "platform/text/Text.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+bool HasPage(int screen) {
+    return (screen >= 2 && screen <= 12) || (screen >= 14 && screen <= 38) || screen == 99;
+}
+
+}  // namespace
+
+std::string HelpPagePath(int screen) {
+    return AppFolder + text::StrPrintf("HELP/%02d.html", screen);
+}
+
+void OpenHelpPage(const ui::Window* owner, int screen) {
+    if (!HasPage(screen)) {
+        return;
+    }
+    const std::string path = HelpPagePath(screen);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        ui::MessageBox(owner, "ヘルプファイルがありません", "ヘルプファイル確認",
+                       ui::mb::Ok | ui::mb::IconError);
+        return;
+    }
+    os::OpenDocument(path);
+}

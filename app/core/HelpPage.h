@@ -1,0 +1,15 @@
+// The help pages HELP/<nn>.html of the program folder, opened with the desktop's handler.
+#pragma once
+
+#include <string>
+
+namespace ui {
+class Window;
+}
+
+// Screens 2 to 12, 14 to 38 and 99 (the login) have pages; any other number does nothing. A missing page file
+// shows "ヘルプファイルがありません".
+void OpenHelpPage(const ui::Window* owner, int screen);
+
+// <program folder>HELP/<nn>.html
+std::string HelpPagePath(int screen);

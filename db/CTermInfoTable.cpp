@@ -1,0 +1,234 @@
+#include "db/CTermInfoTable.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "app/core/TimeStamp.h"
+#include "db/DbPaths.h"
+#include "db/TermList.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+constexpr std::string_view kSelectAll = "SELECT * FROM M_TERMINFO";
+constexpr std::string_view kOrder = " ORDER BY TERM_ID";
+
+// The columns in the order of the record; LAST_UPDATE19 only when the table has it.
+std::vector<std::string> ColumnNames() {
+    std::vector<std::string> names{"TERM_ID", "TENANTO_ID", "TERM_NAME", "TUHO_MODE"};
+    const std::size_t items =
+        DbSchemaState == kSchemaComplete ? TERMINFO_REC::kItemCount : TERMINFO_REC::kItemCount - 1;
+    for (std::size_t n = 1; n <= items; ++n) {
+        names.push_back("LAST_UPDATE" + std::to_string(n));
+    }
+    names.emplace_back("LAST_READDATE");
+    names.emplace_back("LAST_WRITEDATE");
+    return names;
+}
+
+// Where each column of the record sits in the recordset, found once per recordset.
+class RowReader {
+  public:
+    explicit RowReader(const sql::Recordset& rs) {
+        const std::vector<std::string> names = ColumnNames();
+        indices_.reserve(names.size());
+        for (const std::string& name : names) {
+            int at = -1;
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                if (text::Trim(rs.FieldName(i)) == name) {
+                    at = i;
+                    break;
+                }
+            }
+            indices_.push_back(at);
+        }
+    }
+
+    // A NULL (or absent) column leaves its field as it was; any other value is trimmed and cut to the field.
+    void Read(const sql::Recordset& rs, TERMINFO_REC& rec) const {
+        std::size_t col = 0;
+        Text(rs, col++, rec.TERM_ID, TERMINFO_REC::kTermIdBytes);
+        Text(rs, col++, rec.TENANTO_ID, TERMINFO_REC::kTenantIdBytes);
+        Text(rs, col++, rec.TERM_NAME, TERMINFO_REC::kTermNameBytes);
+        if (const auto v = Value(rs, col++)) {
+            rec.TUHO_MODE = text::AtoI(text::Trim(*v));
+        }
+        const std::size_t items = indices_.size() - 6;
+        for (std::size_t n = 0; n < items; ++n) {
+            Text(rs, col++, rec.LAST_UPDATE[n], TERMINFO_REC::kStampBytes);
+        }
+        Text(rs, col++, rec.LAST_READDATE, TERMINFO_REC::kStampBytes);
+        Text(rs, col++, rec.LAST_WRITEDATE, TERMINFO_REC::kStampBytes);
+    }
+
+  private:
+    sql::Value Value(const sql::Recordset& rs, std::size_t col) const {
+        const int at = indices_[col];
+        return at < 0 ? sql::Value() : rs.Field(at);
+    }
+    void Text(const sql::Recordset& rs, std::size_t col, std::string& field, std::size_t maxBytes) const {
+        if (const auto v = Value(rs, col)) {
+            field = text::Cp932Truncate(text::Trim(*v), maxBytes);
+        }
+    }
+
+    std::vector<int> indices_;
+};
+
+int CopyRows(sql::Recordset& rs, std::span<TERMINFO_REC> out) {
+    if (rs.RecordCount() < 1) {
+        return 0;
+    }
+    const RowReader reader(rs);
+    std::size_t stored = 0;
+    for (rs.MoveFirst(); !rs.IsEOF() && stored < out.size(); rs.MoveNext()) {
+        reader.Read(rs, out[stored++]);
+    }
+    return static_cast<int>(stored);
+}
+
+std::vector<sql::Value> RowValues(const TERMINFO_REC& rec) {
+    std::vector<sql::Value> values{rec.TERM_ID, rec.TENANTO_ID, rec.TERM_NAME, std::to_string(rec.TUHO_MODE)};
+    const std::size_t items =
+        DbSchemaState == kSchemaComplete ? TERMINFO_REC::kItemCount : TERMINFO_REC::kItemCount - 1;
+    for (std::size_t n = 0; n < items; ++n) {
+        values.emplace_back(rec.LAST_UPDATE[n]);
+    }
+    values.emplace_back(rec.LAST_READDATE);
+    values.emplace_back(rec.LAST_WRITEDATE);
+    return values;
+}
+
+// A LIKE pattern that matches `s` character for character ('\' escapes the wildcards and itself).
+std::string LikeLiteral(std::string_view s) {
+    std::string out;
+    for (const char c : s) {
+        if (c == '%' || c == '_' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int CTermInfoTable::ListTerminals(std::span<TERMINFO_REC> out, std::string_view idPrefix,
+                                  std::string_view idNumber, std::string_view namePart) {
+    std::vector<std::string> conditions;
+    sql::Params params;
+    if (!idPrefix.empty() && !idNumber.empty()) {
+        conditions.emplace_back("TERM_ID = ?");
+        params.emplace_back(std::string(idPrefix) + std::string(idNumber));
+    } else if (!idPrefix.empty()) {
+        conditions.emplace_back("TERM_ID LIKE ? ESCAPE '\\'");
+        params.emplace_back(LikeLiteral(idPrefix) + "%");
+    } else if (!idNumber.empty()) {
+        conditions.emplace_back("TERM_ID LIKE ? ESCAPE '\\'");
+        params.emplace_back("%" + LikeLiteral(idNumber));
+    }
+    if (!namePart.empty()) {
+        conditions.emplace_back("TERM_NAME LIKE ? ESCAPE '\\'");
+        params.emplace_back("%" + LikeLiteral(namePart) + "%");
+    }
+    std::string statement(kSelectAll);
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        statement += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+    statement += kOrder;
+    try {
+        sql::Recordset rs(*SystemConn, statement, params);
+        return CopyRows(rs, out);
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return -1;
+    }
+}
+
+int CTermInfoTable::ReadAllRecords(std::span<TERMINFO_REC> out) {
+    try {
+        sql::Recordset rs(*SystemConn, std::string(kSelectAll) + std::string(kOrder));
+        return CopyRows(rs, out);
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return -1;
+    }
+}
+
+int CTermInfoTable::ReadRecord(TERMINFO_REC& rec) {
+    try {
+        sql::Recordset rs(*SystemConn, std::string(kSelectAll) + " WHERE TERM_ID = ?" + std::string(kOrder),
+                          {rec.TERM_ID});
+        const long count = rs.RecordCount();
+        if (count > 0) {
+            rs.MoveFirst();
+            RowReader(rs).Read(rs, rec);
+        }
+        return static_cast<int>(count);
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return -1;
+    }
+}
+
+int CTermInfoTable::WriteRecord(const TERMINFO_REC& rec) {
+    try {
+        const std::vector<std::string> names = ColumnNames();
+        const std::vector<sql::Value> values = RowValues(rec);
+        sql::Recordset rs =
+            sql::Recordset::OpenTable(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID});
+        if (rs.RecordCount() > 0) {
+            rs.MoveFirst();
+            rs.Update(names, values);
+        } else {
+            rs.AddNew(names, values);
+        }
+        return 1;
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return 0;
+    }
+}
+
+int CTermInfoTable::DeleteRecord(std::string_view termId) {
+    try {
+        SystemConn->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string(termId)});
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return 0;
+    }
+    // Only an ID that names a file safely can lead to a deletion; the row is gone either way.
+    if (const auto path = DbPaths::TermDbPath(termId)) {
+        ::unlink(path->c_str());
+    }
+    return 1;
+}
+
+int CTermInfoTable::GetColumnCount() {
+    try {
+        const sql::Recordset rs(*SystemConn, std::string(kSelectAll) + std::string(kOrder));
+        return rs.FieldCount();
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return 0;
+    }
+}
+
+int SetItemUpdateDate(int item, std::string_view termId) {
+    if (item < 0 || static_cast<std::size_t>(item) >= TERMINFO_REC::kItemCount) {
+        return 0;
+    }
+    const std::string stamp = FormatNowCompact();
+    CurrentTerminal.LAST_UPDATE[static_cast<std::size_t>(item)] = stamp;
+    if (CTermInfoTable().WriteRecord(CurrentTerminal) == 0) {
+        return 0;
+    }
+    TERMINFO_REC* entry = FindTermListEntry(termId);
+    if (entry == nullptr) {
+        return 0;
+    }
+    entry->LAST_UPDATE[static_cast<std::size_t>(item)] = stamp;
+    return 1;
+}

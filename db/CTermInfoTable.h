@@ -1,0 +1,41 @@
+// The table class of M_TERMINFO on SystemConn. No operation shows a message: failures come back as the result
+// (-1 for the readers, 0 for the others) after the connection's error list has been reported.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "db/CDbAccess.h"
+#include "db/TermInfoRec.h"
+
+class CTermInfoTable : public CDbAccess {
+  public:
+    // The terminals matching every given filter, in TERM_ID order, into out[0], out[1], ...: prefix and
+    // number together name one TERM_ID; a prefix alone matches the start of TERM_ID, a number alone its end;
+    // a name part matches anywhere in TERM_NAME. An empty text is no filter. Every character is matched as
+    // itself ('%',
+    // '_' and quotes included). At most out.size() rows are stored; the result is how many.
+    int ListTerminals(std::span<TERMINFO_REC> out, std::string_view idPrefix, std::string_view idNumber,
+                      std::string_view namePart);
+
+    // Every terminal in TERM_ID order; count stored, 0 for an empty table.
+    int ReadAllRecords(std::span<TERMINFO_REC> out);
+
+    // Fills `rec` from the row of rec.TERM_ID: number of such rows (0 leaves rec as it was).
+    int ReadRecord(TERMINFO_REC& rec);
+
+    // Inserts or overwrites the row of rec.TERM_ID with every field as it stands: 1 done.
+    int WriteRecord(const TERMINFO_REC& rec);
+
+    // Deletes the row (1 also when there was none) and then the terminal's database file, if any.
+    int DeleteRecord(std::string_view termId);
+
+    // Number of columns of M_TERMINFO; 0 on a database error.
+    int GetColumnCount();
+};
+
+// Stamps registration item `item` (0 to 18) of the selected terminal with the time now: in CurrentTerminal,
+// in M_TERMINFO and in its TermList entry. 1 when the entry was found and stamped; 0 otherwise (a failed
+// write leaves the stamp in CurrentTerminal).
+int SetItemUpdateDate(int item, std::string_view termId);
