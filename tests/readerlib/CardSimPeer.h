@@ -1,0 +1,42 @@
+// The card reader simulator as a test peer: started as its own process on a fresh pseudo-terminal linked as
+// COM<n> in a private folder (QUILMAR_COM_DIR points there), driven through its control channel.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A folder of the build named by the environment variable `variable`, else found beside the test program's
+// own folder (`name` next to <build>/tests).
+std::string BuildFolder(const char* variable, const char* name);
+
+class CardSimPeer {
+  public:
+    // Starts quilmar-cardsim for port COM<port>; `scale` multiplies its own delays.
+    explicit CardSimPeer(int port = 1, double scale = 1.0);
+    ~CardSimPeer();
+    CardSimPeer(const CardSimPeer&) = delete;
+    CardSimPeer& operator=(const CardSimPeer&) = delete;
+
+    bool Ready() const { return ready_; }
+    const std::string& ComDir() const { return comDir_; }
+    const std::string& LogPath() const { return logPath_; }
+
+    // Sends one control command and returns its answer line ("OK ..." / "ERR ...").
+    std::string Command(const std::string& line);
+    // The frames the reader received since the last call, as upper-case hex.
+    std::vector<std::string> Frames();
+    std::string Log() const;
+
+  private:
+    std::string ReadLine();
+
+    std::string comDir_;
+    std::string logPath_;
+    pid_t pid_ = -1;
+    int toSim_ = -1;
+    int fromSim_ = -1;
+    std::string buffered_;
+    bool ready_ = false;
+};
