@@ -128,6 +128,8 @@ bool Port::Close() {
         return true;
     }
     lines_.reset();
+    // The exclusive mark outlives us while another handle to the device stays open (a pty's far side).
+    ioctl(fd_, TIOCNXCL);
     const int fd = fd_;
     fd_ = -1;
     path_.clear();

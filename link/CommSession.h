@@ -1,0 +1,160 @@
+// One terminal operation as a state machine driven by a timer: line preparation, modem dialing, the frame
+// sequence of the operation or the FTP transfer, closing and hang-up. The session window CCommStatusDlg runs
+// it on its window timer and shows what the view hooks below report; tests drive it tick by tick.
+#pragma once
+
+#include "link/CommJob.h"
+#include "link/LinkFrame.h"
+#include "platform/ftp/FtpClient.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Controls of the session window that the state machine writes.
+enum CommStatusControl : int {
+    kCtlConnectConfirm = 1081,
+    kCtlDisplayId = 1295,
+    kCtlTermName = 1296,
+    kCtlDialNumber = 1297,
+    kCtlDialLabel = 1288,
+    kCtlCommForm = 1298,
+    kCtlOperation = 1299,
+    kCtlProgress1 = 1300,
+    kCtlProgress2 = 1301,
+    kCtlProgressBar = 1003,
+};
+
+// True when every character is one a modem dials (digits, '*', '#', ',', 'W', 'P', 'T') and the number fits
+// the 23 characters of the job.
+bool IsDialableNumber(std::string_view number);
+
+class CommSession {
+  public:
+    CommSession();
+    virtual ~CommSession();
+    CommSession(const CommSession&) = delete;
+    CommSession& operator=(const CommSession&) = delete;
+
+    CommJobData CommJob;
+
+    // Pacing in percent of the real one (100); tests run the ticks, pauses and read time-outs faster.
+    void SetTimeScale(int percent) { timeScale_ = percent < 1 ? 1 : percent; }
+
+    // The start of the window: settings copied into the job, identification area built, result 0.
+    void InitSession();
+    // Chooses and opens the line; the first tick is due 1000 ms later.
+    void PrepareConnection();
+    // One timer tick; the delay before the next tick in milliseconds, or -1 when no tick is to follow.
+    int OnTimerTick();
+    void OnConnectConfirm();
+    void OnCancel();
+
+    int CommState() const { return commState_; }
+    bool IsFinished() const { return finished_; }
+    bool IsConnectConfirmEnabled() const { return connectConfirmEnabled_; }
+    bool IsCancelEnabled() const { return cancelEnabled_; }
+    int ProgressPos() const { return progressPos_; }
+    int ProgressMax() const { return progressMax_; }
+    int Scaled(int milliseconds) const;
+
+  protected:
+    // View hooks; the session window shows them, the default ignores them.
+    virtual void ShowText(int /*controlId*/, const std::string& /*text*/) {}
+    virtual void ProgressChanged(int /*pos*/, int /*max*/) {}
+    virtual void ConnectConfirmEnabled(bool /*enabled*/) {}
+    virtual void CancelEnabled(bool /*enabled*/) {}
+    // The session has ended (line closed); the window posts WM_COMM_DONE to its owner.
+    virtual void SessionFinished() {}
+
+    // Frame builders: the frame goes into the transmit buffer and the re-send copy; the length L.
+    int BuildXrdtFrame();
+    int BuildXwdtFrame();
+    int BuildForcedFrame();
+    int BuildRcorFrame();
+    int BuildLgdrFrame();
+    int BuildLgnrFrame();
+    int BuildEndFrame();
+    int BuildDscaFrame();
+    int BuildAnseFrame();
+    int BuildDscrFrame();
+    int BuildXwedFrame();
+    int BuildSttmFrame();
+    void SendFrame(const std::uint8_t* frame, int length, int resendFlag);
+
+    int RunRegDataSequence();
+    int RunForcedSequence();
+    int RunControlOutputSequence();
+    int RunSensorBlockSequence();
+    int RunHistorySequence();
+    int RunTimeSetSequence();
+    int RunErrorLogSequence();
+
+    void ModemHangup();
+    void FinishSession();
+    void FtpTransferStep();
+    int LoadRecordFile();
+    int SaveRecordFile();
+    void WriteFtpLog(int kind, int success);
+
+  private:
+    using Sequence = int (CommSession::*)();
+
+    int BuildFrame(std::string_view word, std::span<const std::uint8_t> data = {},
+                   std::string_view wordOverride = {});
+    void Send(int length);
+    void SendBuilt(int (CommSession::*builder)());
+    void SendModemCommand(const std::string& command);
+    void ReadModemReply();
+    bool ReplyHas(const char* text) const;
+    void ModemCountdown();
+    void Resend();
+    // Reads one frame and returns the first of `words` it carries, or an empty view.
+    std::string_view Await(std::initializer_list<std::string_view> words);
+    // A tick without an expected answer: count down, re-send, or fail the exchange.
+    void NoAnswer();
+    void AnswerDscr();
+    void GoTo(int state) { commState_ = state; }
+    bool Modem() const { return CommJob.CommMode == 0; }
+    void Step();
+    void SetProgressRange(int max);
+    const std::uint8_t* RxData() const;
+    std::string TableKey(const std::uint8_t* record) const;
+    void StoreRecord();
+    bool SendNextRecord();
+    void AwaitAckThenDisconnect(int next, bool dscrFails);
+    void AwaitDisconnectAck(bool stepOnAck = false);
+    bool AwaitCommandAck(bool knowsAuth, int& outcome);
+    void AuthRefused(int modemNext);
+    void RefusedOrInfo(bool auth, int modemNext);
+    void PeerDisconnected();
+    void StorePage(CommJobData::Slot* pages, int& count);
+    void ShowPageProgress(int total);
+    void FirstPage(CommJobData::Slot* pages, int& count);
+    void NextPage(CommJobData::Slot* pages, int& count);
+    void PagesEnded(int modemNext);
+    void SetConnectConfirm(bool enabled);
+    void EndWithoutLine(int result);
+    void ReleaseFtp();
+
+    int commState_ = 0;
+    int modemConnected_ = 0;
+    int peerDisconnect_ = 0;
+    int progressCounter_ = 0;
+    int pageCounter_ = 0;
+    int progressPos_ = 0;
+    int progressMax_ = 0;
+    int timeScale_ = 100;
+    bool finished_ = false;
+    bool resultFinal_ = false;  // a closing state was reached: a cancel no longer changes the result
+    bool overflow_ = false;     // more records or pages came than the job can hold
+    bool logAckSeen_ = false;   // error-log read: the request was acknowledged
+    bool connectConfirmEnabled_ = false;
+    bool cancelEnabled_ = true;
+    bool lineOpened_ = false;
+    std::array<std::uint8_t, linkframe::kMaxSendLength> resendCopy_{};
+    int resendLength_ = 0;
+    std::unique_ptr<ftp::FtpClient> ftpSession_;
+    bool ftpConnected_ = false;
+};

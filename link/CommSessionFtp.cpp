@@ -1,0 +1,218 @@
+// The record-file transfer of a LAN terminal: states 1000 to 1101, one step per tick.
+#include "app/core/AppState.h"
+#include "app/core/TimeStamp.h"
+#include "link/CommSession.h"
+#include "link/LogFile.h"
+#include "platform/text/Text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kMaxRecordFileBytes =
+    static_cast<std::size_t>(CommJobData::kRecordSlots) * linkframe::kRecordLength;  // 286,720
+constexpr std::uintmax_t kFtpLogLimit = 2048000;
+constexpr int kFtpLogDroppedLines = 10;
+
+// Pads a UTF-8 text with blanks to `bytes` CP932 bytes (a longer text stays as it is).
+std::string PadCp932(const std::string& utf8, std::size_t bytes) {
+    const std::size_t length = text::Cp932Length(utf8);
+    return length >= bytes ? utf8 : utf8 + std::string(bytes - length, ' ');
+}
+
+}  // namespace
+
+// The connect step of the worker thread: 0 when the connection was obtained, 1 when not.
+int FtpConnectThreadProc(ftp::FtpClient* session, const ftp::ConnectRequest& request) {
+    return session->Connect(request) == ftp::Status::Ok ? 0 : 1;
+}
+
+void CommSession::ReleaseFtp() {
+    if (ftpSession_) {
+        ftpSession_->Disconnect();
+        ftpSession_->Close();
+        ftpSession_.reset();
+    }
+    ftpConnected_ = false;
+}
+
+void CommSession::FtpTransferStep() {
+    const std::string server = text::StrPrintf("%s:%d", CommJob.FtpServer.c_str(), CommJob.FtpPort);
+    switch (CommState()) {
+        case 1000:
+            Step();
+            SetProgressRange(5);
+            ftpSession_ = std::make_unique<ftp::FtpClient>();
+            if (!ftpSession_->Open("FTPC")) {
+                ftpSession_.reset();
+                WriteFtpLog(2, 0);
+                CommJob.Result = kCommFtpConnectError;
+                GoTo(1100);
+                break;
+            }
+            GoTo(1001);
+            Step();
+            ShowText(kCtlDialLabel, "IPｱﾄﾞﾚｽ");
+            ShowText(kCtlDialNumber, server);
+            ShowText(kCtlProgress2, "ＦＴＰサーバー接続中・・・");
+            break;
+        case 1001: {
+            Step();
+            ftp::ConnectRequest request;
+            request.host = CommJob.FtpServer.substr(0, CommJobData::kFtpTextMax);
+            request.port = CommJob.FtpPort;
+            request.user = CommJob.FtpUser.substr(0, CommJobData::kFtpTextMax);
+            request.password = CommJob.FtpPassword.substr(0, CommJobData::kFtpTextMax);
+            request.connectTimeoutMs = Settings.FtpTimeOut > 0 ? Settings.FtpTimeOut : 0;
+            ftp::FtpClient* session = ftpSession_.get();
+            std::packaged_task<int()> task(
+                [session, request] { return FtpConnectThreadProc(session, request); });
+            std::future<int> done = task.get_future();
+            std::thread worker(std::move(task));
+            const auto wait = std::chrono::milliseconds(Settings.FtpTimeOut > 0 ? Settings.FtpTimeOut : 0);
+            bool connected = false;
+            if (done.wait_for(wait) == std::future_status::ready) {
+                connected = done.get() == 0;
+            } else {
+                // Too slow: make the pending connect return, and wait until the worker no longer touches
+                // the session before anything else does.
+                session->Abort();
+            }
+            worker.join();
+            if (connected) {
+                ftpConnected_ = true;
+                GoTo(1002);
+                break;
+            }
+            ShowText(kCtlProgress2, "ＦＴＰサーバー接続異常・・・");
+            WriteFtpLog(3, 0);
+            CommJob.Result = kCommFtpConnectError;
+            GoTo(1100);
+            break;
+        }
+        case 1002:
+            Step();
+            if (CommJob.Operation == kCommRegRead) {
+                ShowText(kCtlProgress2, "読込み中・・・");
+                const bool fetched =
+                    ftpSession_->Get(CommJob.RemoteFile, CommJob.LocalFile) == ftp::Status::Ok;
+                const bool loaded = fetched && LoadRecordFile() == 1;
+                ShowText(kCtlProgress2, loaded ? "読込み正常終了" : "読込み異常・・・");
+                WriteFtpLog(1, loaded ? 1 : 0);
+                CommJob.Result = loaded ? kCommSuccess : kCommFtpGetError;
+                if (fetched) {
+                    Step();
+                }
+            } else {
+                ShowText(kCtlProgress2, "書込み中・・・");
+                // A record file that could not be written is never replaced by whatever old file lies there.
+                const bool put = SaveRecordFile() == 1 &&
+                                 ftpSession_->Put(CommJob.LocalFile, CommJob.RemoteFile) == ftp::Status::Ok;
+                ShowText(kCtlProgress2, put ? "書込み正常終了" : "書込み異常・・・");
+                WriteFtpLog(0, put ? 1 : 0);
+                CommJob.Result = put ? kCommSuccess : kCommFtpPutError;
+                Step();
+            }
+            Step();
+            GoTo(1100);
+            break;
+        case 1100:
+            resultFinal_ = true;
+            GoTo(1101);
+            break;
+        case 1101:
+        default:
+            Step();
+            ReleaseFtp();
+            FinishSession();
+            break;
+    }
+}
+
+int CommSession::LoadRecordFile() {
+    CommJob.RecordCount = 0;
+    std::ifstream in(CommJob.LocalFile, std::ios::binary);
+    if (!in) {
+        return 0;
+    }
+    std::string bytes(kMaxRecordFileBytes, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got % linkframe::kRecordLength != 0) {
+        return 0;
+    }
+    const std::size_t records = got / linkframe::kRecordLength;
+    for (std::size_t i = 0; i < records; ++i) {
+        auto& slot = CommJob.Records[i];
+        std::memcpy(slot.data(), bytes.data() + i * linkframe::kRecordLength, linkframe::kRecordLength);
+        ++CommJob.RecordCount;
+    }
+    return 1;
+}
+
+int CommSession::SaveRecordFile() {
+    CommJob.RecordCount = 0;
+    // Written beside the target and renamed over it only when complete, so a failed save leaves no file
+    // that looks like the new one.
+    const std::string part = CommJob.LocalFile + ".new";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    if (out == nullptr) {
+        std::error_code ec;
+        std::filesystem::remove(CommJob.LocalFile, ec);
+        return 0;
+    }
+    bool ok = true;
+    for (const auto& slot : CommJob.Records) {
+        if (slot[0] == 0) {
+            break;
+        }
+        ok = ok && std::fwrite(slot.data(), 1, linkframe::kRecordLength, out) == linkframe::kRecordLength;
+        ++CommJob.RecordCount;
+    }
+    ok = std::fclose(out) == 0 && ok;
+    std::error_code ec;
+    if (ok) {
+        std::filesystem::rename(part, CommJob.LocalFile, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(part, ec);
+        std::filesystem::remove(CommJob.LocalFile, ec);
+        return 0;
+    }
+    return 1;
+}
+
+void CommSession::WriteFtpLog(int kind, int success) {
+    if (Settings.Log == 0) {
+        return;
+    }
+    const std::string server = text::StrPrintf("%s:%d", CommJob.FtpServer.c_str(), CommJob.FtpPort);
+    std::string step;
+    switch (kind) {
+        case 0:
+            step = "工注書込み " + server;
+            break;
+        case 1:
+            step = "工注読込み " + server;
+            break;
+        case 2:
+            step = "セッション初期化";
+            break;
+        default:
+            step = "FTP接続    " + server;
+            break;
+    }
+    // The step texts name the server only; the login and the password never reach this file.
+    const std::string line = FormatTime("%Y/%m/%d %H:%M:%S ", LocalNow()) + PadCp932(CommJob.DisplayId, 20) +
+                             " " + "端末制御         " + PadCp932(step, 36) + " " +
+                             (success ? "正常  " : "異常  ") + CurrentUser.USER_NAME;
+    LogFile log(AppFolder, "FTP", "FTP.LOG");
+    log.DropFirstLinesAtSize(kFtpLogLimit, kFtpLogDroppedLines, "FTP_W.LOG");
+    log.Append(line);
+}

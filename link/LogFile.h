@@ -1,0 +1,23 @@
+// A text log in a folder of the program folder: lines appended in CP932 with CR LF, the folder made when
+// missing, every failure silent (a log never stops the work it records).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class LogFile {
+  public:
+    LogFile(const std::string& appFolder, const std::string& folder, const std::string& name);
+
+    // Appends one UTF-8 line; false when the folder or the file could not be opened.
+    bool Append(const std::string& utf8Line);
+
+    // When the file has reached `limit` bytes, drops its first `lines` lines through a work file of the given
+    // name in the same folder, which then takes the log's name.
+    void DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::string& workName);
+
+  private:
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};

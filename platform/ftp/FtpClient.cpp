@@ -1,0 +1,213 @@
+#include "platform/ftp/FtpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+namespace ftp {
+namespace {
+
+CURL* Handle(void* p) {
+    return static_cast<CURL*>(p);
+}
+
+bool GlobalInit() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+}
+
+size_t ReadFromFile(char* data, size_t size, size_t count, void* file) {
+    return std::fread(data, size, count, static_cast<std::FILE*>(file));
+}
+
+Status StatusOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OK:
+            return Status::Ok;
+        case CURLE_LOGIN_DENIED:
+            return Status::LoginDenied;
+        case CURLE_OPERATION_TIMEDOUT:
+            return Status::TimedOut;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return Status::Aborted;
+        case CURLE_REMOTE_FILE_NOT_FOUND:
+            return Status::RemoteMissing;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_FTP_WEIRD_SERVER_REPLY:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_GOT_NOTHING:
+            return Status::ConnectFailed;
+        case CURLE_WRITE_ERROR:
+        case CURLE_READ_ERROR:
+            return Status::LocalFileError;
+        default:
+            return Status::TransferFailed;
+    }
+}
+
+}  // namespace
+
+FtpClient::FtpClient() = default;
+
+FtpClient::~FtpClient() {
+    Close();
+}
+
+bool FtpClient::IsValidHost(const std::string& host) {
+    // Names and IPv4 addresses only: anything else could change the URL the library is given.
+    if (host.empty() || host.size() > 253) {
+        return false;
+    }
+    for (const char c : host) {
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        c == '.' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FtpClient::Open(const std::string& agent) {
+    Close();
+    if (!GlobalInit()) {
+        lastError_ = "library initialisation failed";
+        return false;
+    }
+    curl_ = curl_easy_init();
+    if (curl_ == nullptr) {
+        lastError_ = "no session";
+        return false;
+    }
+    curl_easy_setopt(Handle(curl_), CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(Handle(curl_), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Handle(curl_), CURLOPT_PROXY, "");  // direct, whatever the environment says
+    curl_easy_setopt(Handle(curl_), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(Handle(curl_), CURLOPT_XFERINFOFUNCTION, &FtpClient::Progress);
+    curl_easy_setopt(Handle(curl_), CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(Handle(curl_), CURLOPT_TRANSFERTEXT, 0L);
+    abort_ = false;
+    return true;
+}
+
+int FtpClient::Progress(void* self, long long, long long, long long, long long) {
+    return static_cast<FtpClient*>(self)->abort_ ? 1 : 0;
+}
+
+Status FtpClient::Perform(const std::string& path) {
+    char* escaped = curl_easy_escape(Handle(curl_), path.c_str(), static_cast<int>(path.size()));
+    const std::string url = baseUrl_ + (escaped != nullptr ? escaped : "");
+    curl_free(escaped);
+    curl_easy_setopt(Handle(curl_), CURLOPT_URL, url.c_str());
+    char message[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(Handle(curl_), CURLOPT_ERRORBUFFER, message);
+    const CURLcode code = abort_ ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(Handle(curl_));
+    curl_easy_setopt(Handle(curl_), CURLOPT_ERRORBUFFER, nullptr);
+    lastError_ = code == CURLE_OK ? "" : (message[0] != '\0' ? message : curl_easy_strerror(code));
+    return StatusOf(code);
+}
+
+Status FtpClient::Connect(const ConnectRequest& r) {
+    connected_ = false;
+    if (!IsOpen()) {
+        return Status::SessionFailed;
+    }
+    if (!IsValidHost(r.host)) {
+        lastError_ = "bad server address";
+        return Status::BadAddress;
+    }
+    baseUrl_ = "ftp://" + r.host + ":" + std::to_string(r.port) + "/";
+    CURL* c = Handle(curl_);
+    curl_easy_setopt(c, CURLOPT_USERNAME, r.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, r.password.c_str());
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutMs));
+    // Logging in is the whole request: no listing, no transfer.
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    const Status s = Perform("");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    connected_ = s == Status::Ok;
+    return s;
+}
+
+Status FtpClient::Get(const std::string& remoteName, const std::string& localPath) {
+    if (!connected_) {
+        return Status::ConnectFailed;
+    }
+    const std::string part = localPath + ".part";
+    std::FILE* file = std::fopen(part.c_str(), "wb");
+    if (file == nullptr) {
+        lastError_ = "cannot create the local file";
+        return Status::LocalFileError;
+    }
+    CURL* c = Handle(curl_);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, file);
+    Status s = Perform(remoteName);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    const bool closed = std::fclose(file) == 0;
+    std::error_code ec;
+    if (s == Status::Ok && !closed) {
+        s = Status::LocalFileError;
+    }
+    if (s == Status::Ok) {
+        std::filesystem::rename(part, localPath, ec);
+        if (ec) {
+            lastError_ = "cannot replace the local file";
+            s = Status::LocalFileError;
+        }
+    }
+    if (s != Status::Ok) {
+        std::filesystem::remove(part, ec);
+    }
+    return s;
+}
+
+Status FtpClient::Put(const std::string& localPath, const std::string& remoteName) {
+    if (!connected_) {
+        return Status::ConnectFailed;
+    }
+    std::FILE* file = std::fopen(localPath.c_str(), "rb");
+    if (file == nullptr) {
+        lastError_ = "cannot read the local file";
+        return Status::LocalFileError;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(localPath, ec);
+    CURL* c = Handle(curl_);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
+    curl_easy_setopt(c, CURLOPT_READDATA, file);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(ec ? 0 : size));
+    const Status s = Perform(remoteName);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(c, CURLOPT_READDATA, nullptr);
+    std::fclose(file);
+    return s;
+}
+
+void FtpClient::Disconnect() {
+    // The library keeps the control connection with the handle and closes it when the session is closed.
+    connected_ = false;
+}
+
+void FtpClient::Close() {
+    connected_ = false;
+    if (curl_ != nullptr) {
+        curl_easy_cleanup(Handle(curl_));
+        curl_ = nullptr;
+    }
+}
+
+}  // namespace ftp

@@ -1,0 +1,75 @@
+// An FTP client in place of the Windows Internet functions: a session, one connection with login, binary get
+// and put of single files, and an abort that any thread may call to make a pending call return.
+// The password is handed to libcurl as an option, never put into a URL, a message or a log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace ftp {
+
+enum class Status {
+    Ok,
+    SessionFailed,  // the client library could not be started
+    BadAddress,     // the server name holds characters no host name has
+    ConnectFailed,  // no server answered on that address and port
+    LoginDenied,
+    TimedOut,
+    Aborted,         // Abort() was called
+    RemoteMissing,   // the file is not on the server
+    LocalFileError,  // the local file could not be read or written
+    TransferFailed,
+};
+
+struct ConnectRequest {
+    std::string host;
+    std::uint16_t port = 21;
+    std::string user;
+    std::string password;
+    int connectTimeoutMs = 0;  // 0: the library's own
+};
+
+class FtpClient {
+  public:
+    FtpClient();
+    ~FtpClient();
+    FtpClient(const FtpClient&) = delete;
+    FtpClient& operator=(const FtpClient&) = delete;
+
+    // The session; false when the library could not give one.
+    bool Open(const std::string& agent);
+    bool IsOpen() const { return curl_ != nullptr; }
+
+    // Connects and logs in. May run on a worker thread while another thread waits; Abort() ends it.
+    Status Connect(const ConnectRequest& request);
+    bool IsConnected() const { return connected_; }
+
+    // Binary transfers on the connection. Get writes to a temporary file beside `localPath` and renames it
+    // over `localPath` only when the whole file came, so a failed fetch never leaves a half file.
+    Status Get(const std::string& remoteName, const std::string& localPath);
+    Status Put(const std::string& localPath, const std::string& remoteName);
+
+    // Thread-safe: the pending or next call returns Aborted.
+    void Abort() { abort_ = true; }
+    // Drops the connection; the session stays.
+    void Disconnect();
+    void Close();
+
+    // What went wrong last, for a log or a message (never the password).
+    const std::string& LastErrorText() const { return lastError_; }
+
+    static bool IsValidHost(const std::string& host);
+
+  private:
+    Status Perform(const std::string& path);
+    static int Progress(void* self, long long, long long, long long, long long);
+
+    void* curl_ = nullptr;
+    std::string baseUrl_;
+    bool connected_ = false;
+    std::atomic<bool> abort_{false};
+    std::string lastError_;
+};
+
+}  // namespace ftp

@@ -1,0 +1,71 @@
+#include "HayesFront.h"
+
+namespace termsim {
+
+HayesFront::HayesFront(const SimOptions& options, Sink reply, SimTrace& trace)
+    : options_(options), reply_(std::move(reply)), trace_(trace) {}
+
+void HayesFront::Answer(const std::string& stage, const std::string& text) {
+    if (options_.modemNoAnswer.count(stage)) {
+        trace_.Line("X modem silent on " + stage);
+        return;
+    }
+    reply_("\r\n" + text + "\r\n");
+}
+
+void HayesFront::FeedCommand(char c) {
+    if (c == '\r' || c == '\n') {
+        if (!line_.empty()) {
+            Command(line_);
+        }
+        line_.clear();
+        return;
+    }
+    if (line_.size() < 512) {
+        line_.push_back(c);
+    }
+}
+
+void HayesFront::Command(const std::string& line) {
+    trace_.Line("M " + line);
+    if (line == "+++") {
+        return;
+    }
+    if (line.rfind("ATZ", 0) == 0) {
+        initCount_ = 0;
+        Answer("ATZ", "OK");
+    } else if (line.rfind("ATD", 0) == 0) {
+        Answer("ATD", "OK");
+    } else if (line.rfind("ATO", 0) == 0) {
+        if (options_.modemNoCarrier) {
+            Answer("ATO", "NO CARRIER");
+            return;
+        }
+        if (!options_.modemNoAnswer.count("ATO")) {
+            online_ = true;
+            plusCount_ = 0;
+        }
+        Answer("ATO", "CONNECT 38400");
+    } else if (line.rfind("AT", 0) == 0) {
+        Answer(++initCount_ == 1 ? "INIT1" : "INIT2", "OK");
+    } else {
+        reply_("\r\nERROR\r\n");
+    }
+}
+
+bool HayesFront::FeedOnline(char c, bool betweenFrames) {
+    if (c != '+' || !betweenFrames) {
+        plusCount_ = 0;
+        return false;
+    }
+    if (++plusCount_ < 3) {
+        return false;
+    }
+    plusCount_ = 0;
+    online_ = false;
+    trace_.Line("M +++");
+    reply_("\r\nOK\r\n");
+    return true;
+}
+
+}  // namespace termsim

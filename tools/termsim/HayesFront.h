@@ -1,0 +1,38 @@
+// A Hayes-command modem in front of the terminal: answers the initialisation commands, the dial and the
+// on-line command as scripted, drops back to command mode on "+++", and relays bytes once connected.
+#pragma once
+
+#include "SimOptions.h"
+#include "SimTrace.h"
+
+#include <functional>
+#include <string>
+
+namespace termsim {
+
+class HayesFront {
+  public:
+    using Sink = std::function<void(const std::string&)>;
+
+    HayesFront(const SimOptions& options, Sink reply, SimTrace& trace);
+
+    bool Online() const { return online_; }
+    // Command mode: one byte of a command line.
+    void FeedCommand(char c);
+    // On-line: true when the byte completed "+++" (the modem is back in command mode then).
+    bool FeedOnline(char c, bool betweenFrames);
+
+  private:
+    void Command(const std::string& line);
+    void Answer(const std::string& stage, const std::string& text);
+
+    const SimOptions& options_;
+    Sink reply_;
+    SimTrace& trace_;
+    std::string line_;
+    bool online_ = false;
+    int initCount_ = 0;
+    int plusCount_ = 0;
+};
+
+}  // namespace termsim
