@@ -60,6 +60,23 @@ TEST_P(ReplyFaultTest, ExchangesAndResult) {
 INSTANTIATE_TEST_SUITE_P(Faults, ReplyFaultTest, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The simulator's own delays shrink with its scale; the library's time-outs do not.
+class ScaledReaderTest : public ReaderFixture {
+  protected:
+    void SetUp() override {
+        scale = 0.1;
+        ReaderFixture::SetUp();
+    }
+};
+
+TEST_F(ScaledReaderTest, LateReplyArrivesWithinTheTimeoutWhenScaled) {
+    ASSERT_EQ(sim->Command("fault late 5000"), "OK 1");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+    ASSERT_EQ(sim->Command("fault split 5 5000"), "OK 1");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+    EXPECT_EQ(sim->Frames(), (std::vector<std::string>{kCommand, kCommand, kResend}));
+}
+
 TEST_F(ReaderFixture, SimulatorLogsEveryFrameWithItsTime) {
     ASSERT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
     const std::string log = sim->Log();
