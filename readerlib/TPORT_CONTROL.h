@@ -40,8 +40,6 @@ class TPORT_CONTROL {
     std::uint32_t SetReplyTimeout(std::uint32_t n, std::int32_t ms);
     std::uint32_t GetReplyTimeout(std::uint32_t n, std::int32_t& ms);
 
-    UsbEntryTable& Usb() { return usb_; }
-
   private:
     std::uint32_t comCount_;
     std::uint32_t usbCount_;
