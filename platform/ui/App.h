@@ -1,0 +1,50 @@
+// The application: the Qt event loop with start-up and shut-down hooks around it, Japanese throughout (Qt's
+// own Japanese texts loaded, the screens' Japanese face mapped to the installed IPA Gothic), and the services
+// every window shares: the main window, the quit message, pumping waiting messages.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class QtApplication;
+class Window;
+
+class App {
+  public:
+    App(int& argc, char** argv);
+    virtual ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* Instance();
+
+    // Start-up: false ends the program (ExitInstance runs all the same).
+    virtual bool InitInstance() { return true; }
+    // Shut-down; its result is the process exit code.
+    virtual int ExitInstance() { return exitCode_; }
+    // InitInstance, the event loop until the quit message, ExitInstance.
+    int Run();
+
+    void SetMainWindow(Window* window) { mainWindow_ = window; }
+    Window* MainWindow() const { return mainWindow_; }
+    void SetTitle(std::string title) { title_ = std::move(title); }
+    const std::string& Title() const { return title_; }
+
+    // Ends the event loop with the given code (from any window handler).
+    static void PostQuitMessage(int exitCode);
+    // Handles the messages waiting now (the long loops of some screens do this between steps) and returns.
+    static void PumpWaitingMessages();
+    static bool IsUiThread();
+    bool JapaneseTranslationsLoaded() const { return translationsLoaded_; }
+
+  private:
+    std::unique_ptr<QtApplication> qt_;
+    Window* mainWindow_ = nullptr;
+    std::string title_;
+    int exitCode_ = 0;
+    bool translationsLoaded_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,272 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ControlFactory.h"
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/DialogWidget.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/ModalHook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEventLoop>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ui {
+
+Dialog::Dialog(DialogTemplate dialogTemplate, Window* parent)
+    : template_(std::move(dialogTemplate)), parent_(parent) {}
+
+Dialog::~Dialog() {
+    Dialog::DestroyWindow();
+}
+
+bool Dialog::CreateFromTemplate(Window* parent) {
+    if (IsWindow())
+        return false;
+    if (parent != nullptr)
+        parent_ = parent;
+    QWidget* parentWidget = parent_ != nullptr ? parent_->Widget() : nullptr;
+    const bool child = (template_.style & dialog_style::Child) != 0;
+    if (child && parentWidget == nullptr)
+        return false;
+    Qt::WindowFlags flags =
+        child ? Qt::Widget
+              : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    if (!child && (template_.style & dialog_style::NoCloseBox) == 0)
+        flags |= Qt::WindowCloseButtonHint;
+    auto* widget = new DialogWidget(parentWidget, flags);
+    widget->setFont(MakeFont(template_.font));
+    const DialogUnits units(template_.font);
+    const int width = units.ToPixelsX(template_.cx);
+    const int height = units.ToPixelsY(template_.cy);
+    if (child) {
+        widget->resize(width, height);
+    } else {
+        widget->setFixedSize(width, height);
+        widget->setWindowTitle(QString::fromStdString(template_.caption));
+    }
+    widget->hide();
+    AttachWidget(widget);
+    OwnWidget(true);
+    ControlFactory factory(widget, this, units);
+    for (const ControlTemplate& control : template_.controls)
+        ownedControls_.push_back(factory.Make(control));
+    // Frames stay under the controls placed over them, whatever their place in the template.
+    for (const auto& control : ownedControls_) {
+        if (control->Widget() != nullptr && control->Widget()->inherits("QGroupBox"))
+            control->Widget()->lower();
+    }
+    result_.reset();
+    return true;
+}
+
+int Dialog::DoModal() {
+    if (IsWindow() || !CreateFromTemplate(nullptr))
+        return -1;
+    modal_ = true;
+    Widget()->setWindowModality(Qt::ApplicationModal);
+    DoDataExchange(false);
+    const bool focusFirst = OnInitDialog();
+    if (!result_.has_value() && IsWindow()) {
+        ShowWindow(true);
+        if (IsWindow()) {
+            Widget()->raise();
+            Widget()->activateWindow();
+            // Platforms without a window manager (the offscreen one) activate nothing by themselves.
+            QApplication::setActiveWindow(Widget());
+            if (focusFirst)
+                FocusFirstControl();
+        }
+        QEventLoop loop;
+        loop_ = &loop;
+        if (auto hook = test::ModalHook::Take()) {
+            // Test code runs inside the modal loop, where nested dialogs and posted messages behave as in
+            // use.
+            const QPointer<QWidget> widget(Widget());
+            QTimer::singleShot(0, &loop, [this, widget, hook = std::move(hook)] {
+                if (!widget.isNull() && !result_.has_value())
+                    hook(*this);
+            });
+        }
+        if (!result_.has_value() && IsWindow())
+            loop.exec();
+        loop_ = nullptr;
+    }
+    const int result = result_.value_or(IDCANCEL);
+    DestroyWindow();
+    modal_ = false;
+    return result;
+}
+
+void Dialog::EndDialog(int result) {
+    result_ = result;
+    if (modal_) {
+        if (loop_ != nullptr)
+            loop_->exit(0);
+        return;
+    }
+    // A modeless dialog that ends is hidden; its owner destroys it.
+    ShowWindow(false);
+}
+
+bool Dialog::Create(Window* parent) {
+    if (!CreateFromTemplate(parent))
+        return false;
+    modal_ = false;
+    DoDataExchange(false);
+    const bool focusFirst = OnInitDialog();
+    if (IsWindow() && (template_.style & dialog_style::Visible) != 0 && !result_.has_value()) {
+        ShowWindow(true);
+        if ((template_.style & dialog_style::Child) == 0)
+            QApplication::setActiveWindow(Widget());
+        if (focusFirst)
+            FocusFirstControl();
+    }
+    return IsWindow();
+}
+
+void Dialog::DestroyWindow() {
+    if (!IsWindow()) {
+        ownedControls_.clear();
+        return;
+    }
+    for (const auto& control : ownedControls_)
+        UnregisterControl(control->GetDlgCtrlID(), control.get());
+    ownedControls_.clear();
+    if (loop_ != nullptr) {
+        if (!result_.has_value())
+            result_ = IDCANCEL;
+        loop_->exit(0);
+    }
+    Window::DestroyWindow();
+}
+
+bool Dialog::UpdateData(bool saving) {
+    DoDataExchange(saving);
+    return true;
+}
+
+void Dialog::OnCommand(int id, Notify code) {
+    Window::OnCommand(id, code);
+    if (code != Notify::Clicked)
+        return;
+    if (id == IDOK)
+        OnOK();
+    if (id == IDCANCEL)
+        OnCancel();
+}
+
+bool Dialog::PreTranslateMessage(const KeyMessage& message) {
+    if (message.alt || message.ctrl)
+        return false;
+    const bool topLevel = (template_.style & dialog_style::Child) == 0;
+    if (message.key == Key::Escape) {
+        OnCommand(IDCANCEL, Notify::Clicked);
+        return true;
+    }
+    if (message.key != Key::Enter)
+        return false;
+    // Enter on a push button of this dialog presses it.
+    if (auto* focused = qobject_cast<QPushButton*>(message.focus);
+        focused != nullptr && Window::FromWidgetOrParent(focused->parentWidget()) == this) {
+        if (auto* button = dynamic_cast<Button*>(Window::FromWidget(focused))) {
+            button->Click();
+        } else {
+            focused->click();
+        }
+        return true;
+    }
+    for (const auto& [id, control] : Controls()) {
+        auto* button = dynamic_cast<Button*>(control);
+        if (button == nullptr || !button->IsDefault())
+            continue;
+        if (button->IsWindowEnabled())
+            OnCommand(id, Notify::Clicked);
+        return true;
+    }
+    if (!topLevel)
+        return false;
+    OnCommand(IDOK, Notify::Clicked);
+    return true;
+}
+
+Rect Dialog::MapDialogRect(int x, int y, int cx, int cy) const {
+    return DialogUnits(template_.font).ToPixels(x, y, cx, cy);
+}
+
+void Dialog::CheckDlgButton(int id, bool checked) {
+    if (auto* button = dynamic_cast<Button*>(GetDlgItem(id)))
+        button->SetCheck(checked);
+}
+
+bool Dialog::IsDlgButtonChecked(int id) const {
+    const auto* button = dynamic_cast<const Button*>(GetDlgItem(id));
+    return button != nullptr && button->GetCheck();
+}
+
+void Dialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+    for (int id = firstId; id <= lastId; ++id) {
+        auto* button = dynamic_cast<Button*>(GetDlgItem(id));
+        if (button == nullptr)
+            continue;
+        auto* w = qobject_cast<QAbstractButton*>(button->Widget());
+        // Unchecking a button of an exclusive group needs the group's exclusiveness out of the way.
+        const bool exclusive = w != nullptr && w->group() != nullptr && w->group()->exclusive();
+        if (exclusive && id != checkId)
+            w->group()->setExclusive(false);
+        button->SetCheck(id == checkId);
+        if (exclusive && id != checkId)
+            w->group()->setExclusive(true);
+    }
+}
+
+int Dialog::GetCheckedRadioButton(int firstId, int lastId) const {
+    for (int id = firstId; id <= lastId; ++id) {
+        if (IsDlgButtonChecked(id))
+            return id;
+    }
+    return 0;
+}
+
+void Dialog::FocusFirstControl() {
+    for (const ControlTemplate& t : template_.controls) {
+        const Control* control = GetDlgItem(t.id);
+        QWidget* w = control != nullptr ? control->Widget() : nullptr;
+        if (w == nullptr || !w->isEnabled() || w->isHidden() || (w->focusPolicy() & Qt::TabFocus) == 0)
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+void Dialog::NextDlgCtrl() {
+    if (QWidget* focus = QApplication::focusWidget()) {
+        QWidget* next = focus->nextInFocusChain();
+        while (next != nullptr && next != focus &&
+               (!next->isEnabled() || !next->isVisible() || (next->focusPolicy() & Qt::TabFocus) == 0)) {
+            next = next->nextInFocusChain();
+        }
+        if (next != nullptr)
+            next->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void Dialog::PrevDlgCtrl() {
+    if (QWidget* focus = QApplication::focusWidget()) {
+        QWidget* previous = focus->previousInFocusChain();
+        while (previous != nullptr && previous != focus &&
+               (!previous->isEnabled() || !previous->isVisible() ||
+                (previous->focusPolicy() & Qt::TabFocus) == 0)) {
+            previous = previous->previousInFocusChain();
+        }
+        if (previous != nullptr)
+            previous->setFocus(Qt::BacktabFocusReason);
+    }
+}
+
+}  // namespace ui

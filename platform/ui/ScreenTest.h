@@ -1,0 +1,63 @@
+// Test seams for screen tests: the application of the test process, keys injected through the pre-translation
+// hooks (as an operator's keys arrive), the state of any control, a screenshot of any window, and waiting
+// while messages and timers run.
+#pragma once
+
+#include "platform/ui/UiTypes.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+class App;
+class Window;
+}  // namespace ui
+
+namespace ui::test {
+
+// The one application of a test process (created on first use).
+App& TestApp();
+
+// A key-down and key-up at the window's focused control (or the window itself when nothing in it has the
+// focus).
+void PressKey(Window& window, Key key, bool shift = false, bool ctrl = false);
+void PressKeyAt(QWidget* target, Key key, bool shift = false, bool ctrl = false);
+// Types the text one character at a time into the window's focused control.
+void TypeText(Window& window, std::string_view text);
+// Clicks a control of the window with the mouse (nothing happens while it is disabled).
+void Click(Window& window, int id);
+
+struct ControlState {
+    bool exists = false;
+    std::string kind;  // the Qt class name
+    std::string text;
+    bool enabled = false;
+    bool visible = false;  // not hidden (shown whenever its window is)
+    bool focused = false;
+    bool checked = false;
+    bool readOnly = false;
+    bool masked = false;
+    int selected = -1;  // combo box, list box, tab
+    std::vector<std::string> items;
+};
+ControlState ReadControl(const Window& window, int id);
+
+// Saves a picture of the window as it is drawn now (PNG).
+bool SaveScreenshot(const Window& window, const std::string& path);
+
+// Handles messages and timers for the given time (at least once).
+void RunFor(int milliseconds);
+// Handles messages until the condition holds or the time is up; returns the condition.
+template <class Condition>
+bool RunUntil(Condition condition, int milliseconds = 5000);
+bool RunUntilImpl(const std::function<bool()>& condition, int milliseconds);
+template <class Condition>
+bool RunUntil(Condition condition, int milliseconds) {
+    return RunUntilImpl(std::function<bool()>(condition), milliseconds);
+}
+
+}  // namespace ui::test

@@ -1,0 +1,132 @@
+// A window of the program: a wrapper around one Qt widget that gives it what the screens expect of a window —
+// posted and sent messages with a number and two arguments, timers, enable/show/text/focus, child controls by
+// ID, command notifications from those controls and the key pre-translation hook.
+#pragma once
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/UiTypes.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+class Control;
+
+// A key-down as the pre-translation hooks see it, before the focused control gets it.
+struct KeyMessage {
+    Key key = Key::Other;
+    int qtKey = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    QWidget* focus = nullptr;  // the widget the key goes to
+    int focusId = 0;           // control ID of the focused control, 0 when it is not a control with an ID
+};
+
+class Window {
+  public:
+    using MessageHandler = std::function<LResult(WParam, LParam)>;
+    using CommandHandler = std::function<void()>;
+
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The widget while the window exists.
+    QWidget* Widget() const { return widget_.data(); }
+    bool IsWindow() const { return !widget_.isNull(); }
+    WindowHandle Handle() const { return handle_; }
+    static Window* FromHandle(WindowHandle handle);  // UI thread
+    static Window* FromWidget(const QWidget* widget);
+    // The window wrapping the widget or the nearest of its parents that has one.
+    static Window* FromWidgetOrParent(const QWidget* widget);
+
+    // Messages. PostMessage queues and returns at once (any thread may post, see also ui::PostMessage);
+    // SendMessage calls the handler before it returns. Posted messages arrive in the order they were posted,
+    // also while a modal dialog runs its own loop.
+    bool PostMessage(unsigned message, WParam wParam = 0, LParam lParam = 0) const;
+    LResult SendMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);
+    void MapMessage(unsigned message, MessageHandler handler);
+    virtual LResult OnMessage(unsigned message, WParam wParam, LParam lParam);
+
+    // Timers of this window; setting an ID again restarts it with the new period.
+    bool SetTimer(unsigned id, unsigned milliseconds);
+    bool KillTimer(unsigned id);
+    virtual void OnTimer(unsigned /*id*/) {}
+
+    // State.
+    void EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    void ShowWindow(bool show);
+    bool IsWindowVisible() const;
+    virtual void SetWindowText(std::string_view text);
+    virtual std::string GetWindowText() const;
+    void SetFocus();
+    bool HasFocus() const;
+    static Window* GetFocus();
+    void SetFont(const FontDesc& font);
+    void MoveWindow(const Rect& rect);  // in the parent's client coordinates
+    Rect GetWindowRect() const;         // in the parent's client coordinates
+    Rect GetClientRect() const;
+    Rect MapRectTo(const Rect& rect, const Window& other) const;  // from this window's client coordinates
+    void RedrawWindow();
+    virtual void DestroyWindow();
+
+    // Child controls by ID.
+    Control* GetDlgItem(int id) const;
+    void SetDlgItemText(int id, std::string_view text);
+    std::string GetDlgItemText(int id) const;
+    void EnableDlgItem(int id, bool enable);
+    void GotoDlgCtrl(int id);
+    void RegisterControl(int id, Control* control);
+    void UnregisterControl(int id, const Control* control);
+    const std::map<int, Control*>& Controls() const { return controls_; }
+
+    // Commands from the child controls.
+    void MapCommand(int id, Notify code, CommandHandler handler);
+    virtual void OnCommand(int id, Notify code);
+
+    // Key-downs bound for this window or one of its children, innermost window first; true consumes the key.
+    virtual bool PreTranslateMessage(const KeyMessage& /*message*/) { return false; }
+    // Called before the window is shown or hidden by ShowWindow (and by a dialog when it appears).
+    virtual void OnShowWindow(bool /*show*/) {}
+
+  protected:
+    // This object becomes the wrapper of the widget (it does not own it unless OwnWidget is called).
+    void AttachWidget(QWidget* widget);
+    void DetachWidget();
+    // The window deletes the widget when it is destroyed.
+    void OwnWidget(bool own) { ownsWidget_ = own; }
+    virtual void OnWidgetDestroyed() {}
+
+  private:
+    class Target;
+    friend class Target;
+    void DispatchTimer(int qtTimerId);
+    void ReleaseTarget();
+
+    QPointer<QWidget> widget_;
+    bool ownsWidget_ = false;
+    WindowHandle handle_ = 0;
+    Target* target_ = nullptr;
+    std::map<unsigned, MessageHandler> messageMap_;
+    std::map<std::pair<int, Notify>, CommandHandler> commandMap_;
+    std::map<unsigned, int> timers_;  // our timer ID -> Qt timer ID
+    std::map<int, Control*> controls_;
+    QMetaObject::Connection destroyedConnection_;
+};
+
+// Posts to a window by its handle from any thread; false when the window no longer exists.
+bool PostMessage(WindowHandle window, unsigned message, WParam wParam = 0, LParam lParam = 0);
+// Sends to a window by its handle; from another thread the caller waits until the UI thread has handled it.
+LResult SendMessage(WindowHandle window, unsigned message, WParam wParam = 0, LParam lParam = 0);
+
+}  // namespace ui

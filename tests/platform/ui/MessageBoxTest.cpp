@@ -1,0 +1,61 @@
+// Message boxes under the test script: what was asked is recorded, the answers come from the script, a box of
+// a worker thread is answered on the UI thread while the worker waits.
+#include "platform/ui/App.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace ui;
+
+TEST(MessageBoxTest, ScriptRecordsEachBoxAndAnswersInOrderThenWithTheDefault) {
+    test::TestApp();
+    test::MessageBoxScript script;
+    script.Install();
+    script.Answer(IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "更新します。よろしいですか？", "更新", mb::YesNo | mb::IconQuestion),
+              IDYES);
+    EXPECT_EQ(MessageBox(nullptr, "選択中のユーザを削除します。よろしいですか？", "削除",
+                         mb::YesNo | mb::IconQuestion | mb::DefaultButton2),
+              IDNO)
+        << "with the script used up, the default button answers";
+    EXPECT_EQ(MessageBox(nullptr, "データが変更されています。保存して終了しますか？", "変更確認",
+                         mb::YesNoCancel | mb::IconQuestion | mb::DefaultButton3),
+              IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, "ユーザが入力されていません", "ユーザ確認", mb::Ok | mb::IconWarning),
+              IDOK);
+    ASSERT_EQ(script.Calls().size(), 4u);
+    const auto& first = script.Calls()[0];
+    EXPECT_EQ(first.text, "更新します。よろしいですか？");
+    EXPECT_EQ(first.caption, "更新");
+    EXPECT_EQ(first.buttons, mb::YesNo);
+    EXPECT_EQ(first.icon, mb::IconQuestion);
+    EXPECT_EQ(script.Calls()[1].defaultResult, IDNO);
+    EXPECT_EQ(script.Calls()[3].icon, mb::IconWarning);
+}
+
+TEST(MessageBoxTest, WorkerThreadBoxIsShownByTheUiThreadWhileTheWorkerWaits) {
+    test::TestApp();
+    test::MessageBoxScript script;
+    script.Install();
+    script.Answer(IDOK);
+    std::atomic<int> answer{0};
+    std::atomic<bool> answeredOnUiThread{false};
+    std::thread worker([&] { answer = MessageBox(nullptr, "カードを読み取りました", "読込", mb::OkCancel); });
+    EXPECT_TRUE(test::RunUntil([&] { return answer.load() != 0; }));
+    worker.join();
+    answeredOnUiThread = script.Calls().size() == 1;
+    EXPECT_EQ(answer.load(), IDOK);
+    EXPECT_TRUE(answeredOnUiThread.load());
+}
+
+TEST(MessageBoxTest, JapaneseTranslationsAreLoaded) {
+    EXPECT_TRUE(test::TestApp().JapaneseTranslationsLoaded());
+}
+
+}  // namespace
