@@ -205,4 +205,16 @@ TEST_F(ReaderFixture, SelectAnsweredWithStatusWordOnlySetsNothing) {
     EXPECT_EQ(length, 0x5678);
 }
 
+// A select reply with L = 3 holds a card status but no UID: the length given back is 0, never a wrapped
+// count.
+TEST_F(ReaderFixture, SelectReplyTooShortForAUidGivesLengthZero) {
+    ASSERT_EQ(sim->Command("canned 4D43 009000"), "OK");
+    std::uint16_t status = 0x1234;
+    std::uint16_t length = 0x5678;
+    std::array<std::uint8_t, 16> uid{};
+    EXPECT_EQ(Nm_IcSelect(&status, &length, uid.data()), kCardOk);
+    EXPECT_EQ(status, 0x0090);
+    EXPECT_EQ(length, 0);
+}
+
 }  // namespace

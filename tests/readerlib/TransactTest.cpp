@@ -100,6 +100,29 @@ TEST_F(ReaderFixture, OversizedReplyIsRefusedAndAskedForAgain) {
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(kReplyDataMax, 0x55));
 }
 
+// The largest reply the receive buffer takes fills a caller buffer of kReplyDataMax bytes and no more (the
+// sanitizer guards the heap buffer's end).
+TEST_F(ReaderFixture, LargestReplyStaysInsideTheCallersBuffer) {
+    ASSERT_EQ(sim->Command("canned 4003 " + std::string(2 * 4090, 'C') + "9000"), "OK");
+    std::vector<std::uint8_t> buffer(kReplyDataMax);
+    EXPECT_EQ(Nm_RwInfoGet(buffer.data()), kCardOk);
+    EXPECT_EQ(buffer[4089], 0xCC);
+    EXPECT_EQ(buffer[4090], 0x00);
+}
+
+// The simulator checks what it receives: a wrong check byte or a frame cut short is refused and logged.
+TEST_F(ReaderFixture, SimulatorRefusesBadFrames) {
+    ASSERT_EQ(RwIF_ChgTmo(300), kOk);
+    const auto badCheck = Bytes("4000040013030500");
+    EXPECT_EQ(Nm_StdSnd(static_cast<std::uint32_t>(badCheck.size()), badCheck.data(), 0), kReplyTimeout);
+    const auto cutShort = Bytes("4000080051000003");
+    EXPECT_EQ(Nm_StdSnd(static_cast<std::uint32_t>(cutShort.size()), cutShort.data(), 4), kReplyTimeout);
+    EXPECT_EQ(sim->Command("refused"), "OK 2");
+    const std::string log = sim->Log();
+    EXPECT_NE(log.find("RX 4000040013030500 bad check byte"), std::string::npos) << log;
+    EXPECT_NE(log.find("frame cut short"), std::string::npos) << log;
+}
+
 // With no reply deadline, RwIF_Stop from another thread still ends the wait; meanwhile the port refuses a
 // second caller at once.
 TEST_F(ReaderFixture, StopEndsAnEndlessWaitAndBusyPortRefusesAtOnce) {
