@@ -219,6 +219,21 @@ TEST_F(CCardTableTest, FailedCountUpdateUndoesTheCardChange) {
     EXPECT_EQ(Count(kCardListKokyaku), 1);
 }
 
+// The import writes its cards inside a transaction of its own: a failed card undoes only itself.
+TEST_F(CCardTableTest, CardWriteInsideACallersTransaction) {
+    Db().BeginTrans();
+    const KOKYAKU_CARD_REC first = Customer("00000001");
+    ASSERT_EQ(cards_.WriteKokyakuCard(&first), 1);
+    FailOn("INSERT", "M_HOSYU_CARD");
+    const HOSYU_CARD_REC failing = GroupCard("00000002", 0);
+    EXPECT_EQ(cards_.WriteHosyuCard(&failing), 0);
+    EXPECT_EQ(Db().TransactionDepth(), 1) << "the caller's transaction is still open";
+    Db().CommitTrans();
+    EXPECT_EQ(Rows("M_KOKYAKU_CARD"), 1);
+    EXPECT_EQ(Count(kCardListKokyaku), 1);
+    EXPECT_EQ(Count(kCardListHosyu), 0);
+}
+
 TEST_F(CCardTableTest, FailedCardWriteChangesNoCount) {
     FailOn("INSERT", "M_KOKYAKU_CARD");
     const KOKYAKU_CARD_REC rec = Customer("00000001");
