@@ -1,0 +1,25 @@
+// A test peer run as a process of its own (the terminal simulator, the FTP server): started with an argument
+// vector, stopped with SIGTERM when the object goes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class PeerProcess {
+  public:
+    explicit PeerProcess(const std::vector<std::string>& argv);
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+    bool Running() const { return pid_ > 0; }
+
+  private:
+    int pid_ = -1;
+};
+
+// A TCP port on 127.0.0.1 that nobody listens on right now.
+int FreeTcpPort();
+// Waits until `path` exists or until `ms` have passed.
+bool WaitForPath(const std::string& path, int ms);
+// Waits until 127.0.0.1:port accepts a connection.
+bool WaitForTcpPort(int port, int ms);
