@@ -73,11 +73,12 @@ enum class WriteMode { kAddOrUpdate, kAddOnly };
 // Writes the row batch by batch inside one transaction (a savepoint when the caller already has one open), so
 // that a refused batch leaves the row exactly as it was.
 int WriteRow(const TERMCONSTRUCT_REC& rec, WriteMode mode) {
-    bool began = false;
+    // The caller's own transaction level, which a failure here must never end.
+    int callerDepth = -1;
     try {
         sql::Connection& conn = *TermConn;
+        callerDepth = conn.TransactionDepth();
         conn.BeginTrans();
-        began = true;
         auto rs = sql::Recordset::OpenTable(conn, kTable, "WHERE \"TERM_ID\" = ?", {rec.TERM_ID});
         const bool missing = rs.RecordCount() < 1;
         if (!missing && mode == WriteMode::kAddOnly) {
@@ -103,12 +104,12 @@ int WriteRow(const TERMCONSTRUCT_REC& rec, WriteMode mode) {
         return 1;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(TermConn);
-        if (began) {
-            try {
+        try {
+            while (callerDepth >= 0 && TermConn->TransactionDepth() > callerDepth) {
                 TermConn->RollbackTrans();
-            } catch (const sql::Error&) {
-                CDbAccess::ReportAdoErrors(TermConn);
             }
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(TermConn);
         }
         return 0;
     }
