@@ -1,0 +1,116 @@
+#include "platform/ui/WorkerThread.h"
+
+#include <algorithm>
+
+namespace ui {
+
+WorkerThread::~WorkerThread() {
+    PostQuitMessage();
+    Join();
+}
+
+bool WorkerThread::CreateThread() {
+    const std::lock_guard lock(mutex_);
+    if (thread_.joinable())
+        return false;
+    accepting_ = true;
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+bool WorkerThread::PostThreadMessage(unsigned message, WParam wParam, LParam lParam) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!accepting_)
+            return false;
+        queue_.push_back({message, wParam, lParam});
+    }
+    wake_.notify_one();
+    return true;
+}
+
+int WorkerThread::Join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+    return exitCode_;
+}
+
+bool WorkerThread::IsRunning() const {
+    const std::lock_guard lock(mutex_);
+    return accepting_;
+}
+
+void WorkerThread::MapThreadMessage(unsigned message, MessageHandler handler) {
+    handlers_[message] = std::move(handler);
+}
+
+void WorkerThread::OnThreadMessage(unsigned message, WParam wParam, LParam lParam) {
+    const auto it = handlers_.find(message);
+    if (it != handlers_.end())
+        it->second(wParam, lParam);
+}
+
+bool WorkerThread::SetTimer(unsigned id, unsigned milliseconds) {
+    if (milliseconds == 0)
+        return false;
+    const std::chrono::milliseconds period(milliseconds);
+    timers_[id] = {period, std::chrono::steady_clock::now() + period};
+    return true;
+}
+
+bool WorkerThread::KillTimer(unsigned id) {
+    return timers_.erase(id) > 0;
+}
+
+void WorkerThread::Run() {
+    id_ = std::this_thread::get_id();
+    if (InitInstance()) {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            const auto now = std::chrono::steady_clock::now();
+            // The earliest timer that is due, if any; messages come first when both wait.
+            unsigned dueTimer = 0;
+            bool timerDue = false;
+            auto nextDue = std::chrono::steady_clock::time_point::max();
+            for (const auto& [id, timer] : timers_) {
+                if (timer.due <= now && !timerDue) {
+                    dueTimer = id;
+                    timerDue = true;
+                }
+                nextDue = std::min(nextDue, timer.due);
+            }
+            if (queue_.empty() && !timerDue) {
+                if (nextDue == std::chrono::steady_clock::time_point::max()) {
+                    wake_.wait(lock);
+                } else {
+                    wake_.wait_until(lock, nextDue);
+                }
+                continue;
+            }
+            if (!queue_.empty()) {
+                const Message m = queue_.front();
+                queue_.pop_front();
+                if (m.message == kQuitMessage) {
+                    accepting_ = false;
+                    break;
+                }
+                lock.unlock();
+                OnThreadMessage(m.message, m.wParam, m.lParam);
+                continue;
+            }
+            lock.unlock();
+            Timer& timer = timers_[dueTimer];
+            timer.due = now + timer.period;
+            OnTimer(dueTimer);
+        }
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        accepting_ = false;
+        queue_.clear();
+    }
+    timers_.clear();
+    exitCode_ = ExitInstance();
+}
+
+}  // namespace ui

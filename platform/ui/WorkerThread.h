@@ -1,0 +1,75 @@
+// A worker thread with a message queue of its own: messages posted to it (from any thread) are handled on it
+// in the order they were posted; timers set on it tick on it; the quit message ends its loop. A worker
+// reaches a window of the UI thread with ui::PostMessage on the window's handle.
+#pragma once
+
+#include "platform/ui/UiTypes.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace ui {
+
+class WorkerThread {
+  public:
+    using MessageHandler = std::function<void(WParam, LParam)>;
+
+    WorkerThread() = default;
+    // Tells a running thread to quit and waits for it: the object never goes away under its own thread.
+    virtual ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Starts the thread; InitInstance runs on it (false ends it at once, through ExitInstance).
+    bool CreateThread();
+    // Any thread; false when the thread has not started or has ended.
+    bool PostThreadMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);
+    bool PostQuitMessage() { return PostThreadMessage(kQuitMessage); }
+    // Waits until the thread has ended; its exit code (ExitInstance's result).
+    int Join();
+    bool IsRunning() const;
+    std::thread::id ThreadId() const { return id_.load(); }
+
+    // Handlers by message number, set before the thread starts.
+    void MapThreadMessage(unsigned message, MessageHandler handler);
+
+  protected:
+    // These run on the worker thread.
+    virtual bool InitInstance() { return true; }
+    virtual int ExitInstance() { return 0; }
+    virtual void OnThreadMessage(unsigned message, WParam wParam, LParam lParam);
+    virtual void OnTimer(unsigned /*id*/) {}
+    // Timers of this thread (call them on the thread); setting an ID again restarts it.
+    bool SetTimer(unsigned id, unsigned milliseconds);
+    bool KillTimer(unsigned id);
+
+  private:
+    struct Message {
+        unsigned message;
+        WParam wParam;
+        LParam lParam;
+    };
+    struct Timer {
+        std::chrono::milliseconds period;
+        std::chrono::steady_clock::time_point due;
+    };
+    void Run();
+
+    std::thread thread_;
+    std::atomic<std::thread::id> id_{};
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Message> queue_;
+    bool accepting_ = false;
+    std::map<unsigned, Timer> timers_;  // worker thread only
+    std::map<unsigned, MessageHandler> handlers_;
+    int exitCode_ = 0;
+};
+
+}  // namespace ui
