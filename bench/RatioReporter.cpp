@@ -17,7 +17,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& reports) {
         if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) {
             continue;
         }
-        realTimes_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        // Keyed by the function name, so that options such as a minimum time do not change the key.
+        realTimes_[run.run_name.function_name] =
+            run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     ConsoleReporter::ReportRuns(reports);
 }

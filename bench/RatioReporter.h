@@ -12,8 +12,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     struct Pair {
         std::string label;
-        std::string numerator;    // benchmark name, as reported
-        std::string denominator;  // benchmark name, as reported
+        std::string numerator;    // name of the benchmark function
+        std::string denominator;  // name of the benchmark function
     };
 
     // Benchmarks register the pairs they want compared before main runs them.
