@@ -42,14 +42,6 @@ void AcquiredPort::SetCardTimeout(std::uint16_t v) const {
     CardTimeoutTable()[number_] = v;
 }
 
-std::uint32_t AcquiredPort::Exchange(std::int32_t timeout) {
-    const std::int32_t saved = port_->replyTimeout;
-    port_->replyTimeout = timeout;
-    const std::uint32_t r = Transact(number_);
-    port_->replyTimeout = saved;
-    return r;
-}
-
 std::uint32_t AcquiredPort::Exchange() {
     return Transact(number_);
 }

@@ -1,5 +1,5 @@
-// The current port, held for one export: taken with its busy flag when made (a busy port is never waited for)
-// and given back when it goes out of scope, whatever path the export leaves by.
+// The current port, held for one export: AcquirePort when made (its busy flag taken; a busy port is never
+// waited for) and ReleasePort when it goes out of scope, whatever path the export leaves by.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,7 @@ class AcquiredPort {
     std::uint16_t CardTimeout() const;
     void SetCardTimeout(std::uint16_t v) const;
 
-    // Runs the frame in the send buffer through Transact with `timeout` as the reply time-out for this one
-    // command; the port's own time-out is put back afterwards.
-    std::uint32_t Exchange(std::int32_t timeout);
-    // The same with the port's own reply time-out.
+    // Runs the frame in the send buffer through Transact with the port's reply time-out.
     std::uint32_t Exchange();
 
     ReaderReply Reply() const { return ReaderReply(*port_); }

@@ -43,18 +43,8 @@ struct CardCommandData {
         size = kIdmSize + n;
         valid = true;
     }
-    std::span<const std::uint8_t, 8> Idm() const { return std::span(bytes).first<8>(); }
-    std::span<const std::uint8_t> List() const { return std::span(bytes).subspan(kIdmSize, size - kIdmSize); }
     std::span<const std::uint8_t> All() const { return std::span(bytes).first(size); }
 };
-
-std::int32_t CardTimeout(std::uint8_t feliCaCommand, std::uint8_t p2, const CardCommandData& data) {
-    const TFeliCa_DATA* table = PollingTable();
-    if (table == nullptr) {
-        return kBasicTimeout;
-    }
-    return FeliCaTimeout(*table, feliCaCommand, p2, data.Idm(), data.List());
-}
 
 // Read and write, with or without encryption: the reply data (from the card's IDm on) to the caller.
 std::uint32_t BlockCommand(std::uint8_t readerCommand, std::uint8_t feliCaCommand, std::uint32_t p2,
@@ -64,7 +54,7 @@ std::uint32_t BlockCommand(std::uint8_t readerCommand, std::uint8_t feliCaComman
     const bool valid = data.valid && length != nullptr && buffer != nullptr;
     return ReaderCommand({kCardHeader, readerCommand, 0, Byte(p2)})
         .Data(data.All())
-        .TimedMs(valid ? CardTimeout(feliCaCommand, Byte(p2), data) : kBasicTimeout)
+        .TimedFeliCa(feliCaCommand)
         .Run(
             [&](const ReaderReply& reply, AcquiredPort&) {
                 const std::uint16_t l = reply.Length();
@@ -108,7 +98,7 @@ QUORIL_API std::uint32_t FeliCa_Authentication(std::uint32_t p1, std::uint32_t p
     const CardCommandData data(idm, n, list);
     return ReaderCommand({kCardHeader, 0x53, Byte(p1), Byte(p2)})
         .Data(data.All())
-        .TimedMs(data.valid ? CardTimeout(0x10, Byte(p2), data) : kBasicTimeout)
+        .TimedFeliCa(0x10)
         .Run([](const ReaderReply& reply, AcquiredPort&) { return reply.StatusAt3(); }, data.valid);
 }
 

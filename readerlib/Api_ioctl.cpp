@@ -68,7 +68,7 @@ QUORIL_API std::uint32_t RwIF_Open(std::uint8_t port, std::uint32_t a, std::uint
         line.baud = a;
         r = control->OpenComSlot(port, line, static_cast<std::int32_t>(b));
     } else if (port == TPORT_CONTROL::kFirstUsbPort) {
-        r = control->OpenUsb(port, a, static_cast<std::int32_t>(b));
+        r = control->OpenUsbPort(port, a, static_cast<std::int32_t>(b));
     }
     if (r == kOk) {
         control->SetCurrentPort(port);

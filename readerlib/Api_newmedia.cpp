@@ -449,11 +449,13 @@ QUORIL_API std::uint32_t Nm_Ic(std::uint32_t header, std::uint32_t length, const
     frame[0] = Byte(header);
     frame[1] = Byte(l >> 8);
     frame[2] = Byte(l);
-    std::copy(data, data + l, frame.begin() + 3);
+    if (l > 0) {
+        std::copy(data, data + l, frame.begin() + 3);
+    }
     PutRawFrame(port.Port(), std::span(frame).first(3u + l));
-    TPORT_BASE& object = port.Port();
-    const std::uint32_t r =
-        object.fixedTimeout != 0 ? port.Exchange() : port.Exchange(CardCommandTimeout(port.CardTimeout()));
+    const std::int32_t saved = SetIcTimeout(port.Port(), port.CardTimeout());
+    const std::uint32_t r = port.Exchange();
+    port.Port().replyTimeout = saved;
     if (r != kOk) {
         return r;
     }

@@ -55,26 +55,36 @@ ResponseParameters ParametersOf(std::uint8_t command, std::span<const std::uint8
     }
 }
 
+std::int32_t Replace(TPORT_BASE& port, std::int32_t timeout) {
+    const std::int32_t old = port.replyTimeout;
+    port.replyTimeout = timeout;
+    return old;
+}
+
 }  // namespace
 
-std::int32_t CardCommandTimeout(std::uint16_t v) {
-    return kBasicTimeout + HalfUp(v);
+std::int32_t SetCommandTimeout(TPORT_BASE& port, std::uint16_t v, int kind) {
+    return Replace(port, kind == 1 ? kBasicTimeout + HalfUp(v) : kBasicTimeout);
 }
 
-std::int32_t TypeBTimeout(std::uint16_t v, std::uint8_t p2) {
-    return kBasicTimeout + (v / 2) * SlotFactorTable[p2 & 7] + (v & 1);
+std::int32_t SetTypeBTimeout(TPORT_BASE& port, std::uint16_t v, std::uint8_t p2) {
+    return Replace(port, kBasicTimeout + (v / 2) * SlotFactorTable[p2 & 7] + (v & 1));
 }
 
-std::int32_t AutoSearchTimeout(std::uint16_t v, std::uint8_t p1, std::uint8_t p2,
-                               std::span<const std::uint8_t> record) {
+std::int32_t SetAutoSearchTimeout(TPORT_BASE& port, std::uint16_t v, std::uint8_t p1, std::uint8_t p2,
+                                  std::span<const std::uint8_t> record) {
     const auto at = [&](std::size_t i) -> std::int32_t { return i < record.size() ? record[i] : 0; };
     const std::int32_t repeat = (at(0) << 8) | at(1);
     if (repeat == 0) {
-        return 0;
+        return Replace(port, 0);
     }
     const std::int32_t slotTime = HalfUp(v) * SlotFactorTable[at(3) & 7];
     const std::int32_t kinds = std::popcount(static_cast<unsigned>(p1 & 0xFE)) + std::popcount(p2 & 0x1Fu);
-    return (slotTime + v * kinds) * repeat + kBasicTimeout;
+    return Replace(port, (slotTime + v * kinds) * repeat + kBasicTimeout);
+}
+
+std::int32_t SetIcTimeout(TPORT_BASE& port, std::uint16_t v) {
+    return port.fixedTimeout != 0 ? port.replyTimeout : SetCommandTimeout(port, v, 1);
 }
 
 std::optional<std::int32_t> FeliCaResponseTime(const TFeliCa_DATA& table, std::uint8_t command,
@@ -99,13 +109,14 @@ std::optional<std::int32_t> FeliCaResponseTime(const TFeliCa_DATA& table, std::u
     return 2 * static_cast<std::int32_t>(t);
 }
 
-std::int32_t FeliCaTimeout(const TFeliCa_DATA& table, std::uint8_t command, std::uint8_t p,
-                           std::span<const std::uint8_t, 8> idm, std::span<const std::uint8_t> list) {
+std::int32_t SetFeliCaTimeout(TPORT_BASE& port, const TFeliCa_DATA& table, std::uint8_t command,
+                              std::uint8_t p, std::span<const std::uint8_t, 8> idm,
+                              std::span<const std::uint8_t> list) {
     std::int32_t t = FeliCaResponseTime(table, command, idm, list).value_or(kFeliCaFallback);
     if (command == 0x10) {
         t += FeliCaResponseTime(table, 0x12, idm, list).value_or(kFeliCaFallback);
     }
-    return (t + 120) * (p + 1) + kBasicTimeout;
+    return Replace(port, (t + 120) * (p + 1) + kBasicTimeout);
 }
 
 }  // namespace quoril

@@ -1,6 +1,7 @@
 #include "readerlib/ReaderCommand.h"
 
 #include "readerlib/CommandTimeouts.h"
+#include "readerlib/Library.h"
 
 namespace quoril {
 
@@ -10,30 +11,39 @@ std::uint32_t ReaderCommand::Exchange(AcquiredPort& port) const {
     } else {
         PutFrame(port.Port(), head_, length_);
     }
-    if (timing_ == Timing::PortOwn) {
-        return port.Exchange();
-    }
-    return port.Exchange(TimeoutFor(port));
+    const std::int32_t saved = SetTimeout(port);
+    const std::uint32_t r = port.Exchange();
+    port.Port().replyTimeout = saved;
+    return r;
 }
 
-std::int32_t ReaderCommand::TimeoutFor(const AcquiredPort& port) const {
+std::int32_t ReaderCommand::SetTimeout(AcquiredPort& port) const {
+    TPORT_BASE& object = port.Port();
     const std::uint16_t v = port.CardTimeout();
     switch (timing_) {
-        case Timing::Card:
-            return CardCommandTimeout(v);
-        case Timing::TypeB:
-            return TypeBTimeout(v, head_.p2);
-        case Timing::AutoSearch:
-            return AutoSearchTimeout(v, head_.p1, head_.p2, data_);
-        case Timing::NoAnswer:
-            return kNoAnswerTimeout;
-        case Timing::Given:
-            return givenMs_;
         case Timing::Basic:
+            return SetCommandTimeout(object, v, 2);
+        case Timing::Card:
+            return SetCommandTimeout(object, v, 1);
+        case Timing::TypeB:
+            return SetTypeBTimeout(object, v, head_.p2);
+        case Timing::AutoSearch:
+            return SetAutoSearchTimeout(object, v, head_.p1, head_.p2, data_);
+        case Timing::FeliCa:
+            if (const TFeliCa_DATA* table = PollingTable(); table != nullptr && data_.size() >= 8) {
+                return SetFeliCaTimeout(object, *table, feliCaCommand_, head_.p2, data_.first<8>(),
+                                        data_.subspan(8));
+            }
+            return SetCommandTimeout(object, v, 2);
+        case Timing::NoAnswer: {
+            const std::int32_t old = object.replyTimeout;
+            object.replyTimeout = kNoAnswerTimeout;
+            return old;
+        }
         case Timing::PortOwn:
             break;
     }
-    return kBasicTimeout;
+    return object.replyTimeout;
 }
 
 std::uint32_t ReaderCommand::RunExchange() const {

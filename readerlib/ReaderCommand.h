@@ -19,9 +19,9 @@ class ReaderCommand {
         Card,        // 700 + ceil(v / 2)
         TypeB,       // by the slot code in p2
         AutoSearch,  // by p1, p2 and the search record (the data)
+        FeliCa,      // the card's response time, from the IDm and list in the data (see TimedFeliCa)
         PortOwn,     // the port's current reply time-out
         NoAnswer,    // 1 ms: the reader answers late or not at all
-        Given,       // the milliseconds given to TimedMs
     };
 
     explicit ReaderCommand(CommandHead head) : head_(head) {}
@@ -42,9 +42,10 @@ class ReaderCommand {
         timing_ = timing;
         return *this;
     }
-    ReaderCommand& TimedMs(std::int32_t ms) {
-        timing_ = Timing::Given;
-        givenMs_ = ms;
+    // A FeliCa card command: the data is the card's IDm followed by the parameter list.
+    ReaderCommand& TimedFeliCa(std::uint8_t feliCaCommand) {
+        timing_ = Timing::FeliCa;
+        feliCaCommand_ = feliCaCommand;
         return *this;
     }
 
@@ -75,14 +76,15 @@ class ReaderCommand {
 
   private:
     std::uint32_t Exchange(AcquiredPort& port) const;
-    std::int32_t TimeoutFor(const AcquiredPort& port) const;
+    // Sets the command's reply time-out on the port; the one it replaces.
+    std::int32_t SetTimeout(AcquiredPort& port) const;
 
     CommandHead head_;
     std::span<const std::uint8_t> data_;
     bool hasData_ = false;
     std::uint16_t length_ = 4;
     Timing timing_ = Timing::Basic;
-    std::int32_t givenMs_ = 0;
+    std::uint8_t feliCaCommand_ = 0;
 };
 
 }  // namespace quoril

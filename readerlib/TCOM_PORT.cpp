@@ -41,7 +41,7 @@ bool StopBitsFromCode(std::uint32_t code, serial::StopBits& stopBits) {
 
 }  // namespace
 
-std::uint32_t TCOM_PORT::Open(const ComLineRequest& request) {
+std::uint32_t TCOM_PORT::OpenComPort(const ComLineRequest& request) {
     try {
         if (!line_.OpenCom(number_)) {
             return kOpenFailed;

@@ -27,7 +27,7 @@ class TCOM_PORT final : public TPORT_BASE {
     // The descriptor stands where the system's handle stood (RwIF_UsbGetSerial).
     int Handle() const { return line_.Fd(); }
 
-    std::uint32_t Open(const ComLineRequest& request);
+    std::uint32_t OpenComPort(const ComLineRequest& request);
     std::uint32_t Close() override;
     std::uint32_t SendFrame() override;
     std::uint32_t ReceiveReply(bool noWait, bool& done) override;

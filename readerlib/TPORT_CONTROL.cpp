@@ -17,7 +17,7 @@ TPORT_CONTROL::TPORT_CONTROL(std::uint32_t comCount, std::uint32_t usbCount)
 
 // An open COM port is left to the operating system, which closes it with the process.
 TPORT_CONTROL::~TPORT_CONTROL() {
-    usb_.Unload();
+    usb_.UnloadUsbLibrary();
 }
 
 TPORT_BASE* TPORT_CONTROL::FindPort(std::uint32_t n) {
@@ -65,24 +65,24 @@ std::uint32_t TPORT_CONTROL::OpenComSlot(std::uint8_t n, const ComLineRequest& r
     if (port->IsOpen()) {
         return kAlreadyOpen;
     }
-    const std::uint32_t r = port->Open(request);
+    const std::uint32_t r = port->OpenComPort(request);
     port->replyTimeout = replyTimeout;
     ReleasePort(n);
     return r;
 }
 
-std::uint32_t TPORT_CONTROL::OpenUsb(std::uint8_t n, std::uint32_t /*serial*/,
-                                     std::int32_t /*replyTimeout*/) {
+std::uint32_t TPORT_CONTROL::OpenUsbPort(std::uint8_t n, std::uint32_t /*serial*/,
+                                         std::int32_t /*replyTimeout*/) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!usb_.IsLoaded() && usb_.Load() != 0) {
+    if (!usb_.IsLoaded() && usb_.LoadUsbLibrary() != 0) {
         return kOpenFailed;
     }
     // The USB transport comes with the USB reader access library; until then no reader can be claimed.
     if (FindPort(n) == nullptr) {
-        usb_.Unload();
+        usb_.UnloadUsbLibrary();
         return kNoSuchPort;
     }
-    usb_.Unload();
+    usb_.UnloadUsbLibrary();
     return kOpenFailed;
 }
 
@@ -93,7 +93,7 @@ std::uint32_t TPORT_CONTROL::ClosePort(std::uint32_t n) {
     }
     const std::uint32_t r = port->Close();
     if (r == kOk && IsUsbPort(n)) {
-        usb_.Unload();
+        usb_.UnloadUsbLibrary();
     }
     return r;
 }

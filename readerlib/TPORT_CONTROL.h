@@ -34,7 +34,7 @@ class TPORT_CONTROL {
     void SetCurrentPort(std::uint8_t n) { currentPort_ = n; }
 
     std::uint32_t OpenComSlot(std::uint8_t n, const ComLineRequest& request, std::int32_t replyTimeout);
-    std::uint32_t OpenUsb(std::uint8_t n, std::uint32_t serial, std::int32_t replyTimeout);
+    std::uint32_t OpenUsbPort(std::uint8_t n, std::uint32_t serial, std::int32_t replyTimeout);
     std::uint32_t ClosePort(std::uint32_t n);
 
     std::uint32_t SetReplyTimeout(std::uint32_t n, std::int32_t ms);

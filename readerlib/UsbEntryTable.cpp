@@ -14,7 +14,7 @@ static_assert(std::size(kEntryNames) == UsbEntryTable::kEntryCount);
 
 }  // namespace
 
-int UsbEntryTable::Load() {
+int UsbEntryTable::LoadUsbLibrary() {
     try {
         const std::string folder = os::DynamicLibrary::FolderOf(reinterpret_cast<const void*>(&kEntryNames));
         if (folder.empty() || !library_.Open(folder + kFileName)) {
@@ -26,14 +26,14 @@ int UsbEntryTable::Load() {
     for (std::size_t i = 0; i < std::size(kEntryNames); ++i) {
         entries[i] = library_.Symbol(kEntryNames[i]);
         if (entries[i] == nullptr) {
-            Unload();
+            UnloadUsbLibrary();
             return ENOENT;
         }
     }
     return 0;
 }
 
-void UsbEntryTable::Unload() {
+void UsbEntryTable::UnloadUsbLibrary() {
     if (IsLoaded()) {
         if (auto unload = reinterpret_cast<VoidCall>(entries[1]); unload != nullptr) {
             unload();

@@ -20,8 +20,8 @@ class UsbEntryTable {
     bool IsLoaded() const { return library_.IsOpen(); }
     // Loads the library and resolves every entry point; on any failure nothing stays loaded. 0 or an
     // errno-like code.
-    int Load();
-    void Unload();
+    int LoadUsbLibrary();
+    void UnloadUsbLibrary();
 
     static constexpr std::size_t kEntryCount = 12;
     void* entries[kEntryCount] = {};

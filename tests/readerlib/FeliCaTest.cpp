@@ -4,6 +4,7 @@
 
 #include "ReaderFixture.h"
 #include "readerlib/CommandTimeouts.h"
+#include "readerlib/TCOM_PORT.h"
 #include "readerlib/TFeliCa_DATA.h"
 
 namespace {
@@ -50,7 +51,9 @@ class FeliCaTimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 TEST_P(FeliCaTimeoutTest, WorkedExamples) {
     const TimeoutCase& c = GetParam();
     const TFeliCa_DATA table = c.polled ? TableWithCard(kIdm, 0x4B) : TFeliCa_DATA();
-    EXPECT_EQ(FeliCaTimeout(table, c.command, c.p2, kIdm, c.list), c.timeout);
+    TCOM_PORT port;
+    EXPECT_EQ(SetFeliCaTimeout(port, table, c.command, c.p2, kIdm, c.list), TPORT_BASE::kDefaultReplyTimeout);
+    EXPECT_EQ(port.replyTimeout, c.timeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, FeliCaTimeoutTest, ::testing::ValuesIn(kTimeoutCases),
@@ -69,16 +72,30 @@ TEST(FeliCaPollingTableTest, DefaultPmmAndMatchingOnAllEightBytes) {
     EXPECT_EQ(TFeliCa_DATA().FindPmm(kIdm), expected);
 }
 
-TEST(CommandTimeoutTest, CardTypeBAndAutoSearch) {
-    EXPECT_EQ(CardCommandTimeout(20), 710);
-    EXPECT_EQ(CardCommandTimeout(200), 800);
-    EXPECT_EQ(CardCommandTimeout(21), 711);
-    EXPECT_EQ(TypeBTimeout(21, 2), 700 + 10 * 5 + 1);
+TEST(CommandTimeoutTest, CardTypeBAutoSearchAndIc) {
+    TCOM_PORT port;
+    const auto timeout = [&port](std::int32_t old) {
+        EXPECT_GE(old, 0);
+        return port.replyTimeout;
+    };
+    EXPECT_EQ(timeout(SetCommandTimeout(port, 20, 1)), 710);
+    EXPECT_EQ(timeout(SetCommandTimeout(port, 200, 1)), 800);
+    EXPECT_EQ(timeout(SetCommandTimeout(port, 21, 1)), 711);
+    EXPECT_EQ(timeout(SetCommandTimeout(port, 21, 2)), 700);
+    EXPECT_EQ(timeout(SetTypeBTimeout(port, 21, 2)), 700 + 10 * 5 + 1);
     const std::uint8_t noRepeat[4] = {0x00, 0x00, 0x00, 0x01};
-    EXPECT_EQ(AutoSearchTimeout(20, 0xFF, 0xFF, noRepeat), 0);
+    EXPECT_EQ(timeout(SetAutoSearchTimeout(port, 20, 0xFF, 0xFF, noRepeat)), 0);
     // c = 2, slot code 1 (factor 3), 7 + 5 search kinds: ((10 * 3) + 20 * 12) * 2 + 700.
     const std::uint8_t twice[4] = {0x00, 0x02, 0x00, 0x01};
-    EXPECT_EQ(AutoSearchTimeout(20, 0xFF, 0xFF, twice), (30 + 240) * 2 + 700);
+    EXPECT_EQ(timeout(SetAutoSearchTimeout(port, 20, 0xFF, 0xFF, twice)), (30 + 240) * 2 + 700);
+    // The fixed-time-out setting keeps the port's own for Nm_Ic.
+    port.replyTimeout = 1234;
+    port.fixedTimeout = 1;
+    EXPECT_EQ(SetIcTimeout(port, 20), 1234);
+    EXPECT_EQ(port.replyTimeout, 1234);
+    port.fixedTimeout = 0;
+    EXPECT_EQ(SetIcTimeout(port, 20), 1234);
+    EXPECT_EQ(port.replyTimeout, 710);
 }
 
 TEST_F(ReaderFixture, CardTimeoutFollowsTheReaderOnlyOnSuccess) {
