@@ -1,15 +1,17 @@
 #include "db/tables/TableTransaction.h"
 
-TableTransaction::TableTransaction(sql::Connection& conn) : conn_(conn) {
+TableTransaction::TableTransaction(sql::Connection& conn)
+    : conn_(conn), callerDepth_(conn.TransactionDepth()) {
     conn_.BeginTrans();
 }
 
 TableTransaction::~TableTransaction() {
-    if (!open_) {
-        return;
-    }
+    // Nothing is left to undo after a commit, nor after a commit that found the transaction already rolled
+    // back by the database (the level is gone then too).
     try {
-        conn_.RollbackTrans();
+        while (conn_.TransactionDepth() > callerDepth_) {
+            conn_.RollbackTrans();
+        }
     } catch (const sql::Error&) {
         // The failure that led here is the one reported; a rollback that fails too adds nothing to tell.
     }
@@ -17,5 +19,4 @@ TableTransaction::~TableTransaction() {
 
 void TableTransaction::Commit() {
     conn_.CommitTrans();
-    open_ = false;
 }

@@ -1,6 +1,7 @@
 // One transaction on a connection for the length of a scope: begun at construction, rolled back at the end of
 // the scope unless committed. Nested uses become savepoints, so a table operation that keeps a card row and
-// its count together still works inside a caller's larger transaction (the import, the default records).
+// its count together still works inside a caller's larger transaction (the import, the default records); a
+// failure here ends only the level this object began, never the caller's.
 #pragma once
 
 #include "platform/sql/Sql.h"
@@ -16,5 +17,5 @@ class TableTransaction {
 
   private:
     sql::Connection& conn_;
-    bool open_ = true;
+    const int callerDepth_;
 };

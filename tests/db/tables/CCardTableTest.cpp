@@ -234,6 +234,19 @@ TEST_F(CCardTableTest, CardWriteInsideACallersTransaction) {
     EXPECT_EQ(Count(kCardListHosyu), 0);
 }
 
+// When the database throws the whole transaction away, the card write ends only its own level: the caller
+// still holds its level and learns at its commit that the work is gone.
+TEST_F(CCardTableTest, LostTransactionLeavesTheCallersLevelToTheCaller) {
+    Exec("CREATE TRIGGER lose_all BEFORE UPDATE ON M_CARDCOUNT BEGIN SELECT RAISE(ROLLBACK, 'lost'); END");
+    Db().BeginTrans();
+    const KOKYAKU_CARD_REC rec = Customer("00000001");
+    EXPECT_EQ(cards_.WriteKokyakuCard(&rec), 0);
+    EXPECT_EQ(Db().TransactionDepth(), 1);
+    EXPECT_THROW(Db().CommitTrans(), sql::Error);
+    EXPECT_EQ(Db().TransactionDepth(), 0);
+    EXPECT_EQ(Rows("M_KOKYAKU_CARD"), 0);
+}
+
 TEST_F(CCardTableTest, FailedCardWriteChangesNoCount) {
     FailOn("INSERT", "M_KOKYAKU_CARD");
     const KOKYAKU_CARD_REC rec = Customer("00000001");
