@@ -22,7 +22,7 @@ std::string ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class InstallTest : public ::testing::Test {
+class InstallerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quilmar-install-XXXXXX").string();
@@ -68,7 +68,7 @@ std::vector<ColumnInfo> Columns(sql::Connection& conn, const std::string& table)
     return columns;
 }
 
-TEST_F(InstallTest, CreatesTheManagementDatabaseWithExactlyTheTablesAndColumns) {
+TEST_F(InstallerTest, CreatesTheManagementDatabaseWithExactlyTheTablesAndColumns) {
     ASSERT_EQ(RunInstaller(), 0);
     sql::Connection conn;
     conn.Open(Db().string());
@@ -110,7 +110,7 @@ TEST_F(InstallTest, CreatesTheManagementDatabaseWithExactlyTheTablesAndColumns) 
     EXPECT_EQ(sql::Recordset(conn, "PRAGMA journal_mode").Field(0), "delete");
 }
 
-TEST_F(InstallTest, TablesTakeWhatTheProgramWritesAndRefuseWhatDoesNotFit) {
+TEST_F(InstallerTest, TablesTakeWhatTheProgramWritesAndRefuseWhatDoesNotFit) {
     ASSERT_EQ(RunInstaller(), 0);
     sql::Connection conn;
     conn.Open(Db().string());
@@ -137,7 +137,7 @@ TEST_F(InstallTest, TablesTakeWhatTheProgramWritesAndRefuseWhatDoesNotFit) {
     EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", "p", "x", "1"}), sql::Error);
 }
 
-TEST_F(InstallTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
+TEST_F(InstallerTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
     ASSERT_EQ(RunInstaller(), 0);
     const std::string expected =
         "[PCMODE]\r\nPcMode=0\r\n\r\n"
@@ -155,7 +155,7 @@ TEST_F(InstallTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
     EXPECT_EQ(ReadBytes(Ini()), expected);
 }
 
-TEST_F(InstallTest, SecondRunLeavesExistingFilesUntouched) {
+TEST_F(InstallerTest, SecondRunLeavesExistingFilesUntouched) {
     ASSERT_EQ(RunInstaller(), 0);
     {
         sql::Connection conn;
@@ -173,7 +173,7 @@ TEST_F(InstallTest, SecondRunLeavesExistingFilesUntouched) {
     EXPECT_EQ(fs::last_write_time(Db()), dbTime);
 }
 
-TEST_F(InstallTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
+TEST_F(InstallerTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
     fs::create_directories(programDir / "MDB");
     std::ofstream(Db()) << "operator data";
     ASSERT_EQ(RunInstaller(), 0);
@@ -181,7 +181,7 @@ TEST_F(InstallTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
     EXPECT_TRUE(fs::exists(Ini()));
 }
 
-TEST_F(InstallTest, FailureLeavesNoHalfMadeFiles) {
+TEST_F(InstallerTest, FailureLeavesNoHalfMadeFiles) {
     // MDB exists as a plain file, so the database folder cannot be made.
     fs::create_directories(programDir);
     std::ofstream(programDir / "MDB") << "in the way";

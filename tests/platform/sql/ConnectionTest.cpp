@@ -17,7 +17,7 @@ std::string Scalar(sql::Connection& conn, const std::string& text, const sql::Pa
     return rs.Field(0).value_or("<NULL>");
 }
 
-class ConnectionTest : public ::testing::Test {
+class SqlConnectionTest : public ::testing::Test {
   protected:
     void SetUp() override {
         path = dir.File("T.mdb");
@@ -29,7 +29,7 @@ class ConnectionTest : public ::testing::Test {
     sql::Connection conn;
 };
 
-TEST(ConnectionOpen, MissingFileFailsAndCreatesNothing) {
+TEST(SqlOpen, MissingFileFailsAndCreatesNothing) {
     TempDir dir;
     const std::string path = dir.File("missing.MDB");
     sql::Connection conn;
@@ -48,7 +48,7 @@ TEST(ConnectionOpen, MissingFileFailsAndCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST(ConnectionOpen, FileThatIsNotADatabaseFailsAtOpen) {
+TEST(SqlOpen, FileThatIsNotADatabaseFailsAtOpen) {
     TempDir dir;
     const std::string path = dir.File("junk.mdb");
     std::ofstream(path) << "this is not a database file, just some text long enough to fill a header.....";
@@ -58,7 +58,7 @@ TEST(ConnectionOpen, FileThatIsNotADatabaseFailsAtOpen) {
     EXPECT_EQ(conn.Errors().at(0).nativeError, SQLITE_NOTADB);
 }
 
-TEST(ConnectionOpen, CreateRefusesAnExistingFileAndLeavesItAlone) {
+TEST(SqlOpen, CreateRefusesAnExistingFileAndLeavesItAlone) {
     TempDir dir;
     const std::string path = dir.File("KR7720RMT.MDB");
     std::ofstream(path) << "keep me";
@@ -70,7 +70,7 @@ TEST(ConnectionOpen, CreateRefusesAnExistingFileAndLeavesItAlone) {
     EXPECT_EQ(content, "keep me");
 }
 
-TEST(ConnectionOpen, CreatedFileReopensWithTheSettings) {
+TEST(SqlOpen, CreatedFileReopensWithTheSettings) {
     TempDir dir;
     const std::string path = dir.File("new.mdb");
     {
@@ -86,7 +86,7 @@ TEST(ConnectionOpen, CreatedFileReopensWithTheSettings) {
     EXPECT_EQ(Scalar(conn, "PRAGMA busy_timeout"), "5000");
 }
 
-TEST_F(ConnectionTest, ParametersChangeNothingButTheirOwnValue) {
+TEST_F(SqlConnectionTest, ParametersChangeNothingButTheirOwnValue) {
     const std::vector<std::string> values = {
         "O'Brien",
         "a\"b",
@@ -112,7 +112,7 @@ TEST_F(ConnectionTest, ParametersChangeNothingButTheirOwnValue) {
     EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), std::to_string(values.size()));
 }
 
-TEST_F(ConnectionTest, ExecuteReportsChangedRows) {
+TEST_F(SqlConnectionTest, ExecuteReportsChangedRows) {
     conn.Execute("INSERT INTO t VALUES ('a', '1')");
     conn.Execute("INSERT INTO t VALUES ('b', '1')");
     EXPECT_EQ(conn.Execute("UPDATE t SET v = ? WHERE v = ?", {"2", "1"}), 2);
@@ -127,7 +127,7 @@ struct BadStatement {
     const char* state;
 };
 
-TEST_F(ConnectionTest, EveryStatementErrorIsAnSqlErrorWithItsList) {
+TEST_F(SqlConnectionTest, EveryStatementErrorIsAnSqlErrorWithItsList) {
     conn.Execute("INSERT INTO t VALUES ('dup', NULL)");
     const std::vector<BadStatement> cases = {
         {"syntax", "INSERT INTO", {}, SQLITE_ERROR, "42000"},
@@ -160,7 +160,7 @@ TEST_F(ConnectionTest, EveryStatementErrorIsAnSqlErrorWithItsList) {
     EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
 }
 
-TEST_F(ConnectionTest, ConstraintErrorNamesTheConstraint) {
+TEST_F(SqlConnectionTest, ConstraintErrorNamesTheConstraint) {
     conn.Execute("INSERT INTO t VALUES ('a', NULL)");
     try {
         conn.Execute("INSERT INTO t VALUES (?, NULL)", {"a"});
@@ -171,7 +171,7 @@ TEST_F(ConnectionTest, ConstraintErrorNamesTheConstraint) {
     }
 }
 
-TEST_F(ConnectionTest, ClosedConnectionFailsWithAnError) {
+TEST_F(SqlConnectionTest, ClosedConnectionFailsWithAnError) {
     conn.Close();
     EXPECT_FALSE(conn.IsOpen());
     EXPECT_THROW(conn.Execute("SELECT 1"), sql::Error);
@@ -179,7 +179,7 @@ TEST_F(ConnectionTest, ClosedConnectionFailsWithAnError) {
     EXPECT_THROW(sql::Recordset(conn, "SELECT 1"), sql::Error);
 }
 
-TEST_F(ConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
+TEST_F(SqlConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
     conn.BeginTrans();
     conn.Execute("INSERT INTO t VALUES ('outer', NULL)");
     conn.BeginTrans();
@@ -207,7 +207,7 @@ TEST_F(ConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t WHERE k = 'gone'"), "0");
 }
 
-TEST_F(ConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
+TEST_F(SqlConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
     // A statement that rolls the whole transaction back (the trigger stands in for any such failure): the
     // later commit must report the loss, not success.
     conn.Execute(
@@ -234,13 +234,13 @@ TEST_F(ConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
     EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
 }
 
-TEST_F(ConnectionTest, CommitOrRollbackWithoutTransactionFails) {
+TEST_F(SqlConnectionTest, CommitOrRollbackWithoutTransactionFails) {
     EXPECT_THROW(conn.CommitTrans(), sql::Error);
     EXPECT_THROW(conn.RollbackTrans(), sql::Error);
     EXPECT_EQ(conn.Errors().at(0).source, "RollbackTrans");
 }
 
-TEST_F(ConnectionTest, CloseDropsAnOpenTransaction) {
+TEST_F(SqlConnectionTest, CloseDropsAnOpenTransaction) {
     conn.BeginTrans();
     conn.Execute("INSERT INTO t VALUES ('never', NULL)");
     conn.Close();
@@ -249,7 +249,7 @@ TEST_F(ConnectionTest, CloseDropsAnOpenTransaction) {
     EXPECT_EQ(conn.TransactionDepth(), 0);
 }
 
-TEST_F(ConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
+TEST_F(SqlConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
     sql::Connection other;
     other.Open(path);
     other.BeginTrans();
@@ -270,7 +270,7 @@ TEST_F(ConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t"), "2");
 }
 
-TEST_F(ConnectionTest, MovedConnectionKeepsTheFile) {
+TEST_F(SqlConnectionTest, MovedConnectionKeepsTheFile) {
     sql::Connection moved(std::move(conn));
     EXPECT_FALSE(conn.IsOpen());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
     EXPECT_TRUE(moved.IsOpen());

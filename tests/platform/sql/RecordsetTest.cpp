@@ -10,7 +10,7 @@
 
 namespace {
 
-class RecordsetTest : public ::testing::Test {
+class SqlRecordsetTest : public ::testing::Test {
   protected:
     void SetUp() override {
         conn.Create(dir.File("R.mdb"));
@@ -35,7 +35,7 @@ class RecordsetTest : public ::testing::Test {
     sql::Connection conn;
 };
 
-TEST_F(RecordsetTest, ReadsEveryRowWithExactCountAndFieldsByNameOrIndex) {
+TEST_F(SqlRecordsetTest, ReadsEveryRowWithExactCountAndFieldsByNameOrIndex) {
     sql::Recordset rs(conn, "SELECT * FROM M_USER WHERE USER_KENGEN = ? ORDER BY USER_NAME", {sql::Num(1)});
     EXPECT_EQ(rs.RecordCount(), 3);
     ASSERT_EQ(rs.FieldCount(), 3);
@@ -58,7 +58,7 @@ TEST_F(RecordsetTest, ReadsEveryRowWithExactCountAndFieldsByNameOrIndex) {
     EXPECT_THROW(rs.FieldName(-1), sql::Error);
 }
 
-TEST_F(RecordsetTest, EmptyResultIsBothBofAndEof) {
+TEST_F(SqlRecordsetTest, EmptyResultIsBothBofAndEof) {
     sql::Recordset rs(conn, "SELECT * FROM M_USER WHERE USER_NAME = ?", {"nobody"});
     EXPECT_EQ(rs.RecordCount(), 0);
     EXPECT_TRUE(rs.IsBOF());
@@ -66,7 +66,7 @@ TEST_F(RecordsetTest, EmptyResultIsBothBofAndEof) {
     EXPECT_EQ(rs.FieldCount(), 3);
 }
 
-TEST_F(RecordsetTest, NullStaysDistinctFromEmptyText) {
+TEST_F(SqlRecordsetTest, NullStaysDistinctFromEmptyText) {
     conn.Execute("INSERT INTO M_USER VALUES ('null', NULL, NULL)");
     conn.Execute("INSERT INTO M_USER VALUES ('empty', '', NULL)");
     sql::Recordset rs(conn,
@@ -78,7 +78,7 @@ TEST_F(RecordsetTest, NullStaysDistinctFromEmptyText) {
     EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER WHERE USER_PASSWORD IS NULL").RecordCount(), 1);
 }
 
-TEST_F(RecordsetTest, AddNewUpdateDeleteWriteThroughAndFollowInTheCopy) {
+TEST_F(SqlRecordsetTest, AddNewUpdateDeleteWriteThroughAndFollowInTheCopy) {
     sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "WHERE USER_NAME = ?", {"zz"});
     EXPECT_TRUE(rs.IsEOF());
     rs.AddNew({"USER_NAME", "USER_PASSWORD", "USER_KENGEN"}, {"zz", "secret", "007"});
@@ -93,7 +93,7 @@ TEST_F(RecordsetTest, AddNewUpdateDeleteWriteThroughAndFollowInTheCopy) {
     EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER WHERE USER_NAME = 'zz'").RecordCount(), 0);
 }
 
-TEST_F(RecordsetTest, DeleteInALoopVisitsEveryRow) {
+TEST_F(SqlRecordsetTest, DeleteInALoopVisitsEveryRow) {
     // The usual loop deletes the current row and then moves on; no row may be skipped.
     sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "ORDER BY USER_NAME");
     int visited = 0;
@@ -109,7 +109,7 @@ TEST_F(RecordsetTest, DeleteInALoopVisitsEveryRow) {
     EXPECT_EQ(Names(), std::vector<std::string>{"b"});
 }
 
-TEST_F(RecordsetTest, RefusedWritesLeaveTableAndCopyAsTheyWere) {
+TEST_F(SqlRecordsetTest, RefusedWritesLeaveTableAndCopyAsTheyWere) {
     sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "ORDER BY USER_NAME");
     EXPECT_THROW(rs.AddNew({"USER_NAME"}, {"A"}), sql::Error);  // duplicate key, case-insensitive
     EXPECT_THROW(rs.AddNew({"USER_NAME", "USER_KENGEN"}, {"new"}), sql::Error);
@@ -120,7 +120,7 @@ TEST_F(RecordsetTest, RefusedWritesLeaveTableAndCopyAsTheyWere) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(RecordsetTest, QueryRecordsetIsReadOnly) {
+TEST_F(SqlRecordsetTest, QueryRecordsetIsReadOnly) {
     sql::Recordset rs(conn, "SELECT * FROM M_USER");
     EXPECT_THROW(rs.AddNew({"USER_NAME"}, {"x"}), sql::Error);
     EXPECT_THROW(rs.Update({"USER_NAME"}, {"x"}), sql::Error);
@@ -128,7 +128,7 @@ TEST_F(RecordsetTest, QueryRecordsetIsReadOnly) {
     EXPECT_EQ(Names().size(), 3u);
 }
 
-TEST_F(RecordsetTest, UpdateOfARowRemovedMeanwhileFails) {
+TEST_F(SqlRecordsetTest, UpdateOfARowRemovedMeanwhileFails) {
     sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "WHERE USER_NAME = ?", {"a"});
     conn.Execute("DELETE FROM M_USER WHERE USER_NAME = 'a'");
     EXPECT_THROW(rs.Update({"USER_PASSWORD"}, {"x"}), sql::Error);

@@ -23,7 +23,7 @@ const sql::TableDef kTable = {"M_TEST",
                                {"KEY2", "text(2)"}},
                               {"TERM_ID", "KEY2"}};
 
-class SchemaTest : public ::testing::Test {
+class SqlSchemaTest : public ::testing::Test {
   protected:
     void SetUp() override {
         conn.Create(dir.File("S.mdb"));
@@ -52,7 +52,7 @@ struct ValueCase {
     bool stored;
 };
 
-TEST_F(SchemaTest, ColumnChecksRefuseWhatAccessRefused) {
+TEST_F(SqlSchemaTest, ColumnChecksRefuseWhatAccessRefused) {
     const std::vector<ValueCase> cases = {
         {"NAME", std::string(40, 'x'), true},
         {"NAME", std::string(41, 'x'), false},
@@ -100,7 +100,7 @@ TEST_F(SchemaTest, ColumnChecksRefuseWhatAccessRefused) {
     }
 }
 
-TEST_F(SchemaTest, NumbersSentAsTextAreStoredAsIntegers) {
+TEST_F(SqlSchemaTest, NumbersSentAsTextAreStoredAsIntegers) {
     conn.Execute("INSERT INTO M_TEST (TERM_ID, KEY2, \"24SETMISS_UMU\", CNT) VALUES (?, ?, ?, ?)",
                  {"T1", "01", "042", "-7"});
     sql::Recordset rs(conn,
@@ -111,14 +111,14 @@ TEST_F(SchemaTest, NumbersSentAsTextAreStoredAsIntegers) {
     EXPECT_EQ(rs.Field(3), "-7");
 }
 
-TEST_F(SchemaTest, TextKeysCompareWithoutCase) {
+TEST_F(SqlSchemaTest, TextKeysCompareWithoutCase) {
     conn.Execute("INSERT INTO M_TEST (TERM_ID, KEY2) VALUES ('abc00001', 'xy')");
     EXPECT_THROW(conn.Execute("INSERT INTO M_TEST (TERM_ID, KEY2) VALUES ('ABC00001', 'XY')"), sql::Error);
     EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_TEST WHERE TERM_ID = ?", {"AbC00001"}).RecordCount(), 1);
     conn.Execute("INSERT INTO M_TEST (TERM_ID, KEY2) VALUES ('abc00001', 'xz')");  // other key part differs
 }
 
-TEST_F(SchemaTest, ReservedAndDigitLeadingNamesAreQuoted) {
+TEST_F(SqlSchemaTest, ReservedAndDigitLeadingNamesAreQuoted) {
     const std::string ddl = sql::CreateTableSql(kTable);
     EXPECT_NE(ddl.find("\"UPDATE\" TEXT COLLATE NOCASE"), std::string::npos) << ddl;
     EXPECT_NE(ddl.find("\"24SETMISS_UMU\" INTEGER"), std::string::npos) << ddl;
@@ -133,12 +133,12 @@ TEST_F(SchemaTest, ReservedAndDigitLeadingNamesAreQuoted) {
     EXPECT_EQ(rs.FieldName(3), "24SETMISS_UMU");
 }
 
-TEST(SchemaDdl, QuoteIdentDoublesQuotes) {
+TEST(SqlDdl, QuoteIdentDoublesQuotes) {
     EXPECT_EQ(sql::QuoteIdent("UPDATE"), "\"UPDATE\"");
     EXPECT_EQ(sql::QuoteIdent("a\"b"), "\"a\"\"b\"");
 }
 
-TEST(SchemaDdl, UnknownTypeIsRefused) {
+TEST(SqlDdl, UnknownTypeIsRefused) {
     for (const char* type : {"CURRENCY", "TEXT()", "TEXT(x)", "TEXT(8"}) {
         EXPECT_THROW(sql::CreateTableSql({"T", {{"C", type}}, {}}), std::invalid_argument) << type;
     }
