@@ -1,7 +1,38 @@
-// Placeholder entry point until the application shell lands: says what the program would do.
-#include <cstdio>
+// The program: the application object runs start-up, the message loop and shut-down.
+#include <cstdlib>
 
-int main() {
-    std::puts("Quilmar: the application shell is not built yet; the program folder is laid out beside this file.");
-    return 0;
+#include "app/CQN_KR7720RmtPcApp.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/App.h"
+
+namespace {
+
+class QuilmarApp : public ui::App {
+  public:
+    QuilmarApp(int& argc, char** argv) : ui::App(argc, argv), app_(os::ProgramPath()) {}
+
+    bool InitInstance() override {
+        if (app_.InitInstance()) {
+            return true;
+        }
+        if (app_.AlreadyRunning()) {
+            // The first instance keeps running untouched: nothing of the shut-down runs here.
+            std::_Exit(0);
+        }
+        return false;
+    }
+    int ExitInstance() override {
+        app_.ExitInstance();
+        return ui::App::ExitInstance();
+    }
+
+  private:
+    CQN_KR7720RmtPcApp app_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QuilmarApp app(argc, argv);
+    return app.Run();
 }

@@ -1,0 +1,168 @@
+#include "app/CLoginDlg.h"
+
+#include "app/CUserTable.h"
+#include "app/DlgItem.h"
+#include "app/core/AppState.h"
+#include "app/core/HelpPage.h"
+#include "app/core/OperationLog.h"
+#include "app/core/PasswordHash.h"
+#include "platform/text/Text.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+ui::DialogTemplate LoginTemplate() {
+    using ui::ControlKind;
+    namespace st = ui::style;
+    ui::DialogTemplate t;
+    t.id = 130;
+    t.cx = 215;
+    t.cy = 139;
+    t.font = ui::FontDesc{"ＭＳ ゴシック", 10};
+    t.controls = {
+        {131, ControlKind::Picture, "", 0, 0, 215, 40, 0},
+        {-1, ControlKind::Label, "ユーザＩＤ", 20, 52, 60, 12, st::CenterV},
+        {CLoginDlg::IDC_USER_ID, ControlKind::Edit, "", 85, 50, 110, 14, 0},
+        {-1, ControlKind::Label, "パスワード", 20, 70, 60, 12, st::CenterV},
+        {CLoginDlg::IDC_PASSWORD, ControlKind::Edit, "", 85, 68, 110, 14, st::Password},
+        {-1, ControlKind::Label, "接続形態", 20, 88, 60, 12, st::CenterV},
+        {CLoginDlg::IDC_COMM_FORM, ControlKind::ComboBox, "", 85, 86, 110, 60, 0},
+        {ui::IDOK, ControlKind::Button, "F1:OK", 10, 115, 60, 16, st::Default},
+        {CLoginDlg::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 78, 115, 60, 16, 0},
+        {ui::IDCANCEL, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 146, 115, 60, 16, 0},
+    };
+    return t;
+}
+
+constexpr const char* kRemote = "リモート";
+constexpr const char* kLocal = "ローカル";
+
+}  // namespace
+
+CLoginDlg::CLoginDlg(ui::Window* parent) : ui::Dialog(LoginTemplate(), parent) {
+    MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
+}
+
+bool CLoginDlg::OnInitDialog() {
+    SetWindowText(text::StrPrintf("%02d:ログイン", kScreen));
+    m_bCancelled = 0;
+    DlgItem<ui::Edit>(*this, IDC_USER_ID).SetLimitText(static_cast<int>(USER_REC::kNameBytes));
+    DlgItem<ui::Edit>(*this, IDC_PASSWORD).SetLimitText(static_cast<int>(USER_REC::kPassBytes));
+    auto& form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM);
+    form.AddString(kRemote);
+    form.AddString(kLocal);
+    form.SetCurSel(Settings.CommMode == 0 ? 0 : 1);
+    GotoDlgCtrl(IDC_USER_ID);
+    return true;
+}
+
+int CLoginDlg::CheckAdministrator(const std::string& password, USER_REC& out) {
+    if (!PasswordHash::Verify(Settings.AdminPassword, password)) {
+        ui::MessageBox(this, "パスワードが違います。", "パスワード確認", ui::mb::Ok | ui::mb::IconWarning);
+        return 0;
+    }
+    // The installed clear value is replaced by its hash once it has been used; the file takes it at exit.
+    if (!PasswordHash::IsHash(Settings.AdminPassword)) {
+        if (std::string hash = PasswordHash::Make(password); !hash.empty()) {
+            Settings.AdminPassword = std::move(hash);
+        }
+    }
+    out.USER_NAME = Settings.AdminName;
+    out.USER_KENGEN = 1;
+    return 1;
+}
+
+int CLoginDlg::CheckLogin(USER_REC& out) {
+    const std::string userId = GetDlgItemText(IDC_USER_ID);
+    const std::string password = GetDlgItemText(IDC_PASSWORD);
+    if (userId.empty()) {
+        ui::MessageBox(this, "ユーザが入力されていません", "ユーザ確認", ui::mb::Ok | ui::mb::IconWarning);
+        return 0;
+    }
+    if (password.empty()) {
+        ui::MessageBox(this, "パスワードが入力されていません", "ユーザ確認",
+                       ui::mb::Ok | ui::mb::IconWarning);
+        return 0;
+    }
+    if (userId == Settings.AdminName) {
+        return CheckAdministrator(password, out);
+    }
+    CUserTable table;
+    if (table.ReadRecord(userId, out) == 0) {
+        ui::MessageBox(this, "ユーザが登録されていません", "ユーザ確認", ui::mb::Ok | ui::mb::IconWarning);
+        return 0;
+    }
+    if (!PasswordHash::Verify(out.USER_PASS, password)) {
+        out = USER_REC{};
+        ui::MessageBox(this, "パスワードが違います。", "パスワード確認", ui::mb::Ok | ui::mb::IconWarning);
+        return 0;
+    }
+    // A password an older installation kept in the clear is stored as its hash from now on.
+    if (!PasswordHash::IsHash(out.USER_PASS)) {
+        USER_REC upgraded = out;
+        upgraded.USER_PASS = PasswordHash::Make(password);
+        if (!upgraded.USER_PASS.empty() && table.WriteRecord(upgraded) == 1) {
+            out = upgraded;
+        }
+    }
+    return 1;
+}
+
+void CLoginDlg::OnOK() {
+    m_bCancelled = 0;
+    USER_REC user;
+    if (CheckLogin(user) == 0) {
+        return;
+    }
+    CurrentUser = user;
+    const int form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM).GetCurSel();
+    Settings.CommMode = static_cast<std::int16_t>(form);
+    if (CurrentTermId.empty()) {
+        Settings.PcMode = 0;
+    }
+    OpeLogEntry entry;
+    entry.Kind = OpeLogin;
+    entry.Detail =
+        text::StrPrintf("ﾕｰｻﾞ:%s/%s/%s", CurrentUser.USER_NAME.c_str(), "", form == 0 ? kRemote : kLocal);
+    entry.Result = OpeResultOk;
+    WriteOperationLog(&entry);
+    EndDialog(ui::IDOK);
+}
+
+void CLoginDlg::OnCancel() {
+    m_bCancelled = 1;
+    EndDialog(ui::IDCANCEL);
+}
+
+void CLoginDlg::OnHelp() {
+    OpenHelpPage(this, kScreen);
+}
+
+bool CLoginDlg::PreTranslateMessage(const ui::KeyMessage& message) {
+    switch (message.key) {
+        case ui::Key::Escape:
+            OnCancel();
+            return true;
+        case ui::Key::F1:
+            OnOK();
+            return true;
+        case ui::Key::F12:
+            OnHelp();
+            return true;
+        case ui::Key::Enter:
+            break;
+        default:
+            return ui::Dialog::PreTranslateMessage(message);
+    }
+    // Enter walks the three fields in a ring (Shift+Enter backwards); on a button it presses the button.
+    static constexpr int kRing[] = {IDC_USER_ID, IDC_PASSWORD, IDC_COMM_FORM};
+    for (int i = 0; i < 3; ++i) {
+        if (message.focusId == kRing[i]) {
+            GotoDlgCtrl(kRing[(i + (message.shift ? 2 : 1)) % 3]);
+            return true;
+        }
+    }
+    return ui::Dialog::PreTranslateMessage(message);
+}

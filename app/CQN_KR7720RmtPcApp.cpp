@@ -1,0 +1,159 @@
+#include "app/CQN_KR7720RmtPcApp.h"
+
+#include <sys/stat.h>
+
+#include "app/AppMessages.h"
+#include "app/CLoginDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CQN_KR7720RmtPcView.h"
+#include "app/CUserTable.h"
+#include "app/core/AppState.h"
+#include "app/core/OperationLog.h"
+#include "app/core/SettingsFile.h"
+#include "app/core/VersionInfo.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbPaths.h"
+#include "db/TermList.h"
+#include "db/tables/CardNoTable.h"
+#include "platform/ui/App.h"
+#include "platform/ui/MessageBox.h"
+
+CCardReaderTh* CardReaderThread = nullptr;
+CPrintTh* PrintThread = nullptr;
+
+namespace {
+
+constexpr int kTermInfoColumns = 25;
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void WriteShellLog(OpeLogKind kind) {
+    OpeLogEntry entry;
+    entry.Kind = kind;
+    entry.Result = OpeResultOk;
+    WriteOperationLog(&entry);
+}
+
+}  // namespace
+
+CQN_KR7720RmtPcApp::CQN_KR7720RmtPcApp(std::string programPath) : programPath_(std::move(programPath)) {}
+
+CQN_KR7720RmtPcApp::~CQN_KR7720RmtPcApp() {
+    if (frontListener_) {
+        frontListener_->Stop();
+    }
+    StopThreads();
+}
+
+bool CQN_KR7720RmtPcApp::Fail(const char* message) {
+    ui::MessageBox(nullptr, message, "登録器", ui::mb::Ok | ui::mb::IconError);
+    return false;
+}
+
+bool CQN_KR7720RmtPcApp::InitInstance() {
+    Settings = AppSettings{};
+    CurrentUser = USER_REC{};
+    CurrentTermId.clear();
+    CurrentTermDisplayId.clear();
+    CurrentTermName.clear();
+    AppFolder.clear();
+    FreeTermLists();
+
+    if (!instance_.TryAcquire()) {
+        // The running instance answers on its listener and raises its own window, whatever its caption says.
+        os::RequestFront(kAppTitle);
+        ui::MessageBox(nullptr, "システムはすでに起動中です。", kAppTitle, ui::mb::Ok | ui::mb::IconError);
+        alreadyRunning_ = true;
+        return false;
+    }
+    frontListener_ = std::make_unique<os::FrontRequestListener>(kAppTitle, [this] {
+        if (const ui::WindowHandle frame = frameHandle_.load()) {
+            ui::PostMessage(frame, WM_BRING_TO_FRONT);
+        }
+    });
+    if (frontListener_->Listen()) {
+        frontListener_->StartThread();
+    }
+
+    FileVersionText = "V1.0.3.1";
+    ReadVersionInfo(programPath_);
+    AppFolder = programPath_.substr(0, programPath_.rfind('/') + 1);
+
+    if (!FileExists(DbPaths::SystemDbPath())) {
+        return Fail("端末管理ＭＤＢがありません。");
+    }
+    WriteShellLog(OpeSystemStart);
+    if (db_.ConnectSystemDb() == 0) {
+        return Fail("データベースに接続できません");
+    }
+    if (LoadSettings() == 0) {
+        return Fail("INIファイルが異常です。");
+    }
+    settingsLoaded_ = true;
+    if (!StartThreads()) {
+        return false;
+    }
+
+    AllocateTermLists();
+    CTermInfoTable termInfo;
+    DbSchemaState = kSchemaComplete;
+    if (termInfo.GetColumnCount() != kTermInfoColumns) {
+        DbSchemaState = kSchemaIncomplete;
+        return Fail("MDBのバージョンが違います。");
+    }
+    TermCount = termInfo.ReadAllRecords(TermListEntries());
+    if (TermCount == -1) {
+        TermCount = 0;
+        return Fail("端末登録データの読み込みに失敗しました。");
+    }
+
+    InitCardNoTable();
+
+    UserList.fill(USER_REC{});
+    if (CUserTable().ReadAllRecords(UserList) > 0) {
+        CLoginDlg login;
+        login.DoModal();
+        if (login.m_bCancelled == 1) {
+            return false;
+        }
+    }
+
+    frame_ = std::make_unique<CMainFrame>();
+    if (!frame_->CreateFrame()) {
+        return false;
+    }
+    if (ui::App* app = ui::App::Instance()) {
+        app->SetTitle(kAppTitle);
+        app->SetMainWindow(frame_.get());
+    }
+    frameHandle_ = frame_->Handle();
+    CQN_KR7720RmtPcView::UpdateFrameTitle();
+    frame_->ShowWindow(true);
+    return true;
+}
+
+int CQN_KR7720RmtPcApp::ExitInstance() {
+    if (settingsLoaded_) {
+        SaveSettings();
+    }
+    db_.DisconnectSystemDb();
+    StopThreads();
+    WriteShellLog(OpeSystemEnd);
+    frameHandle_ = 0;
+    if (ui::App* app = ui::App::Instance(); app != nullptr && app->MainWindow() == frame_.get()) {
+        app->SetMainWindow(nullptr);
+    }
+    frame_.reset();
+    FreeTermLists();
+    RotateOperationLog();
+    return 0;
+}
+
+bool CQN_KR7720RmtPcApp::StartThreads() {
+    return true;
+}
+
+void CQN_KR7720RmtPcApp::StopThreads() {}

@@ -1,0 +1,54 @@
+// The application: start-up (single instance, program folder, management database, settings, worker threads,
+// terminal list, card numbers, users and login, main window) and shut-down.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "db/CDbAccess.h"
+#include "platform/os/FrontRequestListener.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/ui/UiTypes.h"
+
+class CMainFrame;
+class CCardReaderTh;
+class CPrintTh;
+
+// The worker threads the shell starts and tells to quit.
+extern CCardReaderTh* CardReaderThread;
+extern CPrintTh* PrintThread;
+
+class CQN_KR7720RmtPcApp {
+  public:
+    static constexpr const char* kAppTitle = "QN_KR7720RmtPc";
+    static constexpr const char* kInstanceName = "hPrevKR7720RmtPc";
+
+    // `programPath` is the program file; its folder becomes AppFolder.
+    explicit CQN_KR7720RmtPcApp(std::string programPath);
+    ~CQN_KR7720RmtPcApp();
+    CQN_KR7720RmtPcApp(const CQN_KR7720RmtPcApp&) = delete;
+    CQN_KR7720RmtPcApp& operator=(const CQN_KR7720RmtPcApp&) = delete;
+
+    // true: run the message loop. false: end the program; ExitInstance runs all the same unless another
+    // instance was found running (AlreadyRunning), which ends the process at once.
+    bool InitInstance();
+    int ExitInstance();
+    bool AlreadyRunning() const { return alreadyRunning_; }
+
+    CMainFrame* MainFrame() const { return frame_.get(); }
+
+  private:
+    bool Fail(const char* message);
+    bool StartThreads();
+    void StopThreads();
+
+    std::string programPath_;
+    os::SingleInstance instance_{kInstanceName};
+    std::unique_ptr<os::FrontRequestListener> frontListener_;
+    std::atomic<ui::WindowHandle> frameHandle_{0};
+    CDbAccess db_;
+    std::unique_ptr<CMainFrame> frame_;
+    bool settingsLoaded_ = false;
+    bool alreadyRunning_ = false;
+};

@@ -1,0 +1,76 @@
+// A program folder laid out as installed (management database, default settings file) for one test case, the
+// offscreen application, scripted message boxes and a runtime folder of its own for the single-instance lock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/CUserTable.h"
+#include "app/core/AppState.h"
+#include "app/core/PasswordHash.h"
+#include "db/CDbAccess.h"
+#include "install/SettingsFileInstaller.h"
+#include "install/SystemDbInstaller.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+#include "tests/support/TempProgramFolder.h"
+
+class ShellFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::test::TestApp();
+        ui::test::ModalHook::Clear();
+        const std::string run = folder_.Path("run");
+        std::filesystem::create_directories(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        install::SystemDbInstaller::Install(folder_.Root());
+        install::SettingsFileInstaller::Install(folder_.Root());
+        WidenPasswordColumn();
+        script_.Install();
+        Settings = AppSettings{};
+        CurrentUser = USER_REC{};
+        CurrentTermId.clear();
+    }
+    void TearDown() override {
+        script_.Uninstall();
+        ui::test::ModalHook::Clear();
+        for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn}) {
+            slot->Reset();
+        }
+    }
+
+    // A stored password is a hash of about a hundred characters; an installed M_USER narrower than that is
+    // widened here so that these tests see the screens, not the column.
+    void WidenPasswordColumn() const {
+        sql::Connection conn;
+        conn.Open(folder_.Path("MDB/KR7720RMT.MDB"));
+        conn.Execute("DROP TABLE M_USER");
+        conn.Execute(
+            "CREATE TABLE M_USER (USER_NAME TEXT COLLATE NOCASE NOT NULL CONSTRAINT pkey PRIMARY KEY, "
+            "USER_PASS TEXT, USER_KENGEN INTEGER, USER_DSPFLG INTEGER)");
+    }
+
+    // Rows written straight into M_USER of the installed database (hashing each would make the tests slow).
+    void AddUsers(std::initializer_list<USER_REC> users) const {
+        sql::Connection conn;
+        conn.Open(folder_.Path("MDB/KR7720RMT.MDB"));
+        for (const USER_REC& u : users) {
+            conn.Execute(
+                "INSERT INTO M_USER VALUES (?, ?, ?, ?)",
+                {u.USER_NAME, u.USER_PASS, std::to_string(u.USER_KENGEN), std::to_string(u.USER_DSPFLG)});
+        }
+    }
+    static USER_REC User(const std::string& name, const std::string& storedPass, std::uint16_t kengen,
+                         std::uint16_t dspflg = 1) {
+        return USER_REC{name, storedPass, kengen, dspflg};
+    }
+
+    std::string Log() const { return folder_.Read("OPE/OPE.LOG"); }
+
+    TempProgramFolder folder_;
+    ui::test::MessageBoxScript script_;
+};

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/CLoginDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CQN_KR7720RmtPcApp.h"
+#include "app/CQN_KR7720RmtPcView.h"
+#include "app/core/OpeLogLine.h"
+#include "db/TermList.h"
+#include "db/tables/CardNoTable.h"
+#include "platform/os/FrontRequestListener.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/text/Text.h"
+#include "platform/ui/App.h"
+#include "tests/app/shell/ShellFixture.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+using View = CQN_KR7720RmtPcView;
+
+class StartupTest : public ShellFixture {
+  protected:
+    std::string ProgramPath() const { return folder_.Path("Quilmar"); }
+
+    std::vector<std::string> LoggedOperations() const {
+        const std::string log = Log();
+        std::vector<std::string> ops;
+        for (std::size_t at = 0; at + OpeLogLine::kLineBytes <= log.size(); at += OpeLogLine::kLineBytes) {
+            ops.push_back(OpeLogLine::Field(std::string_view(log).substr(at, OpeLogLine::kLineBytes),
+                                            OpeLogLine::kKind));
+        }
+        return ops;
+    }
+    std::vector<bool> FunctionKeysEnabled(const ui::Window& view) const {
+        std::vector<bool> on;
+        for (int id : {View::IDC_F1, View::IDC_F2, View::IDC_F3, View::IDC_F4, View::IDC_F5, View::IDC_F6,
+                       View::IDC_F7, View::IDC_EXIT}) {
+            on.push_back(ui::test::ReadControl(view, id).enabled);
+        }
+        return on;
+    }
+};
+
+struct FailureCase {
+    const char* name;
+    void (*breakIt)(const TempProgramFolder&);
+    const char* message;  // nullptr: ends without a message
+    bool settingsRead;
+    std::vector<std::string> logged;
+};
+
+class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartupFailureTest, ShowsItsMessageAndShutsDown) {
+    const FailureCase& c = GetParam();
+    c.breakIt(folder_);
+    const std::string iniBefore = folder_.Read("KR7720RMT.INI");
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_FALSE(app.AlreadyRunning());
+        app.ExitInstance();
+    }
+    if (c.message != nullptr) {
+        ASSERT_EQ(script_.Calls().size(), 1u);
+        EXPECT_EQ(script_.Calls()[0].text, c.message);
+        EXPECT_EQ(script_.Calls()[0].caption, "登録器");
+        EXPECT_EQ(script_.Calls()[0].icon, ui::mb::IconError);
+    } else {
+        EXPECT_TRUE(script_.Calls().empty());
+    }
+    if (!c.settingsRead) {
+        EXPECT_EQ(folder_.Read("KR7720RMT.INI"), iniBefore);
+    }
+    EXPECT_EQ(LoggedOperations(), c.logged);
+    EXPECT_EQ(TermList, nullptr);
+}
+
+const std::vector<std::string> kStartEnd{"システム起動", "システム終了"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupFailureTest,
+    ::testing::Values(
+        FailureCase{"NoManagementDatabase",
+                    [](const TempProgramFolder& f) { std::filesystem::remove(f.Path("MDB/KR7720RMT.MDB")); },
+                    "端末管理ＭＤＢがありません。",
+                    false,
+                    {"システム終了"}},
+        FailureCase{"BrokenManagementDatabase",
+                    [](const TempProgramFolder& f) { f.Write("MDB/KR7720RMT.MDB", std::string(4096, 'x')); },
+                    "データベースに接続できません", false, kStartEnd},
+        FailureCase{"NoSettingsFile",
+                    [](const TempProgramFolder& f) { std::filesystem::remove(f.Path("KR7720RMT.INI")); },
+                    "INIファイルが異常です。", false, kStartEnd},
+        FailureCase{"TerminalListOfOldLayout",
+                    [](const TempProgramFolder& f) {
+                        sql::Connection c;
+                        c.Open(f.Path("MDB/KR7720RMT.MDB"));
+                        c.Execute("ALTER TABLE M_TERMINFO DROP COLUMN LAST_UPDATE19");
+                    },
+                    "MDBのバージョンが違います。", true, kStartEnd},
+        FailureCase{"NoTerminalListTable",
+                    [](const TempProgramFolder& f) {
+                        sql::Connection c;
+                        c.Open(f.Path("MDB/KR7720RMT.MDB"));
+                        c.Execute("DROP TABLE M_TERMINFO");
+                    },
+                    "MDBのバージョンが違います。", true, kStartEnd}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, SettingsFileMissingStaysMissing) {
+    std::filesystem::remove(folder_.Path("KR7720RMT.INI"));
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    EXPECT_FALSE(app.InitInstance());
+    app.ExitInstance();
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI"));
+    EXPECT_EQ(DbSchemaState, 0);
+}
+
+TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
+    {
+        sql::Connection c;
+        c.Open(folder_.Path("MDB/KR7720RMT.MDB"));
+        c.Execute(
+            "INSERT INTO M_TERMINFO (TERM_ID, TERM_NAME, TUHO_MODE) VALUES ('00000002', 'b', 1), "
+            "('00000001', 'a', 2)");
+    }
+    AddUsers({User("hidden", PasswordHash::Make("x"), 1, 0)});  // not listed: no login
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(script_.Calls().size(), 0u);
+    EXPECT_EQ(TermCount, 2);
+    EXPECT_EQ(TermList[0].TERM_ID, "00000001");
+    EXPECT_EQ(TermList[0].TUHO_MODE, 2);
+    EXPECT_TRUE(TermList[2].TERM_ID.empty());
+    EXPECT_EQ(DbSchemaState, kSchemaComplete);
+    EXPECT_EQ(CardNoTable[1109].CardNo, "456");
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsWindowVisible());
+    EXPECT_EQ(frame->GetWindowText(), "登録器 メインメニュー");
+    View& view = *frame->View();
+    EXPECT_EQ(FunctionKeysEnabled(view),
+              (std::vector<bool>{false, false, false, false, true, false, false, true}));
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "リモート登録器");
+    EXPECT_TRUE(view.GetDlgItemText(View::IDC_LOGIN_USER).empty());
+
+    // A disabled function's key does nothing; ESC asks before it ends the program.
+    ui::test::PressKey(view, ui::Key::F6);
+    EXPECT_EQ(ui::test::ModalHook::Pending(), 0u);
+    script_.Answer(ui::IDNO);
+    ui::test::PressKey(view, ui::Key::Escape);
+    ui::test::RunUntil([&] { return !script_.Calls().empty(); }, 2000);
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "本システムを終了します。よろしいですか？");
+    EXPECT_EQ(script_.Calls()[0].caption, "終了確認");
+    EXPECT_TRUE(frame->IsWindowVisible());
+
+    const std::string iniBefore = folder_.Read("KR7720RMT.INI");
+    Settings.PortNo = 4;
+    app.ExitInstance();
+    EXPECT_NE(folder_.Read("KR7720RMT.INI"), iniBefore);
+    EXPECT_NE(text::FromCp932(folder_.Read("KR7720RMT.INI")).find("PortNo=4"), std::string::npos);
+    EXPECT_EQ(LoggedOperations(), kStartEnd);
+    EXPECT_EQ(TermList, nullptr);
+}
+
+TEST_F(StartupTest, LoginRunsWhenUsersExistAndCancelEndsSilently) {
+    AddUsers({User("yamada", PasswordHash::Make("pw"), 1)});
+    bool loginShown = false;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        loginShown = d.GetWindowText() == "99:ログイン";
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(loginShown);
+    EXPECT_TRUE(script_.Calls().empty());
+    app.ExitInstance();
+    EXPECT_EQ(LoggedOperations(), kStartEnd);
+}
+
+struct AuthorityCase {
+    std::uint16_t kengen;
+    std::vector<bool> enabled;  // F1 to F7, ESC
+};
+
+class StartupAuthorityTest : public StartupTest, public ::testing::WithParamInterface<AuthorityCase> {};
+
+TEST_P(StartupAuthorityTest, ButtonsFollowTheLoggedInUsersAuthority) {
+    AddUsers({User("sato", PasswordHash::Make("pw"), GetParam().kengen)});
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        d.SetDlgItemText(CLoginDlg::IDC_USER_ID, "sato");
+        d.SetDlgItemText(CLoginDlg::IDC_PASSWORD, "pw");
+        ui::test::PressKey(d, ui::Key::F1);
+    });
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    const View& view = *app.MainFrame()->View();
+    EXPECT_EQ(FunctionKeysEnabled(view), GetParam().enabled);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_LOGIN_USER), "sato");
+    app.ExitInstance();
+    EXPECT_EQ(LoggedOperations(), (std::vector<std::string>{"システム起動", "ログイン", "システム終了"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupAuthorityTest,
+    ::testing::Values(AuthorityCase{0, {true, true, false, false, false, true, true, true}},
+                      AuthorityCase{1, {true, true, true, true, true, true, true, true}}));
+
+TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
+    os::SingleInstance first(CQN_KR7720RmtPcApp::kInstanceName);
+    ASSERT_TRUE(first.TryAcquire());
+    std::atomic<int> requests{0};
+    os::FrontRequestListener listener(CQN_KR7720RmtPcApp::kAppTitle, [&] { ++requests; });
+    ASSERT_TRUE(listener.Listen());
+    ASSERT_TRUE(listener.StartThread());
+
+    CQN_KR7720RmtPcApp second(ProgramPath());
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_TRUE(second.AlreadyRunning());
+    EXPECT_TRUE(ui::test::RunUntil([&] { return requests.load() == 1; }, 2000));
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "システムはすでに起動中です。");
+    EXPECT_EQ(script_.Calls()[0].caption, "QN_KR7720RmtPc");
+    EXPECT_FALSE(folder_.Exists("OPE/OPE.LOG"));
+}
+
+TEST_F(StartupTest, RunningInstanceComesToTheFrontWhenAsked) {
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    app.MainFrame()->ShowWindow(false);
+    EXPECT_TRUE(os::RequestFront(CQN_KR7720RmtPcApp::kAppTitle));
+    EXPECT_TRUE(ui::test::RunUntil([&] { return app.MainFrame()->IsWindowVisible(); }, 3000));
+    app.ExitInstance();
+}
+
+}  // namespace
