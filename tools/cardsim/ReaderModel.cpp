@@ -18,6 +18,11 @@ void AppendWord(Bytes& b, std::uint16_t w) {
     b.push_back(static_cast<std::uint8_t>(w));
 }
 
+// A byte of a frame; 0 beyond its end (a short frame must not take the reader down).
+std::uint8_t At(const Bytes& frame, std::size_t i) {
+    return i < frame.size() ? frame[i] : 0;
+}
+
 Bytes StatusOnly(std::uint16_t word) {
     Bytes b;
     AppendWord(b, word);
@@ -67,10 +72,10 @@ Bytes ReaderModel::StatusReply(std::uint8_t status) {
 }
 
 std::optional<Bytes> ReaderModel::Body(const Bytes& frame) {
-    const std::uint8_t header = frame[0];
-    const std::uint8_t command = frame.size() > 4 ? frame[4] : 0;
-    const std::uint8_t p1 = frame.size() > 5 ? frame[5] : 0;
-    const std::uint8_t p2 = frame.size() > 6 ? frame[6] : 0;
+    const std::uint8_t header = At(frame, 0);
+    const std::uint8_t command = At(frame, 4);
+    const std::uint8_t p1 = At(frame, 5);
+    const std::uint8_t p2 = At(frame, 6);
     if (const auto canned = canned_.find(Key(header, command)); canned != canned_.end()) {
         return canned->second;
     }
@@ -91,7 +96,7 @@ std::optional<Bytes> ReaderModel::Body(const Bytes& frame) {
             cardTypeP2_ = p2;
             return StatusOnly(kOkWord);
         case Key(0x4C, 0xA7):
-            cardTimeout_ = static_cast<std::uint16_t>((frame[8] << 8) | frame[9]);
+            cardTimeout_ = static_cast<std::uint16_t>((At(frame, 8) << 8) | At(frame, 9));
             return StatusOnly(kOkWord);
         case Key(0x4D, 0x51):
             return Polling(frame);
@@ -109,7 +114,7 @@ std::optional<Bytes> ReaderModel::Body(const Bytes& frame) {
 
 Bytes ReaderModel::Polling(const Bytes& frame) const {
     // Data: length 3, system code (big-endian), time slot.
-    const std::uint16_t system = static_cast<std::uint16_t>((frame[8] << 8) | frame[9]);
+    const std::uint16_t system = static_cast<std::uint16_t>((At(frame, 8) << 8) | At(frame, 9));
     Bytes body{0x00, 0x00};
     if (carrier_ && cardTypeP1_ == 3) {
         for (const FeliCaCard& card : feliCa_) {
@@ -144,21 +149,21 @@ Bytes ReaderModel::ReadWithoutEncryption(const Bytes& frame) const {
         return StatusOnly(kNoCard);
     }
     Bytes body(idm.begin(), idm.end());
-    const std::size_t services = frame[at++];
+    const std::size_t services = At(frame, at++);
     std::vector<std::uint16_t> codes;
     for (std::size_t i = 0; i < services && at + 1 < end; ++i, at += 2) {
-        codes.push_back(static_cast<std::uint16_t>(frame[at] | (frame[at + 1] << 8)));
+        codes.push_back(static_cast<std::uint16_t>(At(frame, at) | (At(frame, at + 1) << 8)));
     }
-    const std::size_t blocks = at < end ? frame[at++] : 0;
+    const std::size_t blocks = at < end ? At(frame, at++) : 0;
     Bytes data;
     for (std::size_t i = 0; i < blocks && at + 1 < end; ++i) {
-        const std::uint8_t head = frame[at];
+        const std::uint8_t head = At(frame, at);
         const std::size_t serviceIndex = head & 0x0F;
-        std::uint16_t number = frame[at + 1];
+        std::uint16_t number = At(frame, at + 1);
         if (head & 0x80) {
             at += 2;
         } else {
-            number = static_cast<std::uint16_t>(frame[at + 1] | (frame[at + 2] << 8));
+            number = static_cast<std::uint16_t>(At(frame, at + 1) | (At(frame, at + 2) << 8));
             at += 3;
         }
         const auto block = serviceIndex < codes.size() ? card->blocks.find({codes[serviceIndex], number})
