@@ -1,6 +1,7 @@
 // FeliCa response times, the polling table, and cards held to the simulated reader: polling, block read and
 // the Type A request/select/halt.
 #include <array>
+#include <chrono>
 
 #include "ReaderFixture.h"
 #include "readerlib/CommandTimeouts.h"
@@ -155,6 +156,31 @@ TEST_F(ReaderFixture, PollingWithTwoCardsFillsThePollingTable) {
     const Idm second = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
     EXPECT_EQ(PollingTable()->FindPmm(kIdm)[5], 0xFF);
     EXPECT_EQ(PollingTable()->FindPmm(second)[5], 0x4B);
+}
+
+// A card search reply that reports cards puts their entries into the polling table too.
+TEST_F(ReaderFixture, AutoSearchReplyFillsThePollingTable) {
+    const std::string entry =
+        "2122232425262728"
+        "00000000007F0000"
+        "0003";
+    ASSERT_EQ(sim->Command("canned 4C8F 0801AABB" + entry + "9000"), "OK");
+    const std::uint8_t record[4] = {0x00, 0x01, 0x00, 0x00};
+    std::uint16_t length = 0;
+    std::array<std::uint8_t, 4096> buffer{};
+    EXPECT_EQ(Nm_AutoSearchCard(0x02, 0x01, 4, record, &length, buffer.data()), kCardOk);
+    EXPECT_EQ(length, 4 + 18);
+    const Idm found = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
+    EXPECT_EQ(PollingTable()->FindPmm(found)[5], 0x7F);
+}
+
+// The reader's new line speed is followed by the port; asking for the same speed again changes nothing.
+TEST_F(ReaderFixture, LineSpeedFollowsTheReader) {
+    EXPECT_EQ(Nm_ChgBps(0x01), kCardOk);
+    EXPECT_EQ(sim->Frames(), std::vector<std::string>{WithCheckByte("40000400070100")});
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(RwIF_ChgBps(19200), kOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(400));
 }
 
 // The polled card's PMm sets the read's time-out: 0xFF in byte 5 allows 1440 ms, the default only 918 ms.
