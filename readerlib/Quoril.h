@@ -15,6 +15,8 @@
 namespace quoril {
 // The most reply data a reader frame can carry: the 4096-byte receive buffer less the head and check byte.
 inline constexpr std::uint32_t kReplyDataMax = 4092;
+// A port's send and receive buffers.
+inline constexpr std::uint32_t kPortBufferSize = 4096;
 // RwIF_GetLineSts gives the modem status bits CTS 0x10, DSR 0x20, RING 0x40, DCD 0x80; RwIF_SetLineSts takes
 // these escape codes.
 enum EscapeCode : std::uint32_t {
@@ -39,6 +41,7 @@ QUORIL_API void RwIF_Close() noexcept;
 QUORIL_API std::uint32_t RwIF_Close2() noexcept;
 QUORIL_API std::uint32_t RwIF_Stop() noexcept;
 QUORIL_API std::uint32_t RwIF_UsbGetSerial(std::uint32_t* serial) noexcept;
+// The last frame sent / reply received into a buffer of kPortBufferSize bytes; their length.
 QUORIL_API std::uint32_t RwIF_GetASndData(std::uint8_t* buffer) noexcept;
 QUORIL_API std::uint32_t RwIF_GetHSndData(std::uint8_t* buffer) noexcept;
 QUORIL_API std::uint32_t RwIF_GetARcvData(std::uint8_t* buffer) noexcept;
