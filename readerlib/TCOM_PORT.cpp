@@ -163,8 +163,12 @@ std::uint32_t TCOM_PORT::ReceiveCom(std::uint32_t count, bool waitFirst) {
     if (!IsOpen() || receivedCount + count > kBufferSize) {
         return kNoSuchPort;
     }
-    // Without a deadline of its own, the rest of a reply must start within one inter-byte gap of its head.
-    const std::uint32_t restDeadline = os::TickCount() + kInterByteMs;
+    // The rest of a reply may pause after its head until the reply deadline, and at least one inter-byte gap;
+    // it is never waited for without end while the port has a reply time-out.
+    std::uint32_t restDeadline = os::TickCount() + kInterByteMs;
+    if (os::TickBefore(restDeadline, replyDeadline)) {
+        restDeadline = replyDeadline;
+    }
     while (running) {
         if (const std::uint32_t lineError = TakeLineError(); lineError != kOk) {
             return lineError;
@@ -172,10 +176,11 @@ std::uint32_t TCOM_PORT::ReceiveCom(std::uint32_t count, bool waitFirst) {
         const int queued = line_.InQueue();
         if (queued == 0) {
             const std::uint32_t now = os::TickCount();
-            if (waitFirst && replyTimeout != 0 && os::TickReached(now, replyDeadline)) {
+            const bool timed = replyTimeout != 0;
+            if (waitFirst && timed && os::TickReached(now, replyDeadline)) {
                 return kReplyTimeout;
             }
-            if (!waitFirst && os::TickReached(now, restDeadline)) {
+            if (!waitFirst && timed && os::TickReached(now, restDeadline)) {
                 return kShortRead;
             }
             std::this_thread::sleep_for(kPollPause);

@@ -36,6 +36,8 @@ const FaultCase kFaultCases[] = {
     {"RestCutShort", {"truncate 5"}, kCardOk, {kCommand, kResend}},
     {"Silence", {"silence"}, kReplyTimeout, {kCommand}},
     {"SplitByShortGap", {"split 3 10"}, kCardOk, {kCommand}},
+    // A pause between head and rest is waited out within the reply time-out; one inside the rest is not.
+    {"SplitAfterHeadWithinTimeout", {"split 3 300"}, kCardOk, {kCommand}},
     {"SplitByLongGap", {"split 5 200"}, kCardOk, {kCommand, kResend}},
     {"LateWithinTimeout", {"late 450"}, kCardOk, {kCommand}},
     {"LateBeyondTimeout", {"late 1000"}, kReplyTimeout, {kCommand}},
