@@ -11,6 +11,18 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// QUILMAR_TOOLS_DIR, or <build>/tools beside the <build>/tests folder this executable runs from.
+std::string ToolsDir() {
+    if (const char* dir = std::getenv("QUILMAR_TOOLS_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
+    }
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools").string();
+}
+
+}  // namespace
+
 void SessionFixture::SetUp() {
     dir_ = fs::temp_directory_path() / ("link-" + std::to_string(getpid()));
     fs::remove_all(dir_);
@@ -39,13 +51,13 @@ void SessionFixture::TearDown() {
 
 void SessionFixture::StartSim(const std::vector<std::string>& args, bool modem) {
     const std::string link = (comDir_ / ("COM" + std::to_string(kPort))).string();
-    std::vector<std::string> argv = {std::string(std::getenv("QUILMAR_TOOLS_DIR")) + "/quilmar-termsim",
+    std::vector<std::string> argv = {ToolsDir() + "/quilmar-termsim",
                                      "--link",
                                      link,
                                      "--trace",
                                      tracePath_,
                                      "--tick-ms",
-                                     std::to_string(std::max(1, scale_))};
+                                     std::to_string(simTickMs_ > 0 ? simTickMs_ : std::max(1, scale_))};
     if (modem) {
         argv.push_back("--modem");
     }
@@ -66,7 +78,8 @@ std::unique_ptr<RecordingSession> SessionFixture::NewSession(int operation, bool
     return session;
 }
 
-bool SessionFixture::Run(RecordingSession& session, int limitMs, bool confirm) {
+bool SessionFixture::Run(RecordingSession& session, int limitMs, bool confirm,
+                         const std::function<void(RecordingSession&)>& afterTick) {
     using Clock = std::chrono::steady_clock;
     const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
     session.InitSession();
@@ -77,6 +90,12 @@ bool SessionFixture::Run(RecordingSession& session, int limitMs, bool confirm) {
         delay = session.OnTimerTick();
         if (confirm && session.IsConnectConfirmEnabled()) {
             session.OnConnectConfirm();
+        }
+        if (afterTick && !session.IsFinished()) {
+            afterTick(session);
+            if (session.IsFinished()) {
+                return true;
+            }
         }
         if (delay < 0) {
             return session.IsFinished();

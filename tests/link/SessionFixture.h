@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,8 @@ class SessionFixture : public ::testing::Test {
     std::unique_ptr<RecordingSession> NewSession(int operation, bool modem);
     // Runs the session to its end (or until the limit); presses F1 when the session asks for it unless
     // `confirm` is false. Returns false when the limit ran out.
-    bool Run(RecordingSession& session, int limitMs = 60000, bool confirm = true);
+    bool Run(RecordingSession& session, int limitMs = 60000, bool confirm = true,
+             const std::function<void(RecordingSession&)>& afterTick = {});
     // The simulator's trace lines starting with one of the prefixes ("R ", "S ", "M ", "X ").
     std::vector<std::string> Trace(const std::string& prefixes = "RS") const;
     std::string ProgramFile(const std::string& relative) const;
@@ -51,6 +53,7 @@ class SessionFixture : public ::testing::Test {
     std::filesystem::path dir_;
     std::filesystem::path comDir_;
     std::string tracePath_;
-    int scale_ = 5;  // percent of the real pacing
+    int scale_ = 5;      // percent of the real pacing
+    int simTickMs_ = 0;  // the simulator's tick; 0: scaled like the session
     std::unique_ptr<PeerProcess> sim_;
 };

@@ -8,7 +8,10 @@ namespace {
 
 constexpr int kRecordBytes = 112;
 constexpr int kPageBytes = 100;
-constexpr long kResendTicks = 30;  // a little shorter than the system's 40, so a lost ANSE shows first
+// A terminal waits long for an ANSE (the system's own re-send usually comes first), but after an ANSE it
+// knows it missed (the lose-anse fault) it sends again soon.
+constexpr long kResendTicks = 100;
+constexpr long kResendAfterLostTicks = 5;
 constexpr long kSplitGapTicks = 3;
 constexpr long kReportDelayTicks = 10;
 
@@ -158,14 +161,18 @@ void TerminalSim::OnFrame(const Bytes& frame) {
     }
     if (word == "ANSE" && options_.loseAnse.count(++anseCount_)) {
         trace_.Line("X ANSE lost");
+        currentSentAt_ = tick_ - (kResendTicks - kResendAfterLostTicks);
         return;
     }
     // The system sends a frame again when our answer did not reach it: answer the same way again.
     if (frame[7] != 0 && SameIgnoringResend(frame, lastReceived_)) {
-        for (const Bytes& reply : lastReplies_) {
-            Bytes again = reply;
-            Remark(again, static_cast<std::uint8_t>(again[7] + 1));
-            Emit(again, false);
+        for (Bytes& reply : lastReplies_) {
+            Remark(reply, static_cast<std::uint8_t>(reply[7] + 1));
+            Emit(reply, false);
+            if (!current_.empty() && WordOf(reply) == WordOf(current_)) {
+                current_ = reply;
+                currentSentAt_ = tick_;
+            }
         }
         return;
     }
