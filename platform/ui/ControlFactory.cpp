@@ -1,10 +1,12 @@
 #include "platform/ui/ControlFactory.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/EditWidget.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/IpAddress.h"
 #include "platform/ui/IpAddressWidget.h"
@@ -189,10 +191,9 @@ QWidget* ControlFactory::MakeWidget(const ControlTemplate& control, std::unique_
 }
 
 QWidget* ControlFactory::MakeGrid(const ControlTemplate& /*control*/, std::unique_ptr<Control>& wrapper) {
-    auto* frame = new QLabel(parentWidget_);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    wrapper = std::make_unique<Label>();
-    return frame;
+    auto* grid = new GridView(parentWidget_);
+    wrapper = std::make_unique<CSpreadSheet>();
+    return grid;
 }
 
 }  // namespace ui

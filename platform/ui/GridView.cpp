@@ -1,0 +1,355 @@
+#include "platform/ui/GridView.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+namespace ui {
+
+namespace {
+
+// The active cell moves only through setCurrentIndex; the grid's owner may keep it where it is.
+class GridSelectionModel : public QItemSelectionModel {
+  public:
+    GridSelectionModel(QAbstractItemModel* model, GridView* view)
+        : QItemSelectionModel(model, view), view_(view) {}
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+        blockSelect_ = false;
+        if (index != currentIndex() && !view_->quiet && currentIndex().isValid() &&
+            view_->AskLeave(currentIndex(), index)) {
+            blockSelect_ = true;
+            return;
+        }
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        // The selection that follows a refused move of the active cell is refused with it.
+        if (blockSelect_) {
+            blockSelect_ = false;
+            return;
+        }
+        QItemSelectionModel::select(selection, command);
+    }
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
+        select(QItemSelection(index, index), command);
+    }
+
+  private:
+    GridView* view_;
+    bool blockSelect_ = false;
+};
+
+QStringList Items(const GridCell& cell) {
+    QStringList list;
+    if (cell.items) {
+        for (const std::string& item : *cell.items)
+            list << QString::fromStdString(item);
+    }
+    return list;
+}
+
+}  // namespace
+
+GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(this)) {
+    setModel(model_);
+    auto* old = selectionModel();
+    setSelectionModel(new GridSelectionModel(model_, this));
+    delete old;
+    setHorizontalHeader(new GridHeader(model_, this));
+    setItemDelegate(new GridDelegate(this));
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+}
+
+QString GridView::EditorText() const {
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor_.data()))
+        return line->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor_.data()))
+        return combo->currentText();
+    return {};
+}
+
+void GridView::SetEditorText(const QString& text) {
+    if (auto* line = qobject_cast<QLineEdit*>(editor_.data())) {
+        const int caret = std::min(line->cursorPosition(), static_cast<int>(text.size()));
+        line->setText(text);
+        line->setCursorPosition(caret);
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor_.data())) {
+        const int index = combo->findText(text);
+        if (index >= 0) {
+            combo->setCurrentIndex(index);
+        } else if (combo->isEditable()) {
+            combo->setEditText(text);
+        }
+    }
+}
+
+void GridView::BeginEdit() {
+    if (!Editing() && currentIndex().isValid())
+        edit(currentIndex());
+}
+
+void GridView::EndEdit(bool commit) {
+    QWidget* editor = editor_.data();
+    if (editor == nullptr)
+        return;
+    if (commit)
+        StoreEdit(editor, editCol_, editRow_);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    editor_ = nullptr;
+}
+
+void GridView::LayoutNow() {
+    executeDelayedItemsLayout();
+    updateGeometries();
+}
+
+void GridView::MoveActive(int col, int row) {
+    if (col < 1 || row < 1 || col > model_->Cols() || row > model_->Rows())
+        return;
+    quiet = true;
+    setCurrentIndex(model_->index(row - 1, col - 1));
+    quiet = false;
+}
+
+int GridView::ActiveCol() const {
+    return currentIndex().isValid() ? currentIndex().column() + 1 : 0;
+}
+int GridView::ActiveRow() const {
+    return currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+}
+
+void GridView::EditorOpened(QWidget* editor, int col, int row) {
+    editor_ = editor;
+    editCol_ = col;
+    editRow_ = row;
+}
+
+void GridView::EditorClosed(QWidget* editor) {
+    if (editor_ == editor)
+        editor_ = nullptr;
+}
+
+void GridView::StoreEdit(QWidget* editor, int col, int row) {
+    if (!model_->Valid(col, row) || editor == nullptr)
+        return;
+    GridCell& cell = model_->Cell(col, row);
+    std::string value;
+    if (const auto* line = qobject_cast<const QLineEdit*>(editor))
+        value = line->text().toStdString();
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        value = combo->currentText().toStdString();
+    if (value == cell.text)
+        return;
+    cell.text = std::move(value);
+    model_->Touch(col, row);
+    if (events.cellChanged)
+        events.cellChanged(col, row);
+}
+
+void GridView::ToggleCheck(int col, int row) {
+    if (!model_->Valid(col, row))
+        return;
+    GridCell& cell = model_->Cell(col, row);
+    if (cell.kind != CellKind::CheckBox || cell.locked)
+        return;
+    cell.text = cell.text == "1" ? "0" : "1";
+    model_->Touch(col, row);
+    if (events.buttonClicked)
+        events.buttonClicked(col, row, cell.text == "1");
+    if (events.cellChanged)
+        events.cellChanged(col, row);
+}
+
+bool GridView::AskLeave(const QModelIndex& from, const QModelIndex& to) {
+    const int col = from.column() + 1;
+    const int row = from.row() + 1;
+    const int newCol = to.isValid() ? to.column() + 1 : 0;
+    const int newRow = to.isValid() ? to.row() + 1 : 0;
+    bool cancel = false;
+    if (events.leavingCell)
+        events.leavingCell(col, row, newCol, newRow, cancel);
+    if (!cancel && row != newRow && events.rowChanged)
+        events.rowChanged(row, newRow, cancel);
+    return cancel;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
+    if (index.isValid() && events.doubleClicked)
+        events.doubleClicked(index.column() + 1, index.row() + 1);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        if (index.isValid() && events.rightClicked) {
+            events.rightClicked(index.column() + 1, index.row() + 1, event->position().toPoint().x(),
+                                event->position().toPoint().y());
+        }
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (events.mouseUp) {
+        const int button = event->button() == Qt::RightButton    ? 2
+                           : event->button() == Qt::MiddleButton ? 4
+                                                                 : 1;
+        const int shift = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 0;
+        events.mouseUp(button, shift, event->position().toPoint().x(), event->position().toPoint().y());
+    }
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (events.topLeftChanged) {
+        events.topLeftChanged(columnAt(0) + 1, rowAt(0) + 1);
+    }
+}
+
+GridDelegate::GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    const GridCell& cell = view_->Model()->Cell(col, row);
+    QWidget* editor = nullptr;
+    if (cell.kind == CellKind::List) {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(Items(cell));
+        combo->setEditable(cell.listEditable);
+        QObject::connect(combo, &QComboBox::activated, combo, [this, combo] {
+            // A choice from the list is the cell's new value at once.
+            view_->StoreEdit(combo, view_->EditCol(), view_->EditRow());
+        });
+        editor = combo;
+    } else {
+        auto* line = new QLineEdit(parent);
+        if (cell.maxLength > 0)
+            line->setMaxLength(cell.maxLength);
+        if (cell.charClass == 3) {
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
+        }
+        QObject::connect(line, &QLineEdit::textEdited, line, [this, col, row](const QString&) {
+            if (view_->events.editTextChanged)
+                view_->events.editTextChanged(col, row);
+        });
+        editor = line;
+    }
+    (void)option;
+    view_->EditorOpened(editor, col, row);
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const GridCell& cell = view_->Model()->Cell(index.column() + 1, index.row() + 1);
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int at = combo->findText(QString::fromStdString(cell.text));
+        combo->setCurrentIndex(at);
+        if (at < 0 && combo->isEditable())
+            combo->setEditText(QString::fromStdString(cell.text));
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // Typing into a cell replaces it; a typed first key arrives after this as an ordinary key.
+        if (line->text().isEmpty())
+            line->setText(QString::fromStdString(cell.text));
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
+                                const QModelIndex& index) const {
+    view_->StoreEdit(editor, index.column() + 1, index.row() + 1);
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    view_->EditorClosed(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+    const GridCell& cell = view_->Model()->Cell(index.column() + 1, index.row() + 1);
+    if (cell.kind == CellKind::CheckBox) {
+        const bool click = event->type() == QEvent::MouseButtonRelease &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool space =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        if (click || space) {
+            view_->ToggleCheck(index.column() + 1, index.row() + 1);
+            return true;
+        }
+        return event->type() == QEvent::MouseButtonDblClick;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+GridHeader::GridHeader(GridModel* model, QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent), model_(model) {
+    setSectionsClickable(false);
+    setHighlightSections(false);
+}
+
+QSize GridHeader::sizeHint() const {
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight((fontMetrics().height() + 6) * model_->HeaderRows());
+    return size;
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    const int col = logicalIndex + 1;
+    const int rows = model_->HeaderRows();
+    const int cellHeight = rect.height() / rows;
+    for (int headerRow = 0; headerRow < rows; ++headerRow) {
+        QRect cellRect(rect.left(), rect.top() + headerRow * cellHeight, rect.width(), cellHeight);
+        bool covered = false;
+        for (const GridJoin& j : model_->Joins()) {
+            const bool inside =
+                col >= j.col && col < j.col + j.cols && headerRow >= j.row && headerRow < j.row + j.rows;
+            if (!inside)
+                continue;
+            if (col != j.col || headerRow != j.row) {
+                covered = true;  // drawn by the join's first cell
+                break;
+            }
+            int width = 0;
+            for (int c = j.col; c < j.col + j.cols && c <= model_->Cols(); ++c)
+                width += sectionSize(c - 1);
+            cellRect.setWidth(width);
+            cellRect.setHeight(cellHeight * std::min(j.rows, rows - headerRow));
+        }
+        if (covered)
+            continue;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = cellRect;
+        option.section = logicalIndex;
+        option.textAlignment = Qt::AlignCenter;
+        option.text =
+            QString::fromStdString(headerRow == 0 ? model_->Cell(col, 0).text : model_->SecondHeader(col));
+        painter->save();
+        painter->setClipRect(cellRect);
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+}
+
+}  // namespace ui
