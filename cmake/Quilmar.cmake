@@ -45,10 +45,14 @@ function(quilmar_test target)
     if(ARG_QT)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
     endif()
+    # The environment goes in through /usr/bin/env as the test's launcher: a list given as the ENVIRONMENT
+    # property would reach the discovered tests flattened to its first entry. It also makes ASAN_OPTIONS
+    # present before the sanitizer reads it at process start.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()
 
 # Test peers in tools/ put their programs in one folder the tests find through QUILMAR_TOOLS_DIR.
