@@ -33,19 +33,27 @@ std::string_view TrimRight(std::string_view s);
 std::string_view Trim(std::string_view s);
 
 // C `atoi`: leading white space, an optional sign, decimal digits up to the first other character; no digits
-// gives 0. The value wraps modulo 2^32 like the C runtime's accumulation does, so that a caller storing it into
-// a narrower field (`uint8_t`, `int16_t`, ...) gets the same wrap-around as the original program.
+// gives 0. The value wraps modulo 2^32 like the C runtime's accumulation does, so that a caller storing it
+// into a narrower field (`uint8_t`, `int16_t`, ...) keeps the low bits of the number written.
 std::int32_t AtoI(std::string_view s);
 
-// C `strtoul(s, nullptr, 16)`: leading white space, optional "0x"/"0X", hexadecimal digits up to the first other
-// character; wraps modulo 2^32.
+// C `strtoul(s, nullptr, 16)`: leading white space, optional "0x"/"0X", hexadecimal digits up to the first
+// other character; wraps modulo 2^32.
 std::uint32_t AtoHex(std::string_view s);
 
-// Narrowing with the C conversion rules (modulo 2^n), spelled out where a Part relies on it.
-inline std::uint8_t WrapU8(std::int64_t v) { return static_cast<std::uint8_t>(v); }
-inline std::int16_t WrapI16(std::int64_t v) { return static_cast<std::int16_t>(v); }
-inline std::uint16_t WrapU16(std::int64_t v) { return static_cast<std::uint16_t>(v); }
-inline std::int32_t WrapI32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+// Narrowing with the C conversion rules (modulo 2^n), spelled out where a stored field relies on it.
+inline std::uint8_t WrapU8(std::int64_t v) {
+    return static_cast<std::uint8_t>(v);
+}
+inline std::int16_t WrapI16(std::int64_t v) {
+    return static_cast<std::int16_t>(v);
+}
+inline std::uint16_t WrapU16(std::int64_t v) {
+    return static_cast<std::uint16_t>(v);
+}
+inline std::int32_t WrapI32(std::int64_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
 // printf into a std::string; the format is checked by the compiler.
 std::string StrPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

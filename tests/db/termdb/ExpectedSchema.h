@@ -18,5 +18,6 @@ struct ExpectedTable {
     std::vector<ExpectedColumn> columns;
 };
 
-// Reads <QUILMAR_SOURCE_DIR>/tests/db/term_db_schema.txt; throws std::runtime_error on a malformed line.
+// Reads tests/db/termdb/term_db_schema.txt (its path is compiled in); throws std::runtime_error on a
+// malformed line.
 const std::vector<ExpectedTable>& ExpectedTermDbTables();

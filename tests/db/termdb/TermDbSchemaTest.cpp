@@ -239,7 +239,7 @@ TEST_P(TermDbTableLayout, EveryColumnTakesWhatItsTypeTakesAndRefusesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Tables, TermDbTableLayout, ::testing::ValuesIn(ExpectedNames()),
                          [](const auto& info) { return info.param; });
 
-// Keys compare without case, as the original engine did, and take each key once.
+// Keys compare without case and take each key once.
 struct KeyCase {
     const char* label;
     const char* table;
