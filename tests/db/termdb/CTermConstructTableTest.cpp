@@ -228,6 +228,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeviceConfigFailingWrite,
                                            FailingWrite{"NewRowLastBatch", false, "KEYBOX1_UMU"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A refused batch of a new row's insert leaves no partly written row behind, alone or inside the caller's
+// transaction, whose own work stays.
+class DeviceConfigFailingInsert : public DeviceConfigTest,
+                                  public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeviceConfigFailingInsert, LeavesNoRowAndTheCallersWork) {
+    FailEveryUpdateOf(GetParam());
+    for (const bool inCallersTransaction : {false, true}) {
+        SCOPED_TRACE(inCallersTransaction ? "in the caller's transaction" : "alone");
+        if (inCallersTransaction) {
+            TermConn->BeginTrans();
+            TermConn->Execute("INSERT INTO \"M_SIGNAL\" (\"TERM_ID\") VALUES (?)", {kTermId});
+        }
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(table.InsertRecord(Distinct()), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(StoredRow(), std::nullopt);
+        EXPECT_EQ(TermConn->TransactionDepth(), inCallersTransaction ? 1 : 0);
+        if (inCallersTransaction) {
+            sql::Recordset signals(*TermConn, "SELECT COUNT(*) FROM \"M_SIGNAL\"");
+            EXPECT_EQ(signals.Field(0), "1");
+            TermConn->CommitTrans();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, DeviceConfigFailingInsert,
+                         ::testing::Values("OUTDEVICE10_KIND", "IMGDEVICE1_UMU", "CARDREADER64_UMU",
+                                           "CARDREADER1_KIND", "READDATE"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // Inside a caller's transaction the update is one step of it: its own failure does not undo the caller's
 // work, and the caller's rollback undoes the update.
 TEST_F(DeviceConfigTest, UpdateNestsInTheCallersTransaction) {
