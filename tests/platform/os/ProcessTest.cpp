@@ -1,5 +1,8 @@
 #include "platform/os/Process.h"
 
+#include <sys/types.h>
+
+#include <cerrno>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -107,12 +110,17 @@ TEST_F(ProcessTest, NameWithoutSlashIsLookedUpInPath) {
 }
 
 TEST_F(ProcessTest, DestroyingARunningProcessDoesNotWaitForIt) {
-    const std::uint32_t start = os::TickCount();
+    pid_t pid = -1;
     {
         os::Process p;
-        ASSERT_TRUE(p.Start(ostest::PeerPath(), {"sleep", "300"}));
+        ASSERT_TRUE(p.Start(ostest::PeerPath(), {"sleep", "20000"}));
+        pid = p.Pid();
     }
-    EXPECT_LT(os::TicksElapsed(start, os::TickCount()), 250u);
+    // Still there once its Process has gone: the destructor did not wait for the child to end.
+    ASSERT_EQ(kill(pid, 0), 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // Reaped in the background when it ends: no zombie stays behind (a zombie still answers signal 0).
+    EXPECT_TRUE(os::PollUntil(10000, 2, [pid] { return kill(pid, 0) != 0 && errno == ESRCH; }));
 }
 
 }  // namespace
