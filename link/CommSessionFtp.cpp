@@ -102,6 +102,9 @@ void CommSession::FtpTransferStep() {
                 const bool fetched =
                     ftpSession_->Get(CommJob.RemoteFile, CommJob.LocalFile) == ftp::Status::Ok;
                 const bool loaded = fetched && LoadRecordFile() == 1;
+                if (!loaded) {
+                    CommJob.RecordCount = 0;  // the owner must not take the request's count for records
+                }
                 ShowText(kCtlProgress2, loaded ? "読込み正常終了" : "読込み異常・・・");
                 WriteFtpLog(1, loaded ? 1 : 0);
                 CommJob.Result = loaded ? kCommSuccess : kCommFtpGetError;
