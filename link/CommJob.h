@@ -89,4 +89,5 @@ struct CommJobData {
     std::array<Slot, kPages> ErrorLogBuf{};
     std::string SetTime;  // 14 digits, YYYYMMDDhhmmss
     int CardMode = 0;
+    std::uint64_t OwnerWnd = 0;  // the window that receives WM_COMM_DONE (a ui::WindowHandle)
 };
