@@ -39,14 +39,8 @@ class CommStatusDlgTest : public SessionFixture {
         owner_.ShowWindow(true);
     }
     std::unique_ptr<CCommStatusDlg> Start(int operation, bool modem) {
-        Settings.CommMode = modem ? 0 : 1;
         auto dlg = std::make_unique<CCommStatusDlg>();
-        dlg->SetTimeScale(scale_);
-        dlg->CommJob.Operation = operation;
-        dlg->CommJob.DisplayId = "AB-123456";
-        dlg->CommJob.TermName = "テスト端末";
-        dlg->CommJob.DialNumber = "0312345678";
-        dlg->CommJob.SetTime = "20261214093015";
+        PrepareJob(*dlg, operation, modem);
         EXPECT_EQ(dlg->Create(&owner_), 1);
         dlg->ShowWindow(true);
         return dlg;

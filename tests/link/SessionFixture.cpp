@@ -66,15 +66,20 @@ void SessionFixture::StartSim(const std::vector<std::string>& args, bool modem) 
     ASSERT_TRUE(WaitForPath(link, 5000)) << "simulator did not start";
 }
 
-std::unique_ptr<RecordingSession> SessionFixture::NewSession(int operation, bool modem) {
+void SessionFixture::PrepareJob(CommSession& session, int operation, bool modem) const {
     Settings.CommMode = modem ? 0 : 1;
+    session.SetTimeScale(scale_);
+    session.CommJob.Operation = operation;
+    session.CommJob.DisplayId = "AB-123456";
+    session.CommJob.TermName = "テスト端末";
+    session.CommJob.TenantId = "0001";
+    session.CommJob.DialNumber = "0312345678";
+    session.CommJob.SetTime = "20261214093015";
+}
+
+std::unique_ptr<RecordingSession> SessionFixture::NewSession(int operation, bool modem) {
     auto session = std::make_unique<RecordingSession>();
-    session->SetTimeScale(scale_);
-    session->CommJob.Operation = operation;
-    session->CommJob.DisplayId = "AB-123456";
-    session->CommJob.TermName = "テスト端末";
-    session->CommJob.TenantId = "0001";
-    session->CommJob.DialNumber = "0312345678";
+    PrepareJob(*session, operation, modem);
     return session;
 }
 

@@ -41,6 +41,8 @@ class SessionFixture : public ::testing::Test {
 
     // Starts the simulator on COM3 with the given extra arguments (tick scaled like the session).
     void StartSim(const std::vector<std::string>& args, bool modem);
+    // The owner's part of the job, the connection form in the settings and the pacing.
+    void PrepareJob(CommSession& session, int operation, bool modem) const;
     std::unique_ptr<RecordingSession> NewSession(int operation, bool modem);
     // Runs the session to its end (or until the limit); presses F1 when the session asks for it unless
     // `confirm` is false. Returns false when the limit ran out.
