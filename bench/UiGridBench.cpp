@@ -1,14 +1,14 @@
-// Filling a 1000 x 70 grid cell by cell, as the log viewers and the card search fill theirs, against filling a
-// plain Qt table model of the same size.
+// Filling a 1000 x 70 grid cell by cell, as the log viewers and the card search fill theirs, against filling
+// a plain Qt table model of the same size.
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ScreenTest.h"
 
 #include "RatioReporter.h"
 
+#include <benchmark/benchmark.h>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <benchmark/benchmark.h>
 #include <string>
 
 namespace {
@@ -36,7 +36,8 @@ void BM_GridFill(benchmark::State& state) {
         grid.SetRowCount(0);
         grid.SetRowCount(kRows);
         for (int r = 1; r <= kRows; ++r) {
-            for (int c = 1; c <= kCols; ++c) grid.SetCellText(c, r, std::to_string(r * 100 + c));
+            for (int c = 1; c <= kCols; ++c)
+                grid.SetCellText(c, r, std::to_string(r * 100 + c));
         }
         ui::test::RunFor(0);
     }
@@ -67,7 +68,8 @@ void BM_QtTableFill(benchmark::State& state) {
 BENCHMARK(BM_QtTableFill)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
-    RatioReporter::AddPair({"grid fill 1000x70: CSpreadSheet / plain Qt table", "BM_GridFill", "BM_QtTableFill"});
+    RatioReporter::AddPair(
+        {"grid fill 1000x70: CSpreadSheet / plain Qt table", "BM_GridFill", "BM_QtTableFill"});
     return true;
 }();
 

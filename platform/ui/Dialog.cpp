@@ -6,6 +6,7 @@
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/DialogWidget.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/ModalHook.h"
 
 #include <QAbstractButton>
@@ -165,11 +166,18 @@ bool Dialog::PreTranslateMessage(const KeyMessage& message) {
     if (message.alt || message.ctrl)
         return false;
     const bool topLevel = (template_.style & dialog_style::Child) == 0;
+    // A grid takes Enter for itself, and ESC while a cell is edited (it drops the edit).
+    const GridView* grid = nullptr;
+    for (QWidget* w = message.focus; w != nullptr && grid == nullptr; w = w->parentWidget()) {
+        grid = dynamic_cast<const GridView*>(w);
+    }
     if (message.key == Key::Escape) {
+        if (grid != nullptr && grid->Editing())
+            return false;
         OnCommand(IDCANCEL, Notify::Clicked);
         return true;
     }
-    if (message.key != Key::Enter)
+    if (message.key != Key::Enter || grid != nullptr)
         return false;
     // Enter on a push button of this dialog presses it.
     if (auto* focused = qobject_cast<QPushButton*>(message.focus);
@@ -244,29 +252,31 @@ void Dialog::FocusFirstControl() {
     }
 }
 
-void Dialog::NextDlgCtrl() {
-    if (QWidget* focus = QApplication::focusWidget()) {
-        QWidget* next = focus->nextInFocusChain();
-        while (next != nullptr && next != focus &&
-               (!next->isEnabled() || !next->isVisible() || (next->focusPolicy() & Qt::TabFocus) == 0)) {
-            next = next->nextInFocusChain();
+bool Dialog::TakesFocus(const QWidget* w) const {
+    return w != nullptr && Widget() != nullptr && Widget()->isAncestorOf(w) && w->isEnabled() &&
+           w->isVisible() && (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void Dialog::MoveFocus(bool forward) {
+    QWidget* focus = Widget() == nullptr ? nullptr : Widget()->focusWidget();
+    if (focus == nullptr)
+        return;
+    // Round the focus chain, staying inside this dialog.
+    for (QWidget* w = forward ? focus->nextInFocusChain() : focus->previousInFocusChain(); w != focus;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (TakesFocus(w)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
         }
-        if (next != nullptr)
-            next->setFocus(Qt::TabFocusReason);
     }
 }
 
+void Dialog::NextDlgCtrl() {
+    MoveFocus(true);
+}
+
 void Dialog::PrevDlgCtrl() {
-    if (QWidget* focus = QApplication::focusWidget()) {
-        QWidget* previous = focus->previousInFocusChain();
-        while (previous != nullptr && previous != focus &&
-               (!previous->isEnabled() || !previous->isVisible() ||
-                (previous->focusPolicy() & Qt::TabFocus) == 0)) {
-            previous = previous->previousInFocusChain();
-        }
-        if (previous != nullptr)
-            previous->setFocus(Qt::BacktabFocusReason);
-    }
+    MoveFocus(false);
 }
 
 }  // namespace ui

@@ -60,6 +60,8 @@ class Dialog : public Window {
   private:
     bool CreateFromTemplate(Window* parent);
     void FocusFirstControl();
+    bool TakesFocus(const QWidget* widget) const;
+    void MoveFocus(bool forward);
 
     DialogTemplate template_;
     Window* parent_;

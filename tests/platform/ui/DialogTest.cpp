@@ -302,3 +302,39 @@ TEST_F(DialogTest, EndDialogInsideOnInitDialogNeverShowsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session pattern: a modeless window created by a modal owner, which it disables while it runs; the
+// session's own controls stay usable, and the owner is usable again afterwards.
+TEST_F(DialogTest, ModelessSessionDisablesItsOwnerButStaysUsableItself) {
+    DialogTemplate ownerT;
+    ownerT.cx = 200;
+    ownerT.cy = 100;
+    ownerT.controls = {{1022, ui::ControlKind::Button, "F2:保存", 5, 5, 50, 14, 0}};
+    DialogTemplate sessionT;
+    sessionT.caption = "通信状況";
+    sessionT.cx = 120;
+    sessionT.cy = 60;
+    sessionT.controls = {{2, ui::ControlKind::Button, "ｷｬﾝｾﾙ", 5, 40, 50, 14, 0}};
+    Dialog owner(ownerT);
+    int cancels = 0;
+    test::ModalHook::Push([&](Dialog& d) {
+        Dialog session(sessionT);
+        session.MapCommand(2, Notify::Clicked, [&] { ++cancels; });
+        d.EnableWindow(false);
+        ASSERT_TRUE(session.Create(&d));
+        session.ShowWindow(true);
+        EXPECT_FALSE(d.IsWindowEnabled());
+        EXPECT_TRUE(session.GetDlgItem(2)->Widget()->isEnabled()) << "the owner's state does not reach it";
+        test::Click(session, 2);
+        EXPECT_EQ(cancels, 1);
+        session.DestroyWindow();
+        d.EnableWindow(true);
+        EXPECT_TRUE(d.GetDlgItem(1022)->Widget()->isEnabled());
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(owner.DoModal(), IDOK);
+}
+
+}  // namespace

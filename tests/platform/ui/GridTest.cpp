@@ -56,6 +56,19 @@ TEST_F(GridTest, TextWhileEditingAndChangeOnlyWhenTheEditEnds) {
     EXPECT_EQ(events_, (std::vector<std::string>{"changed 1,1"}));
 }
 
+TEST_F(GridTest, EnterAndEscapeInsideTheGridStayWithTheGrid) {
+    Type(1, 1, "12");
+    test::PressKey(*dlg_, Key::Escape);  // drops the edit, does not close the dialog
+    EXPECT_FALSE(grid_.GetEditing());
+    EXPECT_EQ(grid_.GetCellText(1, 1), "");
+    Type(1, 1, "34");
+    test::PressKey(*dlg_, Key::Enter);  // ends the edit, does not press OK
+    EXPECT_TRUE(test::RunUntil([&] { return !grid_.GetEditing(); }));
+    EXPECT_EQ(grid_.GetCellText(1, 1), "34");
+    EXPECT_TRUE(dlg_->IsWindowVisible());
+    EXPECT_EQ(events_, (std::vector<std::string>{"changed 1,1"}));
+}
+
 TEST_F(GridTest, TypingFilterRewritesItsOwnCellFromTheEditHandler) {
     int calls = 0;
     grid_.OnEditTextChanged([&](int c, int r) {
