@@ -99,7 +99,7 @@ void CKihonTable::SetLineChangePinSource(std::function<std::string()> source) {
 
 std::string CKihonTable::DefaultLineChangePin() {
     const auto& source = LineChangePinSource();
-    return source ? source() : std::string(KIHON_REC::LINE_CHANGE_ANSHO_LEN, '_');
+    return source ? source() : std::string(kDeliveredLineChangePin);
 }
 
 void CKihonTable::InitRecord(KIHON_REC* rec) const {

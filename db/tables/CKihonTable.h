@@ -86,8 +86,9 @@ class CKihonTable : public TableBase {
     static constexpr int kColumnCount = 53;
     static constexpr int kColumnCountWithoutAutoUpload = 52;
 
-    // The default line-change PIN is a program setting. The application installs where it reads it from (the
-    // settings record); until then a new record carries the "not set" mark of eight underscores.
+    // The default line-change PIN is a program setting. The application may install where it reads it from
+    // (the settings record); until then the setting has its delivered value.
+    static constexpr std::string_view kDeliveredLineChangePin = "9361";
     static void SetLineChangePinSource(std::function<std::string()> source);
     static std::string DefaultLineChangePin();
 

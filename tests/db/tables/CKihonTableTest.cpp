@@ -96,7 +96,7 @@ TEST_F(CKihonTableTest, LineChangePinComesFromTheSetting) {
 
     CKihonTable::SetLineChangePinSource(nullptr);
     table_.InitRecord(&rec);
-    EXPECT_EQ(rec.LINE_CHANGE_ANSHO, "________") << "without a setting the PIN stays not set";
+    EXPECT_EQ(rec.LINE_CHANGE_ANSHO, "9361") << "a setting nobody changed has its delivered value";
 }
 
 TEST_F(CKihonTableTest, RoundTripTrimsTheTrimmedFieldsAndKeepsTheStampsOfTheCaller) {
