@@ -149,7 +149,11 @@ CARDCOUNT_REC CCardTable::ReadCount(std::string_view termId) const {
 void CCardTable::Adjust(std::string_view termId, int kind, int change) const {
     CARDCOUNT_REC rec = ReadCount(termId);
     if (std::int16_t* count = CountOf(rec, kind)) {
-        const std::int16_t changed = change == 0 ? 0 : static_cast<std::int16_t>(*count + change);
+        // Added in the 16 bits the count is kept in: only the low 16 bits of either side reach the result,
+        // so no change, however large, can overflow.
+        const auto sum = static_cast<std::uint16_t>(static_cast<std::uint16_t>(*count) +
+                                                    static_cast<std::uint16_t>(change));
+        const std::int16_t changed = change == 0 ? 0 : static_cast<std::int16_t>(sum);
         *count = std::max<std::int16_t>(changed, 0);
     }
     CountRows(Conn()).Write(rec, kByTermId, {rec.TERM_ID}, WriteMode::Upsert);

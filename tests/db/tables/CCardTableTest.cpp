@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "TermDbFixture.h"
@@ -128,6 +129,26 @@ TEST_F(CCardTableTest, AdjustCardCountByKind) {
     EXPECT_EQ(Scalar("SELECT HOSYU_CNT || '/' || KOKYAKU_CNT || '/' || JYUNKAI_CNT FROM M_CARDCOUNT"),
               "1/0/0")
         << "a terminal without count row gets one";
+}
+
+// A change is added in 16 bits, the width of the count, whatever int the caller passes.
+TEST_F(CCardTableTest, AdjustCardCountAddsInSixteenBits) {
+    const struct {
+        int start;
+        int change;
+        int expected;
+    } cases[] = {
+        {5, INT_MAX, 4},        // the low 16 bits of INT_MAX are -1
+        {5, INT_MIN, 5},        // the low 16 bits of INT_MIN are 0
+        {100, 65536 + 3, 103},  // only the low 16 bits count
+        {32767, 1, 0},          // wraps to -32768, which becomes 0
+        {-5, 1, 0},             // a count below 0 that moves stays at 0
+    };
+    for (const auto& c : cases) {
+        SetCounts(c.start, 0, 0);
+        EXPECT_EQ(cards_.AdjustCardCount(kTerm, kCardListKokyaku, c.change), 1) << c.start << " " << c.change;
+        EXPECT_EQ(Count(kCardListKokyaku), c.expected) << c.start << " " << c.change;
+    }
 }
 
 TEST_F(CCardTableTest, CustomerCardRoundTripAndOrders) {
