@@ -1,9 +1,13 @@
 #include "readerlib/CommandTimeouts.h"
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace quoril {
 namespace {
+
+constexpr std::int64_t kLongestTimeout = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t HalfUp(std::uint16_t v) {
     return (v + 1) / 2;
@@ -78,9 +82,12 @@ std::int32_t SetAutoSearchTimeout(TPORT_BASE& port, std::uint16_t v, std::uint8_
     if (repeat == 0) {
         return Replace(port, 0);
     }
-    const std::int32_t slotTime = HalfUp(v) * SlotFactorTable[at(3) & 7];
-    const std::int32_t kinds = std::popcount(static_cast<unsigned>(p1 & 0xFE)) + std::popcount(p2 & 0x1Fu);
-    return Replace(port, (slotTime + v * kinds) * repeat + kBasicTimeout);
+    const std::int64_t slotTime = HalfUp(v) * SlotFactorTable[at(3) & 7];
+    const std::int64_t kinds = std::popcount(static_cast<unsigned>(p1 & 0xFE)) + std::popcount(p2 & 0x1Fu);
+    // A long card time-out with many repeats can exceed what the reply time-out holds: it then waits as long
+    // as it can, never a wrapped (short or negative) time.
+    const std::int64_t timeout = (slotTime + v * kinds) * repeat + kBasicTimeout;
+    return Replace(port, static_cast<std::int32_t>(std::min<std::int64_t>(timeout, kLongestTimeout)));
 }
 
 std::int32_t SetIcTimeout(TPORT_BASE& port, std::uint16_t v) {

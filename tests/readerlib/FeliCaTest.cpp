@@ -2,6 +2,7 @@
 // the Type A request/select/halt.
 #include <array>
 #include <chrono>
+#include <limits>
 
 #include "ReaderFixture.h"
 #include "readerlib/CommandTimeouts.h"
@@ -89,6 +90,10 @@ TEST(CommandTimeoutTest, CardTypeBAutoSearchAndIc) {
     // c = 2, slot code 1 (factor 3), 7 + 5 search kinds: ((10 * 3) + 20 * 12) * 2 + 700.
     const std::uint8_t twice[4] = {0x00, 0x02, 0x00, 0x01};
     EXPECT_EQ(timeout(SetAutoSearchTimeout(port, 20, 0xFF, 0xFF, twice)), (30 + 240) * 2 + 700);
+    // The largest card time-out and repeat count give a wait longer than any reply takes, not a wrapped one.
+    const std::uint8_t mostRepeats[4] = {0xFF, 0xFF, 0x00, 0x04};
+    EXPECT_EQ(timeout(SetAutoSearchTimeout(port, 0xFFFF, 0xFF, 0xFF, mostRepeats)),
+              std::numeric_limits<std::int32_t>::max());
     // The fixed-time-out setting keeps the port's own for Nm_Ic.
     port.replyTimeout = 1234;
     port.fixedTimeout = 1;
