@@ -31,6 +31,8 @@ const std::uint8_t kKey2[8] = {2, 2, 2, 2, 2, 2, 2, 2};
 const std::uint8_t kBit = 0x52;
 const std::uint8_t kIcData[4] = {0x00, 0x13, 0x03, 0x05};
 const std::array<std::uint8_t, 128> kZeros128{};
+// A card search run once (repeat count 1, slot code 0).
+const std::uint8_t kSearchOnce[4] = {0x00, 0x01, 0x00, 0x00};
 
 std::string Repeat(const std::string& hex, int times) {
     std::string s;
@@ -83,6 +85,39 @@ const FrameCase kFrameCases[] = {
      "0102030405060708"
      "010B10018000",
      kNoCard},
+    {"CardInfoGet", [] { return Nm_CardInfoGet(nullptr); }, "40000400050000"},
+    {"AtsGet", [] { return Nm_AtsGet(0x50, &length8, out.data()); }, "40000400255000"},
+    {"ParamChg", [] { return Nm_ParamChg(1, 3, kData3, &length8, out.data()); }, "4000080027010003AABBCC"},
+    {"HaltB", [] { return Nm_HaltB(3, kData3, &length8, out.data()); }, "4000080039000003AABBCC"},
+    {"WakeupAllB", [] { return Nm_WakeupAllB(0, 1, out.data()); }, "400004003B0001"},
+    {"RwBuzzer", [] { return Nm_RwBuzzer(1, 2, 0x0102, 0x0304, 0x0506); },
+     "4C00120085010206010203040506" + Repeat("00", 7)},
+    {"RwSts", [] { return Nm_RwSts(&status16); }, "4C000A008B0000" + Repeat("00", 6)},
+    {"AutoSearchCard", [] { return Nm_AutoSearchCard(2, 1, 4, kSearchOnce, &length16, out.data()); },
+     "4C0009008F02010400010000"},
+    {"HsRwInfoGet",
+     [] { return Nm_HsRwInfoGet(out.data(), out.data() + 8, out.data() + 16, &length16, &status16); },
+     "4C000400B30000"},
+    {"HsCardSearchStart", [] { return Nm_HsCardSearchStart(1); }, "4C000400B90100"},
+    {"HsSamInfoGet", [] { return Nm_HsSamInfoGet(2, out.data()); }, "4C000A00BB0200" + Repeat("00", 6)},
+    {"HsEepInfoSet", [] { return Nm_HsEepInfoSet(kZeros128.data()); },
+     "4C008A00BF000080" + Repeat("00", 128 + 5)},
+    {"Read", [] { return FeliCa_Read(0, kIdmPmm, 6, kList, &length16, out.data()); },
+     "4D001300550000"
+     "0E"
+     "0102030405060708"
+     "010B10018000"},
+    {"Write", [] { return FeliCa_Write(1, kIdmPmm, 6, kList, &length16, out.data()); },
+     "4D001300570001"
+     "0E"
+     "0102030405060708"
+     "010B10018000"},
+    {"WriteWithoutEncryption",
+     [] { return FeliCa_WriteWithoutEncryption(2, kIdmPmm, 6, kList, &length16, out.data()); },
+     "4D0013005B0002"
+     "0E"
+     "0102030405060708"
+     "010B10018000"},
     {"Authentication", [] { return FeliCa_Authentication(1, 2, kIdmPmm, 6, kList); },
      "4D001300530102"
      "0E"
