@@ -38,7 +38,6 @@ bool Control::AttachTo(QWidget* widget, Window* parent, int id) {
         return false;
     Detach();
     Bind(widget, parent, id);
-    attachedOver_ = true;
     return true;
 }
 
@@ -55,7 +54,11 @@ void Control::Detach() {
         if (auto* previous = dynamic_cast<Control*>(Window::FromWidget(widget)))
             parent->RegisterControl(id, previous);
     }
-    attachedOver_ = false;
+}
+
+void Control::OnWidgetDestroyed() {
+    if (parent_ != nullptr && id_ != 0)
+        parent_->UnregisterControl(id_, this);
 }
 
 void Control::Notify(ui::Notify code) {

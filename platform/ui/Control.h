@@ -33,6 +33,8 @@ class Control : public Window {
 
   protected:
     virtual void OnReflect(ui::Notify /*code*/) {}
+    // A control whose widget went with its dialog's window is no longer what the dialog hands out.
+    void OnWidgetDestroyed() override;
     // Connects the widget's signals once per widget; they reach whichever wrapper is current.
     virtual void Wire(QWidget* /*widget*/) {}
     // The control's current wrapper of a widget, as the given class, or null.
@@ -44,7 +46,6 @@ class Control : public Window {
   private:
     int id_ = 0;
     Window* parent_ = nullptr;
-    bool attachedOver_ = false;
 };
 
 }  // namespace ui

@@ -338,3 +338,47 @@ TEST_F(DialogTest, ModelessSessionDisablesItsOwnerButStaysUsableItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two pattern pages lie over the tab control's display area; the operator's tab change notifies the host,
+// the program's does not.
+TEST_F(DialogTest, TabHostsChildPagesOnItsDisplayArea) {
+    DialogTemplate hostT;
+    hostT.cx = 300;
+    hostT.cy = 200;
+    hostT.style = dialog_style::Visible;
+    hostT.controls = {{1252, ControlKind::Tab, "", 10, 10, 280, 180, 0}};
+    DialogTemplate pageT;
+    pageT.style = dialog_style::Child;
+    pageT.cx = 100;
+    pageT.cy = 50;
+    Dialog host(hostT);
+    ASSERT_TRUE(host.Create());
+    int changes = 0;
+    host.MapCommand(1252, Notify::SelChange, [&] { ++changes; });
+    TabControl tabs;
+    ASSERT_TRUE(tabs.Attach(host, 1252));
+    tabs.InsertItem(0, "曜日パターン");
+    tabs.InsertItem(1, "特定日パターン");
+    Dialog weekday(pageT);
+    ASSERT_TRUE(weekday.Create(&host));
+    const Rect area = tabs.GetDisplayRect();
+    const Rect tabRect = tabs.GetWindowRect();
+    EXPECT_GT(area.top, tabRect.top) << "below the row of tabs";
+    EXPECT_LE(area.bottom, tabRect.bottom);
+    EXPECT_GT(area.Width(), 0);
+    weekday.MoveWindow(area);
+    weekday.ShowWindow(true);
+    EXPECT_EQ(weekday.GetWindowRect(), area);
+    EXPECT_EQ(tabs.SetCurSel(1), 0);
+    EXPECT_EQ(changes, 0);
+    tabs.SetFocus();
+    test::PressKey(host, Key::Left);
+    EXPECT_EQ(tabs.GetCurSel(), 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(test::ReadControl(host, 1252).items,
+              (std::vector<std::string>{"曜日パターン", "特定日パターン"}));
+}
+
+}  // namespace

@@ -112,3 +112,29 @@ TEST_F(EditTest, IpAddressCountsFilledFieldsAndMovesOnAfterThreeDigits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page's window is destroyed and made again each time it is shown: its member controls attach anew, and
+// between the two the dialog hands out no control whose window is gone.
+TEST(EditRecreateTest, MemberControlFollowsItsDialogAcrossWindows) {
+    ui::test::TestApp();
+    ui::DialogTemplate t;
+    t.cx = 100;
+    t.cy = 40;
+    t.controls = {{1100, ui::ControlKind::Edit, "", 5, 5, 80, 12, 0}};
+    ui::Dialog dlg(t);
+    DigitsEdit edit;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(dlg.Create());
+        ASSERT_TRUE(edit.Attach(dlg, 1100));
+        EXPECT_EQ(dlg.GetDlgItem(1100), &edit);
+        edit.SetWindowText("12");
+        EXPECT_EQ(dlg.GetDlgItemText(1100), "12");
+        dlg.DestroyWindow();
+        EXPECT_EQ(dlg.GetDlgItem(1100), nullptr);
+        EXPECT_FALSE(edit.IsWindow());
+    }
+}
+
+}  // namespace
