@@ -191,6 +191,21 @@ int CCardTable::DeleteCards(std::string_view table, std::string_view where, cons
     });
 }
 
+int CCardTable::EmptyFamily(std::string_view table, std::string_view termId, int kind, bool* deleted) const {
+    return Guard(0, [&] {
+        sql::Connection& conn = Conn();
+        TableTransaction transaction(conn);
+        conn.Execute("DELETE FROM " + sql::QuoteIdent(table) + " " + std::string(kByTermId),
+                     {std::string(termId)});
+        if (deleted != nullptr) {
+            *deleted = true;
+        }
+        Adjust(termId, kind, 0);
+        transaction.Commit();
+        return 1;
+    });
+}
+
 // ---- customer cards ----
 
 int CCardTable::ReadAllKokyakuCards(std::span<KOKYAKU_CARD_REC> recs, int orderByRegNo) const {
@@ -220,13 +235,7 @@ int CCardTable::DeleteKokyakuCard(const KOKYAKU_CARD_REC* rec) const {
 }
 
 int CCardTable::DeleteAllKokyakuCards(std::string_view termId) const {
-    return Guard(0, [&] {
-        TableTransaction transaction(Conn());
-        KokyakuRows(Conn()).Delete(kByTermId, {std::string(termId)});
-        Adjust(termId, kCardListKokyaku, 0);
-        transaction.Commit();
-        return 1;
-    });
+    return EmptyFamily(KokyakuCardDesc::kTable, termId, kCardListKokyaku);
 }
 
 // ---- patrol and master cards ----
@@ -279,13 +288,7 @@ int CCardTable::DeleteJyunkaiCard(const JYUNKAI_CARD_REC* rec) const {
 }
 
 int CCardTable::DeleteAllJyunkaiCards(std::string_view termId) const {
-    return Guard(0, [&] {
-        TableTransaction transaction(Conn());
-        JyunkaiRows(Conn()).Delete(kByTermId, {std::string(termId)});
-        Adjust(termId, kCardListJyunkai, 0);
-        transaction.Commit();
-        return 1;
-    });
+    return EmptyFamily(GroupCardDesc<true>::kTable, termId, kCardListJyunkai);
 }
 
 // ---- maintenance cards ----
@@ -318,13 +321,7 @@ int CCardTable::DeleteHosyuCard(const HOSYU_CARD_REC* rec) const {
 }
 
 int CCardTable::DeleteAllHosyuCards(std::string_view termId) const {
-    return Guard(0, [&] {
-        TableTransaction transaction(Conn());
-        HosyuRows(Conn()).Delete(kByTermId, {std::string(termId)});
-        Adjust(termId, kCardListHosyu, 0);
-        transaction.Commit();
-        return 1;
-    });
+    return EmptyFamily(GroupCardDesc<false>::kTable, termId, kCardListHosyu);
 }
 
 // ---- clearing ----
@@ -349,16 +346,7 @@ int CCardTable::ClearAllCards(std::string_view termId) const {
     int result = 1;
     for (const Family& family : kFamilies) {
         bool deleted = false;
-        const int cleared = Guard(0, [&] {
-            sql::Connection& conn = Conn();
-            TableTransaction transaction(conn);
-            conn.Execute("DELETE FROM " + sql::QuoteIdent(family.table) + " WHERE TERM_ID = ?",
-                         {std::string(termId)});
-            deleted = true;
-            Adjust(termId, family.kind, 0);
-            transaction.Commit();
-            return 1;
-        });
+        const int cleared = EmptyFamily(family.table, termId, family.kind, &deleted);
         if (cleared == 0 && deleted) {
             return 0;  // the count could not be reset: stop before the later families
         }

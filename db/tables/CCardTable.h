@@ -143,6 +143,9 @@ class CCardTable : public TableBase {
     // Adds or removes rows and keeps the count in step, in one transaction.
     int DeleteCards(std::string_view table, std::string_view where, const sql::Params& key,
                     std::string_view termId, int kind) const;
+    // Deletes every card of the terminal from the table and sets the kind's count to 0, in one transaction.
+    // 1 done, 0 database error (nothing changed); `deleted` is set once the delete itself has run.
+    int EmptyFamily(std::string_view table, std::string_view termId, int kind, bool* deleted = nullptr) const;
     // AdjustCardCount without its own error handling, for use inside a transaction.
     void Adjust(std::string_view termId, int kind, int change) const;
     // The count row, or a cleared record when the terminal has none; throws on a database error.
