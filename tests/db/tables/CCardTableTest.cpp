@@ -422,6 +422,20 @@ TEST_F(ClearAllCardsTest, FailedCountResetStopsBeforeTheLaterFamilies) {
     ExpectMarksClearedAndListsReloaded();
 }
 
+// Maintenance, then patrol and master, then customer cards: a reset that fails in the middle shows the order.
+TEST_F(ClearAllCardsTest, FamiliesGoInTheirOrderAndAFailedResetStopsInTheMiddle) {
+    Exec(
+        "CREATE TRIGGER fail_jyunkai_reset BEFORE UPDATE ON M_CARDCOUNT "
+        "WHEN NEW.JYUNKAI_CNT = 0 AND OLD.JYUNKAI_CNT <> 0 BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    EXPECT_EQ(cards_.ClearAllCards(kTerm), 0);
+    EXPECT_EQ(Rows("M_HOSYU_CARD"), 0) << "maintenance cards were cleared first";
+    EXPECT_EQ(Count(kCardListHosyu), 0);
+    EXPECT_EQ(Rows("M_JYUNKAI_CARD"), 1) << "the family whose reset failed keeps its cards";
+    EXPECT_EQ(Count(kCardListJyunkai), 1);
+    EXPECT_EQ(Rows("M_KOKYAKU_CARD"), 1) << "customer cards come after it and stay";
+    EXPECT_EQ(Count(kCardListKokyaku), 1);
+}
+
 TEST_F(ClearAllCardsTest, FailedDeleteKeepsThatFamilyAndGoesOn) {
     FailOn("DELETE", "M_JYUNKAI_CARD");
     EXPECT_EQ(cards_.ClearAllCards(kTerm), 0) << "a family that was not cleared is a failure";
