@@ -292,6 +292,16 @@ TEST_F(SessionFixture, ReadBeyondTheSlotsIsNotASuccess) {
     EXPECT_EQ(read->CommJob.RecordIndex, CommJobData::kRecordSlots);
 }
 
+TEST_F(SessionFixture, HistoryBeyondItsPagesIsNotASuccess) {
+    scale_ = 2;
+    simTickMs_ = 10;
+    StartSim({"--history-pages", "1001"}, false);
+    auto read = NewSession(kCommHistoryRead, false);
+    ASSERT_TRUE(Run(*read, 120000));
+    EXPECT_EQ(read->CommJob.Result, kCommTransmissionError);
+    EXPECT_EQ(read->CommJob.HistoryPages, CommJobData::kPages);
+}
+
 TEST_F(SessionFixture, ClockSettingAtTheRealPacing) {
     scale_ = 100;
     StartSim({}, false);

@@ -183,6 +183,13 @@ TEST_P(SettingsTest, KernelKeepsWhatWasSet) {
 
 using serial::Parity;
 using serial::StopBits;
+
+std::string SettingsName(const ::testing::TestParamInfo<serial::LineSettings>& info) {
+    static constexpr const char* kParity = "NOEMS";
+    return std::to_string(info.param.baud) + "_" + std::to_string(info.param.dataBits) +
+           kParity[static_cast<int>(info.param.parity)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, SettingsTest,
     ::testing::Values(serial::LineSettings{.baud = 9600},
@@ -201,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                                            .parity = Parity::Mark,
                                            .stopBits = StopBits::Two,
                                            .xonXoffOut = true,
-                                           .xonXoffIn = true}));
+                                           .xonXoffIn = true}),
+    SettingsName);
 
 TEST_F(PtyFixture, RefusesSettingsTheDriverCannotTake) {
     serial::Port port;
