@@ -1,0 +1,124 @@
+// platform/ftp against a real FTP server (pyftpdlib on 127.0.0.1): login, binary get and put, the failure
+// kinds, the abort from another thread, and host names that could change the URL.
+#include "platform/ftp/FtpClient.h"
+#include "tests/link/PeerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class FtpClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ftp-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "server");
+        fs::create_directories(dir_ / "local");
+        port_ = FreeTcpPort();
+        server_ = std::make_unique<PeerProcess>(std::vector<std::string>{
+            "/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-d",
+            (dir_ / "server").string(), "-u", "user", "-P", "pass word", "-w"});
+        ASSERT_TRUE(WaitForTcpPort(port_, 10000));
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(dir_);
+    }
+    ftp::ConnectRequest Request(const std::string& password = "pass word") const {
+        return {"127.0.0.1", static_cast<std::uint16_t>(port_), "user", password, 5000};
+    }
+
+    fs::path dir_;
+    int port_ = 0;
+    std::unique_ptr<PeerProcess> server_;
+};
+
+TEST_F(FtpClientTest, GetsAndPutsBinaryFiles) {
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i) {
+        bytes.push_back(static_cast<char>(i % 256));  // CR, LF and zero bytes must survive
+    }
+    WriteAll(dir_ / "server" / "in.dat", bytes);
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok) << client.LastErrorText();
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string()), ftp::Status::Ok);
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), bytes);
+    EXPECT_EQ(client.Put((dir_ / "local" / "in.dat").string(), "out.dat"), ftp::Status::Ok);
+    EXPECT_EQ(ReadAll(dir_ / "server" / "out.dat"), bytes);
+}
+
+TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
+    WriteAll(dir_ / "local" / "keep.dat", "old");
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
+    EXPECT_EQ(client.Get("missing.dat", (dir_ / "local" / "keep.dat").string()), ftp::Status::RemoteMissing);
+    EXPECT_EQ(ReadAll(dir_ / "local" / "keep.dat"), "old");
+    EXPECT_FALSE(fs::exists(dir_ / "local" / "keep.dat.part"));
+    EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
+}
+
+TEST_F(FtpClientTest, ConnectFailuresHaveTheirKinds) {
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    EXPECT_EQ(client.Connect(Request("wrong")), ftp::Status::LoginDenied);
+    EXPECT_EQ(client.LastErrorText().find("wrong"), std::string::npos);
+    EXPECT_EQ(client.Get("a", (dir_ / "local" / "a").string()), ftp::Status::ConnectFailed);
+    ftp::ConnectRequest closed = Request();
+    closed.port = static_cast<std::uint16_t>(FreeTcpPort());
+    EXPECT_EQ(client.Connect(closed), ftp::Status::ConnectFailed);
+    for (const char* host : {"127.0.0.1/x", "user@127.0.0.1", "127.0.0.1:21", "", "a b"}) {
+        ftp::ConnectRequest bad = Request();
+        bad.host = host;
+        EXPECT_EQ(client.Connect(bad), ftp::Status::BadAddress) << host;
+    }
+    EXPECT_TRUE(ftp::FtpClient::IsValidHost("terminal-01.example"));
+}
+
+TEST_F(FtpClientTest, AbortFromAnotherThreadEndsAPendingConnect) {
+    // A server that takes the TCP connection (the kernel does) but never greets.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ftp::ConnectRequest silent = Request();
+    silent.port = ntohs(a.sin_port);
+    silent.connectTimeoutMs = 60000;
+    auto pending = std::async(std::launch::async, [&] { return client.Connect(silent); });
+    EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    client.Abort();
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), ftp::Status::Aborted);
+    close(listener);
+}
+
+}  // namespace
