@@ -26,7 +26,7 @@ Dialog::~Dialog() {
     Dialog::DestroyWindow();
 }
 
-bool Dialog::CreateFromTemplate(Window* parent) {
+bool Dialog::CreateFromTemplate(Window* parent, bool modal) {
     if (IsWindow())
         return false;
     if (parent != nullptr)
@@ -35,6 +35,13 @@ bool Dialog::CreateFromTemplate(Window* parent) {
     const bool child = (template_.style & dialog_style::Child) != 0;
     if (child && parentWidget == nullptr)
         return false;
+    // A modal dialog opened with no parent belongs to the window the operator is working in (the innermost
+    // modal dialog, else the active window): it stays in front of it and is centred over it.
+    if (modal && parentWidget == nullptr) {
+        parentWidget = QApplication::activeModalWidget();
+        if (parentWidget == nullptr)
+            parentWidget = QApplication::activeWindow();
+    }
     Qt::WindowFlags flags =
         child ? Qt::Widget
               : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
@@ -67,7 +74,7 @@ bool Dialog::CreateFromTemplate(Window* parent) {
 }
 
 int Dialog::DoModal() {
-    if (IsWindow() || !CreateFromTemplate(nullptr))
+    if (IsWindow() || !CreateFromTemplate(nullptr, true))
         return -1;
     modal_ = true;
     Widget()->setWindowModality(Qt::ApplicationModal);
@@ -116,7 +123,7 @@ void Dialog::EndDialog(int result) {
 }
 
 bool Dialog::Create(Window* parent) {
-    if (!CreateFromTemplate(parent))
+    if (!CreateFromTemplate(parent, false))
         return false;
     modal_ = false;
     DoDataExchange(false);
@@ -145,6 +152,15 @@ void Dialog::DestroyWindow() {
         loop_->exit(0);
     }
     Window::DestroyWindow();
+}
+
+void Dialog::OnWidgetDestroyed() {
+    ownedControls_.clear();
+    if (loop_ != nullptr) {
+        if (!result_.has_value())
+            result_ = IDCANCEL;
+        loop_->exit(0);
+    }
 }
 
 bool Dialog::UpdateData(bool saving) {

@@ -57,8 +57,12 @@ class Dialog : public Window {
     void NextDlgCtrl();
     void PrevDlgCtrl();
 
+  protected:
+    // The window went with the window it belongs to: a modal run ends as cancelled.
+    void OnWidgetDestroyed() override;
+
   private:
-    bool CreateFromTemplate(Window* parent);
+    bool CreateFromTemplate(Window* parent, bool modal);
     void FocusFirstControl();
     bool TakesFocus(const QWidget* widget) const;
     void MoveFocus(bool forward);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QImage>
 #include <filesystem>
 #include <vector>
@@ -379,6 +380,32 @@ TEST_F(DialogTest, TabHostsChildPagesOnItsDisplayArea) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(test::ReadControl(host, 1252).items,
               (std::vector<std::string>{"曜日パターン", "特定日パターン"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A modal dialog opened with no parent sits on the active window; when that window goes, the run ends as
+// cancelled instead of running on without a window.
+TEST_F(DialogTest, ModalRunEndsWhenTheWindowItSitsOnGoes) {
+    DialogTemplate t;
+    t.cx = 120;
+    t.cy = 60;
+    t.style = dialog_style::Visible;
+    Dialog frame(t);
+    ASSERT_TRUE(frame.Create());
+    ASSERT_EQ(QApplication::activeWindow(), frame.Widget());
+    DialogTemplate boxT;
+    boxT.cx = 60;
+    boxT.cy = 30;
+    Dialog box(boxT);
+    test::ModalHook::Push([&](Dialog& d) {
+        EXPECT_EQ(d.Widget()->parentWidget(), frame.Widget());
+        frame.DestroyWindow();
+    });
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    EXPECT_FALSE(box.IsWindow());
 }
 
 }  // namespace
