@@ -481,7 +481,8 @@ void CommSession::OnCancel() {
     }
     // Once the exchange has reached its closing states its result is final: the operator may still hurry
     // the hang-up, but a write that went through is not reported as cancelled.
-    if (!resultFinal_) {
+    const bool closing = (commState_ >= 95 && commState_ < 1000) || commState_ >= 1100;
+    if (!resultFinal_ && !closing) {
         CommJob.Result = kCommUserCancel;
     }
     cancelEnabled_ = false;

@@ -247,6 +247,17 @@ TEST_F(SessionFixture, CancelDuringTheHangUpKeepsTheFinalResult) {
     EXPECT_EQ(session->CommJob.Result, kCommSuccess);
 }
 
+TEST_F(SessionFixture, CancelAfterARefusalKeepsTheRefusal) {
+    StartSim({"--fault", "answer:SETK=ANSE2"}, false);
+    auto session = NewSession(kCommForcedStart, false);
+    ASSERT_TRUE(Run(*session, 20000, true, [](RecordingSession& s) {
+        if (s.CommState() == 96) {
+            s.OnCancel();
+        }
+    }));
+    EXPECT_EQ(session->CommJob.Result, kCommAuthError);
+}
+
 TEST_F(SessionFixture, DialNumberWithOtherCharactersNeverReachesThePort) {
     StartSim({}, true);
     for (const char* number : {"0312;ATH0", "03 1234", "", "012345678901234567890123"}) {
