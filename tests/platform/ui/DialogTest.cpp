@@ -27,6 +27,17 @@ namespace {
 using namespace ui;
 namespace fs = std::filesystem;
 
+// A template of the given client size, style and controls.
+DialogTemplate Sized(int cx, int cy, unsigned dialogStyle = dialog_style::Popup,
+                     std::vector<ControlTemplate> controls = {}) {
+    DialogTemplate t;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = dialogStyle;
+    t.controls = std::move(controls);
+    return t;
+}
+
 DialogTemplate GalleryTemplate() {
     DialogTemplate t;
     t.id = 130;
@@ -185,13 +196,11 @@ TEST_F(DialogTest, EscapeAndCloseBoxCancelAndAHiddenDisabledDefaultButtonSwallow
          42},
     };
     for (const Case& c : cases) {
-        DialogTemplate t;
-        t.cx = 100;
-        t.cy = 60;
-        t.controls = {{1002, ControlKind::Edit, "", 5, 5, 60, 12, 0},
-                      {1079, ControlKind::Button, "dmy", 5, 20, 30, 12,
-                       style::Default | style::Hidden | style::Disabled},
-                      {2, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 40, 40, 50, 14, 0}};
+        const DialogTemplate t = Sized(100, 60, dialog_style::Popup,
+                                       {{1002, ControlKind::Edit, "", 5, 5, 60, 12, 0},
+                                        {1079, ControlKind::Button, "dmy", 5, 20, 30, 12,
+                                         style::Default | style::Hidden | style::Disabled},
+                                        {2, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 40, 40, 50, 14, 0}});
         Dialog dlg(t);
         test::ModalHook::Push(c.act);
         EXPECT_EQ(dlg.DoModal(), c.expected) << c.name;
@@ -201,9 +210,7 @@ TEST_F(DialogTest, EscapeAndCloseBoxCancelAndAHiddenDisabledDefaultButtonSwallow
 // A message posted to the outer dialog, and its timer, are handled while an inner dialog runs its modal loop.
 TEST_F(DialogTest, NestedModalLoopDeliversPostedMessagesInOrderAndTimers) {
     constexpr unsigned kMsg = kAppMessageBase + 102;
-    DialogTemplate t;
-    t.cx = 100;
-    t.cy = 50;
+    const DialogTemplate t = Sized(100, 50);
     Dialog outer(t);
     std::vector<std::pair<WParam, LParam>> received;
     int ticks = 0;
@@ -257,15 +264,10 @@ TEST_F(DialogTest, ChildPageSitsOnTheHostRectangleAndKeysReachEachHookOnce) {
         std::string name;
     };
     std::vector<std::string> log;
-    DialogTemplate hostT;
-    hostT.cx = 300;
-    hostT.cy = 200;
-    hostT.controls = {{1087, ControlKind::GroupBox, "", 100, 10, 180, 150, style::Hidden}};
-    DialogTemplate pageT;
-    pageT.style = dialog_style::Child;
-    pageT.cx = 150;
-    pageT.cy = 100;
-    pageT.controls = {{1030, ControlKind::Edit, "", 5, 5, 60, 12, 0}};
+    const DialogTemplate hostT = Sized(300, 200, dialog_style::Popup,
+                                       {{1087, ControlKind::GroupBox, "", 100, 10, 180, 150, style::Hidden}});
+    const DialogTemplate pageT =
+        Sized(150, 100, dialog_style::Child, {{1030, ControlKind::Edit, "", 5, 5, 60, 12, 0}});
     Recorder host(hostT, log, "host");
     Recorder page(pageT, log, "page");
     test::ModalHook::Push([&](Dialog& d) {
@@ -294,9 +296,7 @@ TEST_F(DialogTest, EndDialogInsideOnInitDialogNeverShowsTheWindow) {
         void OnShowWindow(bool show) override { shown = shown || show; }
         bool shown = false;
     };
-    DialogTemplate t;
-    t.cx = 50;
-    t.cy = 50;
+    const DialogTemplate t = Sized(50, 50);
     Refusing dlg(t);
     EXPECT_EQ(dlg.DoModal(), IDABORT);
     EXPECT_FALSE(dlg.shown);
@@ -309,10 +309,8 @@ namespace {
 // The session pattern: a modeless window created by a modal owner, which it disables while it runs; the
 // session's own controls stay usable, and the owner is usable again afterwards.
 TEST_F(DialogTest, ModelessSessionDisablesItsOwnerButStaysUsableItself) {
-    DialogTemplate ownerT;
-    ownerT.cx = 200;
-    ownerT.cy = 100;
-    ownerT.controls = {{1022, ui::ControlKind::Button, "F2:保存", 5, 5, 50, 14, 0}};
+    const DialogTemplate ownerT =
+        Sized(200, 100, dialog_style::Popup, {{1022, ui::ControlKind::Button, "F2:保存", 5, 5, 50, 14, 0}});
     DialogTemplate sessionT;
     sessionT.caption = "通信状況";
     sessionT.cx = 120;
@@ -345,15 +343,9 @@ namespace {
 // Two pattern pages lie over the tab control's display area; the operator's tab change notifies the host,
 // the program's does not.
 TEST_F(DialogTest, TabHostsChildPagesOnItsDisplayArea) {
-    DialogTemplate hostT;
-    hostT.cx = 300;
-    hostT.cy = 200;
-    hostT.style = dialog_style::Visible;
-    hostT.controls = {{1252, ControlKind::Tab, "", 10, 10, 280, 180, 0}};
-    DialogTemplate pageT;
-    pageT.style = dialog_style::Child;
-    pageT.cx = 100;
-    pageT.cy = 50;
+    const DialogTemplate hostT =
+        Sized(300, 200, dialog_style::Visible, {{1252, ControlKind::Tab, "", 10, 10, 280, 180, 0}});
+    const DialogTemplate pageT = Sized(100, 50, dialog_style::Child);
     Dialog host(hostT);
     ASSERT_TRUE(host.Create());
     int changes = 0;
@@ -389,16 +381,11 @@ namespace {
 // A modal dialog opened with no parent sits on the active window; when that window goes, the run ends as
 // cancelled instead of running on without a window.
 TEST_F(DialogTest, ModalRunEndsWhenTheWindowItSitsOnGoes) {
-    DialogTemplate t;
-    t.cx = 120;
-    t.cy = 60;
-    t.style = dialog_style::Visible;
+    const DialogTemplate t = Sized(120, 60, dialog_style::Visible);
     Dialog frame(t);
     ASSERT_TRUE(frame.Create());
     ASSERT_EQ(QApplication::activeWindow(), frame.Widget());
-    DialogTemplate boxT;
-    boxT.cx = 60;
-    boxT.cy = 30;
+    const DialogTemplate boxT = Sized(60, 30);
     Dialog box(boxT);
     test::ModalHook::Push([&](Dialog& d) {
         EXPECT_EQ(d.Widget()->parentWidget(), frame.Widget());
