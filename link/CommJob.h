@@ -58,8 +58,6 @@ struct CommJobData {
 
     std::string DisplayId;  // "%-2.2s-%-6.6s"
     std::string TermName;
-    // The selected terminal's TENANTO_ID for the identification area (the owner has the terminal's row).
-    std::string TenantId;
     int PortNo = 0;
     int Operation = 0;
     int CommMode = 0;  // 0 modem, 1 local

@@ -2,6 +2,7 @@
 
 #include "app/core/AppState.h"
 #include "app/core/DebugLog.h"
+#include "db/TermList.h"
 #include "link/Ers.h"
 #include "link/LinkState.h"
 #include "platform/text/Text.h"
@@ -73,8 +74,8 @@ void CommSession::InitSession() {
             CommJob.IdArea[at + i] = i < value.size() ? static_cast<std::uint8_t>(value[i]) : '_';
         }
     };
-    put(0, 8, CurrentTermId);
-    put(8, 4, CommJob.TenantId);
+    put(0, 8, CurrentTerminal.TERM_ID);
+    put(8, 4, CurrentTerminal.TENANTO_ID);
     put(12, 4, Settings.Code);
     peerDisconnect_ = 0;
     SetConnectConfirm(false);

@@ -1,6 +1,7 @@
 // The session's frame builders: the request word by terminal and card mode, the record count, the clock
 // digits, the forced and control-output data, and the identification area on the modem line only.
 #include "app/core/AppState.h"
+#include "db/TermList.h"
 #include "link/CommSession.h"
 #include "link/LinkState.h"
 
@@ -59,9 +60,9 @@ TEST(FrameBuilders, ModemFramesCarryTheIdentificationArea) {
     Settings = AppSettings{};
     Settings.CommMode = 0;
     Settings.Code = "9846";
-    CurrentTermId = "AB123456";
+    CurrentTerminal.TERM_ID = "AB123456";
+    CurrentTerminal.TENANTO_ID = "0001";
     FrameProbe probe;
-    probe.CommJob.TenantId = "0001";
     probe.InitSession();
     probe.CommJob.Operation = kCommForcedRelease;
     std::memset(probe.CommJob.ForcedParams.data(), 'P', probe.CommJob.ForcedParams.size());
@@ -71,9 +72,9 @@ TEST(FrameBuilders, ModemFramesCarryTheIdentificationArea) {
     EXPECT_EQ(Tx(108, 16), "AB12345600019846");
 
     // A short ID fills its width with "_" rather than shifting the fields after it.
-    CurrentTermId = "AB12";
+    CurrentTerminal.TERM_ID = "AB12";
+    CurrentTerminal.TENANTO_ID = "7";
     FrameProbe shortId;
-    shortId.CommJob.TenantId = "7";
     shortId.InitSession();
     shortId.CommJob.SetTime = "20261214093015";
     EXPECT_EQ(shortId.BuildSttmFrame(), 32);

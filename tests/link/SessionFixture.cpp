@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "app/core/AppState.h"
+#include "db/TermList.h"
 
 #include <unistd.h>
 
@@ -40,7 +41,8 @@ void SessionFixture::SetUp() {
     Settings.Code = "9846";
     Settings.Log = 1;
     Settings.FtpTimeOut = 5000;
-    CurrentTermId = "AB123456";
+    CurrentTerminal.TERM_ID = "AB123456";
+    CurrentTerminal.TENANTO_ID = "0001";
     CurrentUser.USER_NAME = "担当者";
 }
 
@@ -72,7 +74,6 @@ void SessionFixture::PrepareJob(CommSession& session, int operation, bool modem)
     session.CommJob.Operation = operation;
     session.CommJob.DisplayId = "AB-123456";
     session.CommJob.TermName = "テスト端末";
-    session.CommJob.TenantId = "0001";
     session.CommJob.DialNumber = "0312345678";
     session.CommJob.SetTime = "20261214093015";
 }
