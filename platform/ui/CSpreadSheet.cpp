@@ -244,6 +244,8 @@ void CSpreadSheet::SetText(int col, int row, std::string text) {
     }
     cell.text = std::move(text);
     m->Touch(col, row);
+    if (row == 0 && col > 0 && m->VerticalHeader(col))
+        view->horizontalHeader()->setFixedHeight(view->horizontalHeader()->sizeHint().height());
 }
 
 void CSpreadSheet::SetCellText(int col, int row, std::string_view text) {
@@ -495,13 +497,25 @@ void CSpreadSheet::SetRowColors(int row, std::int64_t backBgr, std::int64_t fore
 }
 
 void CSpreadSheet::SetFontName(std::string_view face) {
-    if (GridView* view = View()) {
-        QFont font = view->font();
-        FontDesc desc;
-        desc.face = std::string(face);
-        font.setFamily(MakeFont(desc).family());
-        view->setFont(font);
+    GridView* view = View();
+    if (view == nullptr)
+        return;
+    // "@" before a face on header cells: their text runs top to bottom.
+    if (blockRow_ == 0 && blockCol_ != 0) {
+        const bool vertical = face.starts_with('@');
+        const int first = blockCol_ < 0 ? 1 : blockCol_;
+        const int last = blockCol_ < 0 ? GetColumnCount() : std::min(blockCol_, GetColumnCount());
+        for (int c = first; c <= last; ++c)
+            view->Model()->SetVerticalHeader(c, vertical);
+        view->horizontalHeader()->setFixedHeight(view->horizontalHeader()->sizeHint().height());
+        view->horizontalHeader()->viewport()->update();
+        return;
     }
+    QFont font = view->font();
+    FontDesc desc;
+    desc.face = std::string(face);
+    font.setFamily(MakeFont(desc).family());
+    view->setFont(font);
 }
 
 void CSpreadSheet::SetFontSize(double points) {

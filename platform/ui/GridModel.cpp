@@ -47,6 +47,7 @@ void GridModel::SetCols(int cols) {
     for (auto& row : cells_)
         row.resize(width);
     secondHeader_.resize(width);
+    verticalHeader_.resize(width);
     columnFormats_.resize(width);
     endResetModel();
 }

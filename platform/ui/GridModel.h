@@ -56,6 +56,11 @@ class GridModel : public QAbstractTableModel {
         return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     }
     std::string& SecondHeader(int col) { return secondHeader_[static_cast<std::size_t>(col)]; }
+    // A column header written top to bottom (the "@" faces).
+    bool VerticalHeader(int col) const { return verticalHeader_[static_cast<std::size_t>(col)] != 0; }
+    void SetVerticalHeader(int col, bool vertical) {
+        verticalHeader_[static_cast<std::size_t>(col)] = vertical;
+    }
     GridCell& ColumnFormat(int col) { return columnFormats_[static_cast<std::size_t>(col)]; }
     GridRowLook& RowLook(int row) { return rowLooks_[static_cast<std::size_t>(row)]; }
     const GridRowLook& RowLook(int row) const { return rowLooks_[static_cast<std::size_t>(row)]; }
@@ -77,6 +82,7 @@ class GridModel : public QAbstractTableModel {
   private:
     std::vector<std::vector<GridCell>> cells_;  // [row][col], row 0 and col 0 the headers
     std::vector<std::string> secondHeader_;
+    std::vector<char> verticalHeader_;
     std::vector<GridCell> columnFormats_;
     std::vector<GridRowLook> rowLooks_;
     std::vector<GridJoin> joins_;

@@ -308,18 +308,32 @@ GridHeader::GridHeader(GridModel* model, QWidget* parent)
     setHighlightSections(false);
 }
 
+int GridHeader::FirstRowHeight() const {
+    // A vertical header needs a line per character.
+    qsizetype lines = 1;
+    for (int c = 1; c <= model_->Cols(); ++c) {
+        if (model_->VerticalHeader(c))
+            lines = std::max(lines, QString::fromStdString(model_->Cell(c, 0).text).size());
+    }
+    return fontMetrics().height() * static_cast<int>(lines) + 6;
+}
+
 QSize GridHeader::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
-    size.setHeight((fontMetrics().height() + 6) * model_->HeaderRows());
+    size.setHeight(FirstRowHeight() + (fontMetrics().height() + 6) * (model_->HeaderRows() - 1));
     return size;
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     const int col = logicalIndex + 1;
     const int rows = model_->HeaderRows();
-    const int cellHeight = rect.height() / rows;
+    const int lineHeight = fontMetrics().height() + 6;
+    const int firstHeight =
+        rows == 1 ? rect.height() : std::max(lineHeight, rect.height() - lineHeight * (rows - 1));
     for (int headerRow = 0; headerRow < rows; ++headerRow) {
-        QRect cellRect(rect.left(), rect.top() + headerRow * cellHeight, rect.width(), cellHeight);
+        const int top = headerRow == 0 ? 0 : firstHeight + (headerRow - 1) * lineHeight;
+        const int cellHeight = headerRow == 0 ? firstHeight : lineHeight;
+        QRect cellRect(rect.left(), rect.top() + top, rect.width(), cellHeight);
         bool covered = false;
         for (const GridJoin& j : model_->Joins()) {
             const bool inside =
@@ -334,7 +348,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
             for (int c = j.col; c < j.col + j.cols && c <= model_->Cols(); ++c)
                 width += sectionSize(c - 1);
             cellRect.setWidth(width);
-            cellRect.setHeight(cellHeight * std::min(j.rows, rows - headerRow));
+            cellRect.setHeight(rect.height() - top -
+                               (rows - headerRow - std::min(j.rows, rows - headerRow)) * lineHeight);
         }
         if (covered)
             continue;
@@ -345,6 +360,12 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         option.textAlignment = Qt::AlignCenter;
         option.text =
             QString::fromStdString(headerRow == 0 ? model_->Cell(col, 0).text : model_->SecondHeader(col));
+        if (headerRow == 0 && model_->VerticalHeader(col)) {
+            QStringList letters;
+            for (const QChar c : option.text)
+                letters << QString(c);
+            option.text = letters.join(QLatin1Char('\n'));
+        }
         painter->save();
         painter->setClipRect(cellRect);
         style()->drawControl(QStyle::CE_Header, &option, painter, this);

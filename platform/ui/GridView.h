@@ -96,6 +96,7 @@ class GridHeader : public QHeaderView {
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
   private:
+    int FirstRowHeight() const;
     GridModel* model_;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <filesystem>
 
@@ -168,6 +169,17 @@ TEST_F(GridTest, JoinedHeaderCellsOverTwoHeaderRows) {
     ASSERT_TRUE(test::SaveScreenshot(*dlg_, png.string()));
     EXPECT_FALSE(QImage(QString::fromStdString(png.string())).isNull());
     std::filesystem::remove(png);
+}
+
+TEST_F(GridTest, AtFaceOnHeaderCellsWritesThemTopToBottom) {
+    const int before = grid_.View()->horizontalHeader()->height();
+    grid_.SelectColumn(2);
+    grid_.SelectRow(0);
+    grid_.SetFontName("@ＭＳ ゴシック");
+    grid_.SetCellText(2, 0, "火災発生");
+    EXPECT_GE(grid_.View()->horizontalHeader()->height(), 3 * before) << "a line per character";
+    grid_.SetFontName("ＭＳ ゴシック");
+    EXPECT_LT(grid_.View()->horizontalHeader()->height(), 2 * before);
 }
 
 TEST_F(GridTest, LeavingCellAndRowChangeCanKeepTheGridWhereItIs) {
