@@ -58,13 +58,23 @@ class Poller : public WorkerThread {
     int ticks_ = 0;
 };
 
-TEST(WorkerThreadTest, RoundTripFromWindowToWorkerAndBackWithTimersOnTheWorker) {
-    test::TestApp();
-    DialogTemplate t;
-    t.cx = 50;
-    t.cy = 50;
-    Dialog window(t);
-    ASSERT_TRUE(window.Create());
+// A window of the UI thread for the worker to answer.
+class WorkerThreadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::TestApp();
+        ASSERT_TRUE(window.Create());
+    }
+    static DialogTemplate Small() {
+        DialogTemplate t;
+        t.cx = 50;
+        t.cy = 50;
+        return t;
+    }
+    Dialog window{Small()};
+};
+
+TEST_F(WorkerThreadTest, RoundTripFromWindowToWorkerAndBackWithTimersOnTheWorker) {
     std::vector<int> sequences;
     std::vector<std::thread::id> senders;
     const std::thread::id uiThread = std::this_thread::get_id();
@@ -91,8 +101,28 @@ TEST(WorkerThreadTest, RoundTripFromWindowToWorkerAndBackWithTimersOnTheWorker) 
     EXPECT_NE(senders.front(), uiThread);
 }
 
-TEST(WorkerThreadTest, WaitCursorLastsAsLongAsItsObject) {
-    test::TestApp();
+// A worker that sends (rather than posts) waits for the window's answer, computed on the UI thread.
+TEST_F(WorkerThreadTest, SendFromAWorkerWaitsForTheAnswerOfTheUiThread) {
+    const std::thread::id uiThread = std::this_thread::get_id();
+    window.MapMessage(kRead, [&](WParam w, LParam l) {
+        EXPECT_EQ(std::this_thread::get_id(), uiThread);
+        return static_cast<LResult>(w) + l;
+    });
+    std::atomic<LResult> answer{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answer = SendMessage(window.Handle(), kRead, 40, 2);
+        done = true;
+    });
+    EXPECT_TRUE(test::RunUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(answer.load(), 42);
+    const WindowHandle gone = window.Handle();
+    window.DestroyWindow();
+    EXPECT_EQ(SendMessage(gone, kRead, 1, 1), 0) << "a window that is gone answers nothing";
+}
+
+TEST_F(WorkerThreadTest, WaitCursorLastsAsLongAsItsObject) {
     EXPECT_FALSE(WaitCursor::Showing());
     {
         const WaitCursor wait;
