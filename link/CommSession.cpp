@@ -521,8 +521,11 @@ void CommSession::ReadModemReply() {
             }
             continue;
         }
-        if (CommLink.rxLen < room) {
-            CommLink.rxBuf[static_cast<std::size_t>(CommLink.rxLen++)] = byte;
+        // A reply that fills the buffer ends the read: a modem that keeps talking must not hold the UI
+        // thread.
+        CommLink.rxBuf[static_cast<std::size_t>(CommLink.rxLen++)] = byte;
+        if (CommLink.rxLen >= room) {
+            return;
         }
     }
 }

@@ -29,7 +29,10 @@ int RecvFrame(int port) {
     Phase phase = Phase::Hunting;
     int index = 0;
     int length = 0;
-    for (;;) {
+    // A line that never stops sending (noise, a babbling device) must not hold the UI thread: after this
+    // many bytes the call counts as a tick without an answer and the next tick goes on reading.
+    constexpr int kMaxBytesPerCall = 1024;
+    for (int taken = 0; taken < kMaxBytesPerCall; ++taken) {
         std::uint8_t byte = 0;
         if (ERS_Read(port, &byte, 1) != 1) {
             return 0;  // a partly read frame is dropped
@@ -84,4 +87,5 @@ int RecvFrame(int port) {
                 return 1;
         }
     }
+    return 0;
 }

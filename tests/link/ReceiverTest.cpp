@@ -193,6 +193,18 @@ TEST_P(ReceiverTest, TakesGoodFramesOnly) {
 INSTANTIATE_TEST_SUITE_P(Lines, ReceiverTest, ::testing::ValuesIn(ReceiveCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LinePty, EndlessNoiseDoesNotHoldTheCaller) {
+    OpenLine();
+    TerminalSends(Cat({Bytes(2000, 0x55), TerminalFrame("ANSE", std::string(12, '_'))}));
+    EXPECT_EQ(RecvFrame(kPort), 0);  // gave up after a bounded number of bytes
+    int calls = 1;
+    while (RecvFrame(kPort) == 0 && calls < 5) {
+        ++calls;
+    }
+    EXPECT_LT(calls, 5);
+    EXPECT_EQ(Received(), "ANSE");
+}
+
 TEST_F(LinePty, SendWaitsThePauseAfterDiscardingTheQueueAndLogsTheFrame) {
     OpenLine();
     Settings.Log = 1;
