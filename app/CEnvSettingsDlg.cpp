@@ -33,9 +33,9 @@ ui::DialogTemplate EnvSettingsTemplate() {
         {D::IDC_LOGIN_USER, ControlKind::Label, "", 252, 7, 95, 14, st::Sunken | st::CenterV},
         {-1, ControlKind::GroupBox, "通信設定", 8, 28, 339, 50, 0},
         {-1, ControlKind::Label, "接続形態", 20, 42, 70, 12, st::CenterV},
-        {D::IDC_COMM_FORM, ControlKind::ComboBox, "", 95, 40, 90, 60, st::Sort},
+        {D::IDC_COMM_FORM, ControlKind::ComboBox, "", 95, 40, 90, 60, 0},
         {-1, ControlKind::Label, "接続ポート", 20, 58, 70, 12, st::CenterV},
-        {D::IDC_PORT, ControlKind::ComboBox, "", 95, 56, 90, 100, st::Sort},
+        {D::IDC_PORT, ControlKind::ComboBox, "", 95, 56, 90, 100, 0},
         {-1, ControlKind::GroupBox, "モデム設定", 8, 84, 339, 66, 0},
         {-1, ControlKind::Label, "初期化コマンド", 20, 98, 70, 12, st::CenterV},
         {-1, ControlKind::Label, "(1)", 95, 98, 15, 12, st::CenterV},
@@ -49,7 +49,7 @@ ui::DialogTemplate EnvSettingsTemplate() {
         {D::IDC_CARD_READER, ControlKind::ComboBox, "", 95, 166, 90, 60, 0},
         {-1, ControlKind::GroupBox, "ログ", 8, 192, 339, 30, 0},
         {-1, ControlKind::Label, "ログ作成", 20, 204, 70, 12, st::CenterV},
-        {D::IDC_LOG, ControlKind::ComboBox, "", 95, 202, 90, 60, st::Sort},
+        {D::IDC_LOG, ControlKind::ComboBox, "", 95, 202, 90, 60, 0},
         {D::IDC_SAVE, ControlKind::Button, "F2:保存", 8, 240, 70, 18, 0},
         {D::IDC_DELETE_LOG, ControlKind::Button, "F4:ﾛｸﾞ削除", 84, 240, 70, 18, 0},
         {D::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 199, 240, 70, 18, 0},
@@ -86,10 +86,11 @@ bool CEnvSettingsDlg::OnInitDialog() {
     return true;
 }
 
+// The lists hold their items in sorted order, which puts each at the index of its settings value.
 void CEnvSettingsDlg::FillControls() {
     auto& form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM);
-    form.AddString("ローカル");
     form.AddString("リモート");
+    form.AddString("ローカル");
     form.SetCurSel(Settings.CommMode);
     auto& port = DlgItem<ui::ComboBox>(*this, IDC_PORT);
     for (int n = 1; n <= 9; ++n) {
@@ -97,8 +98,8 @@ void CEnvSettingsDlg::FillControls() {
     }
     port.SetCurSel(Settings.PortNo - 1);
     auto& log = DlgItem<ui::ComboBox>(*this, IDC_LOG);
-    log.AddString("作成する");
     log.AddString("作成しない");
+    log.AddString("作成する");
     log.SetCurSel(Settings.Log);
     auto& cmd1 = DlgItem<ui::Edit>(*this, IDC_CMD1);
     auto& cmd2 = DlgItem<ui::Edit>(*this, IDC_CMD2);

@@ -11,12 +11,14 @@
 #include "app/core/OperationLog.h"
 #include "app/core/SettingsFile.h"
 #include "app/core/VersionInfo.h"
+#include "cards/CCardReaderTh.h"
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
+#include "print/CPrintTh.h"
 
 CCardReaderTh* CardReaderThread = nullptr;
 CPrintTh* PrintThread = nullptr;
@@ -46,6 +48,9 @@ CQN_KR7720RmtPcApp::~CQN_KR7720RmtPcApp() {
         frontListener_->Stop();
     }
     StopThreads();
+    // The thread objects join their threads as they go; the globals must not outlive them.
+    CardReaderThread = nullptr;
+    PrintThread = nullptr;
 }
 
 bool CQN_KR7720RmtPcApp::Fail(const char* message) {

@@ -49,6 +49,8 @@ class CQN_KR7720RmtPcApp {
     std::atomic<ui::WindowHandle> frameHandle_{0};
     CDbAccess db_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CCardReaderTh> cardReader_;
+    std::unique_ptr<CPrintTh> printer_;
     bool settingsLoaded_ = false;
     bool alreadyRunning_ = false;
 };

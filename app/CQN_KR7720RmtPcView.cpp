@@ -6,6 +6,8 @@
 #include "app/CAboutDlg.h"
 #include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
+#include "app/COpeHistoryDlg.h"
+#include "app/CUserRegDlg.h"
 #include "app/DlgItem.h"
 #include "app/core/AppState.h"
 #include "app/core/TimeStamp.h"
@@ -165,7 +167,10 @@ void CQN_KR7720RmtPcView::OnTerminalMenu() {
 
 void CQN_KR7720RmtPcView::OnBackupRestore() {}
 
-void CQN_KR7720RmtPcView::OnOperationHistory() {}
+void CQN_KR7720RmtPcView::OnOperationHistory() {
+    COpeHistoryDlg dlg;
+    dlg.DoModal();
+}
 
 void CQN_KR7720RmtPcView::OnEnvSettings() {
     CEnvSettingsDlg dlg;
@@ -174,6 +179,8 @@ void CQN_KR7720RmtPcView::OnEnvSettings() {
 }
 
 void CQN_KR7720RmtPcView::OnUserRegistration() {
+    CUserRegDlg dlg;
+    dlg.DoModal();
     if (CurrentUser.USER_NAME.empty()) {
         EnableDlgItem(IDC_F7, !UserList[0].USER_NAME.empty());
     }

@@ -28,6 +28,10 @@ class EnvSettingsDlgTest : public ShellFixture {
             if (!d.IsEnded()) {
                 ui::test::PressKey(d, ui::Key::Escape);
             }
+            if (!d.IsEnded()) {
+                ADD_FAILURE() << "the screen did not close";
+                d.EndDialog(ui::IDCANCEL);
+            }
         });
         CEnvSettingsDlg dlg;
         dlg.DoModal();
@@ -98,16 +102,17 @@ class EnvCommandTest : public EnvSettingsDlgTest, public ::testing::WithParamInt
 
 TEST_P(EnvCommandTest, CommandsMustBeginWithCapitalAT) {
     const CommandCase c = GetParam();
-    script_.Answer(ui::IDYES);
+    if (c.listed == nullptr) {
+        script_.Answer(ui::IDYES);  // the save question
+    } else {
+        script_.Answer(ui::IDOK);  // the refusal
+        script_.Answer(ui::IDNO);  // closing: discard the edits
+    }
     Run([c](ui::Dialog& d) {
         d.SetDlgItemText(D::IDC_CMD1, c.cmd1);
         d.SetDlgItemText(D::IDC_CMD2, c.cmd2);
         ui::test::PressKey(d, ui::Key::F2);
-        if (c.listed != nullptr) {
-            EXPECT_FALSE(d.IsEnded());
-            ui::test::PressKey(
-                d, ui::Key::Escape);  // asks; the script answers with the default (Yes) -> refused
-        }
+        EXPECT_FALSE(d.IsEnded());
     });
     if (c.listed == nullptr) {
         EXPECT_EQ(Settings.Cmd01, c.cmd1);

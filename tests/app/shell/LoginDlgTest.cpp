@@ -28,6 +28,10 @@ class LoginDlgTest : public ShellFixture {
             if (!d.IsEnded()) {
                 ui::test::PressKey(d, ui::Key::Escape);
             }
+            if (!d.IsEnded()) {
+                ADD_FAILURE() << "the screen did not close";
+                d.EndDialog(ui::IDCANCEL);
+            }
         });
         CLoginDlg dlg;
         dlg.DoModal();

@@ -1,0 +1,59 @@
+// Screen 05: user registration. Lists the accounts of M_USER in a grid and adds, changes and deletes them.
+// Stored passwords are hashes, so a listed account shows an empty password: a change needs a new one.
+#pragma once
+
+#include <string>
+
+#include "app/CUserTable.h"
+#include "app/core/OperationLog.h"
+#include "app/core/UserRec.h"
+#include "platform/ui/Dialog.h"
+
+class CUserRegDlg : public ui::Dialog {
+  public:
+    static constexpr int kScreen = 5;
+    static constexpr int IDC_NEW = 1023;
+    static constexpr int IDC_LOGIN_USER = 1075;
+    static constexpr int IDC_DELETE = 1024;
+    static constexpr int IDC_CONFIRM = 1028;
+    static constexpr int IDC_PASSWORD = 1027;
+    static constexpr int IDC_NAME = 1026;
+    static constexpr int IDC_SAVE = 1022;
+    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_AUTHORITY = 1030;
+    static constexpr int IDC_GRID = 1176;
+
+    explicit CUserRegDlg(ui::Window* parent = nullptr);
+
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override;
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+
+    void OnSave();
+    void OnNew();
+    void OnDelete();
+    void OnHelp();
+    void OnChange();
+    void OnGridRowChange(int row, int newRow, bool& keep);
+
+    // 1 with `out` filled (its password as a hash); 0 refused after a message.
+    int CollectUser(USER_REC& out);
+    // 1 saved; 0 not (refused, not confirmed or the write failed). `ask` asks for confirmation first.
+    int SaveUser(int ask);
+    void LoadUserList(const std::string& selectName);
+
+  private:
+    void SetupGrid();
+    // Shows an entry of UserList in the detail fields without counting it as an edit.
+    void ShowEntry(int row);
+    void EnableButtons(bool save, bool add, bool remove);
+    int ActiveRow() const;
+    int RowCount() const;
+
+    int m_bReady = 0;
+    int m_bModified = 0;
+    int m_bNewMode = 0;
+    CUserTable m_userTable;
+    OpeLogEntry m_opeLog;
+};

@@ -1,0 +1,118 @@
+// Start-up to the main menu with 30000 registered terminals (single-instance lock, management database,
+// settings, worker threads, column check, terminal list into its buffer, card numbers, users, main window),
+// against reading the same M_TERMINFO rows with the sqlite3 C API alone.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "RatioReporter.h"
+#include "app/CQN_KR7720RmtPcApp.h"
+#include "install/SettingsFileInstaller.h"
+#include "install/SystemDbInstaller.h"
+#include "platform/sql/Sql.h"
+#include "platform/ui/App.h"
+
+namespace {
+
+constexpr int kTerminals = 30000;
+
+// A program folder as installed, with the terminals registered; made once, removed at the end.
+class ProgramFolder {
+  public:
+    ProgramFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quilmar-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        dir_ = pattern;
+        std::filesystem::create_directories(dir_ / "run");
+        std::filesystem::permissions(dir_ / "run", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
+        install::SystemDbInstaller::Install(dir_);
+        install::SettingsFileInstaller::Install(dir_);
+        sql::Connection conn;
+        conn.Open(DbPath());
+        conn.BeginTrans();
+        for (int n = 0; n < kTerminals; ++n) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%08d", n);
+            sql::Params row = {id, "0001", "物件名称 " + std::to_string(n), sql::Num(n % 4)};
+            row.resize(25, sql::Value("20261214093000"));
+            conn.Execute(
+                "INSERT INTO M_TERMINFO VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?)",
+                row);
+        }
+        conn.CommitTrans();
+    }
+    ~ProgramFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string ProgramPath() const { return (dir_ / "Quilmar").string(); }
+    std::string DbPath() const { return (dir_ / "MDB" / "KR7720RMT.MDB").string(); }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+const ProgramFolder& Folder() {
+    static const ProgramFolder folder;
+    return folder;
+}
+
+ui::App& Application() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_startup";
+    static char* argv[] = {name, nullptr};
+    static ui::App app(argc, argv);
+    return app;
+}
+
+void BM_StartupToMainMenu(benchmark::State& state) {
+    const ProgramFolder& folder = Folder();
+    Application();
+    for (auto _ : state) {
+        CQN_KR7720RmtPcApp app(folder.ProgramPath());
+        if (!app.InitInstance()) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        state.PauseTiming();
+        app.ExitInstance();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
+    const ProgramFolder& folder = Folder();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID", -1, &stmt, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < 25; ++c) {
+                bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+            }
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReadTerminalListSqliteApi)->Unit(benchmark::kMillisecond);
+
+const bool kPaired = [] {
+    RatioReporter::AddPair(
+        {"start-up / bare terminal-list read", "BM_StartupToMainMenu", "BM_ReadTerminalListSqliteApi"});
+    return true;
+}();
+
+}  // namespace
