@@ -59,6 +59,13 @@ int CommSession::Scaled(int milliseconds) const {
     return milliseconds > 0 && scaled < 1 ? 1 : static_cast<int>(scaled);
 }
 
+int CommSession::ReadTimeoutMs() const {
+    // The per-byte read time-out is what lets a slow answer still count as this tick's answer; a faster
+    // pace keeps a floor so that a loaded machine does not turn every late byte into a re-send.
+    constexpr int kFloorMs = 25;
+    return std::max(Scaled(100), std::min(100, kFloorMs));
+}
+
 void CommSession::InitSession() {
     modemConnected_ = 0;
     ShowText(kCtlDisplayId, CommJob.DisplayId);
@@ -122,7 +129,7 @@ void CommSession::PrepareConnection() {
         } else {
             lineOpened_ = ERS_Open(CommJob.PortNo, kQueueSize, kQueueSize) == 0;
             ERS_SetCommMode(CommJob.PortNo, ModemWord(Settings.Bps));
-            ERS_SetReadTimeout(CommJob.PortNo, Scaled(100));
+            ERS_SetReadTimeout(CommJob.PortNo, ReadTimeoutMs());
         }
     } else if (lan) {
         commState_ = 1000;
@@ -146,7 +153,7 @@ void CommSession::PrepareConnection() {
         ShowText(kCtlDialLabel, "電話番号");
         lineOpened_ = ERS_Open(CommJob.PortNo, kQueueSize, kQueueSize) == 0;
         ERS_SetCommMode(CommJob.PortNo, kErsCableWord);
-        ERS_SetReadTimeout(CommJob.PortNo, Scaled(100));
+        ERS_SetReadTimeout(CommJob.PortNo, ReadTimeoutMs());
     }
 
     ShowText(kCtlOperation, CommOperationText(CommJob.Operation));

@@ -58,6 +58,7 @@ class CommSession {
     int ProgressPos() const { return progressPos_; }
     int ProgressMax() const { return progressMax_; }
     int Scaled(int milliseconds) const;
+    int ReadTimeoutMs() const;
 
   protected:
     // View hooks; the session window shows them, the default ignores them.
@@ -127,6 +128,7 @@ class CommSession {
     void AwaitDisconnectAck(bool stepOnAck = false);
     bool AwaitCommandAck(bool knowsAuth, int& outcome);
     void AuthRefused(int modemNext);
+    void SingleCommandTail(bool knowsAuth);
     void RefusedOrInfo(bool auth, int modemNext);
     void PeerDisconnected();
     void StorePage(CommJobData::Slot* pages, int& count);
@@ -134,6 +136,7 @@ class CommSession {
     void FirstPage(CommJobData::Slot* pages, int& count);
     void NextPage(CommJobData::Slot* pages, int& count);
     void PagesEnded(int modemNext);
+    void FirstErrorLogPage();
     void SetConnectConfirm(bool enabled);
     void EndWithoutLine(int result);
     void ReleaseFtp();

@@ -260,18 +260,26 @@ void CommSession::PeerDisconnected() {
 }
 
 int CommSession::RunForcedSequence() {
+    if (CommState() != 10) {
+        SingleCommandTail(true);
+        return 1;
+    }
+    ShowText(kCtlProgress2, CommJob.Operation == kCommForcedRelease ? "強制解除コマンド送信中・・・"
+                                                                    : "強制開始コマンド送信中・・・");
+    CommJob.Result = kCommSuccess;
+    SendBuilt(&CommSession::BuildForcedFrame);
+    Step();
+    GoTo(11);
+    return 1;
+}
+
+// States 11 to 13 of a command the terminal only acknowledges (forced start and release, clock setting):
+// the ANSE, then on the modem line END_ and the disconnect handshake.
+void CommSession::SingleCommandTail(bool knowsAuth) {
     switch (CommState()) {
-        case 10:
-            ShowText(kCtlProgress2, CommJob.Operation == kCommForcedRelease ? "強制解除コマンド送信中・・・"
-                                                                            : "強制開始コマンド送信中・・・");
-            CommJob.Result = kCommSuccess;
-            SendBuilt(&CommSession::BuildForcedFrame);
-            Step();
-            GoTo(11);
-            break;
         case 11: {
             int outcome = 0;
-            if (!AwaitCommandAck(true, outcome) || outcome == 0) {
+            if (!AwaitCommandAck(knowsAuth, outcome) || outcome == 0) {
                 break;
             }
             if (outcome == 2) {
@@ -294,7 +302,6 @@ int CommSession::RunForcedSequence() {
         default:
             break;
     }
-    return 1;
 }
 
 int CommSession::RunControlOutputSequence() {
@@ -541,6 +548,12 @@ int CommSession::RunHistorySequence() {
     return 1;
 }
 
+void CommSession::FirstErrorLogPage() {
+    FirstPage(CommJob.ErrorLogBuf.data(), CommJob.ErrorLogPages);
+    SendBuilt(&CommSession::BuildAnseFrame);
+    GoTo(12);
+}
+
 int CommSession::RunErrorLogSequence() {
     switch (CommState()) {
         case 10:
@@ -551,15 +564,15 @@ int CommSession::RunErrorLogSequence() {
             GoTo(11);
             break;
         case 11: {
-            const auto w = logAckSeen_ ? Await({"END_", "DSCR"}) : Await({"ANSE_", "ANSE2", "DSCR"});
+            // Once the request was acknowledged, a first page (or END_) that comes a tick late is still
+            // taken: asking again while the terminal sends would only start the pages over.
+            const auto w = logAckSeen_ ? Await({"LGNA", "END_", "DSCR"}) : Await({"ANSE_", "ANSE2", "DSCR"});
             if (Is(w, "ANSE_")) {
                 // The first page follows the acknowledgement at once: read it on the same tick.
                 logAckSeen_ = true;
                 const auto next = Await({"LGNA", "END_", "DSCR"});
                 if (Is(next, "LGNA")) {
-                    FirstPage(CommJob.ErrorLogBuf.data(), CommJob.ErrorLogPages);
-                    SendBuilt(&CommSession::BuildAnseFrame);
-                    GoTo(12);
+                    FirstErrorLogPage();
                 } else if (Is(next, "END_")) {
                     PagesEnded(14);
                 } else if (Is(next, "DSCR")) {
@@ -567,6 +580,8 @@ int CommSession::RunErrorLogSequence() {
                 } else {
                     NoAnswer();
                 }
+            } else if (Is(w, "LGNA")) {
+                FirstErrorLogPage();
             } else if (Is(w, "END_")) {
                 PagesEnded(14);
             } else if (Is(w, "ANSE2")) {
@@ -606,37 +621,15 @@ int CommSession::RunErrorLogSequence() {
 
 int CommSession::RunTimeSetSequence() {
     WriteDebugLog("STS:%d", 1, CommState());
-    switch (CommState()) {
-        case 10:
-            ShowText(kCtlProgress2, "時刻設定コマンド送信中・・・");
-            CommJob.Result = kCommSuccess;
-            SendBuilt(&CommSession::BuildSttmFrame);
-            Step();
-            GoTo(11);
-            break;
-        case 11: {
-            // The clock setting knows no refusal: an ANSE2 runs the countdown like a missing answer.
-            int outcome = 0;
-            if (!AwaitCommandAck(false, outcome) || outcome == 0) {
-                break;
-            }
-            if (!Modem()) {
-                Step();
-                GoTo(99);
-            } else {
-                SendBuilt(&CommSession::BuildEndFrame);
-                GoTo(12);
-            }
-            break;
-        }
-        case 12:
-            AwaitAckThenDisconnect(13, false);
-            break;
-        case 13:
-            AwaitDisconnectAck(true);
-            break;
-        default:
-            break;
+    if (CommState() != 10) {
+        // The clock setting knows no refusal: an ANSE2 runs the countdown like a missing answer.
+        SingleCommandTail(false);
+        return 1;
     }
+    ShowText(kCtlProgress2, "時刻設定コマンド送信中・・・");
+    CommJob.Result = kCommSuccess;
+    SendBuilt(&CommSession::BuildSttmFrame);
+    Step();
+    GoTo(11);
     return 1;
 }

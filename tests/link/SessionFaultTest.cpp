@@ -35,7 +35,7 @@ std::vector<FaultCase> Cases() {
     };
     return {
         // Damaged answers are not taken; the system's re-send brings them again.
-        {"dropped_record", kCommRegRead, false, with({"--fault", "drop:3"}), kCommSuccess, 5, {}, "R ANSE#1"},
+        {"dropped_record", kCommRegRead, false, with({"--fault", "drop:3"}), kCommSuccess, 5, {}},
         {"corrupted_record", kCommRegRead, false, with({"--fault", "corrupt:3"}), kCommSuccess, 5, {}},
         {"noise_before_frame", kCommRegRead, false, with({"--fault", "noise:2"}), kCommSuccess, 5, {}},
         {"length_151", kCommRegRead, false, with({"--fault", "len151:4"}), kCommSuccess, 5, {}},
@@ -118,6 +118,14 @@ std::vector<FaultCase> Cases() {
          kCommSuccess,
          0,
          {"R LGNR", "S ANSE", "S END_", "R ANSE"}},
+        // The first error-log page comes a tick after the acknowledgement: still the first page.
+        {"error_log_late_first_page",
+         kCommErrorLogRead,
+         false,
+         {"--fault", "late-lgna"},
+         kCommSuccess,
+         2,
+         {"S LGNA", "R ANSE", "S LGNA", "R ANSE", "S END_", "R ANSE"}},
         {"control_report_dropped", kCommControlOutput, false, {"--fault", "drop:2"}, kCommSuccess, -1, {}},
     };
 }

@@ -59,7 +59,7 @@ void SessionFixture::StartSim(const std::vector<std::string>& args, bool modem) 
                                      "--trace",
                                      tracePath_,
                                      "--tick-ms",
-                                     std::to_string(simTickMs_ > 0 ? simTickMs_ : std::max(1, scale_))};
+                                     std::to_string(simTickMs_ > 0 ? simTickMs_ : std::max(1, 3 * scale_))};
     if (modem) {
         argv.push_back("--modem");
     }

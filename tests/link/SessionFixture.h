@@ -55,7 +55,9 @@ class SessionFixture : public ::testing::Test {
     std::filesystem::path dir_;
     std::filesystem::path comDir_;
     std::string tracePath_;
-    int scale_ = 5;      // percent of the real pacing
-    int simTickMs_ = 0;  // the simulator's tick; 0: scaled like the session
+    int scale_ = 5;  // percent of the real pacing
+    // The simulator's tick; 0: a little slower than the session's, so that its own re-send wait stays longer
+    // than the session's reply countdown, as with real terminals.
+    int simTickMs_ = 0;
     std::unique_ptr<PeerProcess> sim_;
 };
