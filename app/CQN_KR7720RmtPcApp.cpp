@@ -158,7 +158,30 @@ int CQN_KR7720RmtPcApp::ExitInstance() {
 }
 
 bool CQN_KR7720RmtPcApp::StartThreads() {
+    CardReaderThread = nullptr;
+    auto reader = std::make_unique<CCardReaderTh>();
+    if (!reader->CreateThread()) {
+        return false;
+    }
+    cardReader_ = std::move(reader);
+    CardReaderThread = cardReader_.get();
+
+    PrintThread = nullptr;
+    auto printer = std::make_unique<CPrintTh>();
+    if (!printer->CreateThread()) {
+        return false;
+    }
+    printer_ = std::move(printer);
+    PrintThread = printer_.get();
     return true;
 }
 
-void CQN_KR7720RmtPcApp::StopThreads() {}
+// Each running thread gets its quit message; shut-down goes on without waiting for them.
+void CQN_KR7720RmtPcApp::StopThreads() {
+    if (CardReaderThread != nullptr) {
+        CardReaderThread->PostQuitMessage();
+    }
+    if (PrintThread != nullptr) {
+        PrintThread->PostQuitMessage();
+    }
+}

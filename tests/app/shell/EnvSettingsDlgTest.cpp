@@ -21,21 +21,7 @@ class EnvSettingsDlgTest : public ShellFixture {
         Settings.Cmd02 = "";
         CurrentUser.USER_NAME = "sato";
     }
-    // Runs the screen with `steps` inside it; ESC afterwards when it is still open.
-    void Run(const std::function<void(ui::Dialog&)>& steps) {
-        ui::test::ModalHook::Push([steps](ui::Dialog& d) {
-            steps(d);
-            if (!d.IsEnded()) {
-                ui::test::PressKey(d, ui::Key::Escape);
-            }
-            if (!d.IsEnded()) {
-                ADD_FAILURE() << "the screen did not close";
-                d.EndDialog(ui::IDCANCEL);
-            }
-        });
-        CEnvSettingsDlg dlg;
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(ui::Dialog&)>& steps) { RunScreen<CEnvSettingsDlg>(steps); }
     static void Pick(ui::Dialog& d, int id, int index) {
         auto* combo = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(id));
         combo->SetCurSel(index);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/CUserTable.h"
 #include "app/core/AppState.h"
@@ -70,6 +71,24 @@ class ShellFixture : public ::testing::Test {
     }
 
     std::string Log() const { return folder_.Read("OPE/OPE.LOG"); }
+
+    // Runs a screen modally with `steps` inside it; ESC afterwards when it is still open (a screen that will
+    // not close then is a failure, and is ended so that the test goes on).
+    template <class Screen>
+    void RunScreen(const std::function<void(ui::Dialog&)>& steps) {
+        ui::test::ModalHook::Push([steps](ui::Dialog& d) {
+            steps(d);
+            if (!d.IsEnded()) {
+                ui::test::PressKey(d, ui::Key::Escape);
+            }
+            if (!d.IsEnded()) {
+                ADD_FAILURE() << "the screen did not close";
+                d.EndDialog(ui::IDCANCEL);
+            }
+        });
+        Screen screen;
+        screen.DoModal();
+    }
 
     TempProgramFolder folder_;
     ui::test::MessageBoxScript script_;

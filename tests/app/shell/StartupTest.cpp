@@ -6,13 +6,16 @@
 #include "app/CMainFrame.h"
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "app/CQN_KR7720RmtPcView.h"
+#include "app/CUserRegDlg.h"
 #include "app/core/OpeLogLine.h"
+#include "cards/CCardReaderTh.h"
 #include "db/TermList.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/text/Text.h"
 #include "platform/ui/App.h"
+#include "print/CPrintTh.h"
 #include "tests/app/shell/ShellFixture.h"
 
 extern "C" const char* __asan_default_options() {
@@ -140,6 +143,10 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
     EXPECT_TRUE(TermList[2].TERM_ID.empty());
     EXPECT_EQ(DbSchemaState, kSchemaComplete);
     EXPECT_EQ(CardNoTable[1109].CardNo, "456");
+    ASSERT_NE(CardReaderThread, nullptr);
+    ASSERT_NE(PrintThread, nullptr);
+    EXPECT_TRUE(CardReaderThread->IsRunning());
+    EXPECT_TRUE(PrintThread->IsRunning());
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->IsWindowVisible());
@@ -168,6 +175,29 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
     EXPECT_NE(text::FromCp932(folder_.Read("KR7720RMT.INI")).find("PortNo=4"), std::string::npos);
     EXPECT_EQ(LoggedOperations(), kStartEnd);
     EXPECT_EQ(TermList, nullptr);
+    EXPECT_TRUE(
+        ui::test::RunUntil([] { return !CardReaderThread->IsRunning() && !PrintThread->IsRunning(); }, 3000))
+        << "both threads took their quit message";
+}
+
+TEST_F(StartupTest, RegisteringTheFirstUserMakesLoginUsable) {
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    View& view = *app.MainFrame()->View();
+    script_.Answer(ui::IDYES);
+    ui::test::ModalHook::Push([](ui::Dialog& d) {
+        ui::test::PressKey(d, ui::Key::F3);
+        d.SetDlgItemText(CUserRegDlg::IDC_NAME, "first");
+        d.SetDlgItemText(CUserRegDlg::IDC_PASSWORD, "pw");
+        d.SetDlgItemText(CUserRegDlg::IDC_CONFIRM, "pw");
+        ui::test::PressKey(d, ui::Key::F2);
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    ui::test::PressKey(view, ui::Key::F5);
+    EXPECT_EQ(ui::test::ModalHook::Pending(), 0u);
+    EXPECT_TRUE(ui::test::ReadControl(view, View::IDC_F7).enabled);
+    EXPECT_FALSE(ui::test::ReadControl(view, View::IDC_F1).enabled);
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, LoginRunsWhenUsersExistAndCancelEndsSilently) {
