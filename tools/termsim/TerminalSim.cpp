@@ -59,6 +59,7 @@ void TerminalSim::Reset() {
     scheduled_.clear();
     lastReceived_.clear();
     lastReplies_.clear();
+    history_.clear();
 }
 
 void TerminalSim::Emit(const Bytes& frame, bool data) {
@@ -175,6 +176,21 @@ void TerminalSim::OnFrame(const Bytes& frame) {
             }
         }
         return;
+    }
+    // A re-sent frame that matches one handled before the last one is late news: it was answered already.
+    if (frame[7] != 0) {
+        for (const Bytes& old : history_) {
+            if (SameIgnoringResend(frame, old)) {
+                trace_.Line("X stale re-send of " + word + " ignored");
+                return;
+            }
+        }
+    }
+    if (!lastReceived_.empty()) {
+        history_.push_back(lastReceived_);
+        if (history_.size() > 8) {
+            history_.pop_front();
+        }
     }
     lastReceived_ = frame;
     lastReplies_.clear();

@@ -52,6 +52,7 @@ class TerminalSim {
     int sentCount_ = 0;
     int anseCount_ = 0;
     Bytes lastReceived_;
+    std::deque<Bytes> history_;  // frames received before the last one
     std::vector<Bytes> lastReplies_;
     std::deque<Bytes> pending_;  // data frames still to send, each after the previous one's ANSE
     Bytes current_;              // data frame waiting for its ANSE
