@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/DlgItem.h"
+#include "app/FunctionKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ConfirmSaveChanges.h"
 #include "app/core/HelpPage.h"
@@ -192,23 +193,14 @@ void CEnvSettingsDlg::OnHelp() {
 }
 
 bool CEnvSettingsDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    switch (message.key) {
-        case ui::Key::Escape:
-            OnCancel();
-            return true;
-        case ui::Key::F2:
-            OnSave();
-            return true;
-        case ui::Key::F4:
-            OnDeleteLog();
-            return true;
-        case ui::Key::F12:
-            OnHelp();
-            return true;
-        case ui::Key::Enter:
-            break;
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
+    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
+                                 {ui::Key::F2, [this] { OnSave(); }},
+                                 {ui::Key::F4, [this] { OnDeleteLog(); }},
+                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
+        return true;
+    }
+    if (message.key != ui::Key::Enter) {
+        return ui::Dialog::PreTranslateMessage(message);
     }
     // Enter on a button runs that button's step and leaves the focus on it.
     const auto run = [&](void (CEnvSettingsDlg::*step)()) {

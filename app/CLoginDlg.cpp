@@ -2,6 +2,7 @@
 
 #include "app/CUserTable.h"
 #include "app/DlgItem.h"
+#include "app/FunctionKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/HelpPage.h"
 #include "app/core/OperationLog.h"
@@ -141,20 +142,13 @@ void CLoginDlg::OnHelp() {
 }
 
 bool CLoginDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    switch (message.key) {
-        case ui::Key::Escape:
-            OnCancel();
-            return true;
-        case ui::Key::F1:
-            OnOK();
-            return true;
-        case ui::Key::F12:
-            OnHelp();
-            return true;
-        case ui::Key::Enter:
-            break;
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
+    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
+                                 {ui::Key::F1, [this] { OnOK(); }},
+                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
+        return true;
+    }
+    if (message.key != ui::Key::Enter) {
+        return ui::Dialog::PreTranslateMessage(message);
     }
     // Enter walks the three fields in a ring (Shift+Enter backwards); on a button it presses the button.
     static constexpr int kRing[] = {IDC_USER_ID, IDC_PASSWORD, IDC_COMM_FORM};

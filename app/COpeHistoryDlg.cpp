@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/DlgItem.h"
+#include "app/FunctionKeys.h"
 #include "app/OpeLogReader.h"
 #include "app/core/AppState.h"
 #include "app/core/HelpPage.h"
@@ -91,13 +92,7 @@ void COpeHistoryDlg::OnHelp() {
 }
 
 bool COpeHistoryDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    if (message.key == ui::Key::Escape) {
-        OnCancel();
-        return true;
-    }
-    if (message.key == ui::Key::F12) {
-        OnHelp();
-        return true;
-    }
-    return ui::Dialog::PreTranslateMessage(message);
+    return RunFunctionKey(
+               message, {{ui::Key::Escape, [this] { OnCancel(); }}, {ui::Key::F12, [this] { OnHelp(); }}}) ||
+           ui::Dialog::PreTranslateMessage(message);
 }

@@ -1,6 +1,7 @@
 #include "app/CUserRegDlg.h"
 
 #include "app/DlgItem.h"
+#include "app/FunctionKeys.h"
 #include "app/core/AppState.h"
 #include "app/core/ConfirmSaveChanges.h"
 #include "app/core/HelpPage.h"
@@ -358,37 +359,27 @@ void CUserRegDlg::OnHelp() {
 }
 
 bool CUserRegDlg::PreTranslateMessage(const ui::KeyMessage& message) {
+    // F2 to F4 act only while their button is enabled.
     const auto runIfEnabled = [this](int id) {
         if (GetDlgItem(id) != nullptr && GetDlgItem(id)->IsWindowEnabled()) {
             OnCommand(id, ui::Notify::Clicked);
         }
-        return true;
     };
-    switch (message.key) {
-        case ui::Key::Escape:
-            OnCancel();
+    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
+                                 {ui::Key::F2, [&] { runIfEnabled(IDC_SAVE); }},
+                                 {ui::Key::F3, [&] { runIfEnabled(IDC_NEW); }},
+                                 {ui::Key::F4, [&] { runIfEnabled(IDC_DELETE); }},
+                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
+        return true;
+    }
+    switch (message.key == ui::Key::Enter ? message.focusId : 0) {
+        case IDC_SAVE:
+        case IDC_NEW:
+        case IDC_DELETE:
+        case IDC_HELP:
+        case ui::IDCANCEL:
+            OnCommand(message.focusId, ui::Notify::Clicked);
             return true;
-        case ui::Key::F2:
-            return runIfEnabled(IDC_SAVE);
-        case ui::Key::F3:
-            return runIfEnabled(IDC_NEW);
-        case ui::Key::F4:
-            return runIfEnabled(IDC_DELETE);
-        case ui::Key::F12:
-            OnHelp();
-            return true;
-        case ui::Key::Enter:
-            switch (message.focusId) {
-                case IDC_SAVE:
-                case IDC_NEW:
-                case IDC_DELETE:
-                case IDC_HELP:
-                case ui::IDCANCEL:
-                    OnCommand(message.focusId, ui::Notify::Clicked);
-                    return true;
-                default:
-                    return ui::Dialog::PreTranslateMessage(message);
-            }
         default:
             return ui::Dialog::PreTranslateMessage(message);
     }

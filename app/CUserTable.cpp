@@ -60,14 +60,7 @@ int CUserTable::WriteRecord(const USER_REC& rec) {
     try {
         const std::vector<sql::Value> values{rec.USER_NAME, rec.USER_PASS, std::to_string(rec.USER_KENGEN),
                                              std::to_string(rec.USER_DSPFLG)};
-        sql::Recordset rs =
-            sql::Recordset::OpenTable(*SystemConn, "M_USER", "WHERE USER_NAME = ?", {rec.USER_NAME});
-        if (rs.RecordCount() > 0) {
-            rs.MoveFirst();
-            rs.Update(kColumns, values);
-        } else {
-            rs.AddNew(kColumns, values);
-        }
+        UpdateOrAddRow(*SystemConn, "M_USER", "WHERE USER_NAME = ?", {rec.USER_NAME}, kColumns, values);
         return 1;
     } catch (const sql::Error&) {
         ReportAdoErrors(SystemConn);

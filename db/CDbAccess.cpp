@@ -160,3 +160,15 @@ int CDbAccess::ConnectCsvDb(std::string_view termId) {
 void CDbAccess::DisconnectCsvDb() {
     DisconnectVisitSlot(CsvConn);
 }
+
+void CDbAccess::UpdateOrAddRow(sql::Connection& conn, std::string_view table, std::string_view clause,
+                               const sql::Params& params, const std::vector<std::string>& names,
+                               const std::vector<sql::Value>& values) {
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, table, clause, params);
+    if (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        rs.Update(names, values);
+    } else {
+        rs.AddNew(names, values);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/DbConnection.h"
 #include "platform/sql/Sql.h"
@@ -40,4 +41,11 @@ class CDbAccess {
     // Writes the connection's error list to standard output, five lines an entry. Always 0.
     static int ReportAdoErrors(const DbConnection& conn);
     static int ReportAdoErrors(const sql::Connection* conn);
+
+  protected:
+    // Overwrites the first row of `table` that `clause` selects with the values, or adds one row when the
+    // clause selects none. Throws sql::Error like every other database step.
+    static void UpdateOrAddRow(sql::Connection& conn, std::string_view table, std::string_view clause,
+                               const sql::Params& params, const std::vector<std::string>& names,
+                               const std::vector<sql::Value>& values);
 };

@@ -177,14 +177,7 @@ int CTermInfoTable::WriteRecord(const TERMINFO_REC& rec) {
     try {
         const std::vector<std::string> names = ColumnNames();
         const std::vector<sql::Value> values = RowValues(rec);
-        sql::Recordset rs =
-            sql::Recordset::OpenTable(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID});
-        if (rs.RecordCount() > 0) {
-            rs.MoveFirst();
-            rs.Update(names, values);
-        } else {
-            rs.AddNew(names, values);
-        }
+        UpdateOrAddRow(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID}, names, values);
         return 1;
     } catch (const sql::Error&) {
         ReportAdoErrors(SystemConn);

@@ -20,21 +20,13 @@ class LoginDlgTest : public ShellFixture {
     // dialog is still open. Returns the dialog's cancelled flag.
     int RunLogin(const std::string& user, const std::string& password, int form = 0,
                  ui::Key key = ui::Key::F1) {
-        ui::test::ModalHook::Push([=](ui::Dialog& d) {
+        CLoginDlg dlg;
+        RunScreen(dlg, [=](ui::Dialog& d) {
             d.SetDlgItemText(CLoginDlg::IDC_USER_ID, user);
             d.SetDlgItemText(CLoginDlg::IDC_PASSWORD, password);
             dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CLoginDlg::IDC_COMM_FORM))->SetCurSel(form);
             ui::test::PressKey(d, key);
-            if (!d.IsEnded()) {
-                ui::test::PressKey(d, ui::Key::Escape);
-            }
-            if (!d.IsEnded()) {
-                ADD_FAILURE() << "the screen did not close";
-                d.EndDialog(ui::IDCANCEL);
-            }
         });
-        CLoginDlg dlg;
-        dlg.DoModal();
         return dlg.m_bCancelled;
     }
     std::vector<std::string> Messages() const {

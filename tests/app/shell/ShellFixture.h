@@ -76,6 +76,10 @@ class ShellFixture : public ::testing::Test {
     // not close then is a failure, and is ended so that the test goes on).
     template <class Screen>
     void RunScreen(const std::function<void(ui::Dialog&)>& steps) {
+        Screen screen;
+        RunScreen(screen, steps);
+    }
+    static void RunScreen(ui::Dialog& screen, const std::function<void(ui::Dialog&)>& steps) {
         ui::test::ModalHook::Push([steps](ui::Dialog& d) {
             steps(d);
             if (!d.IsEnded()) {
@@ -86,7 +90,6 @@ class ShellFixture : public ::testing::Test {
                 d.EndDialog(ui::IDCANCEL);
             }
         });
-        Screen screen;
         screen.DoModal();
     }
 
