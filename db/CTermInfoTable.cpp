@@ -28,6 +28,12 @@ std::vector<std::string> ColumnNames() {
     return names;
 }
 
+// A text cut to a CP932 byte capacity. A character never takes more bytes in CP932 than in UTF-8, so a text
+// whose UTF-8 form fits needs no conversion (the list load does this 750000 times).
+std::string FitCp932(std::string_view utf8, std::size_t maxBytes) {
+    return utf8.size() <= maxBytes ? std::string(utf8) : text::Cp932Truncate(utf8, maxBytes);
+}
+
 // Where each column of the record sits in the recordset, found once per recordset.
 class RowReader {
   public:
@@ -70,7 +76,7 @@ class RowReader {
     }
     void Text(const sql::Recordset& rs, std::size_t col, std::string& field, std::size_t maxBytes) const {
         if (const auto v = Value(rs, col)) {
-            field = text::Cp932Truncate(text::Trim(*v), maxBytes);
+            field = FitCp932(text::Trim(*v), maxBytes);
         }
     }
 
