@@ -180,6 +180,33 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
         << "both threads took their quit message";
 }
 
+TEST_F(StartupTest, ClockBlinksItsColonAndCaptionNamesTheTerminalMode) {
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    View& view = *app.MainFrame()->View();
+    view.OnTimer(View::kClockTimer);
+    const std::string first = view.GetDlgItemText(View::IDC_CLOCK);
+    view.OnTimer(View::kClockTimer);
+    const std::string second = view.GetDlgItemText(View::IDC_CLOCK);
+    EXPECT_EQ(first.size(), 16u);
+    EXPECT_EQ(first[13], ':') << "the first tick still shows the colon";
+    EXPECT_EQ(second[13], ' ');
+    EXPECT_EQ(second.substr(0, 13), first.substr(0, 13));
+
+    const std::vector<std::pair<int, std::string>> modes{
+        {0, "OLVARモード"}, {1, "PDモード"}, {2, "小型送信機モード"}, {3, "ZUR-2モード"}, {7, "ZUR-2モード"}};
+    CurrentTermId = "12345678";
+    for (const auto& [mode, name] : modes) {
+        Settings.PcMode = static_cast<std::int16_t>(mode);
+        View::UpdateFrameTitle();
+        EXPECT_EQ(app.MainFrame()->GetWindowText(), "登録器 メインメニュー (" + name + ")");
+    }
+    CurrentTermId.clear();
+    View::UpdateFrameTitle();
+    EXPECT_EQ(app.MainFrame()->GetWindowText(), "登録器 メインメニュー");
+    app.ExitInstance();
+}
+
 TEST_F(StartupTest, RegisteringTheFirstUserMakesLoginUsable) {
     CQN_KR7720RmtPcApp app(ProgramPath());
     ASSERT_TRUE(app.InitInstance());
