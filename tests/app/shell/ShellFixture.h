@@ -14,6 +14,7 @@
 #include "db/CDbAccess.h"
 #include "install/SettingsFileInstaller.h"
 #include "install/SystemDbInstaller.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
