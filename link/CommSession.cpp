@@ -307,18 +307,6 @@ void CommSession::NoAnswer() {
     GoTo(98);
 }
 
-std::string_view CommSession::Await(std::initializer_list<std::string_view> words) {
-    if (RecvFrame(CommJob.PortNo) != 1) {
-        return {};
-    }
-    for (const std::string_view word : words) {
-        if (linkframe::FrameHasWord(CommLink.rxBuf.data(), CommLink.rxLen, word)) {
-            return word;
-        }
-    }
-    return {};
-}
-
 void CommSession::AnswerDscr() {
     SendBuilt(&CommSession::BuildDscaFrame);
     peerDisconnect_ = 1;

@@ -7,6 +7,7 @@
 #include "link/LinkFrame.h"
 #include "platform/ftp/FtpClient.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -111,8 +112,6 @@ class CommSession {
     bool ReplyHas(const char* text) const;
     void ModemCountdown();
     void Resend();
-    // Reads one frame and returns the first of `words` it carries, or an empty view.
-    std::string_view Await(std::initializer_list<std::string_view> words);
     // A tick without an expected answer: count down, re-send, or fail the exchange.
     void NoAnswer();
     void AnswerDscr();
@@ -124,19 +123,57 @@ class CommSession {
     std::string TableKey(const std::uint8_t* record) const;
     void StoreRecord();
     bool SendNextRecord();
-    void AwaitAckThenDisconnect(int next, bool dscrFails);
-    void AwaitDisconnectAck(bool stepOnAck = false);
-    bool AwaitCommandAck(bool knowsAuth, int& outcome);
-    void AuthRefused(int modemNext);
-    void SingleCommandTail(bool knowsAuth);
+    // How a DSCR of the terminal ends the exchange in a state that does not expect it; it is answered with
+    // DSCA in every case.
+    enum class OnDscr {
+        Fail,         // the operation failed: result 1, state 98
+        FailClosing,  // the operation failed but closes as after its end: result 1, state 99
+        Close,        // the exchange closes with the result it has: state 99
+    };
+    // What the terminal may answer to a command instead of ANSE_.
+    enum class Refusals {
+        None,
+        Auth,        // ANSE2: our identification was refused
+        AuthOrInfo,  // ANSE2, or INFO: the terminal has something to report
+    };
+    // One answer a state expects: its word and what it does.
+    struct Reply {
+        std::string_view word;
+        std::function<void()> then;
+    };
+
+    // The operation's command goes out and the result is a success until something fails; its answer is
+    // awaited in state 11.
+    void StartExchange(int (CommSession::*builder)());
+    // Reads one frame and runs the reply whose word it carries. A DSCR that no reply names is answered and
+    // ends the exchange as `dscr` says; no frame, or a word this state does not know, runs the countdown.
+    void Expect(std::initializer_list<Reply> replies, OnDscr dscr = OnDscr::Fail);
+    // The same for the frame the state has just read itself.
+    void Answer(std::initializer_list<Reply> replies, OnDscr dscr);
+    // The acknowledgement of the command just sent: true on ANSE_. A refusal or INFO the command knows ends
+    // the exchange through RefusedOrInfo (END_ and `modemNext` on the modem line); a DSCR and silence go
+    // as in Expect.
+    bool AwaitAck(Refusals refusals = Refusals::None, int modemNext = 0, OnDscr dscr = OnDscr::Fail);
     void RefusedOrInfo(bool auth, int modemNext);
-    void PeerDisconnected();
+    void PeerDisconnected(OnDscr dscr);
+    // The exchange is done: on the cable that is its end, on the modem line our END_ opens the closing
+    // handshake in `modemNext`.
+    void EndExchange(int modemNext);
+    // The terminal's END_: acknowledged; on the cable that is the end, on the modem line our DSCR follows
+    // and its DSCA is awaited in `modemNext`.
+    void AnswerEnd(int modemNext);
+    void SendDisconnect(int next);
+    // The closing handshake on the modem line: in state `endSent` the ANSE to our END_ is answered with our
+    // DSCR, in `endSent + 1` its DSCA ends the exchange (stepping the bar when `stepOnDsca`).
+    void CloseHandshake(int endSent, OnDscr dscr = OnDscr::Close, bool stepOnDsca = false);
+    void AwaitDisconnectAck(bool stepOnDsca = false);
+    void RegReadStep();
+    void RegWriteStep();
+    void RunSingleCommand(const char* sending, int (CommSession::*builder)(), Refusals refusals);
+    bool SendNextSensor();
     void StorePage(CommJobData::Slot* pages, int& count);
     void ShowPageProgress(int total);
-    void FirstPage(CommJobData::Slot* pages, int& count);
-    void NextPage(CommJobData::Slot* pages, int& count);
-    void PagesEnded(int modemNext);
-    void FirstErrorLogPage();
+    void TakePage(CommJobData::Slot* pages, int& count, bool first, int next);
     void SetConnectConfirm(bool enabled);
     void EndWithoutLine(int result);
     void ReleaseFtp();

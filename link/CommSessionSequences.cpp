@@ -7,133 +7,196 @@
 #include <cstring>
 #include <thread>
 
-namespace {
+// ---- answers ----
 
-bool Is(std::string_view got, std::string_view word) {
-    return !got.empty() && got == word;
+void CommSession::StartExchange(int (CommSession::*builder)()) {
+    CommJob.Result = kCommSuccess;
+    SendBuilt(builder);
+    GoTo(11);
 }
 
-}  // namespace
+void CommSession::Expect(std::initializer_list<Reply> replies, OnDscr dscr) {
+    if (RecvFrame(CommJob.PortNo) != 1) {
+        NoAnswer();
+        return;
+    }
+    Answer(replies, dscr);
+}
+
+void CommSession::Answer(std::initializer_list<Reply> replies, OnDscr dscr) {
+    const std::uint8_t* frame = CommLink.rxBuf.data();
+    for (const Reply& reply : replies) {
+        if (linkframe::FrameHasWord(frame, CommLink.rxLen, reply.word)) {
+            reply.then();
+            return;
+        }
+    }
+    if (linkframe::FrameHasWord(frame, CommLink.rxLen, "DSCR")) {
+        PeerDisconnected(dscr);
+    } else {
+        NoAnswer();
+    }
+}
+
+bool CommSession::AwaitAck(Refusals refusals, int modemNext, OnDscr dscr) {
+    bool acked = false;
+    const Reply ack{"ANSE_", [&acked] { acked = true; }};
+    const Reply refused{"ANSE2", [this, modemNext] { RefusedOrInfo(true, modemNext); }};
+    const Reply info{"INFO", [this, modemNext] { RefusedOrInfo(false, modemNext); }};
+    switch (refusals) {
+        case Refusals::None:
+            Expect({ack}, dscr);
+            break;
+        case Refusals::Auth:
+            Expect({ack, refused}, dscr);
+            break;
+        case Refusals::AuthOrInfo:
+            Expect({ack, refused, info}, dscr);
+            break;
+    }
+    return acked;
+}
+
+// ANSE2 (the terminal refused our identification) or INFO ends the exchange with its result; on the modem
+// line END_ goes first and the disconnect handshake follows in `modemNext`.
+void CommSession::RefusedOrInfo(bool auth, int modemNext) {
+    CommJob.Result = auth ? kCommAuthError : kCommInfoReceived;
+    if (!Modem()) {
+        GoTo(auth ? 96 : 97);
+        return;
+    }
+    SendBuilt(&CommSession::BuildEndFrame);
+    GoTo(modemNext);
+}
+
+void CommSession::PeerDisconnected(OnDscr dscr) {
+    AnswerDscr();
+    if (dscr != OnDscr::Close) {
+        CommJob.Result = kCommTransmissionError;
+    }
+    GoTo(dscr == OnDscr::Fail ? 98 : 99);
+}
+
+// ---- closing ----
+
+void CommSession::EndExchange(int modemNext) {
+    if (!Modem()) {
+        GoTo(99);
+        return;
+    }
+    SendBuilt(&CommSession::BuildEndFrame);
+    GoTo(modemNext);
+}
+
+void CommSession::AnswerEnd(int modemNext) {
+    SendBuilt(&CommSession::BuildAnseFrame);
+    if (!Modem()) {
+        GoTo(99);
+        return;
+    }
+    SendDisconnect(modemNext);
+}
+
+void CommSession::SendDisconnect(int next) {
+    SendBuilt(&CommSession::BuildDscrFrame);
+    GoTo(next);
+}
+
+void CommSession::CloseHandshake(int endSent, OnDscr dscr, bool stepOnDsca) {
+    if (CommState() == endSent) {
+        if (AwaitAck(Refusals::None, 0, dscr)) {
+            SendDisconnect(endSent + 1);
+        }
+    } else {
+        AwaitDisconnectAck(stepOnDsca);
+    }
+}
+
+// "DSCA" ends the exchange; a "DSCR" that crossed our own is answered and ends it as well.
+void CommSession::AwaitDisconnectAck(bool stepOnDsca) {
+    Expect({{"DSCA",
+             [this, stepOnDsca] {
+                 if (stepOnDsca) {
+                     Step();
+                 }
+                 GoTo(99);
+             }}},
+           OnDscr::Close);
+}
+
+// ---- registration data ----
 
 int CommSession::RunRegDataSequence() {
-    const bool read = CommJob.Operation == kCommRegRead;
-    if (read) {
-        switch (CommState()) {
-            case 10:
-                CommJob.Result = kCommSuccess;
-                SendBuilt(&CommSession::BuildXrdtFrame);
-                GoTo(11);
-                break;
-            case 11: {
-                const auto w = Await({"ANSE_", "ANSE2", "INFO", "DSCR"});
-                if (Is(w, "ANSE_")) {
-                    GoTo(12);
-                } else if (Is(w, "ANSE2") || Is(w, "INFO")) {
-                    RefusedOrInfo(Is(w, "ANSE2"), 14);
-                } else if (Is(w, "DSCR")) {
-                    AnswerDscr();
-                    CommJob.Result = kCommTransmissionError;
-                    GoTo(99);
-                } else {
-                    NoAnswer();
-                }
-                break;
-            }
-            case 12: {
-                const auto w = Await({"XRED", "DSCR", "XRCD"});
-                if (Is(w, "XRED")) {
-                    SendBuilt(&CommSession::BuildAnseFrame);
-                    for (int i = progressCounter_; i < CommJob.RecordCount; ++i) {
-                        Step();
-                    }
-                    if (overflow_) {
-                        CommJob.Result = kCommTransmissionError;
-                    }
-                    GoTo(Modem() ? 13 : 99);
-                } else if (Is(w, "DSCR")) {
-                    PeerDisconnected();
-                } else if (Is(w, "XRCD")) {
-                    StoreRecord();
-                    SendBuilt(&CommSession::BuildAnseFrame);
-                } else {
-                    NoAnswer();
-                }
-                break;
-            }
-            case 13: {
-                const auto w = Await({"END_", "DSCR"});
-                if (Is(w, "END_")) {
-                    SendBuilt(&CommSession::BuildAnseFrame);
-                    SendBuilt(&CommSession::BuildDscrFrame);
-                    GoTo(15);
-                } else if (Is(w, "DSCR")) {
-                    PeerDisconnected();
-                } else {
-                    NoAnswer();
-                }
-                break;
-            }
-            case 14:
-                AwaitAckThenDisconnect(15, true);
-                break;
-            case 15:
-                AwaitDisconnectAck();
-                break;
-            default:
-                break;
-        }
-        return 1;
+    if (CommJob.Operation == kCommRegRead) {
+        RegReadStep();
+    } else {
+        RegWriteStep();
     }
+    return 1;
+}
 
+void CommSession::RegReadStep() {
     switch (CommState()) {
         case 10:
-            CommJob.Result = kCommSuccess;
-            SendBuilt(&CommSession::BuildXwdtFrame);
-            GoTo(11);
+            StartExchange(&CommSession::BuildXrdtFrame);
             break;
-        case 11: {
-            const auto w = Await({"ANSE_", "ANSE2", "INFO", "DSCR"});
-            if (Is(w, "ANSE_")) {
-                if (!SendNextRecord()) {
-                    SendBuilt(&CommSession::BuildXwedFrame);
-                    GoTo(12);
-                }
-            } else if (Is(w, "ANSE2") || Is(w, "INFO")) {
-                RefusedOrInfo(Is(w, "ANSE2"), 13);
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
+        case 11:
+            if (AwaitAck(Refusals::AuthOrInfo, 14, OnDscr::FailClosing)) {
+                GoTo(12);
             }
             break;
-        }
         case 12:
-        case 13: {
-            const auto w = Await({"ANSE_", "DSCR"});
-            if (Is(w, "ANSE_")) {
-                if (!Modem()) {
-                    GoTo(99);
-                } else if (CommState() == 12) {
-                    SendBuilt(&CommSession::BuildEndFrame);
-                    GoTo(13);
-                } else {
-                    SendBuilt(&CommSession::BuildDscrFrame);
-                    GoTo(14);
-                }
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
-            }
+            Expect({{"XRED",
+                     [this] {
+                         SendBuilt(&CommSession::BuildAnseFrame);
+                         for (int i = progressCounter_; i < CommJob.RecordCount; ++i) {
+                             Step();
+                         }
+                         if (overflow_) {
+                             CommJob.Result = kCommTransmissionError;
+                         }
+                         GoTo(Modem() ? 13 : 99);
+                     }},
+                    {"XRCD", [this] {
+                         StoreRecord();
+                         SendBuilt(&CommSession::BuildAnseFrame);
+                     }}});
             break;
-        }
+        case 13:
+            Expect({{"END_", [this] { AnswerEnd(15); }}});
+            break;
         case 14:
-            AwaitDisconnectAck();
+        case 15:
+            CloseHandshake(14, OnDscr::Fail);
             break;
         default:
             break;
     }
-    return 1;
+}
+
+void CommSession::RegWriteStep() {
+    switch (CommState()) {
+        case 10:
+            StartExchange(&CommSession::BuildXwdtFrame);
+            break;
+        case 11:
+            if (AwaitAck(Refusals::AuthOrInfo, 13) && !SendNextRecord()) {
+                SendBuilt(&CommSession::BuildXwedFrame);
+                GoTo(12);
+            }
+            break;
+        case 12:
+            if (AwaitAck()) {
+                EndExchange(13);
+            }
+            break;
+        case 13:
+        case 14:
+            CloseHandshake(13, OnDscr::Fail);
+            break;
+        default:
+            break;
+    }
 }
 
 void CommSession::StoreRecord() {
@@ -183,205 +246,89 @@ bool CommSession::SendNextRecord() {
     return true;
 }
 
-// "ANSE_": send DSCR and go to `next`; "DSCR": answer it and close (result 0 when `dscrFails`).
-void CommSession::AwaitAckThenDisconnect(int next, bool dscrFails) {
-    const auto w = Await({"ANSE_", "DSCR"});
-    if (Is(w, "ANSE_")) {
-        SendBuilt(&CommSession::BuildDscrFrame);
-        GoTo(next);
-    } else if (Is(w, "DSCR")) {
-        AnswerDscr();
-        if (dscrFails) {
-            CommJob.Result = kCommTransmissionError;
-            GoTo(98);
-        } else {
-            GoTo(99);
-        }
-    } else {
-        NoAnswer();
-    }
-}
-
-// The last state of a modem exchange: "DSCA" ends it, a "DSCR" is answered and ends it as well.
-void CommSession::AwaitDisconnectAck(bool stepOnAck) {
-    const auto w = Await({"DSCA", "DSCR"});
-    if (Is(w, "DSCA")) {
-        if (stepOnAck) {
-            Step();
-        }
-        GoTo(99);
-    } else if (Is(w, "DSCR")) {
-        AnswerDscr();
-        GoTo(99);
-    } else {
-        NoAnswer();
-    }
-}
-
-// The answer to a command frame of the forced, sensor and clock sequences; false when the tick brought none
-// of the words this state knows (the countdown has then run).
-bool CommSession::AwaitCommandAck(bool knowsAuth, int& outcome) {
-    const auto w = knowsAuth ? Await({"ANSE_", "ANSE2", "DSCR"}) : Await({"ANSE_", "DSCR"});
-    if (Is(w, "ANSE_")) {
-        outcome = 1;
-    } else if (Is(w, "ANSE2")) {
-        outcome = 2;
-    } else if (Is(w, "DSCR")) {
-        PeerDisconnected();
-        outcome = 0;
-    } else {
-        NoAnswer();
-        return false;
-    }
-    return true;
-}
-
-void CommSession::AuthRefused(int modemNext) {
-    RefusedOrInfo(true, modemNext);
-}
-
-// ANSE2 (the terminal refused our identification) or INFO ends the exchange with its result; on the modem
-// line END_ goes first and the disconnect handshake follows in `modemNext`.
-void CommSession::RefusedOrInfo(bool auth, int modemNext) {
-    CommJob.Result = auth ? kCommAuthError : kCommInfoReceived;
-    if (!Modem()) {
-        GoTo(auth ? 96 : 97);
-        return;
-    }
-    SendBuilt(&CommSession::BuildEndFrame);
-    GoTo(modemNext);
-}
-
-// The terminal asked to disconnect in the middle of the exchange: acknowledged, and the operation failed.
-void CommSession::PeerDisconnected() {
-    AnswerDscr();
-    CommJob.Result = kCommTransmissionError;
-    GoTo(98);
-}
+// ---- single commands: forced start and release, clock setting ----
 
 int CommSession::RunForcedSequence() {
-    if (CommState() != 10) {
-        SingleCommandTail(true);
-        return 1;
-    }
-    ShowText(kCtlProgress2, CommJob.Operation == kCommForcedRelease ? "強制解除コマンド送信中・・・"
-                                                                    : "強制開始コマンド送信中・・・");
-    CommJob.Result = kCommSuccess;
-    SendBuilt(&CommSession::BuildForcedFrame);
-    Step();
-    GoTo(11);
+    RunSingleCommand(CommJob.Operation == kCommForcedRelease ? "強制解除コマンド送信中・・・"
+                                                             : "強制開始コマンド送信中・・・",
+                     &CommSession::BuildForcedFrame, Refusals::Auth);
     return 1;
 }
 
-// States 11 to 13 of a command the terminal only acknowledges (forced start and release, clock setting):
-// the ANSE, then on the modem line END_ and the disconnect handshake.
-void CommSession::SingleCommandTail(bool knowsAuth) {
+int CommSession::RunTimeSetSequence() {
+    WriteDebugLog("STS:%d", 1, CommState());
+    // The clock setting knows no refusal: an ANSE2 runs the countdown like a missing answer.
+    RunSingleCommand("時刻設定コマンド送信中・・・", &CommSession::BuildSttmFrame, Refusals::None);
+    return 1;
+}
+
+void CommSession::RunSingleCommand(const char* sending, int (CommSession::*builder)(), Refusals refusals) {
     switch (CommState()) {
-        case 11: {
-            int outcome = 0;
-            if (!AwaitCommandAck(knowsAuth, outcome) || outcome == 0) {
-                break;
-            }
-            if (outcome == 2) {
-                AuthRefused(12);
-            } else if (!Modem()) {
-                Step();
-                GoTo(99);
-            } else {
-                SendBuilt(&CommSession::BuildEndFrame);
-                GoTo(12);
+        case 10:
+            ShowText(kCtlProgress2, sending);
+            StartExchange(builder);
+            Step();
+            break;
+        case 11:
+            if (AwaitAck(refusals, 12)) {
+                if (!Modem()) {
+                    Step();
+                }
+                EndExchange(12);
             }
             break;
-        }
         case 12:
-            AwaitAckThenDisconnect(13, false);
-            break;
         case 13:
-            AwaitDisconnectAck(true);
+            CloseHandshake(12, OnDscr::Close, true);
             break;
         default:
             break;
     }
 }
 
+// ---- control output ----
+
 int CommSession::RunControlOutputSequence() {
     switch (CommState()) {
         case 10:
-            CommJob.Result = kCommSuccess;
-            SendBuilt(&CommSession::BuildRcorFrame);
+            StartExchange(&CommSession::BuildRcorFrame);
             ShowText(kCtlProgress2, "制御出力コマンド送信中・・・");
             Step();
-            GoTo(11);
             break;
-        case 11: {
-            int outcome = 0;
-            if (!AwaitCommandAck(true, outcome) || outcome == 0) {
-                break;
-            }
-            if (outcome == 2) {
-                AuthRefused(13);
-            } else {
+        case 11:
+            if (AwaitAck(Refusals::Auth, 13)) {
                 // The terminal reports the outputs' state in a frame of its own; nothing is sent meanwhile.
                 PrepareSend(CommJob.PortNo, 20);
                 GoTo(12);
             }
             break;
-        }
-        case 12: {
-            const auto w = Await({"RSOR", "DSCR"});
-            if (Is(w, "RSOR")) {
-                Step();
-                std::memcpy(CommJob.ControlOutput.data(), RxData(), linkframe::kRecordLength);
-                SendBuilt(&CommSession::BuildAnseFrame);
-                if (!Modem()) {
-                    GoTo(99);
-                } else {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(Scaled(200)));
-                    GoTo(14);
-                }
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
-            }
+        case 12:
+            Expect({{"RSOR", [this] {
+                         Step();
+                         std::memcpy(CommJob.ControlOutput.data(), RxData(), linkframe::kRecordLength);
+                         SendBuilt(&CommSession::BuildAnseFrame);
+                         if (!Modem()) {
+                             GoTo(99);
+                         } else {
+                             std::this_thread::sleep_for(std::chrono::milliseconds(Scaled(200)));
+                             GoTo(14);
+                         }
+                     }}});
             break;
-        }
-        case 14: {
+        case 14:
+            // A terminal with nothing more to say is sent our END_.
             if (RecvFrame(CommJob.PortNo) != 1) {
                 SendBuilt(&CommSession::BuildEndFrame);
                 GoTo(13);
                 break;
             }
-            const std::uint8_t* f = CommLink.rxBuf.data();
-            if (linkframe::FrameHasWord(f, CommLink.rxLen, "END_")) {
-                SendBuilt(&CommSession::BuildAnseFrame);
-                SendBuilt(&CommSession::BuildDscrFrame);
-                GoTo(15);
-            } else if (linkframe::FrameHasWord(f, CommLink.rxLen, "DSCR")) {
-                AnswerDscr();
-                GoTo(99);
-            } else {
-                NoAnswer();
-            }
+            Answer({{"END_", [this] { AnswerEnd(15); }}}, OnDscr::Close);
             break;
-        }
-        case 13: {
-            const auto w = Await({"END_", "ANSE_", "DSCR"});
-            if (Is(w, "END_")) {
-                SendBuilt(&CommSession::BuildAnseFrame);
-                SendBuilt(&CommSession::BuildDscrFrame);
-                GoTo(15);
-            } else if (Is(w, "ANSE_")) {
-                SendBuilt(&CommSession::BuildDscrFrame);
-                GoTo(15);
-            } else if (Is(w, "DSCR")) {
-                AnswerDscr();
-                GoTo(99);
-            } else {
-                NoAnswer();
-            }
+        case 13:
+            // Our END_ may cross the terminal's own.
+            Expect({{"END_", [this] { AnswerEnd(15); }}, {"ANSE_", [this] { SendDisconnect(15); }}},
+                   OnDscr::Close);
             break;
-        }
         case 15:
             AwaitDisconnectAck();
             break;
@@ -390,6 +337,8 @@ int CommSession::RunControlOutputSequence() {
     }
     return 1;
 }
+
+// ---- sensor block and release ----
 
 int CommSession::RunSensorBlockSequence() {
     switch (CommState()) {
@@ -397,59 +346,52 @@ int CommSession::RunSensorBlockSequence() {
             CommJob.Result = kCommSuccess;
             [[fallthrough]];
         case 13:
-            if (CommJob.SensorCount > 0) {
-                ShowText(kCtlProgress2, CommJob.Operation == kCommSensorRelease
-                                            ? "センサ閉塞解除コマンド送信中・・・"
-                                            : "センサ閉塞コマンド送信中・・・");
-                while (CommJob.SensorIndex < CommJobData::kSensorEntries &&
-                       CommJob.SensorEntries[static_cast<std::size_t>(CommJob.SensorIndex)][0] == 0) {
-                    ++CommJob.SensorIndex;
-                }
-                if (CommJob.SensorIndex >= CommJobData::kSensorEntries) {
-                    CommJob.SensorCount = 0;
-                } else {
-                    const auto& entry = CommJob.SensorEntries[static_cast<std::size_t>(CommJob.SensorIndex)];
-                    const int length = BuildFrame(
-                        CommJob.Operation == kCommSensorRelease ? "RCRM" : "RCSM",
-                        std::span<const std::uint8_t>(entry.data(), linkframe::kSensorEntryLength));
-                    ++CommJob.SensorIndex;
-                    --CommJob.SensorCount;
-                    Step();
-                    Send(length);
-                    GoTo(12);
-                    break;
-                }
-            }
-            if (!Modem()) {
-                GoTo(99);
+            if (SendNextSensor()) {
+                GoTo(12);
             } else {
-                SendBuilt(&CommSession::BuildEndFrame);
-                GoTo(14);
+                EndExchange(14);
             }
             break;
-        case 12: {
-            int outcome = 0;
-            if (!AwaitCommandAck(true, outcome) || outcome == 0) {
-                break;
-            }
-            if (outcome == 2) {
-                AuthRefused(14);
-            } else {
+        case 12:
+            if (AwaitAck(Refusals::Auth, 14)) {
                 GoTo(13);
             }
             break;
-        }
         case 14:
-            AwaitAckThenDisconnect(15, false);
-            break;
         case 15:
-            AwaitDisconnectAck();
+            CloseHandshake(14);
             break;
         default:
             break;
     }
     return 1;
 }
+
+bool CommSession::SendNextSensor() {
+    if (CommJob.SensorCount <= 0) {
+        return false;
+    }
+    ShowText(kCtlProgress2, CommJob.Operation == kCommSensorRelease ? "センサ閉塞解除コマンド送信中・・・"
+                                                                    : "センサ閉塞コマンド送信中・・・");
+    while (CommJob.SensorIndex < CommJobData::kSensorEntries &&
+           CommJob.SensorEntries[static_cast<std::size_t>(CommJob.SensorIndex)][0] == 0) {
+        ++CommJob.SensorIndex;
+    }
+    if (CommJob.SensorIndex >= CommJobData::kSensorEntries) {
+        CommJob.SensorCount = 0;
+        return false;
+    }
+    const auto& entry = CommJob.SensorEntries[static_cast<std::size_t>(CommJob.SensorIndex)];
+    const int length = BuildFrame(CommJob.Operation == kCommSensorRelease ? "RCRM" : "RCSM",
+                                  std::span<const std::uint8_t>(entry.data(), linkframe::kSensorEntryLength));
+    ++CommJob.SensorIndex;
+    --CommJob.SensorCount;
+    Step();
+    Send(length);
+    return true;
+}
+
+// ---- history and error-log pages ----
 
 void CommSession::StorePage(CommJobData::Slot* pages, int& count) {
     if (count >= CommJobData::kPages) {
@@ -467,169 +409,83 @@ void CommSession::ShowPageProgress(int total) {
     ShowText(kCtlProgress2, text::StrPrintf("%d／%d 取得中", pageCounter_, total));
 }
 
-// The first page of a history or error-log read: its first two data bytes are the page total.
-void CommSession::FirstPage(CommJobData::Slot* pages, int& count) {
+// A page of a history or error-log read is stored and acknowledged; the first two data bytes of every page
+// are the page total, and the first page sets the progress range from them.
+void CommSession::TakePage(CommJobData::Slot* pages, int& count, bool first, int next) {
     const std::uint8_t* data = RxData();
     const int total = (data[0] << 8) | data[1];
-    SetProgressRange(total);
-    progressCounter_ = 0;
+    if (first) {
+        SetProgressRange(total);
+        progressCounter_ = 0;
+    }
     StorePage(pages, count);
     ShowPageProgress(total);
-}
-
-void CommSession::NextPage(CommJobData::Slot* pages, int& count) {
-    const std::uint8_t* data = RxData();
-    StorePage(pages, count);
-    ShowPageProgress((data[0] << 8) | data[1]);
-}
-
-// END_ after the pages, or instead of any page (the terminal holds none): acknowledged, and on the modem
-// line the disconnect handshake follows.
-void CommSession::PagesEnded(int modemNext) {
     SendBuilt(&CommSession::BuildAnseFrame);
-    if (!Modem()) {
-        GoTo(99);
-        return;
-    }
-    SendBuilt(&CommSession::BuildDscrFrame);
-    GoTo(modemNext);
+    GoTo(next);
 }
 
 int CommSession::RunHistorySequence() {
     switch (CommState()) {
         case 10:
-            CommJob.Result = kCommSuccess;
-            SendBuilt(&CommSession::BuildLgdrFrame);
+            StartExchange(&CommSession::BuildLgdrFrame);
             ShowText(kCtlProgress2, "発信履歴取得コマンド送信中・・・");
-            GoTo(11);
             break;
-        case 11: {
-            const auto w = Await({"ANSE_", "ANSE2", "INFO", "DSCR"});
-            if (Is(w, "ANSE_")) {
+        case 11:
+            if (AwaitAck(Refusals::AuthOrInfo, 14)) {
                 GoTo(12);
-            } else if (Is(w, "ANSE2") || Is(w, "INFO")) {
-                RefusedOrInfo(Is(w, "ANSE2"), 14);
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
             }
             break;
-        }
         case 12:
-        case 13: {
-            const auto w = Await({"END_", "LGDA", "DSCR"});
-            if (Is(w, "END_")) {
-                PagesEnded(15);
-            } else if (Is(w, "LGDA")) {
-                if (CommState() == 12) {
-                    FirstPage(CommJob.HistoryBuf.data(), CommJob.HistoryPages);
-                } else {
-                    NextPage(CommJob.HistoryBuf.data(), CommJob.HistoryPages);
-                }
-                SendBuilt(&CommSession::BuildAnseFrame);
-                GoTo(13);
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
-            }
+        case 13:
+            Expect({{"END_", [this] { AnswerEnd(15); }},
+                    {"LGDA", [this] {
+                         TakePage(CommJob.HistoryBuf.data(), CommJob.HistoryPages, CommState() == 12, 13);
+                     }}});
             break;
-        }
         case 14:
-            AwaitAckThenDisconnect(15, false);
-            break;
         case 15:
-            AwaitDisconnectAck();
+            CloseHandshake(14);
             break;
         default:
             break;
     }
     return 1;
-}
-
-void CommSession::FirstErrorLogPage() {
-    FirstPage(CommJob.ErrorLogBuf.data(), CommJob.ErrorLogPages);
-    SendBuilt(&CommSession::BuildAnseFrame);
-    GoTo(12);
 }
 
 int CommSession::RunErrorLogSequence() {
+    const auto page = [this](bool first) {
+        return Reply{"LGNA", [this, first] {
+                         TakePage(CommJob.ErrorLogBuf.data(), CommJob.ErrorLogPages, first, 12);
+                     }};
+    };
+    const Reply end{"END_", [this] { AnswerEnd(14); }};
     switch (CommState()) {
         case 10:
-            CommJob.Result = kCommSuccess;
             logAckSeen_ = false;
-            SendBuilt(&CommSession::BuildLgnrFrame);
+            StartExchange(&CommSession::BuildLgnrFrame);
             ShowText(kCtlProgress2, "エラーログ取得コマンド送信中・・・");
-            GoTo(11);
             break;
-        case 11: {
+        case 11:
             // Once the request was acknowledged, a first page (or END_) that comes a tick late is still
             // taken: asking again while the terminal sends would only start the pages over.
-            const auto w = logAckSeen_ ? Await({"LGNA", "END_", "DSCR"}) : Await({"ANSE_", "ANSE2", "DSCR"});
-            if (Is(w, "ANSE_")) {
+            if (!logAckSeen_) {
+                if (!AwaitAck(Refusals::Auth, 13)) {
+                    break;
+                }
                 // The first page follows the acknowledgement at once: read it on the same tick.
                 logAckSeen_ = true;
-                const auto next = Await({"LGNA", "END_", "DSCR"});
-                if (Is(next, "LGNA")) {
-                    FirstErrorLogPage();
-                } else if (Is(next, "END_")) {
-                    PagesEnded(14);
-                } else if (Is(next, "DSCR")) {
-                    PeerDisconnected();
-                } else {
-                    NoAnswer();
-                }
-            } else if (Is(w, "LGNA")) {
-                FirstErrorLogPage();
-            } else if (Is(w, "END_")) {
-                PagesEnded(14);
-            } else if (Is(w, "ANSE2")) {
-                AuthRefused(13);
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
             }
+            Expect({page(true), end});
             break;
-        }
-        case 12: {
-            const auto w = Await({"END_", "LGNA", "DSCR"});
-            if (Is(w, "END_")) {
-                PagesEnded(14);
-            } else if (Is(w, "LGNA")) {
-                NextPage(CommJob.ErrorLogBuf.data(), CommJob.ErrorLogPages);
-                SendBuilt(&CommSession::BuildAnseFrame);
-            } else if (Is(w, "DSCR")) {
-                PeerDisconnected();
-            } else {
-                NoAnswer();
-            }
+        case 12:
+            Expect({end, page(false)});
             break;
-        }
         case 13:
-            AwaitAckThenDisconnect(14, false);
-            break;
         case 14:
-            AwaitDisconnectAck();
+            CloseHandshake(13);
             break;
         default:
             break;
     }
-    return 1;
-}
-
-int CommSession::RunTimeSetSequence() {
-    WriteDebugLog("STS:%d", 1, CommState());
-    if (CommState() != 10) {
-        // The clock setting knows no refusal: an ANSE2 runs the countdown like a missing answer.
-        SingleCommandTail(false);
-        return 1;
-    }
-    ShowText(kCtlProgress2, "時刻設定コマンド送信中・・・");
-    CommJob.Result = kCommSuccess;
-    SendBuilt(&CommSession::BuildSttmFrame);
-    Step();
-    GoTo(11);
     return 1;
 }
