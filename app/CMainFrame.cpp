@@ -55,6 +55,6 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::BringToFront() {
-    ShowWindow(true);
+    BringWindowToTop();
     SetFocus();
 }

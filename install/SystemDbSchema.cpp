@@ -31,10 +31,11 @@ const sql::TableDef& TermInfoTableDef() {
 }
 
 const sql::TableDef& UserTableDef() {
-    // Names up to 32 and passwords up to 16 CP932 bytes; the two numbers are 16-bit in the record.
+    // Names up to 32 CP932 bytes; the two numbers are 16-bit in the record. A password is kept as its salted
+    // hash in libsodium's string form (up to 127 characters), never in the clear, so its column is that wide.
     static const sql::TableDef def{"M_USER",
                                    {{"USER_NAME", "TEXT(32)", true},
-                                    {"USER_PASS", "TEXT(16)"},
+                                    {"USER_PASS", "TEXT(128)"},
                                     {"USER_KENGEN", "INT"},
                                     {"USER_DSPFLG", "INT"}},
                                    {"USER_NAME"}};

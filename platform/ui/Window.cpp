@@ -235,6 +235,15 @@ void Window::ShowWindow(bool show) {
         widget_->setVisible(show);
 }
 
+void Window::BringWindowToTop() {
+    if (!widget_)
+        return;
+    ShowWindow(true);
+    widget_->setWindowState((widget_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    widget_->raise();
+    widget_->activateWindow();
+}
+
 bool Window::IsWindowVisible() const {
     return widget_ && widget_->isVisible();
 }

@@ -67,6 +67,8 @@ class Window {
     bool IsWindowEnabled() const;
     void ShowWindow(bool show);
     bool IsWindowVisible() const;
+    // Restores a minimised window, shows it and makes it the active one, above the other windows.
+    void BringWindowToTop();
     virtual void SetWindowText(std::string_view text);
     virtual std::string GetWindowText() const;
     void SetFocus();

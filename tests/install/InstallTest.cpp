@@ -130,10 +130,13 @@ TEST_F(InstallerTest, TablesTakeWhatTheProgramWritesAndRefuseWhatDoesNotFit) {
     EXPECT_THROW(conn.Execute("INSERT INTO M_TERMINFO VALUES (" + marks + ")", longId), sql::Error);
 
     conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"o'neil 担当者", "pass%_16bytes___", "1", "1"});
+    // A password is stored as its salted hash in libsodium's string form, up to 127 characters.
+    conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"hash", std::string(127, 'h'), "1", "1"});
     EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"O'NEIL 担当者", "x", "0", "1"}),
                  sql::Error);
-    EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", "12345678901234567", "0", "1"}),
-                 sql::Error);
+    EXPECT_THROW(
+        conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", std::string(129, 'h'), "0", "1"}),
+        sql::Error);
     EXPECT_THROW(conn.Execute("INSERT INTO M_USER VALUES (?, ?, ?, ?)", {"u", "p", "x", "1"}), sql::Error);
 }
 

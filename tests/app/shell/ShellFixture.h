@@ -31,7 +31,6 @@ class ShellFixture : public ::testing::Test {
         ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         install::SystemDbInstaller::Install(folder_.Root());
         install::SettingsFileInstaller::Install(folder_.Root());
-        WidenPasswordColumn();
         script_.Install();
         Settings = AppSettings{};
         CurrentUser = USER_REC{};
@@ -43,17 +42,6 @@ class ShellFixture : public ::testing::Test {
         for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn}) {
             slot->Reset();
         }
-    }
-
-    // A stored password is a hash of about a hundred characters; an installed M_USER narrower than that is
-    // widened here so that these tests see the screens, not the column.
-    void WidenPasswordColumn() const {
-        sql::Connection conn;
-        conn.Open(folder_.Path("MDB/KR7720RMT.MDB"));
-        conn.Execute("DROP TABLE M_USER");
-        conn.Execute(
-            "CREATE TABLE M_USER (USER_NAME TEXT COLLATE NOCASE NOT NULL CONSTRAINT pkey PRIMARY KEY, "
-            "USER_PASS TEXT, USER_KENGEN INTEGER, USER_DSPFLG INTEGER)");
     }
 
     // Rows written straight into M_USER of the installed database (hashing each would make the tests slow).

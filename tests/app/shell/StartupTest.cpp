@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <atomic>
 
 #include "app/CLoginDlg.h"
@@ -291,9 +292,12 @@ TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
 TEST_F(StartupTest, RunningInstanceComesToTheFrontWhenAsked) {
     CQN_KR7720RmtPcApp app(ProgramPath());
     ASSERT_TRUE(app.InitInstance());
-    app.MainFrame()->ShowWindow(false);
+    app.MainFrame()->Widget()->showMinimized();
+    ASSERT_TRUE(app.MainFrame()->Widget()->isMinimized());
     EXPECT_TRUE(os::RequestFront(CQN_KR7720RmtPcApp::kAppTitle));
-    EXPECT_TRUE(ui::test::RunUntil([&] { return app.MainFrame()->IsWindowVisible(); }, 3000));
+    EXPECT_TRUE(ui::test::RunUntil(
+        [&] { return app.MainFrame()->IsWindowVisible() && !app.MainFrame()->Widget()->isMinimized(); },
+        3000));
     app.ExitInstance();
 }
 
