@@ -23,7 +23,7 @@ std::string IntegerColumn(const std::string& quoted, long long low, long long hi
            " BETWEEN " + std::to_string(low) + " AND " + std::to_string(high) + "))";
 }
 
-// The column's type and checks, refusing what the original engine refused.
+// The column's type and checks, refusing what the Access database engine refused.
 std::string ColumnType(const ColumnDef& column) {
     const std::string quoted = QuoteIdent(column.name);
     const std::string type = Upper(column.type);
@@ -67,7 +67,7 @@ std::string CreateTableSql(const TableDef& table) {
         text += first ? "" : ", ";
         first = false;
         text += QuoteIdent(column.name) + ' ' + ColumnType(column);
-        // SQLite would let NULL into a text key; the original engine did not.
+        // SQLite would let NULL into a text key; the Access database engine did not.
         if (column.notNull || IsKeyColumn(table, column.name)) {
             text += " NOT NULL";
         }

@@ -142,7 +142,7 @@ class Recordset {
     std::size_t rowCount_ = 0;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;
-    // After Delete the cursor stands on the removed row, as on the original client-side cursor: Field fails
+    // After Delete the cursor stands on the removed row, as on an ADO client-side cursor: Field fails
     // and the next MoveNext lands on the row that followed it.
     bool onDeleted_ = false;
 };

@@ -1,4 +1,4 @@
-// Access column types turned into SQLite DDL: what the original engine refused is refused here too.
+// Access column types turned into SQLite DDL: what the Access database engine refused is refused here too.
 #include "platform/sql/Schema.h"
 
 #include <gtest/gtest.h>
