@@ -51,6 +51,7 @@ function(quilmar_test target)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 300)
 endfunction()
