@@ -2,62 +2,30 @@
 
 #include <cerrno>
 #include <fstream>
+#include <string_view>
 #include <system_error>
-#include <vector>
 
+#include "app/core/SettingsKeys.h"
 #include "install/NewFile.h"
 #include "platform/text/Text.h"
 
 namespace install {
 
-namespace {
-
-struct Entry {
-    const char* key;
-    const char* value;
-};
-
-struct Section {
-    const char* name;
-    std::vector<Entry> entries;
-};
-
-// The sections in the order of the settings record's fields, each key at the value the program uses when the
-// key is absent; the section [CardReader] and its key are spelt as the program reads them.
-const std::vector<Section>& Defaults() {
-    static const std::vector<Section> sections = {
-        {"PCMODE", {{"PcMode", "0"}}},
-        {"COMM", {{"CommMode", "0"}, {"PortNo", "1"}}},
-        {"COMBPS", {{"Bps", "4"}}},
-        {"MODEM", {{"Cmd01", "ATB0E0L3M2TQ0V1X1&K0&P1"}, {"Cmd02", "AT%C0+MS=0,0,300,300"}}},
-        {"CODE", {{"Code", "9846"}}},
-        {"LOG", {{"Log", "0"}}},
-        {"TYPEC", {{"SysCode", "FFFF"}, {"SvcCode1", "FFFF"}, {"IdOffset", "0"}}},
-        {"FTP",
-         {{"FtpPortno", "17000"},
-          {"FtpLoginname", "LX-PB4471"},
-          {"FtpPassword", "LX-PB4471"},
-          {"FtpTimeOut", "5000"}}},
-        {"DEBUG", {{"TraceLog", "0"}}},
-        {"CardReader", {{"CARDREADER", "0"}}},
-        // The administrator account's factory values; the program replaces the password by its hash after
-        // first use.
-        {"ADMIN", {{"Name", "mordakine"}, {"Password", "tolvink"}}},
-    };
-    return sections;
-}
-
-}  // namespace
-
 std::string SettingsFileInstaller::Content() {
+    // Every key at the value the program takes when it is absent, a blank line after each section.
     std::string utf8;
-    for (const Section& section : Defaults()) {
-        utf8 += std::string("[") + section.name + "]\r\n";
-        for (const Entry& entry : section.entries) {
-            utf8 += std::string(entry.key) + "=" + entry.value + "\r\n";
+    std::string_view section;
+    for (const settings_keys::SettingKey& k : settings_keys::kSettingKeys) {
+        if (k.section != section) {
+            if (!section.empty()) {
+                utf8 += "\r\n";
+            }
+            section = k.section;
+            utf8 += "[" + std::string(section) + "]\r\n";
         }
-        utf8 += "\r\n";
+        utf8 += std::string(k.key) + "=" + std::string(k.fallback) + "\r\n";
     }
+    utf8 += "\r\n";
     return text::ToCp932(utf8);
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/AppState.h"
 #include "app/core/PasswordHash.h"
 #include "app/core/ProfileFile.h"
+#include "app/core/SettingsKeys.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -21,32 +22,33 @@ struct HexField {
 };
 using Field = std::variant<std::int16_t AppSettings::*, std::int32_t AppSettings::*, HexField, TextField>;
 
+using settings_keys::KeyNamed;
+using settings_keys::SettingKey;
+
 struct Key {
-    const char* section;
-    const char* key;
-    const char* fallback;
+    const SettingKey* entry;
     Field field;
 };
 
-// The keys in the order they are read.
+// The keys in the order they are read, each bound to its field of the settings record.
 const std::array<Key, 17> kKeys{{
-    {"PCMODE", "PcMode", "0", &AppSettings::PcMode},
-    {"COMM", "CommMode", "0", &AppSettings::CommMode},
-    {"COMM", "PortNo", "1", &AppSettings::PortNo},
-    {"MODEM", "Cmd01", "ATB0E0L3M2TQ0V1X1&K0&P1", TextField{&AppSettings::Cmd01, AppSettings::kCmdBytes}},
-    {"MODEM", "Cmd02", "AT%C0+MS=0,0,300,300", TextField{&AppSettings::Cmd02, AppSettings::kCmdBytes}},
-    {"LOG", "Log", "0", &AppSettings::Log},
-    {"CODE", "Code", "9846", TextField{&AppSettings::Code, AppSettings::kCodeBytes}},
-    {"COMBPS", "Bps", "4", &AppSettings::Bps},
-    {"TYPEC", "SysCode", "FFFF", HexField{&AppSettings::SysCode}},
-    {"TYPEC", "SvcCode1", "FFFF", HexField{&AppSettings::SvcCode1}},
-    {"TYPEC", "IdOffset", "0", &AppSettings::IdOffset},
-    {"FTP", "FtpPortno", "17000", &AppSettings::FtpPortno},
-    {"FTP", "FtpLoginname", "LX-PB4471", TextField{&AppSettings::FtpLoginname, AppSettings::kFtpTextBytes}},
-    {"FTP", "FtpPassword", "LX-PB4471", TextField{&AppSettings::FtpPassword, AppSettings::kFtpTextBytes}},
-    {"FTP", "FtpTimeOut", "5000", &AppSettings::FtpTimeOut},
-    {"DEBUG", "TraceLog", "0", &AppSettings::TraceLog},
-    {"CardReader", "CARDREADER", "0", &AppSettings::CardReader},
+    {KeyNamed("PcMode"), &AppSettings::PcMode},
+    {KeyNamed("CommMode"), &AppSettings::CommMode},
+    {KeyNamed("PortNo"), &AppSettings::PortNo},
+    {KeyNamed("Cmd01"), TextField{&AppSettings::Cmd01, AppSettings::kCmdBytes}},
+    {KeyNamed("Cmd02"), TextField{&AppSettings::Cmd02, AppSettings::kCmdBytes}},
+    {KeyNamed("Log"), &AppSettings::Log},
+    {KeyNamed("Code"), TextField{&AppSettings::Code, AppSettings::kCodeBytes}},
+    {KeyNamed("Bps"), &AppSettings::Bps},
+    {KeyNamed("SysCode"), HexField{&AppSettings::SysCode}},
+    {KeyNamed("SvcCode1"), HexField{&AppSettings::SvcCode1}},
+    {KeyNamed("IdOffset"), &AppSettings::IdOffset},
+    {KeyNamed("FtpPortno"), &AppSettings::FtpPortno},
+    {KeyNamed("FtpLoginname"), TextField{&AppSettings::FtpLoginname, AppSettings::kFtpTextBytes}},
+    {KeyNamed("FtpPassword"), TextField{&AppSettings::FtpPassword, AppSettings::kFtpTextBytes}},
+    {KeyNamed("FtpTimeOut"), &AppSettings::FtpTimeOut},
+    {KeyNamed("TraceLog"), &AppSettings::TraceLog},
+    {KeyNamed("CARDREADER"), &AppSettings::CardReader},
 }};
 
 // The keys written back, in this order; the FTP port, login name and password keep what the installed file
@@ -56,11 +58,8 @@ constexpr std::array<const char*, 14> kWrittenKeys{
     "Bps",    "SysCode",  "SvcCode1", "IdOffset", "TraceLog", "CARDREADER", "FtpTimeOut"};
 
 // The administrator account lives in the settings file; its password is replaced by its hash after first use.
-constexpr const char* kAdminSection = "ADMIN";
-constexpr const char* kAdminNameKey = "Name";
-constexpr const char* kAdminPasswordKey = "Password";
-constexpr const char* kAdminNameDefault = "mordakine";
-constexpr const char* kAdminPasswordDefault = "tolvink";
+constexpr const SettingKey* kAdminName = KeyNamed("Name");
+constexpr const SettingKey* kAdminPassword = KeyNamed("Password");
 
 template <class... Ts>
 struct Overload : Ts... {
@@ -68,7 +67,7 @@ struct Overload : Ts... {
 };
 
 void ReadKey(const ProfileFile& file, const Key& k, AppSettings& s) {
-    const std::string value = file.Get(k.section, k.key, k.fallback);
+    const std::string value = file.Get(k.entry->section, k.entry->key, k.entry->fallback);
     std::visit(Overload{
                    [&](std::int16_t AppSettings::*m) { s.*m = text::WrapI16(text::AtoI(value)); },
                    [&](std::int32_t AppSettings::*m) { s.*m = text::AtoI(value); },
@@ -91,9 +90,9 @@ std::string WrittenValue(const Key& k, const AppSettings& s) {
         k.field);
 }
 
-const Key& KeyNamed(std::string_view name) {
+const Key& BoundKey(std::string_view name) {
     for (const Key& k : kKeys) {
-        if (name == k.key) {
+        if (name == k.entry->key) {
             return k;
         }
     }
@@ -120,8 +119,8 @@ int LoadSettings() {
     for (const Key& k : kKeys) {
         ReadKey(file, k, Settings);
     }
-    Settings.AdminName = file.Get(kAdminSection, kAdminNameKey, kAdminNameDefault);
-    Settings.AdminPassword = file.Get(kAdminSection, kAdminPasswordKey, kAdminPasswordDefault);
+    Settings.AdminName = file.Get(kAdminName->section, kAdminName->key, kAdminName->fallback);
+    Settings.AdminPassword = file.Get(kAdminPassword->section, kAdminPassword->key, kAdminPassword->fallback);
     return 1;
 }
 
@@ -132,13 +131,13 @@ int SaveSettings() {
         return 1;
     }
     for (const char* name : kWrittenKeys) {
-        const Key& k = KeyNamed(name);
-        file.Set(k.section, k.key, WrittenValue(k, Settings));
+        const Key& k = BoundKey(name);
+        file.Set(k.entry->section, k.entry->key, WrittenValue(k, Settings));
     }
     // Only a hash ever replaces what the file holds: the clear factory value is not written out again.
     if (PasswordHash::IsHash(Settings.AdminPassword) &&
-        file.Find(kAdminSection, kAdminPasswordKey) != Settings.AdminPassword) {
-        file.Set(kAdminSection, kAdminPasswordKey, Settings.AdminPassword);
+        file.Find(kAdminPassword->section, kAdminPassword->key) != Settings.AdminPassword) {
+        file.Set(kAdminPassword->section, kAdminPassword->key, Settings.AdminPassword);
     }
     file.Save(path);
     return 1;
