@@ -15,6 +15,7 @@
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
+#include "db/tables/CKihonTable.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
@@ -98,6 +99,8 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
         return Fail("INIファイルが異常です。");
     }
     settingsLoaded_ = true;
+    // A new terminal's basic data takes its line-change PIN from the settings.
+    CKihonTable::SetLineChangePinSource([] { return Settings.LineChangePin; });
     if (!StartThreads()) {
         return false;
     }

@@ -11,6 +11,7 @@ struct AppSettings {
     static constexpr std::size_t kCmdBytes = 255;
     static constexpr std::size_t kCodeBytes = 4;
     static constexpr std::size_t kFtpTextBytes = 16;
+    static constexpr std::size_t kLineChangePinBytes = 8;  // the width of the basic data's line-change PIN
 
     std::int16_t PcMode = 0;     // terminal mode of the current terminal: 0 OLVAR, 1 PD, 2 small, 3 ZUR-2
     std::int16_t CommMode = 0;   // 0 remote (modem), 1 local (serial cable or LAN)
@@ -29,6 +30,8 @@ struct AppSettings {
     std::int16_t FtpTimeOut = 0;  // milliseconds
     std::int16_t TraceLog = 0;    // not 0: daily debug and serial trace logs
     std::int16_t CardReader = 0;  // 1: a card reader/writer is attached
+    // The line-change PIN a newly registered terminal's basic data starts with. A secret: never logged.
+    std::string LineChangePin;
 
     // The administrator account, which is not kept in M_USER. AdminPassword holds either the installed clear
     // value (first use) or its salted hash, which replaces the clear value in the file at exit.

@@ -31,7 +31,7 @@ struct Key {
 };
 
 // The keys in the order they are read, each bound to its field of the settings record.
-const std::array<Key, 17> kKeys{{
+const std::array<Key, 18> kKeys{{
     {KeyNamed("PcMode"), &AppSettings::PcMode},
     {KeyNamed("CommMode"), &AppSettings::CommMode},
     {KeyNamed("PortNo"), &AppSettings::PortNo},
@@ -49,13 +49,14 @@ const std::array<Key, 17> kKeys{{
     {KeyNamed("FtpTimeOut"), &AppSettings::FtpTimeOut},
     {KeyNamed("TraceLog"), &AppSettings::TraceLog},
     {KeyNamed("CARDREADER"), &AppSettings::CardReader},
+    {KeyNamed("LineChangePin"), TextField{&AppSettings::LineChangePin, AppSettings::kLineChangePinBytes}},
 }};
 
 // The keys written back, in this order; the FTP port, login name and password keep what the installed file
 // holds.
-constexpr std::array<const char*, 14> kWrittenKeys{
-    "PcMode", "CommMode", "PortNo",   "Cmd01",    "Cmd02",    "Log",        "Code",
-    "Bps",    "SysCode",  "SvcCode1", "IdOffset", "TraceLog", "CARDREADER", "FtpTimeOut"};
+constexpr std::array<const char*, 15> kWrittenKeys{
+    "PcMode",  "CommMode", "PortNo",   "Cmd01",    "Cmd02",      "Log",        "Code",         "Bps",
+    "SysCode", "SvcCode1", "IdOffset", "TraceLog", "CARDREADER", "FtpTimeOut", "LineChangePin"};
 
 // The administrator account lives in the settings file; its password is replaced by its hash after first use.
 constexpr const SettingKey* kAdminName = KeyNamed("Name");

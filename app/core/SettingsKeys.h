@@ -17,7 +17,7 @@ struct SettingKey {
 
 // The section [CardReader] and its key are spelt as they are read. [ADMIN] holds the administrator account's
 // factory values; the program replaces the password by its hash after first use.
-inline constexpr std::array<SettingKey, 19> kSettingKeys{{
+inline constexpr std::array<SettingKey, 20> kSettingKeys{{
     {"PCMODE", "PcMode", "0"},
     {"COMM", "CommMode", "0"},
     {"COMM", "PortNo", "1"},
@@ -25,6 +25,7 @@ inline constexpr std::array<SettingKey, 19> kSettingKeys{{
     {"MODEM", "Cmd01", "ATB0E0L3M2TQ0V1X1&K0&P1"},
     {"MODEM", "Cmd02", "AT%C0+MS=0,0,300,300"},
     {"CODE", "Code", "9846"},
+    {"CODE", "LineChangePin", "9361"},
     {"LOG", "Log", "0"},
     {"TYPEC", "SysCode", "FFFF"},
     {"TYPEC", "SvcCode1", "FFFF"},

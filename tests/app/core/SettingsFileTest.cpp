@@ -27,7 +27,7 @@ TEST_F(SettingsFileTest, MissingFileReadsNothingAndIsNeverCreated) {
     EXPECT_FALSE(folder_.Exists("KR7720RMT.INI"));
 }
 
-TEST_F(SettingsFileTest, OnlyCommSectionGivesDefaultsAndWritesTheFourteenKeys) {
+TEST_F(SettingsFileTest, OnlyCommSectionGivesDefaultsAndWritesTheFifteenKeys) {
     WriteIni("[COMM]\r\nCommMode=1\r\nPortNo=3\r\n");
     ASSERT_EQ(LoadSettings(), 1);
     EXPECT_EQ(Settings.CommMode, 1);
@@ -44,6 +44,7 @@ TEST_F(SettingsFileTest, OnlyCommSectionGivesDefaultsAndWritesTheFourteenKeys) {
     EXPECT_EQ(Settings.FtpPassword, "LX-PB4471");
     EXPECT_EQ(Settings.FtpTimeOut, 5000);
     EXPECT_EQ(Settings.CardReader, 0);
+    EXPECT_EQ(Settings.LineChangePin, "9361");
     EXPECT_EQ(Settings.AdminName, "mordakine");
 
     ASSERT_EQ(SaveSettings(), 1);
@@ -51,7 +52,7 @@ TEST_F(SettingsFileTest, OnlyCommSectionGivesDefaultsAndWritesTheFourteenKeys) {
     for (const char* line :
          {"[PCMODE]\r\nPcMode=0\r\n", "CommMode=1\r\nPortNo=3\r\n",
           "[MODEM]\r\nCmd01=ATB0E0L3M2TQ0V1X1&K0&P1\r\n", "Cmd02=AT%C0+MS=0,0,300,300\r\n",
-          "[LOG]\r\nLog=0\r\n", "[CODE]\r\nCode=9846\r\n", "[COMBPS]\r\nBps=4\r\n",
+          "[LOG]\r\nLog=0\r\n", "[CODE]\r\nCode=9846\r\nLineChangePin=9361\r\n", "[COMBPS]\r\nBps=4\r\n",
           "[TYPEC]\r\nSysCode=FFFF\r\nSvcCode1=FFFF\r\nIdOffset=0\r\n", "[DEBUG]\r\nTraceLog=0\r\n",
           "[CardReader]\r\nCARDREADER=0\r\n", "[FTP]\r\nFtpTimeOut=5000\r\n"}) {
         EXPECT_NE(ini.find(line), std::string::npos) << line << " in\n" << ini;
@@ -101,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"QuotedValueLosesItsQuotes", "[MODEM]\nCmd01=\"ATZ\"\n",
                  [](const AppSettings& s) { EXPECT_EQ(s.Cmd01, "ATZ"); }},
         ReadCase{"CommentedKeyIsNotAKey", "[COMM]\n;PortNo=5\n",
-                 [](const AppSettings& s) { EXPECT_EQ(s.PortNo, 1); }}),
+                 [](const AppSettings& s) { EXPECT_EQ(s.PortNo, 1); }},
+        ReadCase{"LineChangePinOfTheCodeSection", "[code]\nlinechangepin=0427\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "0427"); }},
+        ReadCase{"LineChangePinKeepsEightCharacters", "[CODE]\nLineChangePin=123456789\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "12345678"); }},
+        ReadCase{"LineChangePinInAnotherSectionIsNotRead", "[COMM]\nLineChangePin=1111\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "9361"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, WritingKeepsOtherLinesAndRewritesValuesInTheirForm) {
@@ -116,6 +123,18 @@ TEST_F(SettingsFileTest, WritingKeepsOtherLinesAndRewritesValuesInTheirForm) {
               std::string::npos)
         << ini;
     EXPECT_NE(ini.find("PcMode=65535"), std::string::npos);
+}
+
+TEST_F(SettingsFileTest, LineChangePinIsWrittenBackAsRead) {
+    WriteIni("[CODE]\r\nCode=1111\r\nLineChangePin=2580\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.LineChangePin, "2580");
+    ASSERT_EQ(SaveSettings(), 1);
+    EXPECT_NE(ReadIni().find("[CODE]\r\nCode=1111\r\nLineChangePin=2580\r\n"), std::string::npos)
+        << ReadIni();
+    Settings = AppSettings{};
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.LineChangePin, "2580");
 }
 
 TEST_F(SettingsFileTest, FileDeletedWhileRunningIsNotRecreated) {

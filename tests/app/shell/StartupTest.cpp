@@ -11,6 +11,7 @@
 #include "app/core/OpeLogLine.h"
 #include "cards/CCardReaderTh.h"
 #include "db/TermList.h"
+#include "db/tables/CKihonTable.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
@@ -179,6 +180,22 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
     EXPECT_TRUE(
         ui::test::RunUntil([] { return !CardReaderThread->IsRunning() && !PrintThread->IsRunning(); }, 3000))
         << "both threads took their quit message";
+}
+
+TEST_F(StartupTest, NewTerminalBasicDataTakesTheLineChangePinOfTheSettings) {
+    std::string ini = text::FromCp932(folder_.Read("KR7720RMT.INI"));
+    const std::string installed = "LineChangePin=9361\r\n";
+    ASSERT_NE(ini.find(installed), std::string::npos) << ini;
+    ini.replace(ini.find(installed), installed.size(), "LineChangePin=4721\r\n");
+    folder_.Write("KR7720RMT.INI", text::ToCp932(ini));
+
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    KIHON_REC rec;
+    CKihonTable().InitRecord(&rec);
+    EXPECT_EQ(rec.LINE_CHANGE_ANSHO, "4721");
+    app.ExitInstance();
+    CKihonTable::SetLineChangePinSource(nullptr);
 }
 
 TEST_F(StartupTest, ClockBlinksItsColonAndCaptionNamesTheTerminalMode) {
