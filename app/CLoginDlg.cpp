@@ -7,6 +7,7 @@
 #include "app/core/HelpPage.h"
 #include "app/core/OperationLog.h"
 #include "app/core/PasswordHash.h"
+#include "db/TermList.h"
 #include "platform/text/Text.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -120,7 +121,7 @@ void CLoginDlg::OnOK() {
     CurrentUser = user;
     const int form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM).GetCurSel();
     Settings.CommMode = static_cast<std::int16_t>(form);
-    if (CurrentTermId.empty()) {
+    if (CurrentTerminal.TERM_ID.empty()) {
         Settings.PcMode = 0;
     }
     OpeLogEntry entry;

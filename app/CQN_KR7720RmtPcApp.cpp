@@ -62,7 +62,7 @@ bool CQN_KR7720RmtPcApp::Fail(const char* message) {
 bool CQN_KR7720RmtPcApp::InitInstance() {
     Settings = AppSettings{};
     CurrentUser = USER_REC{};
-    CurrentTermId.clear();
+    CurrentTerminal = TERMINFO_REC{};
     CurrentTermDisplayId.clear();
     CurrentTermName.clear();
     AppFolder.clear();

@@ -11,6 +11,7 @@
 #include "app/DlgItem.h"
 #include "app/core/AppState.h"
 #include "app/core/TimeStamp.h"
+#include "db/TermList.h"
 #include "platform/text/Text.h"
 #include "platform/ui/App.h"
 #include "platform/ui/Color.h"
@@ -131,7 +132,7 @@ void CQN_KR7720RmtPcView::UpdateFrameTitle() {
         return;
     }
     std::string title = "登録器 メインメニュー";
-    if (!CurrentTermId.empty()) {
+    if (!CurrentTerminal.TERM_ID.empty()) {
         title += text::StrPrintf(" (%s)", TerminalModeName(Settings.PcMode));
     }
     frame->SetWindowText(title);

@@ -8,7 +8,6 @@ AppSettings Settings;
 USER_REC CurrentUser;
 std::array<USER_REC, kUserListCapacity> UserList;
 
-std::string CurrentTermId;
 std::string CurrentTermDisplayId;
 std::string CurrentTermName;
 

@@ -16,8 +16,8 @@ extern AppSettings Settings;
 extern USER_REC CurrentUser;                              // empty USER_NAME: nobody logged in
 extern std::array<USER_REC, kUserListCapacity> UserList;  // listed accounts, unused entries empty
 
-// The selected terminal; CurrentTermId is empty while none is selected.
-extern std::string CurrentTermId;
+// The selected terminal's display ID and name. The terminal itself is CurrentTerminal of the terminal list
+// (db/TermList.h), whose TERM_ID is empty while none is selected.
 extern std::string CurrentTermDisplayId;  // "%-2.2s-%-6.6s" of the ID
 extern std::string CurrentTermName;
 

@@ -92,7 +92,7 @@ TEST_F(LoginDlgTest, AcceptedUserBecomesCurrentAndIsLogged) {
 
 TEST_F(LoginDlgTest, TerminalModeStaysWhileATerminalIsSelected) {
     AddUsers({User("yamada", PasswordHash::Make("pw"), 1)});
-    CurrentTermId = "12345678";
+    CurrentTerminal.TERM_ID = "12345678";
     Settings.PcMode = 3;
     EXPECT_EQ(RunLogin("yamada", "pw"), 0);
     EXPECT_EQ(Settings.PcMode, 3);

@@ -12,6 +12,7 @@
 #include "app/core/AppState.h"
 #include "app/core/PasswordHash.h"
 #include "db/CDbAccess.h"
+#include "db/TermList.h"
 #include "install/SettingsFileInstaller.h"
 #include "install/SystemDbInstaller.h"
 #include "platform/ui/Dialog.h"
@@ -34,7 +35,7 @@ class ShellFixture : public ::testing::Test {
         script_.Install();
         Settings = AppSettings{};
         CurrentUser = USER_REC{};
-        CurrentTermId.clear();
+        CurrentTerminal = TERMINFO_REC{};
     }
     void TearDown() override {
         script_.Uninstall();

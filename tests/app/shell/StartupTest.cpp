@@ -213,13 +213,13 @@ TEST_F(StartupTest, ClockBlinksItsColonAndCaptionNamesTheTerminalMode) {
 
     const std::vector<std::pair<int, std::string>> modes{
         {0, "OLVARモード"}, {1, "PDモード"}, {2, "小型送信機モード"}, {3, "ZUR-2モード"}, {7, "ZUR-2モード"}};
-    CurrentTermId = "12345678";
+    CurrentTerminal.TERM_ID = "12345678";
     for (const auto& [mode, name] : modes) {
         Settings.PcMode = static_cast<std::int16_t>(mode);
         View::UpdateFrameTitle();
         EXPECT_EQ(app.MainFrame()->GetWindowText(), "登録器 メインメニュー (" + name + ")");
     }
-    CurrentTermId.clear();
+    CurrentTerminal = TERMINFO_REC{};
     View::UpdateFrameTitle();
     EXPECT_EQ(app.MainFrame()->GetWindowText(), "登録器 メインメニュー");
     app.ExitInstance();
