@@ -96,6 +96,8 @@ bool FtpClient::Open(const std::string& agent) {
     curl_easy_setopt(Handle(curl_), CURLOPT_XFERINFOFUNCTION, &FtpClient::Progress);
     curl_easy_setopt(Handle(curl_), CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(Handle(curl_), CURLOPT_TRANSFERTEXT, 0L);
+    // Active mode: we name our data port to the terminal's server instead of asking it to listen.
+    curl_easy_setopt(Handle(curl_), CURLOPT_FTPPORT, "-");
     abort_ = false;
     return true;
 }

@@ -81,6 +81,34 @@ TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
     EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
 }
 
+TEST_F(FtpClientTest, TransfersOpenTheirDataConnectionInActiveMode) {
+    // A terminal's FTP server is reached in active mode: the client names its own data port (PORT or
+    // EPRT) and never asks the server to listen (PASV or EPSV). The server's debug log shows the commands.
+    const int port = FreeTcpPort();
+    const fs::path log = dir_ / "commands.log";
+    PeerProcess server({"/bin/sh", "-c",
+                        "exec /usr/bin/python3 -m pyftpdlib -D -i 127.0.0.1 -p " + std::to_string(port) +
+                            " -d '" + (dir_ / "server").string() + "' -u user -P pw -w 2>'" + log.string() +
+                            "'"});
+    ASSERT_TRUE(WaitForTcpPort(port, 10000));
+    WriteAll(dir_ / "server" / "in.dat", "records");
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ASSERT_EQ(client.Connect({"127.0.0.1", static_cast<std::uint16_t>(port), "user", "pw", 5000}),
+              ftp::Status::Ok);
+    ASSERT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string()), ftp::Status::Ok)
+        << client.LastErrorText();
+    ASSERT_EQ(client.Put((dir_ / "local" / "in.dat").string(), "out.dat"), ftp::Status::Ok)
+        << client.LastErrorText();
+    EXPECT_EQ(ReadAll(dir_ / "server" / "out.dat"), "records");
+    const std::string commands = ReadAll(log);
+    EXPECT_TRUE(commands.find("<- PORT ") != std::string::npos ||
+                commands.find("<- EPRT ") != std::string::npos)
+        << commands;
+    EXPECT_EQ(commands.find("<- PASV"), std::string::npos) << commands;
+    EXPECT_EQ(commands.find("<- EPSV"), std::string::npos) << commands;
+}
+
 TEST_F(FtpClientTest, ConnectFailuresHaveTheirKinds) {
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
