@@ -186,7 +186,9 @@ void CUserRegDlg::OnGridRowChange(int /*row*/, int newRow, bool& keep) {
 }
 
 int CUserRegDlg::CollectUser(USER_REC& out) {
-    const std::string name = GetDlgItemText(IDC_NAME);
+    // Names are read back from the table without their outer blanks; they are stored and compared the same
+    // way, or "abc " would pass the duplicate check as a second "abc" that no update or delete ever reaches.
+    const std::string name(text::Trim(GetDlgItemText(IDC_NAME)));
     const std::string password = GetDlgItemText(IDC_PASSWORD);
     const std::string confirm = GetDlgItemText(IDC_CONFIRM);
     std::string missing;

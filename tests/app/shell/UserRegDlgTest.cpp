@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UserRegRefusalTest,
     ::testing::Values(
         RefusalCase{"Duplicate", true, "yamada", "a", "a", "同名のユーザがすでに存在します"},
+        RefusalCase{"DuplicateWithOuterBlanks", true, " yamada ", "a", "a", "同名のユーザがすでに存在します"},
+        RefusalCase{"NameOfBlanksOnly", true, "   ", "a", "a", "未入力の項目があります\n\nユーザ\n"},
         RefusalCase{"AllMissing", true, "", "", "",
                     "未入力の項目があります\n\nユーザ\nパスワード\n確認パスワード"},
         RefusalCase{"ConfirmationDiffers", true, "kato", "a", "b", "確認パスワードが違います"},
