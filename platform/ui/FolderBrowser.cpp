@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace ui {
 
@@ -14,15 +15,22 @@ std::optional<std::string> FolderBrowser::Browse(const Window* owner, std::strin
                                                  std::string_view start) {
     if (activeScript != nullptr)
         return activeScript->Respond(title, start);
-    QFileDialog dialog(owner != nullptr ? owner->Widget() : nullptr,
-                       QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-                       QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size())));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // On the heap: a message handled while the browser is up may destroy its owner, and the browser with it.
+    const QPointer<QFileDialog> dialog =
+        new QFileDialog(owner != nullptr ? owner->Widget() : nullptr,
+                        QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                        QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size())));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (dialog.isNull())
         return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    std::optional<std::string> folder;
+    if (accepted && !dialog->selectedFiles().isEmpty())
+        folder = dialog->selectedFiles().first().toStdString();
+    delete dialog.data();
+    return folder;
 }
 
 namespace test {

@@ -83,26 +83,34 @@ int ShowOnUiThread(WindowHandle ownerHandle, const std::string& text, const std:
     }
     const Window* owner = ownerHandle == 0 ? nullptr : Window::FromHandle(ownerHandle);
     QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
-    QMessageBox box(IconOf(type & mb::IconMask), QString::fromStdString(caption),
-                    QString::fromStdString(text), QMessageBox::NoButton, parent);
+    // On the heap: a message handled while the box is up may destroy its owner, and the box with it.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(IconOf(type & mb::IconMask), QString::fromStdString(caption),
+                        QString::fromStdString(text), QMessageBox::NoButton, parent);
     std::vector<std::pair<QPushButton*, int>> pushed;
     for (const ButtonChoice& choice : buttons)
-        pushed.emplace_back(box.addButton(choice.button), choice.result);
-    box.setDefaultButton(pushed[static_cast<std::size_t>(defaultIndex)].first);
+        pushed.emplace_back(box->addButton(choice.button), choice.result);
+    box->setDefaultButton(pushed[static_cast<std::size_t>(defaultIndex)].first);
     const bool cancellable = (type & mb::ButtonMask) != mb::YesNo;
     NoEscape noEscape;
     if (cancellable) {
-        box.setEscapeButton(pushed.back().first);
+        box->setEscapeButton(pushed.back().first);
     } else {
-        box.installEventFilter(&noEscape);
-        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        box->installEventFilter(&noEscape);
+        box->setWindowFlag(Qt::WindowCloseButtonHint, false);
     }
-    box.exec();
-    const QAbstractButton* clicked = box.clickedButton();
-    for (const auto& [button, result] : pushed) {
-        if (button == clicked)
-            return result;
+    box->exec();
+    int result = 0;
+    if (!box.isNull()) {
+        const QAbstractButton* clicked = box->clickedButton();
+        for (const auto& [button, answer] : pushed) {
+            if (button == clicked)
+                result = answer;
+        }
+        delete box.data();
     }
+    if (result != 0)
+        return result;
     return cancellable ? (buttons.size() == 1 ? IDOK : IDCANCEL) : IDNO;
 }
 

@@ -1,13 +1,17 @@
 // Message boxes under the test script: what was asked is recorded, the answers come from the script, a box of
 // a worker thread is answered on the UI thread while the worker waits.
 #include "platform/ui/App.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/FolderBrowser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ScreenTest.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +56,41 @@ TEST(MessageBoxTest, WorkerThreadBoxIsShownByTheUiThreadWhileTheWorkerWaits) {
     answeredOnUiThread = script.Calls().size() == 1;
     EXPECT_EQ(answer.load(), IDOK);
     EXPECT_TRUE(answeredOnUiThread.load());
+}
+
+// A box stands on its owner; when a message handled while the box is up destroys the owner, the box goes with
+// it and the call returns the cancelling answer, touching nothing that is gone.
+TEST(MessageBoxTest, BoxWhoseOwnerGoesWhileItIsUpEndsWithTheCancellingAnswer) {
+    test::TestApp();
+    constexpr unsigned kGone = kAppMessageBase + 77;
+    struct Case {
+        const char* name;
+        std::function<int(const Window&)> show;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"ok/cancel", [](const Window& w) { return MessageBox(&w, "保存しますか", "確認", mb::OkCancel); },
+         IDCANCEL},
+        {"yes/no", [](const Window& w) { return MessageBox(&w, "削除しますか", "確認", mb::YesNo); }, IDNO},
+        {"ok", [](const Window& w) { return MessageBox(&w, "終了しました", "完了", mb::Ok); }, IDOK},
+        {"folder browser",
+         [](const Window& w) { return FolderBrowser::Browse(&w, "フォルダの選択", "/").has_value() ? 1 : 0; },
+         0},
+    };
+    for (const Case& c : cases) {
+        DialogTemplate t;
+        t.cx = 80;
+        t.cy = 40;
+        Dialog owner(t);
+        ASSERT_TRUE(owner.Create());
+        owner.MapMessage(kGone, [&owner](WParam, LParam) {
+            owner.DestroyWindow();
+            return LResult{0};
+        });
+        ASSERT_TRUE(owner.PostMessage(kGone));
+        EXPECT_EQ(c.show(owner), c.expected) << c.name;
+        EXPECT_FALSE(owner.IsWindow()) << c.name;
+    }
 }
 
 TEST(MessageBoxTest, JapaneseTranslationsAreLoaded) {
