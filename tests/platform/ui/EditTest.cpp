@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <functional>
 
 namespace {
 
@@ -91,6 +93,41 @@ TEST_F(EditTest, PositionsCountCp932BytesAndTheLimitCutsPastes) {
     plain.Paste();
     EXPECT_EQ(plain.GetWindowText(), "あい")
         << "the first line, cut to the bytes left, never inside a character";
+}
+
+// However the text comes in — typed, pasted or committed by the input method — the field never holds more
+// bytes than its limit, and never half a character.
+TEST_F(EditTest, EveryWayTextComesInKeepsTheByteLimit) {
+    struct Way {
+        const char* name;
+        std::function<void(QWidget*, const QString&)> enter;
+        std::string expected;
+    };
+    const std::vector<Way> ways = {
+        {"typed", [&](QWidget*, const QString& s) { test::TypeText(*dlg_, s.toStdString()); }, "あい"},
+        {"pasted",
+         [](QWidget* w, const QString& s) {
+             QApplication::clipboard()->setText(s);
+             test::PressKeyAt(w, Key::Insert, true);
+         },
+         "あい"},
+        {"input method",
+         [](QWidget* w, const QString& s) {
+             QInputMethodEvent commit;
+             commit.setCommitString(s);
+             QApplication::sendEvent(w, &commit);
+         },
+         "あい"},
+    };
+    for (const Way& way : ways) {
+        Edit plain;
+        ASSERT_TRUE(plain.Attach(*dlg_, 1100));
+        plain.SetWindowText("");
+        plain.SetLimitText(4);
+        plain.SetFocus();
+        way.enter(plain.Widget(), QStringLiteral("あいう"));
+        EXPECT_EQ(plain.GetWindowText(), way.expected) << way.name;
+    }
 }
 
 TEST_F(EditTest, IpAddressCountsFilledFieldsAndMovesOnAfterThreeDigits) {
