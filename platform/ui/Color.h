@@ -12,7 +12,7 @@ inline QColor ColorFromBgr(std::uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-// The same colour as red, green and blue parts (the Parts' "red 0, green 0, blue 255").
+// The Windows colour value of the given red, green and blue ("red 0, green 0, blue 255" is 0xFF0000).
 inline constexpr std::uint32_t Bgr(int red, int green, int blue) {
     return static_cast<std::uint32_t>(red & 0xFF) | (static_cast<std::uint32_t>(green & 0xFF) << 8) |
            (static_cast<std::uint32_t>(blue & 0xFF) << 16);
