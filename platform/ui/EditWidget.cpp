@@ -143,7 +143,8 @@ void EditWidget::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
+    // A message handled while the menu is up may destroy this edit, and the menu with it.
+    const QPointer<QMenu> menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-paste")) {
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
@@ -151,7 +152,7 @@ void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     menu->exec(event->globalPos());
-    delete menu;
+    delete menu.data();
 }
 
 void EditWidget::focusInEvent(QFocusEvent* event) {

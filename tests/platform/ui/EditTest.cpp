@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <functional>
 
@@ -128,6 +129,21 @@ TEST_F(EditTest, EveryWayTextComesInKeepsTheByteLimit) {
         way.enter(plain.Widget(), QStringLiteral("あいう"));
         EXPECT_EQ(plain.GetWindowText(), way.expected) << way.name;
     }
+}
+
+// The edit's context menu is up when a message destroys the dialog: the menu goes with the edit, once.
+TEST_F(EditTest, ContextMenuWhoseDialogGoesWhileItIsUpIsDeletedOnce) {
+    constexpr unsigned kGone = kAppMessageBase + 78;
+    dlg_->MapMessage(kGone, [this](WParam, LParam) {
+        dlg_->DestroyWindow();
+        return LResult{0};
+    });
+    ASSERT_TRUE(dlg_->PostMessage(kGone));
+    QWidget* widget = edit_.Widget();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &menu);
+    EXPECT_FALSE(dlg_->IsWindow());
+    EXPECT_FALSE(edit_.IsWindow());
 }
 
 TEST_F(EditTest, IpAddressCountsFilledFieldsAndMovesOnAfterThreeDigits) {
