@@ -101,12 +101,15 @@ int CLoginDlg::CheckLogin(USER_REC& out) {
         ui::MessageBox(this, "パスワードが違います。", "パスワード確認", ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
-    // A password an older installation kept in the clear is stored as its hash from now on.
+    // A password an older installation kept in the clear is stored as its hash from now on. The row is the
+    // one found by the name as typed: the name read back has lost its outer blanks and would add a second
+    // row.
     if (!PasswordHash::IsHash(out.USER_PASS)) {
         USER_REC upgraded = out;
+        upgraded.USER_NAME = userId;
         upgraded.USER_PASS = PasswordHash::Make(password);
         if (!upgraded.USER_PASS.empty() && table.WriteRecord(upgraded) == 1) {
-            out = upgraded;
+            out.USER_PASS = upgraded.USER_PASS;
         }
     }
     return 1;

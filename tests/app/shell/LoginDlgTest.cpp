@@ -108,14 +108,30 @@ TEST_F(LoginDlgTest, AdministratorLogsInAndItsPasswordIsHashedAfterFirstUse) {
     EXPECT_EQ(RunLogin("mordakine", "tolvink"), 0) << "the hash still admits it";
 }
 
-TEST_F(LoginDlgTest, ClearPasswordOfAnOlderInstallationIsReplacedByItsHash) {
-    AddUsers({User("plain", "clear", 1, 0)});  // not listed, still logs in
-    EXPECT_EQ(RunLogin("plain", "clear"), 0);
-    USER_REC stored;
-    ASSERT_EQ(CUserTable().ReadRecord("plain", stored), 1);
-    EXPECT_TRUE(PasswordHash::Verify(stored.USER_PASS, "clear"));
-    EXPECT_TRUE(PasswordHash::IsHash(stored.USER_PASS));
+struct UpgradeCase {
+    const char* name;
+    const char* storedName;  // as an older installation kept it, typed the same way
+};
+
+class LoginUpgradeTest : public LoginDlgTest, public ::testing::WithParamInterface<UpgradeCase> {};
+
+TEST_P(LoginUpgradeTest, ClearPasswordOfAnOlderInstallationIsReplacedByItsHash) {
+    const UpgradeCase c = GetParam();
+    AddUsers({User(c.storedName, "clear", 1, 0)});  // not listed, still logs in
+    EXPECT_EQ(RunLogin(c.storedName, "clear"), 0);
+    EXPECT_EQ(CurrentUser.USER_NAME, "plain");
+    sql::Recordset rs(*SystemConn, "SELECT * FROM M_USER");
+    ASSERT_EQ(rs.RecordCount(), 1) << "the row found is the row that takes the hash";
+    rs.MoveFirst();
+    EXPECT_EQ(*rs.Field("USER_NAME"), c.storedName);
+    EXPECT_TRUE(PasswordHash::IsHash(*rs.Field("USER_PASS")));
+    EXPECT_TRUE(PasswordHash::Verify(*rs.Field("USER_PASS"), "clear"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginUpgradeTest,
+                         ::testing::Values(UpgradeCase{"Plain", "plain"},
+                                           UpgradeCase{"NameWithOuterBlank", "plain "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginDlgTest, EnterWalksTheFieldsAndOpensOnTheRemoteForm) {
     Settings.CommMode = 0;
