@@ -7,4 +7,6 @@
 class CCardReaderTh : public ui::WorkerThread {
   public:
     CCardReaderTh() = default;
+    // The thread runs this object's overrides: it ends before the object does.
+    ~CCardReaderTh() override { StopThread(); }
 };

@@ -7,4 +7,6 @@
 class CPrintTh : public ui::WorkerThread {
   public:
     CPrintTh() = default;
+    // The thread runs this object's overrides: it ends before the object does.
+    ~CPrintTh() override { StopThread(); }
 };

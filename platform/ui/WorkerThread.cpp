@@ -5,8 +5,7 @@
 namespace ui {
 
 WorkerThread::~WorkerThread() {
-    PostQuitMessage();
-    Join();
+    StopThread();
 }
 
 bool WorkerThread::CreateThread() {

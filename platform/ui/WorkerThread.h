@@ -21,7 +21,9 @@ class WorkerThread {
     using MessageHandler = std::function<void(WParam, LParam)>;
 
     WorkerThread() = default;
-    // Tells a running thread to quit and waits for it: the object never goes away under its own thread.
+    // Tells a running thread to quit and waits for it: the object never goes away under its own thread. By
+    // the time this runs a derived class is already gone, so a derived class with overrides calls
+    // StopThread() in its own destructor.
     virtual ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -33,6 +35,11 @@ class WorkerThread {
     bool PostQuitMessage() { return PostThreadMessage(kQuitMessage); }
     // Waits until the thread has ended; its exit code (ExitInstance's result).
     int Join();
+    // Tells the thread to quit and waits for it (nothing when it has ended or never started).
+    void StopThread() {
+        PostQuitMessage();
+        Join();
+    }
     bool IsRunning() const;
     std::thread::id ThreadId() const { return id_.load(); }
 
