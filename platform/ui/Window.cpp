@@ -379,23 +379,24 @@ bool PostMessage(WindowHandle window, unsigned message, WParam wParam, LParam lP
 }
 
 LResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
-    QObject* target = nullptr;
     {
         const std::lock_guard lock(handleMutex);
-        const auto it = handleTargets.find(window);
-        if (it == handleTargets.end())
+        if (handleTargets.find(window) == handleTargets.end())
             return 0;
-        target = it->second;
     }
+    // The window is looked up again by its handle where the call runs: from a worker it may be destroyed
+    // before the UI thread gets to the call, so the call is queued on the application object, which outlives
+    // every window, never on the window's own objects.
     const auto call = [window, message, wParam, lParam] {
         Window* w = Window::FromHandle(window);
         return w == nullptr ? LResult{0} : w->OnMessage(message, wParam, lParam);
     };
-    if (QThread::currentThread() == target->thread())
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread())
         return call();
     LResult result = 0;
     QMetaObject::invokeMethod(
-        target, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+        app, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
