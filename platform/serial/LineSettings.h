@@ -18,7 +18,7 @@ struct LineSettings {
     int dataBits = 8;  // 5 to 8
     Parity parity = Parity::None;
     StopBits stopBits = StopBits::One;  // one and a half is what a UART gives for "two" with 5 data bits
-    bool parityCheck = false;           // check incoming parity; a bad byte then reads as 0x00
+    bool parityCheck = false;           // check incoming parity; a bad byte then reads as a space
     LineControl dtr = LineControl::On;
     LineControl rts = LineControl::On;
     bool ctsOutFlow = false;  // output waits for CTS (the kernel couples this with RTS input flow)

@@ -133,6 +133,8 @@ bool Port::Close() {
     const int fd = fd_;
     fd_ = -1;
     path_.clear();
+    parityMarks_ = false;
+    marks_.Reset();
     if (close(fd) != 0) {
         return Fail();
     }
@@ -221,10 +223,12 @@ bool Port::SetSettings(const LineSettings& s) {
     if (s.stopBits != StopBits::One) {
         tio.c_cflag |= CSTOPB;
     }
-    // A byte that fails the parity check is read as 0x00 (neither dropped nor marked).
+    // With the parity check on, the kernel marks a byte that fails it (0xFF 0x00 <byte>, a real 0xFF
+    // doubled); Read replaces such a byte with a space, neither dropping it nor letting a 0x00 into the text.
     tio.c_iflag &= ~(INPCK | IGNPAR | PARMRK | IXON | IXOFF);
-    if (s.parityCheck && s.parity != Parity::None) {
-        tio.c_iflag |= INPCK;
+    const bool marks = s.parityCheck && s.parity != Parity::None;
+    if (marks) {
+        tio.c_iflag |= INPCK | PARMRK;
     }
     if (s.ctsOutFlow || s.rts == LineControl::Handshake) {
         tio.c_cflag |= CRTSCTS;
@@ -238,6 +242,10 @@ bool Port::SetSettings(const LineSettings& s) {
     if (ioctl(fd_, TCSETS2, &tio) != 0) {
         return Fail();
     }
+    if (marks != parityMarks_) {
+        marks_.Reset();
+    }
+    parityMarks_ = marks;
     dsrOutFlow_ = s.dsrOutFlow;
     ApplyControlLines(s);
     return true;
@@ -290,7 +298,9 @@ long Port::Read(void* buffer, std::size_t count) {
     while (got < count) {
         const ssize_t n = read(fd_, out + got, count - got);
         if (n > 0) {
-            got += static_cast<std::size_t>(n);
+            // A read of only the start of a mark gives no byte yet: wait for the rest as for any byte.
+            got += parityMarks_ ? marks_.Decode(out + got, static_cast<std::size_t>(n))
+                                : static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -372,6 +382,9 @@ bool Port::Purge(bool receive, bool transmit) {
     const int what = receive && transmit ? TCIOFLUSH : receive ? TCIFLUSH : TCOFLUSH;
     if (!receive && !transmit) {
         return true;
+    }
+    if (receive) {
+        marks_.Reset();
     }
     return ioctl(fd_, TCFLSH, what) == 0 || Fail();
 }

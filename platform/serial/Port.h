@@ -4,6 +4,7 @@
 
 #include "platform/serial/LineSettings.h"
 #include "platform/serial/ModemLines.h"
+#include "platform/serial/ParityMarkDecoder.h"
 
 #include <cstddef>
 #include <memory>
@@ -66,6 +67,9 @@ class Port {
 
     int fd_ = -1;
     std::string path_;
+    // Set while the parity check is on: the kernel then marks bad bytes, and Read turns them into spaces.
+    bool parityMarks_ = false;
+    ParityMarkDecoder marks_;
     int lastError_ = 0;
     Timeouts timeouts_;
     std::shared_ptr<ModemLines> lines_;

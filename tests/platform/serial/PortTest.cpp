@@ -1,5 +1,6 @@
 // platform/serial on real pseudo-terminal pairs: the port under test opens the slave side through a COM name,
 // the test plays the far end on the master side.
+#include "platform/serial/ParityMarkDecoder.h"
 #include "platform/serial/Port.h"
 #include "platform/serial/ScriptedModemLines.h"
 
@@ -119,6 +120,54 @@ TEST_F(PtyFixture, CarriesBytesBothWaysUnchanged) {
     std::string back(256, '\0');
     EXPECT_EQ(port.Read(back.data(), back.size()), 256);
     EXPECT_EQ(back, all);
+}
+
+// With the parity check on, the kernel doubles a real 0xFF and marks a bad byte as 0xFF 0x00 <byte>; the port
+// hands on every byte unchanged and each bad one as a space.
+TEST_F(PtyFixture, CarriesEveryByteWithTheParityCheckOn) {
+    serial::Port port;
+    ASSERT_TRUE(port.OpenCom(3));
+    ASSERT_TRUE(port.SetSettings({.baud = 38400, .parity = serial::Parity::Even, .parityCheck = true}));
+    port.SetTimeouts({.readInterval = 50, .readTotalConstant = 1000});
+    std::string all;
+    for (int i = 0; i < 256; ++i) {
+        all.push_back(static_cast<char>(i));
+    }
+    all += "\xFF\xFF";
+    FarSends(all);
+    std::string back(all.size(), '\0');
+    EXPECT_EQ(port.Read(back.data(), back.size()), static_cast<long>(all.size()));
+    EXPECT_EQ(back, all);
+}
+
+TEST(ParityMarkDecoder, TurnsMarksIntoBytesAlsoAcrossReads) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;  // raw bytes as the kernel hands them, read by read
+        std::string decoded;
+    };
+    const std::vector<Case> cases = {
+        {"plain bytes", {"OK\r\n"}, "OK\r\n"},
+        {"real 0xFF",
+         {std::string("A\xFF\xFF"
+                      "B")},
+         "A\xFF"
+         "B"},
+        {"bad byte becomes a space", {std::string("O\xFF\x00\x4BK", 5)}, "O K"},
+        {"bad 0x00 becomes a space", {std::string("\xFF\x00\x00Z", 4)}, " Z"},
+        {"mark split after 0xFF", {std::string("O\xFF"), std::string("\x00\x4BK", 3)}, "O K"},
+        {"mark split after 0x00", {std::string("O\xFF\x00", 3), std::string("\x4BK")}, "O K"},
+        {"doubled 0xFF split", {std::string("\xFF"), std::string("\xFF")}, "\xFF"},
+    };
+    for (const Case& c : cases) {
+        serial::ParityMarkDecoder decoder;
+        std::string decoded;
+        for (std::string raw : c.reads) {
+            const std::size_t n = decoder.Decode(reinterpret_cast<std::uint8_t*>(raw.data()), raw.size());
+            decoded += raw.substr(0, n);
+        }
+        EXPECT_EQ(decoded, c.decoded) << c.name;
+    }
 }
 
 TEST_F(PtyFixture, ReadEndsOnTotalOrIntervalTimeout) {
