@@ -3,10 +3,6 @@
 #include "SessionFixture.h"
 #include "app/core/AppState.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 
@@ -191,21 +187,13 @@ TEST_F(FtpSession, ConnectFailuresGiveResult10) {
 }
 
 TEST_F(FtpSession, ServerThatNeverGreetsTimesOut) {
-    // Accepts TCP connections (the kernel does) but never speaks.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t len = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    const SilentTcpServer silent;
+    ASSERT_NE(silent.Port(), 0);
+    port_ = silent.Port();
     Settings.FtpTimeOut = 300;
     auto session = LanSession(kCommRegRead);
     ASSERT_TRUE(Run(*session, 30000));
     EXPECT_EQ(session->CommJob.Result, kCommFtpConnectError);
-    close(listener);
 }
 
 TEST_F(FtpSession, LogLosesItsFirstTenLinesAtTheLimitOnly) {

@@ -40,6 +40,28 @@ PeerProcess::~PeerProcess() {
     waitpid(pid_, &status, 0);
 }
 
+SilentTcpServer::SilentTcpServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) {
+        return;
+    }
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        return;
+    }
+    port_ = ntohs(a.sin_port);
+}
+
+SilentTcpServer::~SilentTcpServer() {
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
 int FreeTcpPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};

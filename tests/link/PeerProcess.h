@@ -17,6 +17,22 @@ class PeerProcess {
     int pid_ = -1;
 };
 
+// A server on 127.0.0.1 that takes TCP connections (the kernel does) but never says a word: a peer that never
+// greets. Closed when the object goes.
+class SilentTcpServer {
+  public:
+    SilentTcpServer();
+    ~SilentTcpServer();
+    SilentTcpServer(const SilentTcpServer&) = delete;
+    SilentTcpServer& operator=(const SilentTcpServer&) = delete;
+    // The port it listens on, 0 when it could not be set up.
+    int Port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 // A TCP port on 127.0.0.1 that nobody listens on right now.
 int FreeTcpPort();
 // Waits until `path` exists or until `ms` have passed.

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -127,26 +123,18 @@ TEST_F(FtpClientTest, ConnectFailuresHaveTheirKinds) {
 }
 
 TEST_F(FtpClientTest, AbortFromAnotherThreadEndsAPendingConnect) {
-    // A server that takes the TCP connection (the kernel does) but never greets.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t len = sizeof a;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const SilentTcpServer server;
+    ASSERT_NE(server.Port(), 0);
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
     ftp::ConnectRequest silent = Request();
-    silent.port = ntohs(a.sin_port);
+    silent.port = server.Port();
     silent.connectTimeoutMs = 60000;
     auto pending = std::async(std::launch::async, [&] { return client.Connect(silent); });
     EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     client.Abort();
     ASSERT_EQ(pending.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(pending.get(), ftp::Status::Aborted);
-    close(listener);
 }
 
 }  // namespace
