@@ -1,6 +1,6 @@
 #include "app/CAboutDlg.h"
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "platform/text/Text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // itself is written at exit. F4 deletes the communication log.
 #pragma once
 
-#include "app/core/AppSettings.h"
+#include "core/AppSettings.h"
 #include "platform/ui/Dialog.h"
 
 class CEnvSettingsDlg : public ui::Dialog {

@@ -2,7 +2,7 @@
 // makes that user the logged-in user and sets the connection form.
 #pragma once
 
-#include "app/core/UserRec.h"
+#include "core/UserRec.h"
 #include "platform/ui/Dialog.h"
 
 class CLoginDlg : public ui::Dialog {

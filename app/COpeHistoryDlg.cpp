@@ -5,8 +5,8 @@
 #include "app/DlgItem.h"
 #include "app/FunctionKeys.h"
 #include "app/OpeLogReader.h"
-#include "app/core/AppState.h"
-#include "app/core/HelpPage.h"
+#include "core/AppState.h"
+#include "core/HelpPage.h"
 #include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/CUserTable.h"
-#include "app/core/OperationLog.h"
-#include "app/core/UserRec.h"
+#include "core/OperationLog.h"
+#include "core/UserRec.h"
 #include "platform/ui/Dialog.h"
 
 class CUserRegDlg : public ui::Dialog {

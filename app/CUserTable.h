@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/core/UserRec.h"
+#include "core/UserRec.h"
 #include "db/CDbAccess.h"
 
 class CUserTable : public CDbAccess {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/core/OpeLogLine.h"
-#include "app/core/OperationLog.h"
+#include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
 
 std::vector<OpeLogRow> OpeLogReader::ReadNewestFirst() {
     std::ifstream in(OperationLogPath(), std::ios::binary);

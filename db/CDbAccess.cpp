@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/core/DebugLog.h"
+#include "core/DebugLog.h"
 #include "db/DbPaths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/core/TimeStamp.h"
+#include "core/TimeStamp.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "platform/text/Text.h"

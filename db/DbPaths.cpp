@@ -1,6 +1,6 @@
 #include "db/DbPaths.h"
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 
 namespace {
 constexpr std::size_t kTermIdLength = 8;

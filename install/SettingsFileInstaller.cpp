@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/core/SettingsKeys.h"
+#include "core/SettingsKeys.h"
 #include "install/NewFile.h"
 #include "platform/text/Text.h"
 

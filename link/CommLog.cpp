@@ -1,7 +1,7 @@
 #include "link/CommLog.h"
 
-#include "app/core/AppState.h"
-#include "app/core/TimeStamp.h"
+#include "core/AppState.h"
+#include "core/TimeStamp.h"
 #include "link/Crc16.h"
 #include "link/LinkState.h"
 #include "link/LogFile.h"

@@ -1,7 +1,7 @@
 #include "link/CommSession.h"
 
-#include "app/core/AppState.h"
-#include "app/core/DebugLog.h"
+#include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "db/TermList.h"
 #include "link/Ers.h"
 #include "link/LinkState.h"

@@ -1,6 +1,6 @@
 // The record-file transfer of a LAN terminal: states 1000 to 1101, one step per tick.
-#include "app/core/AppState.h"
-#include "app/core/TimeStamp.h"
+#include "core/AppState.h"
+#include "core/TimeStamp.h"
 #include "link/CommSession.h"
 #include "link/LogFile.h"
 #include "platform/text/Text.h"

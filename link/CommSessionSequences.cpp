@@ -1,5 +1,5 @@
 // The frame exchanges of the operations, one tick per call, while the session is in states 10 to 90.
-#include "app/core/DebugLog.h"
+#include "core/DebugLog.h"
 #include "link/CommSession.h"
 #include "link/LinkState.h"
 #include "platform/text/Text.h"

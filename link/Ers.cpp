@@ -1,6 +1,6 @@
 #include "link/Ers.h"
 
-#include "app/core/DebugLog.h"
+#include "core/DebugLog.h"
 #include "link/SerialConfigWord.h"
 #include "platform/serial/Port.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "app/core/DebugLog.h"
-#include "app/core/TimeStamp.h"
+#include "core/DebugLog.h"
+#include "core/TimeStamp.h"
 #include "db/tables/TableRows.h"
 
 namespace {

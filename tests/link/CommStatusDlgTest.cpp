@@ -1,7 +1,7 @@
 // The session window on Qt's offscreen platform: created over a disabled owner, run on its own timer against
 // the terminal simulator, WM_COMM_DONE to the owner, the owner enabled again; the F1 and ESC keys.
 #include "SessionFixture.h"
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "link/CCommStatusDlg.h"
 #include "platform/ui/ScreenTest.h"
 

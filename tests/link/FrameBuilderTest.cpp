@@ -1,6 +1,6 @@
 // The session's frame builders: the request word by terminal and card mode, the record count, the clock
 // digits, the forced and control-output data, and the identification area on the modem line only.
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "db/TermList.h"
 #include "link/CommSession.h"
 #include "link/LinkState.h"

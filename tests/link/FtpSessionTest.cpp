@@ -1,7 +1,7 @@
 // The LAN path: the record file fetched from and put on a real FTP server (pyftpdlib on 127.0.0.1), and the
 // FTP.LOG lines with their trimming.
 #include "SessionFixture.h"
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,6 +1,6 @@
 // The serial port layer and the frame receiver on a real pseudo-terminal (the test writes the terminal's
 // side), and the frame log COMM.LOG.
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "link/CommLog.h"
 #include "link/Crc16.h"
 #include "link/Ers.h"

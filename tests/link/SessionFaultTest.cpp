@@ -1,7 +1,7 @@
 // The simulator's fault switches mapped to the results the owner reads, the cancel and dial-number rules,
 // the record and page limits, and one run at the real pacing.
 #include "SessionFixture.h"
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "link/Ers.h"
 
 #include <algorithm>

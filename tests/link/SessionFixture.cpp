@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "db/TermList.h"
 
 #include <unistd.h>

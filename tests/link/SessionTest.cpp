@@ -1,7 +1,7 @@
 // Every operation end to end against the terminal simulator, over the serial cable and over the modem front:
 // the frames that crossed the line (the simulator's trace) and the result the owner reads.
 #include "SessionFixture.h"
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "link/LinkState.h"
 
 #include <cstring>

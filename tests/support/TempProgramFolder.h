@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 
 class TempProgramFolder {
   public:

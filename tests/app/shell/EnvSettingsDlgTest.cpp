@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CEnvSettingsDlg.h"
-#include "app/core/OpeLogLine.h"
+#include "core/OpeLogLine.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/app/shell/ShellFixture.h"
 

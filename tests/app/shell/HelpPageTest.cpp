@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/HelpPage.h"
+#include "core/HelpPage.h"
 #include "tests/app/shell/ShellFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/COpeHistoryDlg.h"
-#include "app/core/OperationLog.h"
+#include "core/OperationLog.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "tests/app/shell/ShellFixture.h"
 

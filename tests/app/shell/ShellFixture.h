@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "app/CUserTable.h"
-#include "app/core/AppState.h"
-#include "app/core/PasswordHash.h"
+#include "core/AppState.h"
+#include "core/PasswordHash.h"
 #include "db/CDbAccess.h"
 #include "db/TermList.h"
 #include "install/SettingsFileInstaller.h"

@@ -8,7 +8,7 @@
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "app/CQN_KR7720RmtPcView.h"
 #include "app/CUserRegDlg.h"
-#include "app/core/OpeLogLine.h"
+#include "core/OpeLogLine.h"
 #include "cards/CCardReaderTh.h"
 #include "db/TermList.h"
 #include "db/tables/CKihonTable.h"

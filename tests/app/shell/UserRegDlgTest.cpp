@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CUserRegDlg.h"
-#include "app/core/OpeLogLine.h"
+#include "core/OpeLogLine.h"
 #include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"

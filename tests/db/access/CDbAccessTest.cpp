@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/TimeStamp.h"
+#include "core/TimeStamp.h"
 #include "db/DbPaths.h"
 #include "platform/text/Text.h"
 #include "tests/db/access/SystemDbFixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "db/CDbAccess.h"
 #include "install/SystemDbInstaller.h"
 #include "tests/support/TempProgramFolder.h"

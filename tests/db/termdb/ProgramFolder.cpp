@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "db/DbConnection.h"
 
 ProgramFolder::ProgramFolder(bool withMdbFolder) {

@@ -1,4 +1,4 @@
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 
 std::string AppFolder;
 std::string FileVersionText;

@@ -1,9 +1,9 @@
-#include "app/core/OpeLogLine.h"
+#include "core/OpeLogLine.h"
 
 #include <array>
 #include <cstring>
 
-#include "app/core/OperationLog.h"
+#include "core/OperationLog.h"
 #include "platform/text/Text.h"
 
 namespace {

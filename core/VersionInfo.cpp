@@ -1,8 +1,8 @@
-#include "app/core/VersionInfo.h"
+#include "core/VersionInfo.h"
 
 #include <cstdio>
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "platform/os/ProgramInfo.h"
 
 int ReadVersionInfo(const std::string& programPath) {

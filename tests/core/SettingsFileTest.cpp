@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "app/core/AppState.h"
-#include "app/core/PasswordHash.h"
-#include "app/core/SettingsFile.h"
+#include "core/AppState.h"
+#include "core/PasswordHash.h"
+#include "core/SettingsFile.h"
 #include "platform/text/Text.h"
 #include "tests/support/TempProgramFolder.h"
 

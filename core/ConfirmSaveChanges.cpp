@@ -1,4 +1,4 @@
-#include "app/core/ConfirmSaveChanges.h"
+#include "core/ConfirmSaveChanges.h"
 
 #include "platform/ui/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/CErrorDlg.h"
+#include "core/CErrorDlg.h"
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"

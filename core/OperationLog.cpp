@@ -1,4 +1,4 @@
-#include "app/core/OperationLog.h"
+#include "core/OperationLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppState.h"
-#include "app/core/OpeLogLine.h"
-#include "app/core/TimeStamp.h"
+#include "core/AppState.h"
+#include "core/OpeLogLine.h"
+#include "core/TimeStamp.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/core/OpeLogLine.h"
-#include "app/core/OperationLog.h"
+#include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
 #include "platform/text/Text.h"
 #include "tests/support/TempProgramFolder.h"
 

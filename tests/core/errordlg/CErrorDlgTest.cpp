@@ -1,5 +1,5 @@
 // The error box on Qt's offscreen platform: texts taken when it is shown, the detail line in red, OK and ESC.
-#include "app/core/CErrorDlg.h"
+#include "core/CErrorDlg.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"

@@ -1,4 +1,4 @@
-#include "app/core/ProfileFile.h"
+#include "core/ProfileFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "app/core/HelpPage.h"
+#include "core/HelpPage.h"
 
 #include <sys/stat.h>
 
-#include "app/core/AppState.h"
+#include "core/AppState.h"
 #include "platform/os/Desktop.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"

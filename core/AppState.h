@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "app/core/AppSettings.h"
-#include "app/core/UserRec.h"
+#include "core/AppSettings.h"
+#include "core/UserRec.h"
 
 // The folder of the program file, with its trailing '/'. Every file path of the program starts here.
 extern std::string AppFolder;

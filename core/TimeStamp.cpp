@@ -1,4 +1,4 @@
-#include "app/core/TimeStamp.h"
+#include "core/TimeStamp.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/core/DebugLog.h"
+#include "core/DebugLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/AppState.h"
-#include "app/core/TimeStamp.h"
+#include "core/AppState.h"
+#include "core/TimeStamp.h"
 #include "platform/text/Text.h"
 
 namespace {

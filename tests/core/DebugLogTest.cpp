@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/core/AppState.h"
-#include "app/core/DebugLog.h"
-#include "app/core/PasswordHash.h"
-#include "app/core/TimeStamp.h"
+#include "core/AppState.h"
+#include "core/DebugLog.h"
+#include "core/PasswordHash.h"
+#include "core/TimeStamp.h"
 #include "platform/text/Text.h"
 #include "tests/support/TempProgramFolder.h"
 

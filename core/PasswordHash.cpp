@@ -1,4 +1,4 @@
-#include "app/core/PasswordHash.h"
+#include "core/PasswordHash.h"
 
 #include <sodium.h>
 

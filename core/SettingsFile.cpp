@@ -1,14 +1,14 @@
-#include "app/core/SettingsFile.h"
+#include "core/SettingsFile.h"
 
 #include <sys/stat.h>
 
 #include <array>
 #include <variant>
 
-#include "app/core/AppState.h"
-#include "app/core/PasswordHash.h"
-#include "app/core/ProfileFile.h"
-#include "app/core/SettingsKeys.h"
+#include "core/AppState.h"
+#include "core/PasswordHash.h"
+#include "core/ProfileFile.h"
+#include "core/SettingsKeys.h"
 #include "platform/text/Text.h"
 
 namespace {
