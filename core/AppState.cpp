@@ -10,6 +10,7 @@ std::array<USER_REC, kUserListCapacity> UserList;
 
 std::string CurrentTermDisplayId;
 std::string CurrentTermName;
+int CardOpMode = 4;
 
 const char* TerminalModeName(int pcMode) {
     switch (pcMode) {

@@ -21,5 +21,9 @@ extern std::array<USER_REC, kUserListCapacity> UserList;  // listed accounts, un
 extern std::string CurrentTermDisplayId;  // "%-2.2s-%-6.6s" of the ID
 extern std::string CurrentTermName;
 
+// The card operation mode of the selected terminal: 0-3 a mode, 4 none set, -1 the terminal has no basic
+// data row. The registration editor refreshes it on every selection of its tree.
+extern int CardOpMode;
+
 // The name of a terminal mode as captions show it; any value beyond 2 is the fourth mode.
 const char* TerminalModeName(int pcMode);
