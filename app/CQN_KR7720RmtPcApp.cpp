@@ -7,15 +7,16 @@
 #include "app/CMainFrame.h"
 #include "app/CQN_KR7720RmtPcView.h"
 #include "app/CUserTable.h"
+#include "cards/CCardReaderTh.h"
 #include "core/AppState.h"
 #include "core/OperationLog.h"
 #include "core/SettingsFile.h"
 #include "core/VersionInfo.h"
-#include "cards/CCardReaderTh.h"
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "db/tables/CKihonTable.h"
+#include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
@@ -101,6 +102,8 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     settingsLoaded_ = true;
     // A new terminal's basic data takes its line-change PIN from the settings.
     CKihonTable::SetLineChangePinSource([] { return Settings.LineChangePin; });
+    CNyutaiTable::SetLanLoginSource([] { return Settings.NyutaiLoginName; },
+                                    [] { return Settings.NyutaiPassword; });
     if (!StartThreads()) {
         return false;
     }

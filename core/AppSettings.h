@@ -12,6 +12,7 @@ struct AppSettings {
     static constexpr std::size_t kCodeBytes = 4;
     static constexpr std::size_t kFtpTextBytes = 16;
     static constexpr std::size_t kLineChangePinBytes = 8;  // the width of the basic data's line-change PIN
+    static constexpr std::size_t kNyutaiLoginBytes = 16;   // the width of the entry/exit login and password
 
     std::int16_t PcMode = 0;     // terminal mode of the current terminal: 0 OLVAR, 1 PD, 2 small, 3 ZUR-2
     std::int16_t CommMode = 0;   // 0 remote (modem), 1 local (serial cable or LAN)
@@ -32,6 +33,10 @@ struct AppSettings {
     std::int16_t CardReader = 0;  // 1: a card reader/writer is attached
     // The line-change PIN a newly registered terminal's basic data starts with. A secret: never logged.
     std::string LineChangePin;
+    // The FTP transfer login a newly registered terminal's entry/exit reporting starts with. The password is
+    // a secret: never logged.
+    std::string NyutaiLoginName;
+    std::string NyutaiPassword;
 
     // The administrator account, which is not kept in M_USER. AdminPassword holds either the installed clear
     // value (first use) or its salted hash, which replaces the clear value in the file at exit.

@@ -31,7 +31,7 @@ struct Key {
 };
 
 // The keys in the order they are read, each bound to its field of the settings record.
-const std::array<Key, 18> kKeys{{
+const std::array<Key, 20> kKeys{{
     {KeyNamed("PcMode"), &AppSettings::PcMode},
     {KeyNamed("CommMode"), &AppSettings::CommMode},
     {KeyNamed("PortNo"), &AppSettings::PortNo},
@@ -50,10 +50,12 @@ const std::array<Key, 18> kKeys{{
     {KeyNamed("TraceLog"), &AppSettings::TraceLog},
     {KeyNamed("CARDREADER"), &AppSettings::CardReader},
     {KeyNamed("LineChangePin"), TextField{&AppSettings::LineChangePin, AppSettings::kLineChangePinBytes}},
+    {KeyNamed("NyutaiLoginName"), TextField{&AppSettings::NyutaiLoginName, AppSettings::kNyutaiLoginBytes}},
+    {KeyNamed("NyutaiPassword"), TextField{&AppSettings::NyutaiPassword, AppSettings::kNyutaiLoginBytes}},
 }};
 
-// The keys written back, in this order; the FTP port, login name and password keep what the installed file
-// holds.
+// The keys written back, in this order; the FTP port, login name and password and the entry/exit login keep
+// what the installed file holds.
 constexpr std::array<const char*, 15> kWrittenKeys{
     "PcMode",  "CommMode", "PortNo",   "Cmd01",    "Cmd02",      "Log",        "Code",         "Bps",
     "SysCode", "SvcCode1", "IdOffset", "TraceLog", "CARDREADER", "FtpTimeOut", "LineChangePin"};

@@ -16,8 +16,9 @@ struct SettingKey {
 };
 
 // The section [CardReader] and its key are spelt as they are read. [ADMIN] holds the administrator account's
-// factory values; the program replaces the password by its hash after first use.
-inline constexpr std::array<SettingKey, 20> kSettingKeys{{
+// factory values; the program replaces the password by its hash after first use. [CODE] also holds the
+// factory values new terminals start with: the line-change PIN and the entry/exit FTP transfer login.
+inline constexpr std::array<SettingKey, 22> kSettingKeys{{
     {"PCMODE", "PcMode", "0"},
     {"COMM", "CommMode", "0"},
     {"COMM", "PortNo", "1"},
@@ -26,6 +27,8 @@ inline constexpr std::array<SettingKey, 20> kSettingKeys{{
     {"MODEM", "Cmd02", "AT%C0+MS=0,0,300,300"},
     {"CODE", "Code", "9846"},
     {"CODE", "LineChangePin", "9361"},
+    {"CODE", "NyutaiLoginName", "vorn"},
+    {"CODE", "NyutaiPassword", "vorn_QKL"},
     {"LOG", "Log", "0"},
     {"TYPEC", "SysCode", "FFFF"},
     {"TYPEC", "SvcCode1", "FFFF"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/tables/CardNoTable.h"
+#include "db/tables/MappedTables.h"
 #include "db/tables/TableRows.h"
 #include "db/tables/TableTransaction.h"
 
@@ -109,6 +110,13 @@ std::int16_t* CountOf(CARDCOUNT_REC& rec, int kind) {
 }
 
 }  // namespace
+
+std::vector<MappedTable> MappedCardTables() {
+    return {{CardCountDesc::kTable, TableRows<CardCountDesc>::ColumnNames()},
+            {KokyakuCardDesc::kTable, TableRows<KokyakuCardDesc>::ColumnNames()},
+            {GroupCardDesc<true>::kTable, TableRows<GroupCardDesc<true>>::ColumnNames()},
+            {GroupCardDesc<false>::kTable, TableRows<GroupCardDesc<false>>::ColumnNames()}};
+}
 
 // ---- counts ----
 

@@ -1,6 +1,12 @@
 #include "db/tables/CGroupTable.h"
 
 #include "db/tables/GroupRows.h"
+#include "db/tables/MappedTables.h"
+
+std::vector<MappedTable> MappedGroupTables() {
+    return {{GroupDesc::kTable, TableRows<GroupDesc>::ColumnNames()},
+            {GroupDesc::kTenantoTable, TableRows<GroupDesc>::ColumnNames()}};
+}
 
 void CGroupTable::InitRecord(GRP_REC* rec) const {
     *rec = GRP_REC{};

@@ -1,5 +1,6 @@
 #include "db/tables/CKaijyoAnshoTable.h"
 
+#include "db/tables/MappedTables.h"
 #include "db/tables/TableRows.h"
 
 namespace {
@@ -34,6 +35,10 @@ sql::Params Key(const KAIJYOANSHO_REC& rec) {
 }
 
 }  // namespace
+
+std::vector<MappedTable> MappedKaijyoAnshoTables() {
+    return {{KaijyoAnshoDesc::kTable, Rows::ColumnNames()}};
+}
 
 void CKaijyoAnshoTable::InitRecord(KAIJYOANSHO_REC* rec) const {
     *rec = KAIJYOANSHO_REC{};

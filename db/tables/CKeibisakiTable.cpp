@@ -1,5 +1,6 @@
 #include "db/tables/CKeibisakiTable.h"
 
+#include "db/tables/MappedTables.h"
 #include "db/tables/TableRows.h"
 #include "db/tables/TableTransaction.h"
 #include "platform/text/Text.h"
@@ -48,6 +49,10 @@ sql::Params Key(const KEIBISAKI_REC& rec) {
 }
 
 }  // namespace
+
+std::vector<MappedTable> MappedKeibisakiTables() {
+    return {{KeibisakiDesc::kTable, Rows::ColumnNames()}};
+}
 
 void CKeibisakiTable::InitRecord(KEIBISAKI_REC* rec) const {
     *rec = KEIBISAKI_REC{};

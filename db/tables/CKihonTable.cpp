@@ -5,6 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "core/TimeStamp.h"
+#include "db/tables/FactoryValue.h"
+#include "db/tables/MappedTables.h"
 #include "db/tables/TableRows.h"
 
 namespace {
@@ -86,20 +88,23 @@ struct KihonDesc {
 
 constexpr std::string_view kByTermId = "WHERE TERM_ID = ?";
 
-std::function<std::string()>& LineChangePinSource() {
-    static std::function<std::string()> source;
-    return source;
+FactoryValue& LineChangePin() {
+    static FactoryValue value(CKihonTable::kDeliveredLineChangePin);
+    return value;
 }
 
 }  // namespace
 
+std::vector<MappedTable> MappedKihonTables() {
+    return {{KihonDesc::kTable, TableRows<KihonDesc>::ColumnNames()}};
+}
+
 void CKihonTable::SetLineChangePinSource(std::function<std::string()> source) {
-    LineChangePinSource() = std::move(source);
+    LineChangePin().SetSource(std::move(source));
 }
 
 std::string CKihonTable::DefaultLineChangePin() {
-    const auto& source = LineChangePinSource();
-    return source ? source() : std::string(kDeliveredLineChangePin);
+    return LineChangePin().Get();
 }
 
 void CKihonTable::InitRecord(KIHON_REC* rec) const {

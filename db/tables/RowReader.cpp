@@ -24,5 +24,9 @@ void RowReader::Text(std::string_view column, std::string& field, std::size_t ma
     if (!value) {
         return;
     }
-    field = text::Cp932Length(*value) <= maxBytes ? *value : text::Cp932Truncate(*value, maxBytes);
+    field = KeepWithin(*value, maxBytes);
+}
+
+std::string RowReader::KeepWithin(std::string value, std::size_t maxBytes) {
+    return text::Cp932Length(value) <= maxBytes ? value : text::Cp932Truncate(value, maxBytes);
 }

@@ -46,6 +46,9 @@ class RowReader {
         }
     }
 
+    // A text kept within its CP932 byte limit, cut on a character boundary.
+    static std::string KeepWithin(std::string value, std::size_t maxBytes);
+
   private:
     // The trimmed text of the column, or nothing when the field is to be left as it is.
     std::optional<std::string> Fetch(std::string_view column, ColumnOptions opts);

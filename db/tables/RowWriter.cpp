@@ -19,3 +19,22 @@ void RowWriter::Add(std::string_view column, std::string value) {
     names_.emplace_back(column);
     values_.emplace_back(std::move(value));
 }
+
+RowWriter RowWriter::Only(std::initializer_list<std::string_view> names) const {
+    return Select([&](std::size_t, std::string_view name) {
+        for (const std::string_view wanted : names) {
+            if (wanted == name) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+RowWriter RowWriter::Without(std::string_view prefix) const {
+    return Select([&](std::size_t, std::string_view name) { return !name.starts_with(prefix); });
+}
+
+RowWriter RowWriter::StartingWith(std::string_view prefix) const {
+    return Select([&](std::size_t, std::string_view name) { return name.starts_with(prefix); });
+}

@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,29 @@ class RowWriter {
         }
         Text(column, digits, N, opts);
     }
+
+    // The columns `keep(index, name)` accepts, in their order: one pass of a write that a table makes in
+    // several statements (see TableRows::StoreInPasses).
+    template <class Keep>
+    RowWriter Select(Keep&& keep) const {
+        RowWriter pass;
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (keep(i, std::string_view(names_[i]))) {
+                pass.names_.push_back(names_[i]);
+                pass.values_.push_back(values_[i]);
+            }
+        }
+        return pass;
+    }
+    // Columns [first, last) of the write.
+    RowWriter Slice(std::size_t first, std::size_t last) const {
+        return Select([&](std::size_t i, std::string_view) { return i >= first && i < last; });
+    }
+    // The columns whose name is among `names`, in the write's order.
+    RowWriter Only(std::initializer_list<std::string_view> names) const;
+    // The columns whose name starts with `prefix`, and all the others.
+    RowWriter StartingWith(std::string_view prefix) const;
+    RowWriter Without(std::string_view prefix) const;
 
     const std::vector<std::string>& Names() const { return names_; }
     const std::vector<sql::Value>& Values() const { return values_; }

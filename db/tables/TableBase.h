@@ -11,6 +11,9 @@
 #include "db/DbConnection.h"
 #include "platform/sql/Sql.h"
 
+template <class Desc>
+class TableRows;
+
 class TableBase : public CDbAccess {
   public:
     // On the current terminal's database, as every screen uses it.
@@ -30,6 +33,24 @@ class TableBase : public CDbAccess {
             ReportAdoErrors(*slot_);
             return failure;
         }
+    }
+
+    // The read and the write of a table with one row per terminal, as most tables are (instantiated where the
+    // description and TableRows.h are known). Read: 1 the query ran, with or without a row (without one the
+    // record stays as handed in). Write: adds or replaces the row, 1 done. Both 0 on a database error.
+    template <class Desc>
+    int ReadTermRow(typename Desc::Rec& rec) const {
+        return Guard(0, [&] {
+            TableRows<Desc>(Conn()).ReadTermRow(rec);
+            return 1;
+        });
+    }
+    template <class Desc>
+    int WriteTermRow(const typename Desc::Rec& rec) const {
+        return Guard(0, [&] {
+            TableRows<Desc>(Conn()).WriteTermRow(rec);
+            return 1;
+        });
     }
 
   private:

@@ -9,13 +9,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/tables/RowReader.h"
 #include "db/tables/RowWriter.h"
+#include "db/tables/TableTransaction.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
 
@@ -45,6 +48,14 @@ class TableRows {
         Desc::Map(rec, reader);
     }
 
+    // The column names the description maps, in its order (the schema check of every table class).
+    static std::vector<std::string> ColumnNames() {
+        Rec rec{};
+        RowWriter writer;
+        Desc::Map(static_cast<const Rec&>(rec), writer);
+        return writer.Names();
+    }
+
     static RowWriter Values(const Rec& rec) {
         RowWriter writer;
         Desc::Map(rec, writer);
@@ -64,40 +75,72 @@ class TableRows {
 
     // Reads the rows into consecutive elements from the first and returns how many were filled. The caller's
     // span is the limit: rows beyond it are not read, so no element past the caller's array is ever written.
-    std::size_t ReadAll(std::span<Rec> out, std::string_view clause, const sql::Params& params) const {
+    // `onRow(rec)` runs after each row has been mapped into its element (a debug line per row, say).
+    template <class OnRow>
+    std::size_t ReadAll(std::span<Rec> out, std::string_view clause, const sql::Params& params,
+                        OnRow&& onRow) const {
         sql::Recordset rs = Open(clause, params);
         std::size_t filled = 0;
         for (rs.MoveFirst(); !rs.IsEOF() && filled < out.size(); rs.MoveNext()) {
             MapRow(rs, out[filled]);
+            onRow(static_cast<const Rec&>(out[filled]));
             ++filled;
         }
         return filled;
+    }
+
+    std::size_t ReadAll(std::span<Rec> out, std::string_view clause, const sql::Params& params) const {
+        return ReadAll(out, clause, params, [](const Rec&) {});
     }
 
     // Adds or changes the row the clause selects with the writer's columns, in one statement, as the mode
     // allows.
     WriteOutcome Store(const RowWriter& values, std::string_view clause, const sql::Params& key,
                        WriteMode mode) const {
-        sql::Recordset rs = Open(clause, key);
-        if (rs.RecordCount() == 0) {
-            if (mode == WriteMode::UpdateOnly) {
-                return WriteOutcome::Refused;
-            }
-            rs.AddNew(values.Names(), values.Values());
-            return WriteOutcome::Added;
+        return StoreInPasses(std::span<const RowWriter>(&values, 1), clause, key, mode);
+    }
+
+    // The same in one statement per pass, for rows a table writes in column batches: the first pass adds or
+    // changes the row, every later one changes it. Several passes run in one transaction (a savepoint inside
+    // a caller's), so a pass that fails leaves the row as it was before the first, or leaves no row.
+    WriteOutcome StoreInPasses(std::span<const RowWriter> passes, std::string_view clause,
+                               const sql::Params& key, WriteMode mode) const {
+        std::optional<TableTransaction> transaction;
+        if (passes.size() > 1) {
+            transaction.emplace(conn_);
         }
-        if (mode == WriteMode::InsertOnly) {
+        sql::Recordset rs = Open(clause, key);
+        const bool missing = rs.RecordCount() == 0;
+        if ((missing && mode == WriteMode::UpdateOnly) || (!missing && mode == WriteMode::InsertOnly)) {
             return WriteOutcome::Refused;
         }
-        rs.MoveFirst();
-        rs.Update(values.Names(), values.Values());
-        return WriteOutcome::Updated;
+        for (std::size_t i = 0; i < passes.size(); ++i) {
+            if (i == 0 && missing) {
+                rs.AddNew(passes[i].Names(), passes[i].Values());
+            } else {
+                rs.MoveFirst();
+                rs.Update(passes[i].Names(), passes[i].Values());
+            }
+        }
+        if (transaction) {
+            transaction->Commit();
+        }
+        return missing ? WriteOutcome::Added : WriteOutcome::Updated;
     }
 
     WriteOutcome Write(const Rec& rec, std::string_view clause, const sql::Params& key,
                        WriteMode mode) const {
         return Store(Values(rec), clause, key, mode);
     }
+
+    // Tables with one row per terminal, keyed by TERM_ID alone.
+    static constexpr std::string_view kByTermId = "WHERE TERM_ID = ?";
+    bool ReadTermRow(Rec& rec) const { return ReadOne(rec, kByTermId, {rec.TERM_ID}); }
+    WriteOutcome StoreTermRow(const Rec& rec, const RowWriter& values,
+                              WriteMode mode = WriteMode::Upsert) const {
+        return Store(values, kByTermId, {rec.TERM_ID}, mode);
+    }
+    WriteOutcome WriteTermRow(const Rec& rec) const { return StoreTermRow(rec, Values(rec)); }
 
     // Deletes the rows the condition selects; returns how many were removed.
     int Delete(std::string_view where, const sql::Params& params) const {
@@ -107,6 +150,30 @@ class TableRows {
     // The C `atoi` of one column of the first row selected, or nothing without a row or for a NULL.
     std::optional<std::int32_t> Single(std::string_view column, std::string_view clause,
                                        const sql::Params& params) const {
+        const sql::Value value = SingleValue(column, clause, params);
+        if (!value) {
+            return std::nullopt;
+        }
+        return text::AtoI(*value);
+    }
+
+    // One text column of the first row selected, trimmed and kept within its CP932 byte limit as a read of
+    // the whole row keeps it; nothing without a row or for a NULL.
+    std::optional<std::string> SingleText(std::string_view column, std::size_t maxBytes,
+                                          std::string_view clause, const sql::Params& params) const {
+        const sql::Value value = SingleValue(column, clause, params);
+        if (!value) {
+            return std::nullopt;
+        }
+        return RowReader::KeepWithin(*value, maxBytes);
+    }
+
+    sql::Connection& Conn() const { return conn_; }
+
+  private:
+    // The trimmed value of one column of the first row the clause selects.
+    sql::Value SingleValue(std::string_view column, std::string_view clause,
+                           const sql::Params& params) const {
         const sql::Recordset rs(conn_,
                                 "SELECT " + sql::QuoteIdent(column) + " FROM " + sql::QuoteIdent(table_) +
                                     " " + std::string(clause),
@@ -118,12 +185,9 @@ class TableRows {
         if (!value) {
             return std::nullopt;
         }
-        return text::AtoI(text::Trim(*value));
+        return std::string(text::Trim(*value));
     }
 
-    sql::Connection& Conn() const { return conn_; }
-
-  private:
     sql::Connection& conn_;
     std::string table_;
 };

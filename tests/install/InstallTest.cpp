@@ -147,7 +147,7 @@ TEST_F(InstallerTest, DefaultSettingsFileHoldsEveryKeyAtItsDefaultWithCrlf) {
         "[COMM]\r\nCommMode=0\r\nPortNo=1\r\n\r\n"
         "[COMBPS]\r\nBps=4\r\n\r\n"
         "[MODEM]\r\nCmd01=ATB0E0L3M2TQ0V1X1&K0&P1\r\nCmd02=AT%C0+MS=0,0,300,300\r\n\r\n"
-        "[CODE]\r\nCode=9846\r\nLineChangePin=9361\r\n\r\n"
+        "[CODE]\r\nCode=9846\r\nLineChangePin=9361\r\nNyutaiLoginName=vorn\r\nNyutaiPassword=vorn_QKL\r\n\r\n"
         "[LOG]\r\nLog=0\r\n\r\n"
         "[TYPEC]\r\nSysCode=FFFF\r\nSvcCode1=FFFF\r\nIdOffset=0\r\n\r\n"
         "[FTP]\r\nFtpPortno=17000\r\nFtpLoginname=LX-PB4471\r\nFtpPassword=LX-PB4471\r\nFtpTimeOut="

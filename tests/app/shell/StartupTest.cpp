@@ -8,10 +8,11 @@
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "app/CQN_KR7720RmtPcView.h"
 #include "app/CUserRegDlg.h"
-#include "core/OpeLogLine.h"
 #include "cards/CCardReaderTh.h"
+#include "core/OpeLogLine.h"
 #include "db/TermList.h"
 #include "db/tables/CKihonTable.h"
+#include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
@@ -182,11 +183,16 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
         << "both threads took their quit message";
 }
 
-TEST_F(StartupTest, NewTerminalBasicDataTakesTheLineChangePinOfTheSettings) {
+TEST_F(StartupTest, NewTerminalsTakeTheFactoryValuesOfTheSettings) {
     std::string ini = text::FromCp932(folder_.Read("KR7720RMT.INI"));
-    const std::string installed = "LineChangePin=9361\r\n";
-    ASSERT_NE(ini.find(installed), std::string::npos) << ini;
-    ini.replace(ini.find(installed), installed.size(), "LineChangePin=4721\r\n");
+    for (const auto& [installed, changed] :
+         {std::pair{"LineChangePin=9361\r\n", "LineChangePin=4721\r\n"},
+          std::pair{"NyutaiLoginName=vorn\r\n", "NyutaiLoginName=site9\r\n"},
+          std::pair{"NyutaiPassword=vorn_QKL\r\n", "NyutaiPassword=Zq-88\r\n"}}) {
+        const std::string from(installed);
+        ASSERT_NE(ini.find(from), std::string::npos) << ini;
+        ini.replace(ini.find(from), from.size(), changed);
+    }
     folder_.Write("KR7720RMT.INI", text::ToCp932(ini));
 
     CQN_KR7720RmtPcApp app(ProgramPath());
@@ -194,8 +200,13 @@ TEST_F(StartupTest, NewTerminalBasicDataTakesTheLineChangePinOfTheSettings) {
     KIHON_REC rec;
     CKihonTable().InitRecord(&rec);
     EXPECT_EQ(rec.LINE_CHANGE_ANSHO, "4721");
+    NYUTAI_REC nyutai;
+    CNyutaiTable().InitRecord(&nyutai);
+    EXPECT_EQ(nyutai.LAN_LOGINNAME, "site9");
+    EXPECT_EQ(nyutai.LAN_PASSWORD, "Zq-88");
     app.ExitInstance();
     CKihonTable::SetLineChangePinSource(nullptr);
+    CNyutaiTable::SetLanLoginSource(nullptr, nullptr);
 }
 
 TEST_F(StartupTest, ClockBlinksItsColonAndCaptionNamesTheTerminalMode) {

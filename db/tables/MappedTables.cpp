@@ -1,0 +1,17 @@
+#include "db/tables/MappedTables.h"
+
+#include <initializer_list>
+
+std::vector<MappedTable> MappedTables() {
+    std::vector<MappedTable> all;
+    for (auto* of : {MappedAddressTables, MappedCameraTables, MappedCardDevTables, MappedInputDevTables,
+                     MappedOutputDevTables, MappedMailTables, MappedNyutaiTables, MappedScheduleTables,
+                     MappedSignalTables, MappedTokKaisenTables, MappedTokMailTables, MappedTokuteiOutTables,
+                     MappedTokuteibiTables, MappedKihonTables, MappedKeibisakiTables, MappedCardTables,
+                     MappedKaijyoAnshoTables, MappedGroupTables}) {
+        for (MappedTable& table : of()) {
+            all.push_back(std::move(table));
+        }
+    }
+    return all;
+}
