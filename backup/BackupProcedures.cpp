@@ -1,0 +1,425 @@
+#include "backup/BackupProcedures.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "backup/CsvText.h"
+#include "core/AppState.h"
+#include "core/TimeStamp.h"
+#include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/DbPaths.h"
+#include "db/TermDbCreator.h"
+#include "db/TermList.h"
+#include "platform/text/Text.h"
+
+namespace backup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRestoreFailed = "リストア処理でエラーが発生しました。";
+constexpr const char* kRestoreCaption = "リストア";
+
+// Where a file is written until the whole set of its terminal is complete.
+std::string TempPath(const std::string& folder, const std::string& termId, const std::string& fileName) {
+    return folder + "/." + termId + "_" + fileName + ".tmp";
+}
+
+void RemoveQuietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+bool RenameInto(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// The connection closes whatever way the procedure leaves.
+struct CsvConnection {
+    bool open = false;
+    explicit CsvConnection(const std::string& termId) : open(CDbAccess::ConnectCsvDb(termId) == 1) {}
+    ~CsvConnection() { CDbAccess::DisconnectCsvDb(); }
+    CsvConnection(const CsvConnection&) = delete;
+    CsvConnection& operator=(const CsvConnection&) = delete;
+};
+
+// The in-use part of the terminal list.
+std::span<TERMINFO_REC> UsedEntries() {
+    const std::span<TERMINFO_REC> all = TermListEntries();
+    const auto used = static_cast<std::size_t>(
+        std::clamp<std::int32_t>(TermCount, 0, static_cast<std::int32_t>(all.size())));
+    return all.first(used);
+}
+
+void RefreshWorkList() {
+    const std::span<TERMINFO_REC> all = TermListEntries();
+    const std::span<TERMINFO_REC> work = TermListWorkEntries();
+    std::copy_n(all.begin(), std::min(all.size(), work.size()), work.begin());
+}
+
+void ReconnectCurrent() {
+    if (!CurrentTerminal.TERM_ID.empty()) {
+        CDbAccess::ConnectTermDb(CurrentTerminal.TERM_ID);
+    }
+}
+
+}  // namespace
+
+BackupProcedures::BackupProcedures(ShowError showError, std::function<void()> pump) {
+    ctx_.errors = &errors_;
+    ctx_.showError = std::move(showError);
+    ctx_.pump = std::move(pump);
+}
+
+void BackupProcedures::SetFolder(std::string folder) {
+    errors_.SetFolder(folder);
+    ctx_.folder = std::move(folder);
+}
+
+int BackupProcedures::BackupTerminal(const std::string& termId) {
+    const std::vector<CsvFileDesc>& files = BackupSetFiles();
+    if (!DbPaths::IsValidTermId(termId)) {
+        return files.front().code;
+    }
+    std::vector<std::string> written;
+    const auto dropWritten = [&] {
+        for (const std::string& path : written) {
+            RemoveQuietly(path);
+        }
+    };
+    {
+        const CsvConnection conn(termId);
+        if (!conn.open) {
+            return files.front().code;
+        }
+        for (const CsvFileDesc& desc : files) {
+            const std::string tmp = TempPath(ctx_.folder, termId, desc.fileName);
+            written.push_back(tmp);
+            if (WriteCsvFile(desc, *CsvConn, termId, tmp, ctx_) != 0) {
+                dropWritten();
+                return desc.code;
+            }
+        }
+    }
+    // The file that lists the set goes in last, so a set is never listed before the rest of it stands.
+    for (std::size_t i = files.size(); i-- > 0;) {
+        if (!RenameInto(written[i], SetFilePath(ctx_.folder, termId, files[i].fileName))) {
+            dropWritten();
+            return files[i].code;
+        }
+    }
+    return 0;
+}
+
+int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
+    const std::vector<CsvFileDesc>& files = BackupSetFiles();
+    // The marker file found the set; MailData.csv, the last, may be made from the defaults.
+    for (std::size_t i = 1; i + 1 < files.size(); ++i) {
+        if (!IsFile(SetFilePath(ctx_.folder, termId, files[i].fileName))) {
+            return files[i].code;
+        }
+    }
+    if (!IsFile(SetFilePath(ctx_.folder, termId, files.back().fileName))) {
+        WriteMailCsvFromRecord(termId);
+    }
+    return 0;
+}
+
+int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
+    const CsvFileDesc* mail = FindBackupFile("Mail");
+    const std::string tmp = TempPath(ctx_.folder, termId, mail->fileName);
+    {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(tmp.c_str(), "wb"),
+                                                                   &std::fclose);
+        if (!file) {
+            return -1;
+        }
+        // The default mail settings: everything off or empty, receive port 110, send port 25.
+        const std::string line =
+            CsvHeader(*mail) + termId +
+            ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n";
+        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
+            RemoveQuietly(tmp);
+            return -1;
+        }
+    }
+    if (!RenameInto(tmp, SetFilePath(ctx_.folder, termId, mail->fileName))) {
+        RemoveQuietly(tmp);
+        return -1;
+    }
+    return 0;
+}
+
+int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& out) {
+    const CsvFileDesc* kihon = FindBackupFile("Kihon");
+    out = RestoreSet{termId, {}, {}, {}};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(SetFilePath(ctx_.folder, termId, kihon->fileName).c_str(), "rb"), &std::fclose);
+    if (!file) {
+        if (ctx_.showError) {
+            ctx_.showError("'M_KIHON'のリストアファイルが存在しません", kRestoreCaption);
+        }
+        return -1;
+    }
+    std::string line;
+    ReadWholeLine(file.get(), line);
+    if (!ReadWholeLine(file.get(), line)) {
+        return 0;
+    }
+    LineCursor cur(line);
+    cur.TakePlain();
+    std::string tenant;
+    std::string name;
+    std::string kind;
+    for (const CsvColumn& c : kihon->columns) {
+        std::string field =
+            c.form == CsvColumn::Form::Quoted ? cur.TakeQuoted() : std::string(cur.TakePlain());
+        if (c.name == "TENANTO_ID") {
+            tenant = std::move(field);
+        } else if (c.name == "BUKKEN_NAME") {
+            name = std::move(field);
+        } else if (c.name == "PD_UMU") {
+            kind = std::move(field);
+            break;
+        }
+    }
+    // The terminal list holds no more: a longer text would be cut, so the set is not offered.
+    if (tenant.size() > TERMINFO_REC::kTenantIdBytes || name.size() > TERMINFO_REC::kTermNameBytes) {
+        return -2;
+    }
+    out.tenant = text::FromCp932(tenant);
+    out.name = text::FromCp932(name);
+    out.kind = text::FromCp932(kind);
+    return 0;
+}
+
+std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
+    std::vector<RestoreSet> sets;
+    if (ctx_.folder.empty()) {
+        return sets;
+    }
+    const std::string suffix = std::string("_") + kSetMarkerFile;
+    std::error_code ec;
+    for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        // Only "<TERM_ID>_CameraDevinfo.csv" with an ID that can name a terminal database.
+        if (file.size() != TERMINFO_REC::kTermIdBytes + suffix.size() || !file.ends_with(suffix)) {
+            continue;
+        }
+        const std::string termId = file.substr(0, TERMINFO_REC::kTermIdBytes);
+        if (!DbPaths::IsValidTermId(termId) || !IsFile(it->path().string())) {
+            continue;
+        }
+        if (CheckRestoreFileSet(termId) != 0) {
+            continue;
+        }
+        RestoreSet set;
+        const int rc = ReadKihonSummary(termId, set);
+        if (rc == -1) {
+            break;
+        }
+        if (rc == 0) {
+            sets.push_back(std::move(set));
+        }
+    }
+    return sets;
+}
+
+int BackupProcedures::FindTerminalInfo(const std::string& termId) {
+    try {
+        const sql::Recordset rs(*SystemConn, "SELECT TERM_ID FROM M_TERMINFO WHERE TRIM(TERM_ID) = ?",
+                                {termId});
+        return rs.RecordCount() > 0 ? 1 : 0;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(SystemConn);
+        if (ctx_.showError) {
+            ctx_.showError("送信機情報の読込みでエラーが発生しました", "エラー");
+        }
+        return -1;
+    }
+}
+
+int BackupProcedures::Fail(int code) {
+    if (ctx_.showError) {
+        ctx_.showError(kRestoreFailed, kRestoreCaption);
+    }
+    return code;
+}
+
+bool BackupProcedures::Register(const std::string& termId, const std::string& name, const std::string& tenant,
+                                int kind) {
+    const std::span<TERMINFO_REC> all = TermListEntries();
+    if (all.empty() || TermCount >= static_cast<std::int32_t>(all.size())) {
+        return false;
+    }
+    TERMINFO_REC rec;
+    rec.TERM_ID = termId;
+    rec.TENANTO_ID = tenant;
+    rec.TERM_NAME = name;
+    rec.TUHO_MODE = kind;
+    for (std::size_t i = 0; i < 18; ++i) {
+        rec.LAST_UPDATE[i] = ctx_.runStamp;
+    }
+    CDbAccess::DisconnectTermDb();
+    const bool ok = TermDbCreator::CreateTermDb(termId) == TermDbCreator::kDone &&
+                    CDbAccess::ConnectTermDb(termId) == 1 && CTermInfoTable().WriteRecord(rec) == 1;
+    CDbAccess::DisconnectTermDb();
+    if (!ok) {
+        CTermInfoTable().DeleteRecord(termId);
+        ReconnectCurrent();
+        return false;
+    }
+    // The list stays in TERM_ID order, as it is loaded.
+    const std::span<TERMINFO_REC> used = UsedEntries();
+    const auto at =
+        std::find_if(used.begin(), used.end(), [&](const TERMINFO_REC& e) { return e.TERM_ID > termId; });
+    const auto index = static_cast<std::size_t>(at - used.begin());
+    std::move_backward(all.begin() + static_cast<std::ptrdiff_t>(index),
+                       all.begin() + static_cast<std::ptrdiff_t>(used.size()),
+                       all.begin() + static_cast<std::ptrdiff_t>(used.size()) + 1);
+    all[index] = rec;
+    ++TermCount;
+    RefreshWorkList();
+    ReconnectCurrent();
+    return true;
+}
+
+void BackupProcedures::Unregister(const std::string& termId) {
+    CTermInfoTable().DeleteRecord(termId);
+    const std::span<TERMINFO_REC> used = UsedEntries();
+    const auto at =
+        std::find_if(used.begin(), used.end(), [&](const TERMINFO_REC& e) { return e.TERM_ID == termId; });
+    if (at == used.end()) {
+        return;
+    }
+    std::move(at + 1, used.end(), at);
+    used.back() = TERMINFO_REC{};
+    --TermCount;
+    RefreshWorkList();
+}
+
+int BackupProcedures::RunReaders(const std::string& termId) {
+    int code = 0;
+    for (const CsvFileDesc& desc : BackupSetFiles()) {
+        if (RestoreCsvFile(desc, *CsvConn, termId, ctx_) != 0) {
+            code = desc.code;
+        }
+    }
+    if (code != 0) {
+        return code;
+    }
+    // The counts follow the cards the set brought, whatever Cardcount.csv said.
+    try {
+        CsvConn->Execute(
+            "UPDATE M_CARDCOUNT SET KOKYAKU_CNT = (SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?1), "
+            "JYUNKAI_CNT = (SELECT COUNT(*) FROM M_JYUNKAI_CARD WHERE TERM_ID = ?1), "
+            "HOSYU_CNT = (SELECT COUNT(*) FROM M_HOSYU_CARD WHERE TERM_ID = ?1) WHERE TERM_ID = ?1",
+            {termId});
+    } catch (const sql::Error&) {
+        errors_.Write(-3, "M_CARDCOUNT");
+        return FindBackupFile("CardCount")->code;
+    }
+    return 0;
+}
+
+int BackupProcedures::RestoreTerminal(const std::string& termId, const std::string& name,
+                                      const std::string& tenant, int kind) {
+    ctx_.runStamp = FormatNowCompact();
+    if (!DbPaths::IsValidTermId(termId)) {
+        return Fail(kRegisterFailed);
+    }
+    const int known = FindTerminalInfo(termId);
+    if (known < 0) {
+        return kTermInfoUnreadable;
+    }
+    const bool registered = known == 0;
+    if (registered && !Register(termId, name, tenant, kind)) {
+        return Fail(kRegisterFailed);
+    }
+    int code = 0;
+    TERMINFO_REC before;
+    {
+        CsvConnection conn(termId);
+        bool begun = false;
+        if (conn.open) {
+            try {
+                CsvConn->BeginTrans();
+                begun = true;
+            } catch (const sql::Error&) {
+                CDbAccess::ReportAdoErrors(CsvConn);
+            }
+        }
+        if (!begun) {
+            if (registered) {
+                Unregister(termId);
+            }
+            return Fail(kRegisterFailed);
+        }
+        errors_.Reset();
+        code = RunReaders(termId);
+        CTermInfoTable info;
+        before.TERM_ID = termId;
+        if (code == 0 && info.ReadRecord(before) <= 0) {
+            code = kTermListFailed;
+        }
+        if (code == 0) {
+            TERMINFO_REC after = before;
+            after.TENANTO_ID = tenant;
+            after.TERM_NAME = name;
+            after.TUHO_MODE = kind;
+            if (info.WriteRecord(after) != 1) {
+                code = kTermListFailed;
+            } else {
+                try {
+                    CsvConn->CommitTrans();
+                } catch (const sql::Error&) {
+                    CDbAccess::ReportAdoErrors(CsvConn);
+                    // The terminal list must not name what the database did not keep.
+                    info.WriteRecord(before);
+                    code = kTermListFailed;
+                }
+            }
+        }
+        if (code != 0 && CsvConn->TransactionDepth() > 0) {
+            try {
+                CsvConn->RollbackTrans();
+            } catch (const sql::Error&) {
+                CDbAccess::ReportAdoErrors(CsvConn);
+            }
+        }
+    }
+    if (code != 0) {
+        if (registered) {
+            Unregister(termId);
+        }
+        return code;
+    }
+    if (TERMINFO_REC* entry = FindTermListEntry(termId)) {
+        entry->TENANTO_ID = tenant;
+        entry->TERM_NAME = name;
+        entry->TUHO_MODE = kind;
+        RefreshWorkList();
+    }
+    if (CurrentTerminal.TERM_ID == termId) {
+        CurrentTerminal.TENANTO_ID = tenant;
+        CurrentTerminal.TERM_NAME = name;
+        CurrentTerminal.TUHO_MODE = kind;
+        Settings.PcMode = text::WrapI16(kind);
+    }
+    return 0;
+}
+
+}  // namespace backup

@@ -1,0 +1,80 @@
+// The per-terminal procedures of the backup/restore screen: back a terminal up into a set, list the complete
+// sets of a folder, and restore one terminal from its set in one transaction, registering it first when the
+// management database does not know it. Messages go through the callbacks the screen supplies.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backup/CsvEngine.h"
+#include "backup/RestoreErrorLog.h"
+
+namespace backup {
+
+// One listed set: what its Kihon.csv says of the terminal.
+struct RestoreSet {
+    std::string termId;  // 8 characters, no hyphen
+    std::string name;    // BUKKEN_NAME
+    std::string tenant;  // TENANTO_ID
+    std::string kind;    // PD_UMU as written ("0" to "3", "_")
+};
+
+class BackupProcedures {
+  public:
+    // Procedure results besides the files' own codes.
+    static constexpr int kRegisterFailed = -2;
+    static constexpr int kTermListFailed = -50;
+    static constexpr int kTermInfoUnreadable = -99;
+
+    using ShowError = std::function<void(const std::string& text, const std::string& caption)>;
+
+    explicit BackupProcedures(ShowError showError = {}, std::function<void()> pump = {});
+
+    void SetFolder(std::string folder);
+    const std::string& Folder() const { return ctx_.folder; }
+    const std::string& RunStamp() const { return ctx_.runStamp; }
+    RestoreErrorLog& ErrorLog() { return errors_; }
+
+    // 0, or the code of the file that could not be written. The set of a terminal is written whole or not at
+    // all: every file goes to a temporary name first and all are renamed once every file is complete.
+    int BackupTerminal(const std::string& termId);
+
+    // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
+    // whose Kihon.csv cannot be opened; the sets found before it stay.
+    std::vector<RestoreSet> ListRestoreSets();
+
+    // 0 when the set is complete (a missing MailData.csv alone is written with the default mail settings),
+    // else the code of the first missing file.
+    int CheckRestoreFileSet(const std::string& termId);
+
+    // 0 read; -1 Kihon.csv cannot be opened (message shown); -2 tenant or name longer than the terminal list
+    // holds.
+    int ReadKihonSummary(const std::string& termId, RestoreSet& out);
+
+    // 1 known, 0 not, -1 the terminal list could not be read (message shown).
+    int FindTerminalInfo(const std::string& termId);
+
+    // 0 restored; kRegisterFailed, kTermListFailed, kTermInfoUnreadable, or the code of the last file that
+    // failed. Nothing of a failed restore stays: the transaction is rolled back and a terminal registered by
+    // this call is removed again (row, database file, list entry).
+    int RestoreTerminal(const std::string& termId, const std::string& name, const std::string& tenant,
+                        int kind);
+
+    // MailData.csv from the default mail settings; 0 written, -1 not.
+    int WriteMailCsvFromRecord(const std::string& termId);
+
+  private:
+    bool Register(const std::string& termId, const std::string& name, const std::string& tenant, int kind);
+    void Unregister(const std::string& termId);
+    int Fail(int code);
+    int RunReaders(const std::string& termId);
+
+    RestoreErrorLog errors_;
+    CsvContext ctx_;
+};
+
+// The backup set's file name in the folder for a TERM_ID ("<ID>_CameraDevinfo.csv" lists the set).
+inline constexpr const char* kSetMarkerFile = "CameraDevinfo.csv";
+
+}  // namespace backup

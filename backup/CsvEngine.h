@@ -1,0 +1,45 @@
+// The common writer and the common reader of the backup files: one of each, driven by a file's description.
+// Neither shows anything itself: messages go through the context's callback, so the engine runs without a
+// screen (the dialog supplies message boxes).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "backup/CsvFileDesc.h"
+#include "backup/RestoreErrorLog.h"
+#include "platform/sql/Sql.h"
+
+namespace backup {
+
+struct CsvContext {
+    std::string folder;    // the folder of the set, as typed or chosen
+    std::string runStamp;  // UPDATE of every row a terminal's restore writes
+    RestoreErrorLog* errors = nullptr;
+    // An error message box (caption, error icon).
+    std::function<void(const std::string& text, const std::string& caption)> showError;
+    // Lets one pending window message through (readers, once per line).
+    std::function<void()> pump;
+};
+
+// "<folder>/<TERM_ID>_<file name>"
+std::string SetFilePath(const std::string& folder, std::string_view termId, const std::string& fileName);
+
+// The header line in CP932, line end included.
+std::string CsvHeader(const CsvFileDesc& desc);
+
+// Writes the terminal's rows of the table into `path` (CP932, CR LF), reading through `conn`. 0 done; -1 the
+// file cannot be written, the table cannot be read (message "'<table>'の情報取得中にエラーが発生しました。"),
+// or a value cannot be carried by the file (message naming the terminal, table and column). After -1 the file
+// holds whatever was written: the caller writes to a temporary name and drops it.
+int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                 const std::string& path, const CsvContext& ctx);
+
+// Reads the terminal's file of the set into the table through `conn`, inside the caller's transaction.
+// 0 done; -1 file missing; -2 a field failed its check; -3 a row was not written (reading stopped);
+// -4 clearing the terminal's rows (or the mode query of the customer cards) failed.
+int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                   const CsvContext& ctx);
+
+}  // namespace backup

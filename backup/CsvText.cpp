@@ -1,0 +1,117 @@
+#include "backup/CsvText.h"
+
+#include "platform/text/Text.h"
+
+namespace backup {
+
+namespace {
+
+// Width of the character at `i`: 2 for a lead byte with its trail byte, else 1.
+std::size_t CharWidth(std::string_view s, std::size_t i) {
+    return text::IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s.substr(i, from.size()) == from) {
+            out += to;
+            i += from.size();
+            continue;
+        }
+        const std::size_t w = CharWidth(s, i);
+        out.append(s.substr(i, w));
+        i += w;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EscapeCommas(std::string_view cp932) {
+    return ReplaceAll(cp932, ",", "~&");
+}
+
+std::string UnescapeCommas(std::string_view cp932) {
+    return ReplaceAll(cp932, "~&", ",");
+}
+
+bool HoldsChar(std::string_view cp932, char c) {
+    for (std::size_t i = 0; i < cp932.size(); i += CharWidth(cp932, i)) {
+        if (cp932[i] == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t LineCursor::NextComma(std::size_t from) const {
+    for (std::size_t i = from; i < rest_.size(); i += CharWidth(rest_, i)) {
+        if (rest_[i] == ',') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::string_view LineCursor::TakePlain() {
+    const std::size_t comma = NextComma(0);
+    if (comma == std::string_view::npos) {
+        const std::string_view field = rest_;
+        rest_ = {};
+        consumedLast_ = true;
+        return field;
+    }
+    const std::string_view field = rest_.substr(0, comma);
+    rest_.remove_prefix(comma + 1);
+    return field;
+}
+
+std::string LineCursor::TakeQuoted() {
+    if (rest_.empty() || rest_[0] != '"') {
+        return UnescapeCommas(TakePlain());
+    }
+    const std::size_t comma = NextComma(1);
+    const std::size_t end = comma == std::string_view::npos ? rest_.size() : comma;
+    std::size_t lastQuote = 0;
+    for (std::size_t i = 1; i < end; i += CharWidth(rest_, i)) {
+        if (rest_[i] == '"') {
+            lastQuote = i;
+        }
+    }
+    // Without a closing quote the value runs to the comma.
+    const std::string_view value = lastQuote == 0 ? rest_.substr(1, end - 1) : rest_.substr(1, lastQuote - 1);
+    std::string out = UnescapeCommas(value);
+    if (comma == std::string_view::npos) {
+        rest_ = {};
+        consumedLast_ = true;
+    } else {
+        rest_.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+std::string_view LineCursor::TakeRest() {
+    const std::string_view rest = rest_;
+    rest_ = {};
+    consumedLast_ = true;
+    return rest;
+}
+
+bool ReadWholeLine(std::FILE* file, std::string& line) {
+    line.clear();
+    for (int c = getc_unlocked(file); c != EOF; c = getc_unlocked(file)) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+}  // namespace backup

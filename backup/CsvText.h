@@ -1,0 +1,49 @@
+// The text of a backup file line: fields split from the front of a CP932 line, the "~&" escape of quoted
+// text fields, and whole-line reading. Every search steps over double-byte characters, so the trail byte of
+// one is never taken for a ",", a quote or the "~" of "~&".
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace backup {
+
+// Every "," of a CP932 text replaced by "~&", and back.
+std::string EscapeCommas(std::string_view cp932);
+std::string UnescapeCommas(std::string_view cp932);
+
+// True when the CP932 text holds `c` as a character of its own (not as the second byte of a double-byte one).
+bool HoldsChar(std::string_view cp932, char c);
+
+// Takes fields from the front of one line (without its line end).
+class LineCursor {
+  public:
+    explicit LineCursor(std::string_view line) : rest_(line) {}
+
+    // A plain field: the text up to the next "," (that comma is consumed), or the rest of the line.
+    std::string_view TakePlain();
+
+    // A quoted text field: when the field begins with a double quote, the text up to the last double quote
+    // before the next "," with both quotes removed; otherwise read as a plain field. Every "~&" of the value
+    // becomes ",".
+    std::string TakeQuoted();
+
+    // What is left of the line.
+    std::string_view TakeRest();
+
+    bool AtEnd() const { return rest_.empty() && consumedLast_; }
+
+  private:
+    // Position of the next "," at or after `from`, or npos.
+    std::size_t NextComma(std::size_t from) const;
+
+    std::string_view rest_;
+    bool consumedLast_ = false;
+};
+
+// Reads one whole line, however long, without its line end (CR LF or LF). False at the end of the file with
+// nothing read.
+bool ReadWholeLine(std::FILE* file, std::string& line);
+
+}  // namespace backup

@@ -1,0 +1,62 @@
+#include "backup/RestoreErrorLog.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/text/Text.h"
+
+namespace backup {
+
+std::string RestoreErrorLog::Path() const {
+    return folder_ + "/" + kFileName;
+}
+
+namespace {
+
+std::string LineFor(int code, std::string_view table, std::string_view termId, std::string_view field,
+                    int row) {
+    const std::string t(table);
+    const std::string id(termId);
+    const std::string f(field);
+    switch (code) {
+        case -1:
+            return text::StrPrintf("リストアファイル %s がオープンできませんでした", t.c_str());
+        case -3:
+            return text::StrPrintf("%s の内容がＭＤＢに書き込めませんでした", t.c_str());
+        case -4:
+            return text::StrPrintf("%s の初期化に失敗しました", t.c_str());
+        case -20:
+            return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] : TERM_ID 不正", t.c_str(), id.c_str());
+        case -21:
+            return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILD_NAME[%s] ROW[%d] : 数値範囲不正", t.c_str(),
+                                   id.c_str(), f.c_str(), row);
+        case -22:
+            return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILD_NAME[%s] ROW[%d] : 設定内容不正", t.c_str(),
+                                   id.c_str(), f.c_str(), row);
+        case -23:
+            return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILD_NAME[%s] ROW[%d] : 文字列長不正", t.c_str(),
+                                   id.c_str(), f.c_str(), row);
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+void RestoreErrorLog::Write(int code, std::string_view table, std::string_view termId, std::string_view field,
+                            int row) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(Path().c_str(), started_ ? "ab" : "wb"), &std::fclose);
+    if (!file) {
+        return;
+    }
+    started_ = true;
+    const std::string line = LineFor(code, table, termId, field, row);
+    if (line.empty()) {
+        return;
+    }
+    const std::string bytes = text::ToCp932(line) + "\r\n";
+    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+}
+
+}  // namespace backup

@@ -1,0 +1,30 @@
+// RestoreError.txt of a backup folder: the first line of a terminal's restore empties the file, the next ones
+// are appended. Each line is opened, written in CP932 with CR LF, and closed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace backup {
+
+class RestoreErrorLog {
+  public:
+    static constexpr const char* kFileName = "RestoreError.txt";
+
+    void SetFolder(std::string folder) { folder_ = std::move(folder); }
+    // A new terminal: its first line replaces the file.
+    void Reset() { started_ = false; }
+    bool Started() const { return started_; }
+    std::string Path() const;
+
+    // One line by code (-1 file not opened, -3 rows not written, -4 rows not cleared, -20 TERM_ID,
+    // -21/-22/-23 field checks); any other code opens (and, first, empties) the file without a line.
+    void Write(int code, std::string_view table, std::string_view termId = {}, std::string_view field = {},
+               int row = 0);
+
+  private:
+    std::string folder_;
+    bool started_ = false;
+};
+
+}  // namespace backup

@@ -1,0 +1,144 @@
+// A program folder with an installed management database and terminal list, terminal databases made by the
+// schema code, a backup folder beside it, and the procedures with their messages recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/BackupProcedures.h"
+#include "core/AppState.h"
+#include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/TermDbCreator.h"
+#include "db/TermDbSchema.h"
+#include "db/TermList.h"
+#include "install/SystemDbInstaller.h"
+#include "platform/sql/Sql.h"
+#include "support/TempProgramFolder.h"
+
+// One row as column -> value.
+using Row = std::map<std::string, sql::Value>;
+
+class BackupFixture : public ::testing::Test {
+  protected:
+    struct Message {
+        std::string text;
+        std::string caption;
+    };
+
+    void SetUp() override {
+        Settings = AppSettings{};
+        CurrentTerminal = TERMINFO_REC{};
+        OpenProgramFolder();
+        backupDir_ =
+            std::make_unique<TempProgramFolder>();  // a folder of its own; AppFolder is set back below
+        AppFolder = program_->Root().string() + "/";
+        procs_.SetFolder(backupDir_->Root().string());
+    }
+    void TearDown() override { CloseConnections(); }
+
+    static void CloseConnections() {
+        for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn}) {
+            slot->Reset();
+        }
+    }
+
+    // A fresh program folder (the old one goes): management database, empty terminal list.
+    void OpenProgramFolder() {
+        CloseConnections();
+        program_.reset();
+        program_ = std::make_unique<TempProgramFolder>();
+        ASSERT_TRUE(install::SystemDbInstaller::Install(program_->Root()));
+        std::filesystem::create_directories(program_->Path("MDB"));
+        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+        AllocateTermLists();
+    }
+
+    // A registered terminal with an empty database.
+    void AddTerminal(const std::string& termId, int mode = 0) {
+        ASSERT_EQ(TermDbCreator::CreateTermDb(termId), TermDbCreator::kDone);
+        TERMINFO_REC rec;
+        rec.TERM_ID = termId;
+        rec.TENANTO_ID = "0001";
+        rec.TERM_NAME = "元の名前";
+        rec.TUHO_MODE = mode;
+        ASSERT_EQ(CTermInfoTable().WriteRecord(rec), 1);
+        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+    }
+
+    // The basic-data row a set needs (the customer-card reader reads its mode), with every other text empty.
+    static void AddKihon(const std::string& termId, const std::string& name, int mode) {
+        sql::Connection db = Open(termId);
+        Row r;
+        for (const sql::ColumnDef& c : TermDbSchema::Find("M_KIHON")->columns) {
+            if (c.notNull) {
+                r[c.name] = "";
+            }
+        }
+        r["TERM_ID"] = termId;
+        r["TENANTO_ID"] = "0007";
+        r["BUKKEN_NAME"] = name;
+        r["PD_UMU"] = std::to_string(mode);
+        Insert(db, "M_KIHON", r);
+    }
+
+    // A connection of the test's own to a terminal database.
+    static sql::Connection Open(const std::string& termId) {
+        sql::Connection c;
+        c.Open(AppFolder + "MDB/T" + termId + ".mdb");
+        return c;
+    }
+
+    static void Insert(sql::Connection& c, const std::string& table, const Row& row) {
+        std::vector<std::string> names;
+        std::vector<sql::Value> values;
+        for (const auto& [name, value] : row) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        sql::Recordset::OpenTable(c, table, "WHERE 0").AddNew(names, values);
+    }
+
+    // Every row of the terminal in a table, each without the columns named in `skip`, sorted.
+    static std::vector<Row> Rows(sql::Connection& c, const std::string& table, const std::string& termId,
+                                 const std::vector<std::string>& skip = {"UPDATE", "READDATE", "WRITEDATE"}) {
+        sql::Recordset rs(c, "SELECT * FROM " + sql::QuoteIdent(table) + " WHERE TERM_ID = ?", {termId});
+        std::vector<Row> rows;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            Row r;
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                if (std::find(skip.begin(), skip.end(), rs.FieldName(i)) == skip.end()) {
+                    r[rs.FieldName(i)] = rs.Field(i);
+                }
+            }
+            rows.push_back(std::move(r));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::string SetFile(const std::string& termId, const std::string& fileName) const {
+        return backupDir_->Path(termId + "_" + fileName);
+    }
+    std::string ReadSetFile(const std::string& termId, const std::string& fileName) const {
+        return backupDir_->Read(termId + "_" + fileName);
+    }
+    void WriteSetFile(const std::string& termId, const std::string& fileName,
+                      const std::string& bytes) const {
+        backupDir_->Write(termId + "_" + fileName, bytes);
+    }
+    std::string ErrorFile() const { return backupDir_->Read("RestoreError.txt"); }
+
+    std::unique_ptr<TempProgramFolder> program_;
+    std::unique_ptr<TempProgramFolder> backupDir_;
+    std::vector<Message> messages_;
+    backup::BackupProcedures procs_{[this](const std::string& text, const std::string& caption) {
+        messages_.push_back({text, caption});
+    }};
+};

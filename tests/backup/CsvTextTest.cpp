@@ -1,0 +1,96 @@
+// The line form and the three field checks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "backup/CsvText.h"
+#include "backup/CsvValidators.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+using backup::LineCursor;
+
+TEST(CsvLine, QuotedFieldsKeepInnerQuotesAndTurnEscapesBackIntoCommas) {
+    LineCursor cur(R"(ID,"a~&b","say "hi"",,"x"tail,plain)");
+    EXPECT_EQ(cur.TakePlain(), "ID");
+    EXPECT_EQ(cur.TakeQuoted(), "a,b");
+    EXPECT_EQ(cur.TakeQuoted(), "say \"hi\"");
+    // An empty field (NULL written) leaves the next field whole.
+    EXPECT_EQ(cur.TakeQuoted(), "");
+    EXPECT_EQ(cur.TakeQuoted(), "x");
+    EXPECT_EQ(cur.TakePlain(), "plain");
+    // Past the end every field is empty.
+    EXPECT_EQ(cur.TakePlain(), "");
+    EXPECT_EQ(cur.TakeQuoted(), "");
+}
+
+TEST(CsvLine, TrailByteOfADoubleByteCharacterIsNeverAFieldMark) {
+    // 0x81 0x7E is one character whose second byte is "~"; with "&" after it, it is no "~&" escape.
+    const std::string tilde = std::string("\x81\x7E", 2) + "&";
+    EXPECT_EQ(backup::UnescapeCommas(tilde), tilde);
+    EXPECT_EQ(backup::UnescapeCommas("a~&b"), "a,b");
+    EXPECT_EQ(backup::EscapeCommas("a,b,"), "a~&b~&");
+    EXPECT_TRUE(backup::HoldsChar(tilde + ",", ','));
+    EXPECT_FALSE(backup::HoldsChar(tilde, '~'));
+}
+
+TEST(CsvLine, WholeLinesAreReadHoweverLongWithEitherLineEnd) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string longLine(10000, 'x');
+    const std::string bytes = "a,b\r\n" + longLine + "\nlast";
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    std::string line;
+    std::vector<std::string> lines;
+    while (backup::ReadWholeLine(f, line)) {
+        lines.push_back(line);
+    }
+    std::fclose(f);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "a,b");
+    EXPECT_EQ(lines[1], longLine);
+    EXPECT_EQ(lines[2], "last");
+}
+
+struct NumberCase {
+    const char* value;
+    long min, max;
+    int allowEmpty;
+    int expected;
+};
+
+TEST(FieldChecks, NumberRange) {
+    const std::vector<NumberCase> cases = {
+        {"", 0, 9, 1, 0},           {"", 0, 9, 0, -1},
+        {"007", 0, 9, 1, 0},        {"1a", 0, 9, 1, -1},
+        {"-1", 0, 9, 1, -1},        {" 1", 0, 9, 1, -1},
+        {"1.0", 0, 9, 1, -1},       {"65535", 0, 65535, 1, 0},
+        {"65536", 0, 65535, 1, -1}, {"99999999999999999999", 0, 65535, 1, -1},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_EQ(backup::CheckNumberRange(c.value, c.min, c.max, c.allowEmpty), c.expected) << c.value;
+    }
+}
+
+TEST(FieldChecks, CharsetAndLength) {
+    EXPECT_EQ(backup::CheckCharset("12", "0123456789_", 1, 0), 0);
+    EXPECT_EQ(backup::CheckCharset("1234567", "0123456789_", 1, 6), -1);
+    EXPECT_EQ(backup::CheckCharset("", "01", 0, 4), -1);
+    EXPECT_EQ(backup::CheckCharset(text::ToCp932("１"), "0123456789", 1, 0), -1);
+    EXPECT_EQ(backup::CheckLength("", -1, 4), 0);
+    EXPECT_EQ(backup::CheckLength("12345", -1, 4), -1);
+    // 21 double-byte characters are 42 bytes.
+    std::string name;
+    for (int i = 0; i < 21; ++i) {
+        name += "漢";
+    }
+    EXPECT_EQ(backup::CheckLength(text::ToCp932(name), -1, 40), -1);
+    EXPECT_EQ(backup::CheckLength("", -1, 0), 0);
+    EXPECT_EQ(backup::CheckLength("a", -1, 0), -1);
+}
+
+}  // namespace

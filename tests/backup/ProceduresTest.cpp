@@ -1,0 +1,142 @@
+// Backup of a terminal, the listing of a folder's sets, and restores that fail half-way.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTerm = "QA000300";
+
+class Procedures : public BackupFixture {
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "本社,ビル", 1);
+    }
+
+    std::vector<std::string> SetFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    EXPECT_EQ(SetFiles().size(), 23u);
+    // Copies under names that cannot be a terminal's: listed by nobody.
+    for (const char* bad : {"QA.00300", "QA00030", "QA/../x"}) {
+        std::error_code ec;
+        fs::copy_file(SetFile(kTerm, "CameraDevinfo.csv"),
+                      backupDir_->Path(std::string(bad) + "_CameraDevinfo.csv"), ec);
+    }
+    // A second set without its Kihon.csv is not listed; a third without only MailData.csv is, and gets one.
+    for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(kTerm)) {
+            for (const char* other : {"QB000001", "QC000002"}) {
+                fs::copy_file(e.path(), backupDir_->Path(other + name.substr(8)));
+            }
+        }
+    }
+    fs::remove(SetFile("QB000001", "Kihon.csv"));
+    fs::remove(SetFile("QC000002", "MailData.csv"));
+    EXPECT_EQ(procs_.CheckRestoreFileSet("QB000001"), -10);
+    std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.termId < b.termId; });
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].termId, kTerm);
+    EXPECT_EQ(sets[0].name, "本社,ビル");
+    EXPECT_EQ(sets[0].tenant, "0007");
+    EXPECT_EQ(sets[0].kind, "1");
+    EXPECT_EQ(sets[1].termId, "QC000002");
+    EXPECT_EQ(ReadSetFile("QC000002", "MailData.csv"),
+              backup::CsvHeader(*backup::FindBackupFile("Mail")) +
+                  "QC000002,0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
+}
+
+TEST_F(Procedures, AValueTheFileCannotCarryStopsTheTerminalsBackupAndKeepsItsOlderSet) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string olderKihon = ReadSetFile(kTerm, "Kihon.csv");
+    sql::Connection db = Open(kTerm);
+    db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'new'");
+    // A PIN is written unquoted: a comma in it would split its line.
+    Insert(db, "M_KAIJYOANSHO", {{"TERM_ID", kTerm}, {"ERIA_NO", "1"}, {"ANSHO_NO", "12,34"}, {"NAME", "n"}});
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), -8);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].text.find("ANSHO_NO"), std::string::npos);
+    EXPECT_EQ(ReadSetFile(kTerm, "Kihon.csv"), olderKihon);
+    EXPECT_EQ(SetFiles().size(), 23u);  // no temporary file stays
+}
+
+TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,2\r\n");
+    OpenProgramFolder();
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -23);
+    EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);
+    EXPECT_FALSE(fs::exists(program_->Path(std::string("MDB/T") + kTerm + ".mdb")));
+    EXPECT_EQ(TermCount, 0);
+    EXPECT_EQ(text::FromCp932(ErrorFile()),
+              "MDB_NAME[M_ADDRESS] TERM_ID[QA000300] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正\r\n");
+}
+
+TEST_F(Procedures, ATerminalListThatRefusesTheUpdateUndoesTheRegistrationToo) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    OpenProgramFolder();
+    SystemConn->Execute(
+        "CREATE TRIGGER no_update BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'x'); END");
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1),
+              backup::BackupProcedures::kTermListFailed);
+    EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);
+    EXPECT_FALSE(fs::exists(program_->Path(std::string("MDB/T") + kTerm + ".mdb")));
+    EXPECT_EQ(TermCount, 0);
+}
+
+TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    sql::Connection db = Open(kTerm);
+    db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = '変更後'");
+    Insert(db, "M_CARDDEV", {{"TERM_ID", kTerm}, {"ERIA_IDX", "5"}});
+    db.Execute("CREATE TRIGGER no_signal BEFORE INSERT ON M_SIGNAL BEGIN SELECT RAISE(ABORT, 'x'); END");
+    // M_SIGNAL has no row of the terminal here, but the set has none either: give it one line.
+    WriteSetFile(kTerm, "Signal.csv", backup::CsvHeader(*backup::FindBackupFile("Signal")) + "X,001\r\n");
+    std::map<std::string, std::vector<Row>> before;
+    for (const auto& d : backup::BackupSetFiles()) {
+        before[d.table] = Rows(db, d.table, kTerm, {});
+    }
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -13);
+    for (const auto& d : backup::BackupSetFiles()) {
+        EXPECT_EQ(Rows(db, d.table, kTerm, {}), before[d.table]) << d.table;
+    }
+    TERMINFO_REC info;
+    info.TERM_ID = kTerm;
+    ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
+    EXPECT_EQ(info.TERM_NAME, "元の名前");
+    EXPECT_EQ(text::FromCp932(ErrorFile()), "M_SIGNAL の内容がＭＤＢに書き込めませんでした\r\n");
+}
+
+TEST_F(Procedures, RestoringTheSelectedTerminalSetsItsModeEverywhere) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    CurrentTerminal = TermList[0];
+    ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "新しい名前", "0008", 2), 0) << ErrorFile();
+    EXPECT_EQ(CurrentTerminal.TUHO_MODE, 2);
+    EXPECT_EQ(CurrentTerminal.TERM_NAME, "新しい名前");
+    EXPECT_EQ(Settings.PcMode, 2);
+    EXPECT_EQ(TermList[0].TENANTO_ID, "0008");
+    EXPECT_FALSE(backupDir_->Exists("RestoreError.txt"));
+    // The selected terminal's connection still works.
+    EXPECT_EQ(sql::Recordset(*TermConn, "SELECT * FROM M_KIHON").RecordCount(), 1);
+}
+
+}  // namespace

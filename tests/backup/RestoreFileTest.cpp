@@ -1,0 +1,191 @@
+// Hostile files, read by the common reader inside a transaction of the test's own.
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "backup/CsvEngine.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+constexpr const char* kTerm = "QA000200";
+
+class RestoreFile : public BackupFixture {
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        AddTerminal(kTerm);
+        db_ = Open(kTerm);
+        db_.BeginTrans();
+        ctx_.folder = backupDir_->Root().string();
+        ctx_.runStamp = "20240102030405";
+        log_.SetFolder(ctx_.folder);
+        ctx_.errors = &log_;
+    }
+    void TearDown() override {
+        if (db_.TransactionDepth() > 0) {
+            db_.RollbackTrans();
+        }
+        db_.Close();
+        BackupFixture::TearDown();
+    }
+
+    int Restore(const std::string& stem, const std::string& utf8Body) {
+        const backup::CsvFileDesc* d = backup::FindBackupFile(stem);
+        WriteSetFile(kTerm, d->fileName, backup::CsvHeader(*d) + text::ToCp932(utf8Body));
+        return backup::RestoreCsvFile(*d, db_, kTerm, ctx_);
+    }
+
+    std::vector<std::string> ErrorLines() const {
+        std::vector<std::string> lines;
+        const std::string all = text::FromCp932(ErrorFile());
+        std::size_t at = 0;
+        while (at < all.size()) {
+            const std::size_t end = all.find("\r\n", at);
+            lines.push_back(all.substr(at, end - at));
+            at = end == std::string::npos ? all.size() : end + 2;
+        }
+        return lines;
+    }
+
+    sql::Connection db_;
+    backup::CsvContext ctx_;
+    backup::RestoreErrorLog log_;
+};
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+TEST_F(RestoreFile, ALineOfTenThousandBytesIsOneRowWithItsLengthError) {
+    // 10000 bytes of name: one row, one length error, never a second row made of its tail.
+    const std::string name = Repeat("x", 10000);
+    const std::string line =
+        "ZZ999999,01,0001,0,\"" + name + "\",\"略\",0,0,12,1,2" + Repeat(",", 68) + "\r\n";
+    EXPECT_EQ(Restore("Keibisaki", line),
+              -3);  // the name does not fit TEXT(40): the database refuses the row
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{
+                  "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000200] FILD_NAME[KEIBISAKI_NAME] ROW[1] : 文字列長不正",
+                  "M_KEIBISAKI の内容がＭＤＢに書き込めませんでした"}));
+    EXPECT_TRUE(Rows(db_, "M_KEIBISAKI", kTerm).empty());
+}
+
+TEST_F(RestoreFile, LongLinesStayOneLineEachAndBadFieldsAreNamedWithTheirRow) {
+    const std::string pad = Repeat("9", 5000);
+    const std::string body = "X,1,1234,名前,0,1" + Repeat(",1", 63) + "\r\n" +  // row 1 fine
+                             "X,2,1234," + pad + ",2" + Repeat(",0", 63) +
+                             ",,,\r\n";  // row 2: long name, DEVICE1 2
+    EXPECT_EQ(Restore("KaijyoAnsho", body), -3);
+    const std::vector<std::string> lines = ErrorLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "MDB_NAME[M_KAIJYOANSHO] TERM_ID[QA000200] FILD_NAME[NAME] ROW[2] : 文字列長不正");
+    EXPECT_EQ(lines[1], "MDB_NAME[M_KAIJYOANSHO] TERM_ID[QA000200] FILD_NAME[DEVICE1] ROW[2] : 数値範囲不正");
+    EXPECT_EQ(Rows(db_, "M_KAIJYOANSHO", kTerm).size(), 1u);
+}
+
+struct FieldCase {
+    const char* stem;
+    std::string body;  // one data line
+    const char* errorLine;
+};
+
+TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
+    const std::vector<FieldCase> cases = {
+        {"Address", "X,2", "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正"},
+        {"Kihon", "X,,,4", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+        {"Kihon", "X,,,0,12-AB",
+         "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
+        {"CameraDevInfo", "X,1,7A",
+         "MDB_NAME[M_CAMERA_DEVINFO] TERM_ID[QA000200] FILD_NAME[CAM01CH01] ROW[1] : 数値範囲不正"},
+        {"CardDev", "X,65",
+         "MDB_NAME[M_CARDDEV] TERM_ID[QA000200] FILD_NAME[ERIA_IDX] ROW[1] : 数値範囲不正"},
+        {"InputDev", "X,T01,1,01,\"s\",0,1,1,0,,," + Repeat("0,", 27) + "0,0,,,,0,0,0,0,,,漢字",
+         "MDB_NAME[M_INPUTDEV] TERM_ID[QA000200] FILD_NAME[SUB_SINGO] ROW[1] : 設定内容不正"},
+        {"Signal", "X,1234",
+         "MDB_NAME[M_SIGNAL] TERM_ID[QA000200] FILD_NAME[SIGNAL_CODE1] ROW[1] : 設定内容不正"},
+        {"TokMail", "X,0,\"a@b\"",
+         "MDB_NAME[M_TOKMAIL] TERM_ID[QA000200] FILD_NAME[MAIL_NO] ROW[1] : 数値範囲不正"},
+        {"Keibisaki", "X,65,0001,0,\"n\",\"r\",0,0,1,1,1",
+         "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000200] FILD_NAME[KEIBISAKI_NO] ROW[1] : 数値範囲不正"},
+        {"OutputDev", "X,T01,4,\"n\",1",
+         "MDB_NAME[M_OUTPUTDEV] TERM_ID[QA000200] FILD_NAME[CHID] ROW[1] : 数値範囲不正"},
+    };
+    for (const FieldCase& c : cases) {
+        log_.Reset();
+        EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), -2) << c.stem << ": " << ErrorFile();
+        const std::vector<std::string> lines = ErrorLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.errorLine), lines.end()) << c.stem;
+    }
+}
+
+TEST_F(RestoreFile, RowsBeyondATablesCapacityGoToTheErrorFileOnly) {
+    // Outputs of the terminal itself: 3; the 4th channel is refused, not stored.
+    EXPECT_EQ(Restore("OutputDev", "X,T01,3,\"a\",1\r\nX,T01,4,\"b\",1\r\nX,O01,15,\"c\",1\r\n"), -2);
+    EXPECT_EQ(Rows(db_, "M_OUTPUTDEV", kTerm).size(), 2u);
+    // Maintenance cards: ten.
+    std::string cards;
+    for (int i = 0; i < 11; ++i) {
+        cards += text::StrPrintf("X,%08X,\"c\"\r\n", i + 1);
+    }
+    log_.Reset();
+    EXPECT_EQ(Restore("HosyuCard", cards), -2);
+    EXPECT_EQ(Rows(db_, "M_HOSYU_CARD", kTerm).size(), 10u);
+    EXPECT_EQ(ErrorLines().front(),
+              "MDB_NAME[M_HOSYU_CARD] TERM_ID[QA000200] FILD_NAME[SERIAL_NO] ROW[11] : 数値範囲不正");
+}
+
+TEST_F(RestoreFile, MissingFileNamesItsPathAndTouchesNothing) {
+    const backup::CsvFileDesc* d = backup::FindBackupFile("CardDev");
+    EXPECT_EQ(backup::RestoreCsvFile(*d, db_, kTerm, ctx_), -1);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"リストアファイル " + SetFile(kTerm, "Carddev.csv") +
+                                                     " がオープンできませんでした"});
+}
+
+TEST_F(RestoreFile, ClearFirstFailureStopsBeforeAnyLine) {
+    db_.Execute("INSERT INTO M_CARDDEV (TERM_ID, ERIA_IDX) VALUES (?, 1)", {kTerm});
+    db_.Execute("CREATE TRIGGER no_delete BEFORE DELETE ON M_CARDDEV BEGIN SELECT RAISE(ABORT, 'x'); END");
+    EXPECT_EQ(Restore("CardDev", "X,2\r\n"), -4);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"M_CARDDEV の初期化に失敗しました"});
+}
+
+TEST_F(RestoreFile, KihonWithoutTheUploadColumnKeepsTheStoredValue) {
+    ASSERT_EQ(Restore("Kihon", "X" + Repeat(",", 48) + ",1"), 0) << ErrorFile();
+    const backup::CsvFileDesc* d = backup::FindBackupFile("Kihon");
+    std::string header = backup::CsvHeader(*d);
+    header = header.substr(0, header.rfind(',')) + "\r\n";
+    WriteSetFile(kTerm, d->fileName, header + text::ToCp932("X,0002,\"新~&名\"" + Repeat(",", 46) + ",0"));
+    EXPECT_EQ(backup::RestoreCsvFile(*d, db_, kTerm, ctx_), 0) << ErrorFile();
+    const std::vector<Row> rows = Rows(db_, "M_KIHON", kTerm);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("AUTO_UPLOAD"), "1");
+    EXPECT_EQ(rows[0].at("BUKKEN_NAME"), "新,名");
+    EXPECT_EQ(rows[0].at("TENANTO_ID"), "0002");
+}
+
+TEST_F(RestoreFile, SignalCodesOfTheOlderLayoutSwapSlots28And29AndABadLineStoresNothing) {
+    const backup::CsvFileDesc* d = backup::FindBackupFile("Signal");
+    std::string codes;
+    for (int n = 1; n <= 64; ++n) {
+        codes += text::StrPrintf(",%03d", n);
+    }
+    std::string header = backup::CsvHeader(*d);
+    header = header.substr(0, header.find(",STEP02")) + "\r\n";
+    WriteSetFile(kTerm, d->fileName, header + "X" + codes + "\r\n");
+    EXPECT_EQ(backup::RestoreCsvFile(*d, db_, kTerm, ctx_), 0);
+    std::vector<Row> rows = Rows(db_, "M_SIGNAL", kTerm);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("SIGNAL_CODE28"), "029");
+    EXPECT_EQ(rows[0].at("SIGNAL_CODE29"), "028");
+    // A bad first line: neither it nor the good second one is stored.
+    EXPECT_EQ(Restore("Signal", "X,ABC\r\nX" + codes + "\r\n"), -2);
+    rows = Rows(db_, "M_SIGNAL", kTerm);
+    EXPECT_EQ(rows[0].at("SIGNAL_CODE1"), "001");
+    EXPECT_EQ(rows[0].at("SIGNAL_CODE28"), "029");
+}
+
+}  // namespace
