@@ -15,6 +15,7 @@
 #include "db/DbPaths.h"
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
+#include "db/tables/CMailTable.h"
 #include "platform/text/Text.h"
 
 namespace backup {
