@@ -9,6 +9,7 @@
 #include "app/COpeHistoryDlg.h"
 #include "app/CUserRegDlg.h"
 #include "app/DlgItem.h"
+#include "backup/CBackupRestoreDlg.h"
 #include "core/AppState.h"
 #include "core/TimeStamp.h"
 #include "db/TermList.h"
@@ -160,13 +161,15 @@ void CQN_KR7720RmtPcView::OnExitButton() {
     }
 }
 
-// The per-terminal menu and the backup/restore screen are screens of their own still to come; until they are
-// there these keys open nothing.
+// The per-terminal menu is a screen of its own still to come; until it is there this key opens nothing.
 void CQN_KR7720RmtPcView::OnTerminalMenu() {
     UpdateFrameTitle();
 }
 
-void CQN_KR7720RmtPcView::OnBackupRestore() {}
+void CQN_KR7720RmtPcView::OnBackupRestore() {
+    CBackupRestoreDlg dlg(this);
+    dlg.DoModal();
+}
 
 void CQN_KR7720RmtPcView::OnOperationHistory() {
     COpeHistoryDlg dlg;

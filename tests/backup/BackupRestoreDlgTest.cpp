@@ -1,0 +1,118 @@
+// The backup/restore screen under the offscreen platform, with real databases and folders.
+#include <filesystem>
+#include <string>
+
+#include "BackupFixture.h"
+#include "backup/CBackupRestoreDlg.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using D = CBackupRestoreDlg;
+
+class BackupRestoreDlgTest : public BackupFixture {
+  protected:
+    void SetUp() override {
+        ui::test::TestApp();
+        BackupFixture::SetUp();
+        for (const char* id : {"QA000002", "QA000001"}) {
+            AddTerminal(id);
+            AddKihon(id, std::string("物件") + id, 1);
+        }
+        script_.Install();
+    }
+
+    // Runs the screen; `drive` acts on it inside its modal loop, then it is closed with ESC.
+    void Run(const std::function<void(D&)>& drive) {
+        ui::test::ModalHook::Push([&](ui::Dialog& d) {
+            drive(static_cast<D&>(d));
+            ui::test::PressKey(d, ui::Key::Escape);
+        });
+        D dlg;
+        dlg.DoModal();
+    }
+
+    ui::test::MessageBoxScript script_;
+};
+
+TEST_F(BackupRestoreDlgTest, BacksUpTheTickedTerminalsAndRestoresTheirSets) {
+    const std::string folder = backupDir_->Root().string();
+    Run([&](D& d) {
+        EXPECT_EQ(d.GetWindowText(), "03:バックアップ／リストア");
+        ASSERT_EQ(d.RowCount(), 2);
+        ui::test::SaveScreenshot(d, "backup_restore_03.png");
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, folder);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        EXPECT_EQ(ui::test::ReadControl(d, D::IDC_SELECT_ALL).text, "全解除");
+        ui::test::PressKey(d, ui::Key::F2);
+        ASSERT_FALSE(script_.Calls().empty());
+        EXPECT_EQ(script_.Calls().back().text, "バックアップが終了しました。");
+        EXPECT_TRUE(fs::exists(SetFile("QA000001", "Kihon.csv")));
+        EXPECT_TRUE(fs::exists(SetFile("QA000002", "MailData.csv")));
+
+        // Restore mode lists the two sets, unticked, while the button still reads "全解除".
+        ui::test::Click(d, D::IDC_RESTORE);
+        EXPECT_EQ(ui::test::ReadControl(d, D::IDC_FOLDER_GROUP).text, "リストア参照先");
+        ASSERT_EQ(d.RowCount(), 2);
+        ui::test::Click(d, D::IDC_SELECT_ALL);  // unticks all
+        ui::test::Click(d, D::IDC_SELECT_ALL);  // ticks all
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "リストアが終了しました。");
+        ui::test::SaveScreenshot(d, "backup_restore_03_restore.png");
+    });
+}
+
+TEST_F(BackupRestoreDlgTest, RefusesToRunWithoutFolderOrTicks) {
+    Run([&](D& d) {
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "ディレクトリが指定されていません");
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, backupDir_->Root().string() + "/nothing");
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "指定ディレクトリがありません");
+        ui::test::Click(d, D::IDC_RESTORE);
+        EXPECT_EQ(d.RowCount(), 0);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "指定ディレクトリがありません");
+    });
+    Run([&](D& d) {
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, backupDir_->Root().string());
+        ui::test::Click(d, D::IDC_RESTORE);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "バックアップ／リストアを行うＩＤが選択されていません");
+        EXPECT_EQ(script_.Calls().back().caption, "ﾊﾞｯｸｱｯﾌﾟ/ﾘｽﾄｱ");
+    });
+}
+
+TEST_F(BackupRestoreDlgTest, AnsweringNoLeavesEverythingAsItWas) {
+    const std::string folder = backupDir_->Root().string();
+    backup::BackupProcedures procs;
+    procs.SetFolder(folder);
+    ASSERT_EQ(procs.BackupTerminal("QA000001"), 0);
+    sql::Connection db = Open("QA000001");
+    db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'later'");
+    Run([&](D& d) {
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, folder);
+        ui::test::Click(d, D::IDC_RESTORE);
+        ASSERT_EQ(d.RowCount(), 1);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        script_.Answer(ui::IDNO);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "リストア処理を行いますか？");
+        EXPECT_TRUE(ui::test::ReadControl(d, ui::IDOK).enabled);
+    });
+    EXPECT_EQ(Rows(db, "M_KIHON", "QA000001")[0].at("BUKKEN_NAME"), "later");
+}
+
+}  // namespace
