@@ -101,15 +101,13 @@ int CLoginDlg::CheckLogin(USER_REC& out) {
         ui::MessageBox(this, "パスワードが違います。", "パスワード確認", ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
-    // A password an older installation kept in the clear is stored as its hash from now on. The row is the
-    // one found by the name as typed: the name read back has lost its outer blanks and would add a second
-    // row.
+    // A password an older installation kept in the clear is stored as its hash from now on, in the row found
+    // by the name as typed; only the password changes (the name typed may differ from the stored one in
+    // letter case, the name read back has lost its outer blanks).
     if (!PasswordHash::IsHash(out.USER_PASS)) {
-        USER_REC upgraded = out;
-        upgraded.USER_NAME = userId;
-        upgraded.USER_PASS = PasswordHash::Make(password);
-        if (!upgraded.USER_PASS.empty() && table.WriteRecord(upgraded) == 1) {
-            out.USER_PASS = upgraded.USER_PASS;
+        if (std::string hash = PasswordHash::Make(password);
+            !hash.empty() && table.WritePassword(userId, hash) == 1) {
+            out.USER_PASS = std::move(hash);
         }
     }
     return 1;

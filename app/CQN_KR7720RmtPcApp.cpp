@@ -18,6 +18,8 @@
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
+#include "platform/os/RuntimeFolder.h"
+#include "platform/text/Text.h"
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBox.h"
 #include "print/CPrintTh.h"
@@ -39,6 +41,29 @@ void WriteShellLog(OpeLogKind kind) {
     entry.Kind = kind;
     entry.Result = OpeResultOk;
     WriteOperationLog(&entry);
+}
+
+// What keeps the single-instance lock from being taken, and where.
+std::string InstanceLockProblem(const std::string& lockPath) {
+    const os::RuntimeFolderCheck folder = os::CheckRuntimeFolder();
+    const char* why = nullptr;
+    switch (folder.fault) {
+        case os::FolderFault::CannotCreate:
+            why = "作成できません。";
+            break;
+        case os::FolderFault::NotAFolder:
+            why = "フォルダではありません。";
+            break;
+        case os::FolderFault::NotOwned:
+            why = "所有者が別のユーザです。";
+            break;
+        case os::FolderFault::OpenToOthers:
+            why = "他のユーザにも開かれています（アクセス権を 700 にしてください）。";
+            break;
+        case os::FolderFault::None:
+            return text::StrPrintf("起動確認用のファイル %s を開けません。", lockPath.c_str());
+    }
+    return text::StrPrintf("作業フォルダ %s を使用できません。\n%s", folder.path.c_str(), why);
 }
 
 }  // namespace
@@ -69,12 +94,23 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     AppFolder.clear();
     FreeTermLists();
 
-    if (!instance_.TryAcquire()) {
-        // The running instance answers on its listener and raises its own window, whatever its caption says.
-        os::RequestFront(kAppTitle);
-        ui::MessageBox(nullptr, "システムはすでに起動中です。", kAppTitle, ui::mb::Ok | ui::mb::IconError);
-        alreadyRunning_ = true;
-        return false;
+    switch (instance_.Acquire()) {
+        case os::SingleInstance::Outcome::Acquired:
+            break;
+        case os::SingleInstance::Outcome::HeldByAnother:
+            // The running instance answers on its listener and raises its own window, whatever its caption
+            // says.
+            os::RequestFront(kAppTitle);
+            ui::MessageBox(nullptr, "システムはすでに起動中です。", kAppTitle,
+                           ui::mb::Ok | ui::mb::IconError);
+            alreadyRunning_ = true;
+            return false;
+        case os::SingleInstance::Outcome::Unavailable:
+            // Whether another instance runs cannot be known: end as a second start does, touching nothing.
+            ui::MessageBox(nullptr, InstanceLockProblem(instance_.LockPath()), "登録器",
+                           ui::mb::Ok | ui::mb::IconError);
+            noInstanceLock_ = true;
+            return false;
     }
     frontListener_ = std::make_unique<os::FrontRequestListener>(kAppTitle, [this] {
         if (const ui::WindowHandle frame = frameHandle_.load()) {

@@ -31,10 +31,12 @@ class CQN_KR7720RmtPcApp {
     CQN_KR7720RmtPcApp& operator=(const CQN_KR7720RmtPcApp&) = delete;
 
     // true: run the message loop. false: end the program; ExitInstance runs all the same unless another
-    // instance was found running (AlreadyRunning), which ends the process at once.
+    // instance was found running (AlreadyRunning) or the single-instance lock could not be had at all: then
+    // the process ends at once (EndsAtOnce).
     bool InitInstance();
     int ExitInstance();
     bool AlreadyRunning() const { return alreadyRunning_; }
+    bool EndsAtOnce() const { return alreadyRunning_ || noInstanceLock_; }
 
     CMainFrame* MainFrame() const { return frame_.get(); }
 
@@ -53,4 +55,5 @@ class CQN_KR7720RmtPcApp {
     std::unique_ptr<CPrintTh> printer_;
     bool settingsLoaded_ = false;
     bool alreadyRunning_ = false;
+    bool noInstanceLock_ = false;
 };

@@ -210,8 +210,9 @@ int CUserRegDlg::CollectUser(USER_REC& out) {
         return 0;
     }
     if (m_bNewMode == 1) {
+        // The table finds names without regard to letter case: "Yamada" would overwrite "yamada".
         for (const USER_REC& u : UserList) {
-            if (!u.USER_NAME.empty() && u.USER_NAME == name) {
+            if (!u.USER_NAME.empty() && text::EqualsNoCase(u.USER_NAME, name)) {
                 ui::MessageBox(this, "同名のユーザがすでに存在します", "確認",
                                ui::mb::Ok | ui::mb::IconError);
                 return 0;

@@ -68,6 +68,22 @@ int CUserTable::WriteRecord(const USER_REC& rec) {
     }
 }
 
+int CUserTable::WritePassword(std::string_view name, const std::string& pass) {
+    try {
+        sql::Recordset rs =
+            sql::Recordset::OpenTable(*SystemConn, "M_USER", "WHERE USER_NAME = ?", {std::string(name)});
+        if (rs.RecordCount() < 1) {
+            return 0;
+        }
+        rs.MoveFirst();
+        rs.Update({"USER_PASS"}, {pass});
+        return 1;
+    } catch (const sql::Error&) {
+        ReportAdoErrors(SystemConn);
+        return 0;
+    }
+}
+
 int CUserTable::DeleteRecord(std::string_view name) {
     try {
         SystemConn->Execute("DELETE FROM M_USER WHERE USER_NAME = ?", {std::string(name)});

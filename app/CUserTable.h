@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/UserRec.h"
@@ -16,6 +17,9 @@ class CUserTable : public CDbAccess {
     int ReadAllRecords(std::span<USER_REC> out);
     // Updates the row of rec.USER_NAME or inserts it; 1 done, 0 on error.
     int WriteRecord(const USER_REC& rec);
+    // Replaces the stored password of the row found by `name` (as ReadRecord finds it), keeping its name as
+    // stored; 1 done, 0 no such row or an error.
+    int WritePassword(std::string_view name, const std::string& pass);
     // 1 done (also when there was no such row), 0 on error.
     int DeleteRecord(std::string_view name);
 };

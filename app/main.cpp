@@ -15,8 +15,8 @@ class QuilmarApp : public ui::App {
         if (app_.InitInstance()) {
             return true;
         }
-        if (app_.AlreadyRunning()) {
-            // The first instance keeps running untouched: nothing of the shut-down runs here.
+        if (app_.EndsAtOnce()) {
+            // A running instance keeps running untouched: nothing of the shut-down runs here.
             std::_Exit(0);
         }
         return false;

@@ -11,6 +11,17 @@ if(QUILMAR_SANITIZE)
     target_link_options(quilmar_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The fuzz build instruments every library for coverage and checks it with AddressSanitizer and
+# UndefinedBehaviorSanitizer; only the fuzz targets link libFuzzer's main.
+if(QUILMAR_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUILMAR_FUZZ needs clang: configure with CC=clang CXX=clang++ in a folder of its own")
+    endif()
+    target_compile_options(quilmar_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(quilmar_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # quilmar_library(<target> [SHARED] SOURCES <files...> [DEPS <targets...>])
 # A library of one folder; its headers are included as "<folder>/<File>.h" from the repository root.
 function(quilmar_library target)
@@ -85,4 +96,21 @@ function(quilmar_folder_library target)
     else()
         quilmar_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS})
     endif()
+endfunction()
+
+# quilmar_fuzz_target(<name> SOURCES <files...> [DEPS <targets...>])
+# One libFuzzer program, fuzz_<name> in <build>/fuzz; its seed corpus is tests/fuzz/corpus/<name>/ and
+# scripts/fuzz.sh runs it. The target `fuzzers` builds them all.
+function(quilmar_fuzz_target name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    set(target fuzz_${name})
+    add_executable(${target} ${ARG_SOURCES})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE quilmar_options ${ARG_DEPS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(NOT TARGET fuzzers)
+        add_custom_target(fuzzers)
+    endif()
+    add_dependencies(fuzzers ${target})
 endfunction()

@@ -149,7 +149,9 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
 
 bool ProfileFile::Save(const std::string& path) const {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    // A file without any write permission is read-only for everyone, also for a user whose rights would
+    // ignore the mode, as a read-only file is on the system this one stands in for.
+    if (::stat(path.c_str(), &st) == 0 && (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
         return false;
     }
     std::string data;

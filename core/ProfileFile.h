@@ -24,7 +24,8 @@ class ProfileFile {
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Writes the lines back through a temporary file renamed over the old one, so that a failed write never
-    // leaves half a settings file. A file that is not writable is left as it is; false then.
+    // leaves half a settings file. A file that is not writable, or has no write permission at all, is left
+    // as it is; false then.
     bool Save(const std::string& path) const;
 
   private:

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr unsigned long kInvalidPointer = 0x80004003UL;  // what using an empty connection reference gives
+constexpr unsigned long kUnspecifiedFailure = 0x80004005UL;
 constexpr unsigned long kInterfaceFacility = 4;
 constexpr unsigned long kFirstInterfaceCode = 512;
 
@@ -77,7 +78,7 @@ void DisconnectVisitSlot(DbConnection& slot) {
 void PrintComError(const ComError& error) {
     std::printf("Error\n");
     std::printf("\tCode = %08lx\n", error.code);
-    std::printf("\tCode meaning = %s", CodeMeaning(error.code).c_str());
+    std::printf("\tCode meaning = %s\n", CodeMeaning(error.code).c_str());
     std::printf("\tSource = %s\n", error.source.c_str());
     std::printf("\tDescription = %s\n", error.description.c_str());
     std::fflush(stdout);
@@ -100,6 +101,11 @@ int CDbAccess::ReportAdoErrors(const sql::Connection* conn) {
         std::printf(" (NativeError: %ld)\n", e.nativeError);
     }
     std::fflush(stdout);
+    return 0;
+}
+
+int CDbAccess::ReportFailure(const std::exception& failure) {
+    PrintComError(ComError{kUnspecifiedFailure, {}, failure.what()});
     return 0;
 }
 

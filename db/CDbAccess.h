@@ -2,6 +2,7 @@
 // connection's error list. Holds no state of its own, so any object can act on any connection.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ class CDbAccess {
     // Writes the connection's error list to standard output, five lines an entry. Always 0.
     static int ReportAdoErrors(const DbConnection& conn);
     static int ReportAdoErrors(const sql::Connection* conn);
+    // A failure that is not a database error (the connection's error list belongs to an earlier one): written
+    // as one COM error with its text as the description. Always 0.
+    static int ReportFailure(const std::exception& failure);
 
   protected:
     // Overwrites the first row of `table` that `clause` selects with the values, or adds one row when the

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/DebugLog.h"
 #include "db/TermList.h"
+#include "link/DialNumber.h"
 #include "link/Ers.h"
 #include "link/LinkState.h"
 #include "platform/text/Text.h"
@@ -34,15 +35,6 @@ bool SlotUsed(const CommJobData::Slot& slot) {
 }
 
 }  // namespace
-
-bool IsDialableNumber(std::string_view number) {
-    if (number.empty() || number.size() > CommJobData::kDialNumberMax) {
-        return false;
-    }
-    return std::all_of(number.begin(), number.end(), [](char c) {
-        return (c >= '0' && c <= '9') || c == '*' || c == '#' || c == ',' || c == 'W' || c == 'P' || c == 'T';
-    });
-}
 
 CommSession::CommSession() = default;
 
@@ -121,12 +113,13 @@ void CommSession::PrepareConnection() {
         CommJob.ModemCmd2 = Settings.Cmd02;
         ShowText(kCtlCommForm, "リモート");
         ShowText(kCtlDialLabel, "電話番号");
-        // The number goes to the modem verbatim after "ATD": a character outside the dial set could be a
-        // command of its own, so such a number never reaches the port.
-        if (!IsDialableNumber(CommJob.DialNumber)) {
+        // The number goes to the modem after "ATD": one that could change the command never reaches the port.
+        const auto dial = ModemDialString(CommJob.DialNumber);
+        if (!dial) {
             ShowText(kCtlProgress2, "電話番号が正しくありません");
             EndWithoutLine(kCommBadDialNumber);
         } else {
+            dialString_ = *dial;
             lineOpened_ = ERS_Open(CommJob.PortNo, kQueueSize, kQueueSize) == 0;
             ERS_SetCommMode(CommJob.PortNo, ModemWord(Settings.Bps));
             ERS_SetReadTimeout(CommJob.PortNo, ReadTimeoutMs());
@@ -355,7 +348,7 @@ int CommSession::OnTimerTick() {
                 CommLink.countdown = 10;
             } else {
                 ShowText(kCtlProgress2, "ダイヤル中・・・");
-                SendModemCommand("ATD" + CommJob.DialNumber + ";");
+                SendModemCommand("ATD" + dialString_ + ";");
                 CommLink.countdown = 30;
             }
             GoTo(state + 1);

@@ -27,10 +27,6 @@ enum CommStatusControl : int {
     kCtlProgressBar = 1003,
 };
 
-// True when every character is one a modem dials (digits, '*', '#', ',', 'W', 'P', 'T') and the number fits
-// the 23 characters of the job.
-bool IsDialableNumber(std::string_view number);
-
 class CommSession {
   public:
     CommSession();
@@ -195,6 +191,7 @@ class CommSession {
     bool lineOpened_ = false;
     std::array<std::uint8_t, linkframe::kMaxSendLength> resendCopy_{};
     int resendLength_ = 0;
+    std::string dialString_;  // the job's number as the modem dials it
     std::unique_ptr<ftp::FtpClient> ftpSession_;
     bool ftpConnected_ = false;
 };

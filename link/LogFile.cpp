@@ -39,8 +39,12 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::s
         std::string line;
         for (int skipped = 0; skipped < lines && std::getline(in, line); ++skipped) {
         }
-        out << in.rdbuf();
-        if (!out) {
+        // Inserting an empty remainder sets the stream's failure bit: an empty remainder is an empty log,
+        // not a failed write.
+        if (in.peek() != std::char_traits<char>::eof()) {
+            out << in.rdbuf();
+        }
+        if (!out.flush()) {
             fs::remove(work, ec);
             return;
         }

@@ -1,7 +1,7 @@
 // Base of the table classes: which connection slot they work on, and the one rule for database errors. Every
 // operation runs its body through Guard: an error is caught there, the slot's error list goes to
-// CDbAccess::ReportAdoErrors, and the operation returns its failure value. Nothing is shown and nothing is
-// thrown to the caller.
+// CDbAccess::ReportAdoErrors (any other failure is reported by itself), and the operation returns its failure
+// value. Nothing is shown and nothing is thrown to the caller.
 #pragma once
 
 #include <exception>
@@ -29,8 +29,12 @@ class TableBase : public CDbAccess {
     auto Guard(decltype(std::declval<Body>()()) failure, Body&& body) const noexcept {
         try {
             return body();
-        } catch (const std::exception&) {
+        } catch (const sql::Error&) {
             ReportAdoErrors(*slot_);
+            return failure;
+        } catch (const std::exception& e) {
+            // The slot's error list tells of an earlier database error, not of this one.
+            ReportFailure(e);
             return failure;
         }
     }

@@ -22,6 +22,8 @@ class FileLock {
     bool Lock(int timeoutMs);
     void Unlock();
     bool IsLocked() const { return locked_; }
+    // True once the lock file is open: a failed TryLock then means another holder has it.
+    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
   private:

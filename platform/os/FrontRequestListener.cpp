@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "platform/os/Clock.h"
 #include "platform/os/RuntimeFolder.h"
@@ -192,11 +193,15 @@ bool FrontRequestListener::StartThread() {
         }
     }
     stopping_ = false;
-    thread_ = std::thread([this] {
-        while (!stopping_) {
-            Poll(-1);
-        }
-    });
+    try {
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                Poll(-1);
+            }
+        });
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: requests stay unanswered, nothing is thrown through the caller
+    }
     return true;
 }
 

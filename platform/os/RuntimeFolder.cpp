@@ -13,15 +13,21 @@ namespace os {
 namespace {
 
 // Makes `path` a folder only we can enter, or checks that an existing one is such a folder.
-bool EnsurePrivateFolder(const std::string& path) {
+FolderFault EnsurePrivateFolder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
+        return FolderFault::CannotCreate;
     }
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {  // lstat: a symbolic link planted in /tmp is not followed
-        return false;
+        return FolderFault::CannotCreate;
     }
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+    if (!S_ISDIR(st.st_mode)) {
+        return FolderFault::NotAFolder;
+    }
+    if (st.st_uid != geteuid()) {
+        return FolderFault::NotOwned;
+    }
+    return (st.st_mode & 077) == 0 ? FolderFault::None : FolderFault::OpenToOthers;
 }
 
 bool IsSafeChar(char c) {
@@ -31,18 +37,21 @@ bool IsSafeChar(char c) {
 
 }  // namespace
 
-std::string RuntimeFolder() {
-    std::string folder;
+RuntimeFolderCheck CheckRuntimeFolder() {
+    RuntimeFolderCheck check;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg != nullptr && xdg[0] == '/') {
-        folder = std::string(xdg) + "/quilmar";
+        check.path = std::string(xdg) + "/quilmar";
     } else {
-        folder = "/tmp/quilmar-" + std::to_string(geteuid());
+        check.path = "/tmp/quilmar-" + std::to_string(geteuid());
     }
-    if (!EnsurePrivateFolder(folder)) {
-        return {};
-    }
-    return folder + "/";
+    check.fault = EnsurePrivateFolder(check.path);
+    return check;
+}
+
+std::string RuntimeFolder() {
+    const RuntimeFolderCheck check = CheckRuntimeFolder();
+    return check.fault == FolderFault::None ? check.path + "/" : std::string();
 }
 
 std::string RuntimePath(std::string_view name, std::string_view suffix) {

@@ -12,6 +12,15 @@ namespace os {
 // is not ours, is not a folder or is open to others is refused. Empty when no safe folder can be had.
 std::string RuntimeFolder();
 
+// What is wrong with the runtime folder when RuntimeFolder() refuses it.
+enum class FolderFault { None, CannotCreate, NotAFolder, NotOwned, OpenToOthers };
+struct RuntimeFolderCheck {
+    std::string path;  // the folder, without the trailing '/'
+    FolderFault fault = FolderFault::None;
+};
+// Creates the folder when missing and says whether it can be used, and if not why (RuntimeFolder() uses it).
+RuntimeFolderCheck CheckRuntimeFolder();
+
 // `RuntimeFolder() + SafeName(name) + suffix`, or empty when there is no runtime folder.
 std::string RuntimePath(std::string_view name, std::string_view suffix);
 

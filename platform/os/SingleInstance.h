@@ -18,6 +18,17 @@ class SingleInstance {
     // True when this process is the only instance: the lock is now held until this object goes or the process
     // ends. False when another instance holds it (or no runtime folder can be had).
     bool TryAcquire() { return lock_.TryLock(); }
+    // The same, telling a lock held by another instance apart from one that cannot be had at all (no safe
+    // runtime folder, a lock file that cannot be opened).
+    enum class Outcome { Acquired, HeldByAnother, Unavailable };
+    Outcome Acquire() {
+        if (lock_.TryLock()) {
+            return Outcome::Acquired;
+        }
+        return lock_.IsOpen() ? Outcome::HeldByAnother : Outcome::Unavailable;
+    }
+    // The lock file's path (empty when there is no runtime folder).
+    const std::string& LockPath() const { return lock_.Path(); }
     bool IsAcquired() const { return lock_.IsLocked(); }
     void Release() { lock_.Unlock(); }
 

@@ -32,6 +32,10 @@ std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);
 std::string_view Trim(std::string_view s);
 
+// Equal when the texts differ at most in the letter case of ASCII letters, as the databases compare their
+// text keys (other characters, full-width letters included, compare byte for byte).
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // C `atoi`: leading white space, an optional sign, decimal digits up to the first other character; no digits
 // gives 0. The value wraps modulo 2^32 like the C runtime's accumulation does, so that a caller storing it
 // into a narrower field (`uint8_t`, `int16_t`, ...) keeps the low bits of the number written.

@@ -1,6 +1,7 @@
 #include "platform/ui/WorkerThread.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace ui {
 
@@ -13,7 +14,13 @@ bool WorkerThread::CreateThread() {
     if (thread_.joinable())
         return false;
     accepting_ = true;
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread could be had (resources, limits): the caller decides, nothing is thrown through it.
+        accepting_ = false;
+        return false;
+    }
     return true;
 }
 

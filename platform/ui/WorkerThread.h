@@ -28,7 +28,8 @@ class WorkerThread {
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Starts the thread; InitInstance runs on it (false ends it at once, through ExitInstance).
+    // Starts the thread; InitInstance runs on it (false ends it at once, through ExitInstance). False when
+    // it is running already or no thread could be started.
     bool CreateThread();
     // Any thread; false when the thread has not started or has ended.
     bool PostThreadMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);

@@ -148,10 +148,8 @@ TEST_F(SettingsFileTest, FileDeletedWhileRunningIsNotRecreated) {
 TEST_F(SettingsFileTest, ReadOnlyFileIsLeftAsItIs) {
     WriteIni("[COMM]\nPortNo=2\n");
     ASSERT_EQ(LoadSettings(), 1);
+    // Read-only by its mode, whether or not the user running the test could write it anyway (root can).
     ::chmod(folder_.Path("KR7720RMT.INI").c_str(), 0444);
-    if (::access(folder_.Path("KR7720RMT.INI").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "running with rights that ignore file modes";
-    }
     Settings.PortNo = 5;
     EXPECT_EQ(SaveSettings(), 1);
     EXPECT_EQ(ReadIni(), "[COMM]\nPortNo=2\n");

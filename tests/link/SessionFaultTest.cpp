@@ -2,11 +2,14 @@
 // the record and page limits, and one run at the real pacing.
 #include "SessionFixture.h"
 #include "core/AppState.h"
+#include "link/DialNumber.h"
 #include "link/Ers.h"
+#include "link/LinkState.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -266,9 +269,10 @@ TEST_F(SessionFixture, CancelAfterARefusalKeepsTheRefusal) {
     EXPECT_EQ(session->CommJob.Result, kCommAuthError);
 }
 
-TEST_F(SessionFixture, DialNumberWithOtherCharactersNeverReachesThePort) {
+TEST_F(SessionFixture, DialNumberThatCouldChangeTheModemCommandNeverReachesThePort) {
     StartSim({}, true);
-    for (const char* number : {"0312;ATH0", "03 1234", "", "012345678901234567890123"}) {
+    for (const char* number :
+         {"0312;ATH0", "03-1234\r\nATH", "03.1234", "０３１２", "", "- ()", "012345678901234567890123"}) {
         auto session = NewSession(kCommForcedStart, true);
         session->CommJob.DialNumber = number;
         ASSERT_TRUE(Run(*session, 5000));
@@ -276,7 +280,39 @@ TEST_F(SessionFixture, DialNumberWithOtherCharactersNeverReachesThePort) {
         EXPECT_STRNE(CommResultText(kCommBadDialNumber), "");
     }
     EXPECT_TRUE(Trace("MRS").empty());
-    EXPECT_TRUE(IsDialableNumber("0,*#123WPT"));
+}
+
+TEST_F(SessionFixture, SeparatorsOfAStoredNumberAreNotDialled) {
+    StartSim({}, true);
+    auto session = NewSession(kCommForcedStart, true);
+    session->CommJob.DialNumber = "03-1234-5678";
+    ASSERT_TRUE(Run(*session));
+    EXPECT_EQ(session->CommJob.Result, kCommSuccess);
+    EXPECT_TRUE(Contains(Trace("M"), "M ATD0312345678;"));
+    EXPECT_EQ(session->texts[kCtlDialNumber], "03-1234-5678") << "shown as stored";
+}
+
+TEST(ModemDialString, DropsSeparatorsAndKeepsTheDialSet) {
+    EXPECT_EQ(ModemDialString("(03) 1234-5678"), "0312345678");
+    EXPECT_EQ(ModemDialString("0,*#123WPT"), "0,*#123WPT");
+    EXPECT_EQ(ModemDialString("0-1-2-3-4-5-6-7-8-9-0-1-2-3-4-5-6-7-8-9-0-1-2"), "01234567890123456789012");
+    EXPECT_EQ(ModemDialString("012345678901234567890123"), std::nullopt) << "24 dial characters";
+    EXPECT_EQ(ModemDialString("03;1234"), std::nullopt);
+    EXPECT_EQ(ModemDialString("03w1234"), std::nullopt);
+}
+
+TEST_F(SessionFixture, SilentTerminalGetsEachResendAfterFortyTicks) {
+    StartSim({"--fault", "silent"}, false);
+    auto session = NewSession(kCommTimeSet, false);
+    std::map<int, int> ticksByResendsLeft;  // ticks of the exchange, by the re-sends still left after them
+    ASSERT_TRUE(Run(*session, 60000, true, [&](RecordingSession& s) {
+        if (s.CommState() >= 10 && s.CommState() <= 90) {
+            ++ticksByResendsLeft[CommLink.resendsLeft];
+        }
+    }));
+    EXPECT_EQ(session->CommJob.Result, kCommTransmissionError);
+    EXPECT_EQ(ticksByResendsLeft, (std::map<int, int>{{2, 40}, {1, 40}, {0, 40}}));
+    EXPECT_EQ(Trace(), (Lines{"R STTM", "R STTM#1", "R STTM#2"}));
 }
 
 TEST_F(SessionFixture, ReadAndWriteOfTwoThousandRecords) {

@@ -131,6 +131,8 @@ TEST_P(OperationTest, RunsItsExchangeToSuccess) {
             Lines(modem.begin(), modem.begin() + 5),
             (Lines{"M ATZ", "M " + Settings.Cmd01, "M " + Settings.Cmd02, "M ATD0312345678;", "M ATO0"}));
         EXPECT_EQ(Lines(modem.end() - 2, modem.end()), (Lines{"M +++", "M ATZ"}));
+        // Every command line ends in LF CR; "+++" has no line end (the modem would take it as a command).
+        EXPECT_EQ(Trace("X"), Lines{});
     }
 }
 

@@ -14,11 +14,30 @@ void HayesFront::Answer(const std::string& stage, const std::string& text) {
 }
 
 void HayesFront::FeedCommand(char c) {
-    if (c == '\r' || c == '\n') {
-        if (!line_.empty()) {
-            Command(line_);
+    // The system ends its command lines with LF CR; any other line end is traced, so that a test sees it.
+    if (lineEndOf_) {
+        const std::string command = *lineEndOf_;
+        lineEndOf_.reset();
+        if (c == '\r') {
+            return;
         }
+        trace_.Line("X line end of " + command + ": LF alone");
+    }
+    if (c == '\n' && !line_.empty()) {
+        lineEndOf_ = line_;
+        const std::string line = line_;
         line_.clear();
+        Command(line);
+        return;
+    }
+    if (c == '\r' || c == '\n') {
+        trace_.Line(line_.empty() ? std::string(c == '\r' ? "X stray CR" : "X stray LF")
+                                  : "X line end of " + line_ + ": CR");
+        if (!line_.empty()) {
+            const std::string line = line_;
+            line_.clear();
+            Command(line);
+        }
         return;
     }
     if (line_.size() < 512) {

@@ -6,6 +6,7 @@
 #include "SimTrace.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace termsim {
@@ -17,6 +18,9 @@ class HayesFront {
     HayesFront(const SimOptions& options, Sink reply, SimTrace& trace);
 
     bool Online() const { return online_; }
+    // True while the CR that ends a command line after its LF is still due (also after the line took the
+    // modem on line): that byte goes to FeedCommand.
+    bool LineEndDue() const { return lineEndOf_.has_value(); }
     // Command mode: one byte of a command line.
     void FeedCommand(char c);
     // On-line: true when the byte completed "+++" (the modem is back in command mode then).
@@ -30,6 +34,7 @@ class HayesFront {
     Sink reply_;
     SimTrace& trace_;
     std::string line_;
+    std::optional<std::string> lineEndOf_;  // the command whose LF came, its CR not yet
     bool online_ = false;
     int initCount_ = 0;
     int plusCount_ = 0;

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             const ssize_t n = read(master, buf, sizeof buf);
             for (ssize_t i = 0; i < n; ++i) {
                 const auto c = static_cast<char>(buf[i]);
-                if (options.modem && !modem.Online()) {
+                if (options.modem && (!modem.Online() || modem.LineEndDue())) {
                     modem.FeedCommand(c);
                     continue;
                 }

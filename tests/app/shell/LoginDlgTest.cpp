@@ -2,6 +2,7 @@
 
 #include "app/CLoginDlg.h"
 #include "core/OpeLogLine.h"
+#include "platform/text/Text.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -110,7 +111,8 @@ TEST_F(LoginDlgTest, AdministratorLogsInAndItsPasswordIsHashedAfterFirstUse) {
 
 struct UpgradeCase {
     const char* name;
-    const char* storedName;  // as an older installation kept it, typed the same way
+    const char* storedName;  // as an older installation kept it
+    const char* typed;
 };
 
 class LoginUpgradeTest : public LoginDlgTest, public ::testing::WithParamInterface<UpgradeCase> {};
@@ -118,8 +120,8 @@ class LoginUpgradeTest : public LoginDlgTest, public ::testing::WithParamInterfa
 TEST_P(LoginUpgradeTest, ClearPasswordOfAnOlderInstallationIsReplacedByItsHash) {
     const UpgradeCase c = GetParam();
     AddUsers({User(c.storedName, "clear", 1, 0)});  // not listed, still logs in
-    EXPECT_EQ(RunLogin(c.storedName, "clear"), 0);
-    EXPECT_EQ(CurrentUser.USER_NAME, "plain");
+    EXPECT_EQ(RunLogin(c.typed, "clear"), 0);
+    EXPECT_TRUE(text::EqualsNoCase(CurrentUser.USER_NAME, "plain"));
     sql::Recordset rs(*SystemConn, "SELECT * FROM M_USER");
     ASSERT_EQ(rs.RecordCount(), 1) << "the row found is the row that takes the hash";
     rs.MoveFirst();
@@ -129,8 +131,9 @@ TEST_P(LoginUpgradeTest, ClearPasswordOfAnOlderInstallationIsReplacedByItsHash) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoginUpgradeTest,
-                         ::testing::Values(UpgradeCase{"Plain", "plain"},
-                                           UpgradeCase{"NameWithOuterBlank", "plain "}),
+                         ::testing::Values(UpgradeCase{"Plain", "plain", "plain"},
+                                           UpgradeCase{"NameWithOuterBlank", "plain ", "plain "},
+                                           UpgradeCase{"TypedInOtherLetterCase", "Plain", "PLAIN"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginDlgTest, EnterWalksTheFieldsAndOpensOnTheRemoteForm) {

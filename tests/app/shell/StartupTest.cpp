@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <QWidget>
 #include <atomic>
 
+#include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CQN_KR7720RmtPcApp.h"
@@ -18,6 +21,7 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/text/Text.h"
 #include "platform/ui/App.h"
+#include "platform/ui/ComboBox.h"
 #include "print/CPrintTh.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -118,6 +122,65 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "MDBのバージョンが違います。", true, kStartEnd}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Threads started while it lives ask for a stack no machine has, so that no thread can be created.
+class NoNewThreads {
+  public:
+    NoNewThreads() {
+        pthread_getattr_default_np(&saved_);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t{1} << 46);
+        ok_ = pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~NoNewThreads() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+    bool Active() const { return ok_; }
+
+  private:
+    pthread_attr_t saved_{};
+    bool ok_ = false;
+};
+
+TEST_F(StartupTest, WorkerThreadThatCannotStartEndsStartUpQuietly) {
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath());
+        bool started = true;
+        {
+            const NoNewThreads noThreads;
+            ASSERT_TRUE(noThreads.Active());
+            started = app.InitInstance();
+        }
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(app.EndsAtOnce());
+        EXPECT_EQ(CardReaderThread, nullptr);
+        app.ExitInstance();
+    }
+    EXPECT_TRUE(script_.Calls().empty()) << "a thread that does not start ends start-up without a message";
+    EXPECT_EQ(LoggedOperations(), kStartEnd);
+}
+
+TEST_F(StartupTest, RuntimeFolderOpenToOthersIsNamedNotTakenForARunningInstance) {
+    const std::string runtime = folder_.Path("run") + "/quilmar";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::all);
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath());
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_FALSE(app.AlreadyRunning());
+        EXPECT_TRUE(app.EndsAtOnce());
+    }
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text,
+              "作業フォルダ " + runtime +
+                  " を使用できません。\n"
+                  "他のユーザにも開かれています（アクセス権を 700 にしてください）。");
+    EXPECT_EQ(script_.Calls()[0].caption, "登録器");
+    EXPECT_FALSE(folder_.Exists("OPE/OPE.LOG"));
+}
 
 TEST_F(StartupTest, SettingsFileMissingStaysMissing) {
     std::filesystem::remove(folder_.Path("KR7720RMT.INI"));
@@ -298,6 +361,72 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StartupAuthorityTest,
     ::testing::Values(AuthorityCase{0, {true, true, false, false, false, true, true, true}},
                       AuthorityCase{1, {true, true, true, true, true, true, true, true}}));
+
+TEST_F(StartupTest, F7SetsTheButtonsByTheNewUserAndF4AndF7SetTheModeLabel) {
+    AddUsers({User("chief", PasswordHash::Make("pw"), 1), User("viewer", PasswordHash::Make("pw"), 0)});
+    const auto login = [](const char* user, int form) {
+        return [=](ui::Dialog& d) {
+            d.SetDlgItemText(CLoginDlg::IDC_USER_ID, user);
+            d.SetDlgItemText(CLoginDlg::IDC_PASSWORD, "pw");
+            dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CLoginDlg::IDC_COMM_FORM))->SetCurSel(form);
+            ui::test::PressKey(d, ui::Key::F1);
+        };
+    };
+    ui::test::ModalHook::Push(login("chief", 0));
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    View& view = *app.MainFrame()->View();
+    const std::vector<bool> all(8, true);
+    const std::vector<bool> viewOnly{true, true, false, false, false, true, true, true};
+    EXPECT_EQ(FunctionKeysEnabled(view), all);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "リモート登録器");
+
+    ui::test::ModalHook::Push(login("viewer", 1));
+    ui::test::PressKey(view, ui::Key::F7);
+    EXPECT_EQ(FunctionKeysEnabled(view), viewOnly);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_LOGIN_USER), "viewer");
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "ローカル登録器");
+
+    // A refused re-login keeps the user and the buttons as they were.
+    ui::test::ModalHook::Push([](ui::Dialog& d) {
+        d.SetDlgItemText(CLoginDlg::IDC_USER_ID, "chief");
+        d.SetDlgItemText(CLoginDlg::IDC_PASSWORD, "wrong");
+        ui::test::PressKey(d, ui::Key::F1);
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    ui::test::PressKey(view, ui::Key::F7);
+    EXPECT_EQ(FunctionKeysEnabled(view), viewOnly);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_LOGIN_USER), "viewer");
+
+    ui::test::ModalHook::Push(login("chief", 1));
+    ui::test::PressKey(view, ui::Key::F7);
+    EXPECT_EQ(FunctionKeysEnabled(view), all);
+
+    // F4: the label follows the connection form saved in the environment settings.
+    script_.Answer(ui::IDYES);
+    ui::test::ModalHook::Push([](ui::Dialog& d) {
+        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
+        form->SetCurSel(0);
+        form->Notify(ui::Notify::SelChange);
+        ui::test::PressKey(d, ui::Key::F2);
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    ui::test::PressKey(view, ui::Key::F4);
+    EXPECT_EQ(Settings.CommMode, 0);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "リモート登録器");
+    script_.Answer(ui::IDYES);
+    ui::test::ModalHook::Push([](ui::Dialog& d) {
+        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
+        form->SetCurSel(1);
+        form->Notify(ui::Notify::SelChange);
+        ui::test::PressKey(d, ui::Key::F2);
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    ui::test::PressKey(view, ui::Key::F4);
+    EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "ローカル登録器");
+    EXPECT_EQ(ui::test::ModalHook::Pending(), 0u);
+    app.ExitInstance();
+}
 
 TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
     os::SingleInstance first(CQN_KR7720RmtPcApp::kInstanceName);

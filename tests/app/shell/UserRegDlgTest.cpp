@@ -117,7 +117,12 @@ TEST_P(UserRegRefusalTest, RefusesAndChangesNothing) {
     ASSERT_FALSE(script_.Calls().empty());
     EXPECT_EQ(script_.Calls()[0].text, c.message);
     EXPECT_EQ(script_.Calls()[0].caption, "確認");
-    EXPECT_EQ(Stored().size(), before.size());
+    const auto after = Stored();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].USER_NAME, before[i].USER_NAME);
+        EXPECT_EQ(after[i].USER_PASS, before[i].USER_PASS);
+    }
     EXPECT_FALSE(folder_.Exists("OPE/OPE.LOG"));
 }
 
@@ -126,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"Duplicate", true, "yamada", "a", "a", "同名のユーザがすでに存在します"},
         RefusalCase{"DuplicateWithOuterBlanks", true, " yamada ", "a", "a", "同名のユーザがすでに存在します"},
+        RefusalCase{"DuplicateInOtherLetterCase", true, "YaMaDa", "a", "a", "同名のユーザがすでに存在します"},
         RefusalCase{"NameOfBlanksOnly", true, "   ", "a", "a", "未入力の項目があります\n\nユーザ\n"},
         RefusalCase{"AllMissing", true, "", "", "",
                     "未入力の項目があります\n\nユーザ\nパスワード\n確認パスワード"},

@@ -111,7 +111,7 @@ TEST_F(CDbAccessTest, ReportOnEmptyConnectionPrintsTheComError) {
     ::testing::internal::CaptureStdout();
     CDbAccess::ReportAdoErrors(TermConn);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Error\n\tCode = 80004003\n\tCode meaning = Invalid pointer\tSource = \n\tDescription = \n");
+              "Error\n\tCode = 80004003\n\tCode meaning = Invalid pointer\n\tSource = \n\tDescription = \n");
     SystemConn->ClearErrors();
     ::testing::internal::CaptureStdout();
     CDbAccess::ReportAdoErrors(SystemConn);

@@ -35,6 +35,7 @@ TEST_F(RuntimeFolderTest, FolderOpenToOthersOrPlantedLinkIsRefused) {
     ASSERT_EQ(mkdir((dir_ + "/elsewhere").c_str(), 0700), 0);
     ASSERT_EQ(symlink((dir_ + "/elsewhere").c_str(), (dir_ + "/quilmar").c_str()), 0);
     EXPECT_EQ(os::RuntimeFolder(), "");
+    EXPECT_EQ(os::CheckRuntimeFolder().fault, os::FolderFault::NotAFolder);
 }
 
 TEST(SafeName, KeepsSafeNamesAndHashesTheRest) {

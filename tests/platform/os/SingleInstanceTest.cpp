@@ -61,6 +61,19 @@ TEST_F(SingleInstanceTest, RefusedWhenTheRuntimeFolderIsOpenToOthers) {
     ASSERT_EQ(chmod((dir_ + "/quilmar").c_str(), 0755), 0);
     os::SingleInstance a("app");
     EXPECT_FALSE(a.TryAcquire());
+    EXPECT_EQ(a.Acquire(), os::SingleInstance::Outcome::Unavailable) << "not another instance";
+    const os::RuntimeFolderCheck check = os::CheckRuntimeFolder();
+    EXPECT_EQ(check.path, dir_ + "/quilmar");
+    EXPECT_EQ(check.fault, os::FolderFault::OpenToOthers);
+}
+
+TEST_F(SingleInstanceTest, OutcomeTellsAnotherHolderFromNoLock) {
+    os::SingleInstance a("app"), b("app");
+    EXPECT_EQ(a.Acquire(), os::SingleInstance::Outcome::Acquired);
+    EXPECT_EQ(b.Acquire(), os::SingleInstance::Outcome::HeldByAnother);
+    ASSERT_EQ(mkdir((dir_ + "/quilmar/other.lock").c_str(), 0700), 0);
+    os::SingleInstance c("other");  // a folder where its lock file should be
+    EXPECT_EQ(c.Acquire(), os::SingleInstance::Outcome::Unavailable);
 }
 
 }  // namespace

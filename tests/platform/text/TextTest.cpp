@@ -243,6 +243,16 @@ TEST(Trim, AsciiWhiteSpaceOnly) {
     EXPECT_EQ(text::Trim("\u3000a\u3000"), "\u3000a\u3000");  // the ideographic space is not ASCII
 }
 
+TEST(EqualsNoCase, FoldsAsciiLettersOnly) {
+    EXPECT_TRUE(text::EqualsNoCase("Yamada-01", "yAMADA-01"));
+    EXPECT_TRUE(text::EqualsNoCase("", ""));
+    EXPECT_FALSE(text::EqualsNoCase("yamada", "yamada "));
+    EXPECT_FALSE(text::EqualsNoCase("@", "`")) << "0x40 and 0x60 are no letters";
+    EXPECT_FALSE(text::EqualsNoCase("[", "{"));
+    EXPECT_FALSE(text::EqualsNoCase("\uFF21", "\uFF41")) << "full-width letters compare as they are";
+    EXPECT_TRUE(text::EqualsNoCase("山田A", "山田a"));
+}
+
 struct AtoICase {
     const char* in;
     std::int32_t value;
