@@ -1,5 +1,8 @@
 #include "link/CommSession.h"
 
+// The session's set-up, its timer (which hands each state to the modem, frame sequence or FTP part) and
+// its end.
+
 #include "core/AppState.h"
 #include "core/DebugLog.h"
 #include "db/TermList.h"
@@ -9,14 +12,9 @@
 #include "platform/text/Text.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <thread>
 
 namespace {
 
-constexpr int kReplyTicks = 40;
-constexpr int kResendFlag = 255;
 constexpr int kQueueSize = 4096;
 
 // [COMBPS] Bps 1..9 -> the rate digit of the modem configuration word; anything else 38400 (digit A).
@@ -24,10 +22,6 @@ SerialConfigWord ModemWord(int bps) {
     constexpr std::uint32_t kDigits[] = {0x7, 0x8, 0x9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
     const std::uint32_t digit = (bps >= 1 && bps <= 9) ? kDigits[bps - 1] : 0xA;
     return kErsModemWordBase | digit;
-}
-
-std::span<const std::uint8_t> Bytes(const void* p, std::size_t n) {
-    return {static_cast<const std::uint8_t*>(p), n};
 }
 
 bool SlotUsed(const CommJobData::Slot& slot) {
@@ -192,129 +186,6 @@ void CommSession::PrepareConnection() {
     pageCounter_ = 0;
 }
 
-// ---- frames ----
-
-int CommSession::BuildFrame(std::string_view word, std::span<const std::uint8_t> data,
-                            std::string_view wordOverride) {
-    const int length =
-        linkframe::BuildFrame(CommLink.txBuf, word, Modem(), CommJob.IdArea, data, wordOverride);
-    std::copy(CommLink.txBuf.begin(), CommLink.txBuf.end(), resendCopy_.begin());
-    resendLength_ = length;
-    CommLink.txLen = length;
-    return length;
-}
-
-int CommSession::BuildXrdtFrame() {
-    // The terminal mode (and in mode 0 the card operation mode) picks the request's word generation.
-    const bool v3 = CommJob.PcMode == 2 || CommJob.PcMode == 3;
-    const bool v2 = CommJob.PcMode == 1 || (CommJob.PcMode != 2 && CommJob.PcMode != 3 &&
-                                            (CommJob.CardMode == 2 || CommJob.CardMode == 3));
-    const bool read = CommJob.Operation == kCommRegRead;
-    const int count = read ? CommJobData::kReadRequestCount : CommJob.RecordCount;
-    std::uint8_t data[10] = {'0', '0', '0', '0', 'w', '0', '9', '9'};
-    data[8] = static_cast<std::uint8_t>((count >> 8) & 0xFF);
-    data[9] = static_cast<std::uint8_t>(count & 0xFF);
-    std::string word = read ? "XRDT" : "XWDT";
-    if (v3) {
-        word.replace(2, 2, "V3");
-    } else if (v2) {
-        word.replace(2, 2, "V2");
-    }
-    return BuildFrame(read ? "XRDT" : "XWDT", data, word);
-}
-
-int CommSession::BuildXwdtFrame() {
-    return BuildXrdtFrame();
-}
-
-int CommSession::BuildForcedFrame() {
-    return BuildFrame(CommJob.Operation == kCommForcedRelease ? "SESK" : "SETK", CommJob.ForcedParams);
-}
-
-int CommSession::BuildRcorFrame() {
-    return BuildFrame("RCOR", Bytes(CommJob.ControlOutput.data(), linkframe::kControlOutputLength));
-}
-
-int CommSession::BuildLgdrFrame() {
-    return BuildFrame("LGDR");
-}
-int CommSession::BuildLgnrFrame() {
-    return BuildFrame("LGNR");
-}
-int CommSession::BuildEndFrame() {
-    return BuildFrame("END_");
-}
-int CommSession::BuildDscaFrame() {
-    return BuildFrame("DSCA");
-}
-int CommSession::BuildAnseFrame() {
-    return BuildFrame("ANSE");
-}
-int CommSession::BuildDscrFrame() {
-    return BuildFrame("DSCR");
-}
-int CommSession::BuildXwedFrame() {
-    return BuildFrame("XWED");
-}
-
-int CommSession::BuildSttmFrame() {
-    // YYMMDDhhmmss: the 14-digit clock text without its century.
-    std::string digits = CommJob.SetTime.size() >= 14 ? CommJob.SetTime.substr(2, 12) : CommJob.SetTime;
-    digits.resize(12, '0');
-    return BuildFrame("STTM", Bytes(digits.data(), digits.size()));
-}
-
-void CommSession::SendFrame(const std::uint8_t* frame, int length, int resendFlag) {
-    PrepareSend(CommJob.PortNo, kReplyTicks);
-    if (resendFlag != kResendFlag) {
-        CommLink.resendsLeft = 2;
-    }
-    WriteFrame(CommJob.PortNo, frame, length);
-}
-
-void CommSession::Send(int length) {
-    SendFrame(CommLink.txBuf.data(), length, 0);
-}
-
-void CommSession::SendBuilt(int (CommSession::*builder)()) {
-    Send((this->*builder)());
-}
-
-void CommSession::Resend() {
-    --CommLink.resendsLeft;
-    linkframe::MarkResend(resendCopy_.data(), resendLength_, CommLink.resendsLeft == 1 ? 1 : 2);
-    std::copy(resendCopy_.begin(), resendCopy_.end(), CommLink.txBuf.begin());
-    CommLink.txLen = resendLength_;
-    SendFrame(CommLink.txBuf.data(), resendLength_, kResendFlag);
-}
-
-void CommSession::NoAnswer() {
-    if (--CommLink.countdown > 0) {
-        return;
-    }
-    if (CommLink.resendsLeft > 0) {
-        Resend();
-        return;
-    }
-    CommJob.Result = kCommTransmissionError;
-    GoTo(98);
-}
-
-void CommSession::AnswerDscr() {
-    SendBuilt(&CommSession::BuildDscaFrame);
-    peerDisconnect_ = 1;
-}
-
-const std::uint8_t* CommSession::RxData() const {
-    return CommLink.rxBuf.data() + linkframe::kDataAt;
-}
-
-std::string CommSession::TableKey(const std::uint8_t* record) const {
-    return text::FromCp932(std::string(reinterpret_cast<const char*>(record), 4));
-}
-
-// ---- timer ----
-
 int CommSession::OnTimerTick() {
     if (finished_) {
         return -1;
@@ -326,69 +197,14 @@ int CommSession::OnTimerTick() {
     }
     switch (state) {
         case 0:
-            ShowText(kCtlProgress1, "通信中・・・");
-            ShowText(kCtlProgress2, "モデム初期化中");
-            SendModemCommand("ATZ");
-            CommLink.countdown = 10;
-            GoTo(1);
-            return Scaled(500);
         case 1:
         case 2:
         case 3:
-            ReadModemReply();
-            if (!ReplyHas("OK")) {
-                ModemCountdown();
-                return Scaled(500);
-            }
-            if (state == 1) {
-                SendModemCommand(CommJob.ModemCmd1);
-                CommLink.countdown = 10;
-            } else if (state == 2) {
-                SendModemCommand(CommJob.ModemCmd2);
-                CommLink.countdown = 10;
-            } else {
-                ShowText(kCtlProgress2, "ダイヤル中・・・");
-                SendModemCommand("ATD" + dialString_ + ";");
-                CommLink.countdown = 30;
-            }
-            GoTo(state + 1);
-            return Scaled(500);
         case 4:
-            ReadModemReply();
-            if (!ReplyHas("OK")) {
-                ModemCountdown();
-                return Scaled(500);
-            }
-            SetConnectConfirm(true);
-            ShowText(kCtlProgress2, "ダイヤル中・・・モデム音が聞こえたら接続確認ボタンを押してください");
-            CommLink.countdown = 240;
-            GoTo(5);
-            return Scaled(500);
         case 5:
-            // The operator decides when the far modem answered; wait for the confirmation without limit.
-            if (--CommLink.countdown <= 0) {
-                CommLink.countdown = 240;
-            }
-            return Scaled(500);
         case 6:
-            SendModemCommand("ATO0");
-            CommLink.countdown = 120;
-            GoTo(7);
-            return Scaled(500);
         case 7:
-            ReadModemReply();
-            if (ReplyHas("CONNECT")) {
-                ShowText(kCtlProgress2, "CONNECT");
-                modemConnected_ = 1;
-                GoTo(10);
-            } else if (ReplyHas("NO CARR")) {
-                ShowText(kCtlProgress2, "回線接続異常");
-                CommJob.Result = kCommLineError;
-                GoTo(95);
-            } else {
-                ModemCountdown();
-            }
-            return Scaled(500);
+            return DialStep(state);
         case 95:
             resultFinal_ = true;
             ShowText(kCtlProgress2, "切断中");
@@ -483,93 +299,6 @@ void CommSession::OnCancel() {
         return;
     }
     FinishSession();
-}
-
-// ---- modem ----
-
-void CommSession::SendModemCommand(const std::string& command) {
-    ERS_Purge(CommJob.PortNo);
-    std::string line = command;
-    if (command != "+++") {
-        line += "\x0A\x0D";
-    }
-    ERS_Write(CommJob.PortNo, line.data(), static_cast<int>(line.size()));
-}
-
-void CommSession::ReadModemReply() {
-    CommLink.rxBuf.fill(0);
-    CommLink.rxLen = 0;
-    int emptyReads = 0;
-    const int room = static_cast<int>(CommLink.rxBuf.size()) - 1;  // always zero-terminated
-    for (;;) {
-        std::uint8_t byte = 0;
-        if (ERS_Read(CommJob.PortNo, &byte, 1) != 1) {
-            if (CommLink.rxLen > 0 || ++emptyReads >= 3) {
-                return;
-            }
-            continue;
-        }
-        // A reply that fills the buffer ends the read: a modem that keeps talking must not hold the UI
-        // thread.
-        CommLink.rxBuf[static_cast<std::size_t>(CommLink.rxLen++)] = byte;
-        if (CommLink.rxLen >= room) {
-            return;
-        }
-    }
-}
-
-bool CommSession::ReplyHas(const char* text) const {
-    // Searched as text up to the first zero byte, as the modem's reply is.
-    return std::strstr(reinterpret_cast<const char*>(CommLink.rxBuf.data()), text) != nullptr;
-}
-
-void CommSession::ModemCountdown() {
-    if (--CommLink.countdown > 0) {
-        return;
-    }
-    ShowText(kCtlProgress2, "モデム初期化異常");
-    CommJob.Result = kCommModemError;
-    GoTo(95);
-}
-
-void CommSession::ModemHangup() {
-    if (!Modem()) {
-        GoTo(110);
-        return;
-    }
-    switch (commState_) {
-        case 100:
-            if (modemConnected_ == 1 || peerDisconnect_ == 1) {
-                // The modem is on line: back to command mode first.
-                SendModemCommand("+++");
-                CommLink.countdown = 6;
-                GoTo(101);
-            } else {
-                SendModemCommand("ATZ");
-                CommLink.countdown = 6;
-                GoTo(102);
-            }
-            break;
-        case 101:
-            ReadModemReply();
-            if (ReplyHas("OK")) {
-                SendModemCommand("ATZ");
-                CommLink.countdown = 6;
-                GoTo(102);
-            } else if (--CommLink.countdown <= 0) {
-                GoTo(110);
-            }
-            break;
-        case 102:
-            ReadModemReply();
-            if (ReplyHas("OK") || --CommLink.countdown <= 0) {
-                GoTo(110);
-            }
-            break;
-        default:
-            GoTo(110);
-            break;
-    }
 }
 
 void CommSession::FinishSession() {

@@ -103,6 +103,8 @@ class CommSession {
                    std::string_view wordOverride = {});
     void Send(int length);
     void SendBuilt(int (CommSession::*builder)());
+    // The dialing states 0 to 7 of the modem line: one tick; the delay before the next.
+    int DialStep(int state);
     void SendModemCommand(const std::string& command);
     void ReadModemReply();
     bool ReplyHas(const char* text) const;
