@@ -7,6 +7,15 @@ void RatioReporter::AddPair(Pair pair) {
     Pairs().push_back(std::move(pair));
 }
 
+void RatioReporter::AddDifference(Difference difference) {
+    Differences().push_back(std::move(difference));
+}
+
+std::vector<RatioReporter::Difference>& RatioReporter::Differences() {
+    static std::vector<Difference> differences;
+    return differences;
+}
+
 std::vector<RatioReporter::Pair>& RatioReporter::Pairs() {
     static std::vector<Pair> pairs;
     return pairs;
@@ -35,6 +44,18 @@ void RatioReporter::Finalize() {
         std::printf("ratio %s: %.2f (%s %.3f ms / %s %.3f ms)\n", pair.label.c_str(),
                     num->second / den->second, pair.numerator.c_str(), num->second * 1e3,
                     pair.denominator.c_str(), den->second * 1e3);
+    }
+    for (const Difference& d : Differences()) {
+        const auto a = realTimes_.find(d.minuend);
+        const auto b = realTimes_.find(d.subtrahend);
+        const auto den = realTimes_.find(d.denominator);
+        if (a == realTimes_.end() || b == realTimes_.end() || den == realTimes_.end() || den->second <= 0) {
+            continue;
+        }
+        const double part = a->second - b->second;
+        std::printf("ratio %s: %.2f ((%s %.3f ms - %s %.3f ms) / %s %.3f ms)\n", d.label.c_str(),
+                    part / den->second, d.minuend.c_str(), a->second * 1e3, d.subtrahend.c_str(),
+                    b->second * 1e3, d.denominator.c_str(), den->second * 1e3);
     }
     std::fflush(stdout);
 }

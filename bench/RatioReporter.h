@@ -16,13 +16,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::string denominator;  // name of the benchmark function
     };
 
+    // The part of one benchmark beyond another ("start-up with 30000 terminals less the empty start-up"),
+    // compared with a third.
+    struct Difference {
+        std::string label;
+        std::string minuend;
+        std::string subtrahend;
+        std::string denominator;
+    };
+
     // Benchmarks register the pairs they want compared before main runs them.
     static void AddPair(Pair pair);
+    static void AddDifference(Difference difference);
 
     void ReportRuns(const std::vector<Run>& reports) override;
     void Finalize() override;
 
   private:
     static std::vector<Pair>& Pairs();
+    static std::vector<Difference>& Differences();
     std::map<std::string, double> realTimes_;  // per-iteration real time in seconds
 };

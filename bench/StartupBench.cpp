@@ -1,6 +1,7 @@
-// Start-up to the main menu with 30000 registered terminals (single-instance lock, management database,
-// settings, worker threads, column check, terminal list into its buffer, card numbers, users, main window),
-// against reading the same M_TERMINFO rows with the sqlite3 C API alone.
+// Start-up to the main menu (single-instance lock, management database, settings, worker threads, column
+// check, terminal list into its buffer, card numbers, users, main window) with no terminal and with 30000:
+// the difference is what the terminals cost, set against reading the same M_TERMINFO rows with the sqlite3 C
+// API alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,10 +20,10 @@ namespace {
 
 constexpr int kTerminals = 30000;
 
-// A program folder as installed, with the terminals registered; made once, removed at the end.
+// A program folder as installed, with `terminals` registered; made once, removed at the end.
 class ProgramFolder {
   public:
-    ProgramFolder() {
+    explicit ProgramFolder(int terminals) {
         std::string pattern = (std::filesystem::temp_directory_path() / "quilmar-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
@@ -36,7 +37,7 @@ class ProgramFolder {
         sql::Connection conn;
         conn.Open(DbPath());
         conn.BeginTrans();
-        for (int n = 0; n < kTerminals; ++n) {
+        for (int n = 0; n < terminals; ++n) {
             char id[16];
             std::snprintf(id, sizeof id, "%08d", n);
             sql::Params row = {id, "0001", "物件名称 " + std::to_string(n), sql::Num(n % 4)};
@@ -60,7 +61,12 @@ class ProgramFolder {
 };
 
 const ProgramFolder& Folder() {
-    static const ProgramFolder folder;
+    static const ProgramFolder folder(kTerminals);
+    return folder;
+}
+
+const ProgramFolder& EmptyFolder() {
+    static const ProgramFolder folder(0);
     return folder;
 }
 
@@ -73,8 +79,7 @@ ui::App& Application() {
     return app;
 }
 
-void BM_StartupToMainMenu(benchmark::State& state) {
-    const ProgramFolder& folder = Folder();
+void StartUp(benchmark::State& state, const ProgramFolder& folder) {
     Application();
     for (auto _ : state) {
         CQN_KR7720RmtPcApp app(folder.ProgramPath());
@@ -87,7 +92,16 @@ void BM_StartupToMainMenu(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_StartupToMainMenu(benchmark::State& state) {
+    StartUp(state, Folder());
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartupWithoutTerminals(benchmark::State& state) {
+    StartUp(state, EmptyFolder());
+}
+BENCHMARK(BM_StartupWithoutTerminals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
     const ProgramFolder& folder = Folder();
@@ -107,11 +121,14 @@ void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_ReadTerminalListSqliteApi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTerminalListSqliteApi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 const bool kPaired = [] {
     RatioReporter::AddPair(
         {"start-up / bare terminal-list read", "BM_StartupToMainMenu", "BM_ReadTerminalListSqliteApi"});
+    RatioReporter::AddDifference({"per-terminal part of start-up / bare terminal-list read",
+                                  "BM_StartupToMainMenu", "BM_StartupWithoutTerminals",
+                                  "BM_ReadTerminalListSqliteApi"});
     return true;
 }();
 

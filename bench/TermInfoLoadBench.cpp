@@ -76,13 +76,23 @@ void BM_LoadTermInfo_Recordset(benchmark::State& state) {
     std::vector<Entry> list(kRows);
     for (auto _ : state) {
         sql::Recordset rs(conn, kQuery);
+        // As the terminal table class reads: each column found by name once, each value copied once, into
+        // its field.
+        std::vector<int> at;
+        for (const auto& column : def.columns) {
+            for (int i = 0; i < rs.FieldCount(); ++i) {
+                if (rs.FieldName(i) == column.name) {
+                    at.push_back(i);
+                    break;
+                }
+            }
+        }
         std::size_t n = 0;
         for (; !rs.IsEOF() && n < list.size(); rs.MoveNext(), ++n) {
             Entry& e = list[n];
-            e.fields.resize(def.columns.size());
-            for (std::size_t c = 0; c < def.columns.size(); ++c) {
-                e.fields[c] =
-                    rs.Field(def.columns[c].name).value_or("");  // by name, as the table class reads
+            e.fields.resize(at.size());
+            for (std::size_t c = 0; c < at.size(); ++c) {
+                e.fields[c].assign(rs.FieldView(at[c]).value_or(""));
             }
         }
         benchmark::DoNotOptimize(n);

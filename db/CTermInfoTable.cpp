@@ -28,10 +28,15 @@ std::vector<std::string> ColumnNames() {
     return names;
 }
 
-// A text cut to a CP932 byte capacity. A character never takes more bytes in CP932 than in UTF-8, so a text
-// whose UTF-8 form fits needs no conversion (the list load does this 750000 times).
-std::string FitCp932(std::string_view utf8, std::size_t maxBytes) {
-    return utf8.size() <= maxBytes ? std::string(utf8) : text::Cp932Truncate(utf8, maxBytes);
+// A text cut to a CP932 byte capacity, into the field. A character never takes more bytes in CP932 than in
+// UTF-8, so a text whose UTF-8 form fits needs no conversion, and it is copied into the field's own storage
+// (the list load does this 750000 times).
+void AssignCp932(std::string& field, std::string_view utf8, std::size_t maxBytes) {
+    if (utf8.size() <= maxBytes) {
+        field.assign(utf8);
+    } else {
+        field = text::Cp932Truncate(utf8, maxBytes);
+    }
 }
 
 // Where each column of the record sits in the recordset, found once per recordset.
@@ -70,13 +75,13 @@ class RowReader {
     }
 
   private:
-    sql::Value Value(const sql::Recordset& rs, std::size_t col) const {
+    std::optional<std::string_view> Value(const sql::Recordset& rs, std::size_t col) const {
         const int at = indices_[col];
-        return at < 0 ? sql::Value() : rs.Field(at);
+        return at < 0 ? std::nullopt : rs.FieldView(at);
     }
     void Text(const sql::Recordset& rs, std::size_t col, std::string& field, std::size_t maxBytes) const {
         if (const auto v = Value(rs, col)) {
-            field = FitCp932(text::Trim(*v), maxBytes);
+            AssignCp932(field, text::Trim(*v), maxBytes);
         }
     }
 

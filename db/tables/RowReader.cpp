@@ -9,7 +9,7 @@ std::optional<std::string> RowReader::Fetch(std::string_view column, ColumnOptio
     if (opts.writeOnly) {
         return std::nullopt;
     }
-    const sql::Value value = rs_.Field(column);
+    const std::optional<std::string_view> value = rs_.FieldView(column);
     if (!value) {
         if (opts.nullIsError) {
             conn_.Fail("Recordset", kTypeMismatch, "NULL in column " + std::string(column));

@@ -116,25 +116,35 @@ std::size_t Recordset::Current() const {
     return pos_;
 }
 
-Value Recordset::CellValue(std::size_t row, std::size_t field) const {
+std::optional<std::string_view> Recordset::CellView(std::size_t row, std::size_t field) const {
     const Cell& cell = cells_[row * names_.size() + field];
     if (cell.length < 0) {
         return std::nullopt;
     }
-    return arena_.substr(cell.offset, static_cast<std::size_t>(cell.length));
+    return std::string_view(arena_).substr(cell.offset, static_cast<std::size_t>(cell.length));
 }
 
-Value Recordset::Field(std::string_view name) const {
+std::optional<std::string_view> Recordset::FieldView(std::string_view name) const {
     const std::size_t row = Current();
-    return CellValue(row, static_cast<std::size_t>(IndexOf(name)));
+    return CellView(row, static_cast<std::size_t>(IndexOf(name)));
 }
 
-Value Recordset::Field(int index) const {
+std::optional<std::string_view> Recordset::FieldView(int index) const {
     const std::size_t row = Current();
     if (index < 0 || index >= FieldCount()) {
         conn_->Fail("Recordset", SQLITE_RANGE, "no field at index " + std::to_string(index));
     }
-    return CellValue(row, static_cast<std::size_t>(index));
+    return CellView(row, static_cast<std::size_t>(index));
+}
+
+Value Recordset::Field(std::string_view name) const {
+    const auto view = FieldView(name);
+    return view ? Value(std::string(*view)) : std::nullopt;
+}
+
+Value Recordset::Field(int index) const {
+    const auto view = FieldView(index);
+    return view ? Value(std::string(*view)) : std::nullopt;
 }
 
 void Recordset::RequireTable(std::string_view source) const {

@@ -109,6 +109,10 @@ class Recordset {
     // The current row's value; throws Error for an unknown name or when there is no current row.
     Value Field(std::string_view name) const;
     Value Field(int index) const;
+    // The same as a view of the recordset's own copy of the row (valid while the recordset lives and is not
+    // written): the cheap form for reading whole lists, which copies each value once, into its field.
+    std::optional<std::string_view> FieldView(std::string_view name) const;
+    std::optional<std::string_view> FieldView(int index) const;
 
     // Writes (table recordsets only): one INSERT, one UPDATE of the current row, one DELETE of the current
     // row. Names and values are parallel lists. The recordset's own copy follows the change.
@@ -122,7 +126,7 @@ class Recordset {
     void Load(std::string_view sqlText, const Params& params);
     int IndexOf(std::string_view name) const;
     std::size_t Current() const;
-    Value CellValue(std::size_t row, std::size_t field) const;
+    std::optional<std::string_view> CellView(std::size_t row, std::size_t field) const;
     void RequireTable(std::string_view source) const;
     void ReadBack(std::string_view source, long long rowid, std::size_t at);
 
