@@ -123,7 +123,13 @@ std::string ProfileFile::Get(std::string_view section, std::string_view key,
 }
 
 void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string line = std::string(key) + "=" + text::ToCp932(value);
+    // A value that reading would change (outer blanks dropped, one pair of quotes taken off) is written in
+    // quotes, so that it reads back as it was set.
+    std::string bytes = text::ToCp932(value);
+    if (text::Trim(bytes) != bytes || Unquote(bytes) != bytes) {
+        bytes = '"' + bytes + '"';
+    }
+    const std::string line = std::string(key) + "=" + bytes;
     if (const auto found = FindKey(section, key)) {
         lines_[found->index] = line;
         return;

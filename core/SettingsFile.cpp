@@ -68,6 +68,9 @@ template <class... Ts>
 struct Overload : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's template arguments by themselves (clang 14).
+template <class... Ts>
+Overload(Ts...) -> Overload<Ts...>;
 
 void ReadKey(const ProfileFile& file, const Key& k, AppSettings& s) {
     const std::string value = file.Get(k.entry->section, k.entry->key, k.entry->fallback);

@@ -137,6 +137,19 @@ TEST_F(SettingsFileTest, LineChangePinIsWrittenBackAsRead) {
     EXPECT_EQ(Settings.LineChangePin, "2580");
 }
 
+TEST_F(SettingsFileTest, ValueThatReadingWouldChangeIsWrittenInQuotes) {
+    WriteIni("[MODEM]\r\nCmd01=\" ATZ \"\r\nCmd02='\"AT\"'\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    ASSERT_EQ(Settings.Cmd01, " ATZ ");
+    ASSERT_EQ(Settings.Cmd02, "\"AT\"");
+    Settings.Cmd01 = "\tATZ";
+    ASSERT_EQ(SaveSettings(), 1);
+    EXPECT_NE(ReadIni().find("Cmd01=\"\tATZ\"\r\nCmd02=\"\"AT\"\"\r\n"), std::string::npos) << ReadIni();
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.Cmd01, "\tATZ");
+    EXPECT_EQ(Settings.Cmd02, "\"AT\"");
+}
+
 TEST_F(SettingsFileTest, FileDeletedWhileRunningIsNotRecreated) {
     WriteIni("[COMM]\nPortNo=2\n");
     ASSERT_EQ(LoadSettings(), 1);
