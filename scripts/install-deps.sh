@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
+    clang libclang-rt-14-dev
     libsqlite3-dev sqlite3
     qt6-base-dev qt6-translations-l10n libgl-dev
     libcurl4-openssl-dev libsodium-dev

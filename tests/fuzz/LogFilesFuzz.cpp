@@ -1,0 +1,115 @@
+// The log readers and trimmers on any file content. The history screen's reader shows every whole 168-byte
+// line from the end, as UTF-8; the operation log's rotation keeps exactly the newest 900 lines once 1000 are
+// there and leaves a shorter log as it is; the FTP log's trimming drops exactly the first lines once the
+// limit is reached (an empty remainder is an empty log) and leaves a smaller log as it is.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/OpeLogReader.h"
+#include "core/AppState.h"
+#include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
+#include "link/LogFile.h"
+#include "tests/fuzz/support/Check.h"
+#include "tests/fuzz/support/TempFolder.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80           ? 1
+                              : (c >> 5) == 0x6  ? 2
+                              : (c >> 4) == 0xE  ? 3
+                              : (c >> 3) == 0x1E ? 4
+                                                 : 0;
+        if (n == 0 || i + n > s.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The operation log: the input's bytes repeated to `lines` lines and a torn tail.
+void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tail) {
+    std::string log;
+    const std::size_t size = lines * OpeLogLine::kLineBytes + tail;
+    for (std::size_t i = 0; !pattern.empty() && log.size() < size; ++i) {
+        log += pattern[i % pattern.size()];
+    }
+    const std::string path = OperationLogPath();
+    WriteFile(path, log);
+    const std::size_t whole = log.size() / OpeLogLine::kLineBytes;
+
+    const auto rows = OpeLogReader::ReadNewestFirst();
+    FUZZ_CHECK(rows.size() == whole);
+    for (const OpeLogRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            FUZZ_CHECK(IsUtf8(cell));
+        }
+    }
+
+    RotateOperationLog();
+    const std::string after = ReadFile(path);
+    if (whole >= 1000) {
+        FUZZ_CHECK(after == log.substr((whole - 900) * OpeLogLine::kLineBytes, 900 * OpeLogLine::kLineBytes));
+    } else {
+        FUZZ_CHECK(after == log);
+    }
+}
+
+void FtpLog(const std::string& log, std::uintmax_t limit, int lines) {
+    const std::string path = AppFolder + "FTP/FTP.LOG";
+    WriteFile(path, log);
+    LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(limit, lines, "FTP_W.LOG");
+    const std::string after = ReadFile(path);
+    if (log.size() < limit) {
+        FUZZ_CHECK(after == log);
+        return;
+    }
+    std::size_t at = 0;
+    for (int i = 0; i < lines && at < log.size(); ++i) {
+        const std::size_t end = log.find('\n', at);
+        at = end == std::string::npos ? log.size() : end + 1;
+    }
+    FUZZ_CHECK(after == log.substr(at));
+    FUZZ_CHECK(!std::filesystem::exists(AppFolder + "FTP/FTP_W.LOG"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::ScratchProgramFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) {
+        return 0;
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data + 4), size - 4);
+    // Line counts around the rotation's thresholds are as likely as small ones.
+    const std::size_t lines = data[0] < 128 ? data[0] : 880u + data[0];
+    OperationLog(bytes, lines, data[1] % OpeLogLine::kLineBytes);
+    FtpLog(bytes, data[2], data[3] % 16);
+    return 0;
+}
