@@ -1,0 +1,77 @@
+// The backup files' line reader on any bytes: lines come back as the file holds them (CR LF or LF taken off),
+// plain fields joined with "," give the line back whole, the comma escape round-trips and leaves no comma,
+// and no search takes the trail byte of a double-byte character for a comma.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/CsvText.h"
+#include "tests/fuzz/support/Check.h"
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::FILE* file = ::fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
+    if (file == nullptr) {
+        return lines;
+    }
+    std::string line;
+    while (backup::ReadWholeLine(file, line)) {
+        lines.push_back(line);
+        FUZZ_CHECK(lines.size() <= content.size() + 1);
+    }
+    std::fclose(file);
+    return lines;
+}
+
+std::vector<std::string> ExpectedLines(const std::string& content) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        std::size_t end = content.find('\n', at);
+        std::string line = content.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (end != std::string::npos && !line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        at = end == std::string::npos ? content.size() : end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::string content(reinterpret_cast<const char*>(data), size);
+    FUZZ_CHECK(ReadLines(content) == ExpectedLines(content));
+
+    for (const std::string& line : ExpectedLines(content)) {
+        backup::LineCursor cursor(line);
+        std::string joined;
+        std::size_t fields = 0;
+        while (!cursor.AtEnd()) {
+            const std::string_view field = cursor.TakePlain();
+            FUZZ_CHECK(++fields <= line.size() + 1);
+            joined += (fields > 1 ? "," : "") + std::string(field);
+        }
+        FUZZ_CHECK(joined == line);
+
+        const std::string escaped = backup::EscapeCommas(line);
+        FUZZ_CHECK(!backup::HoldsChar(escaped, ','));
+        if (line.find("~&") == std::string::npos) {
+            FUZZ_CHECK(backup::UnescapeCommas(escaped) == line);
+        }
+        backup::LineCursor quoted(line);
+        for (std::size_t n = 0; !quoted.AtEnd(); ++n) {
+            quoted.TakeQuoted();
+            FUZZ_CHECK(n <= line.size());
+        }
+    }
+    return 0;
+}
