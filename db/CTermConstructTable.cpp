@@ -72,11 +72,11 @@ enum class WriteMode { kAddOrUpdate, kAddOnly };
 
 // Writes the row batch by batch inside one transaction (a savepoint when the caller already has one open), so
 // that a refused batch leaves the row exactly as it was.
-int WriteRow(const TERMCONSTRUCT_REC& rec, WriteMode mode) {
+int WriteRow(DbConnection& slot, const TERMCONSTRUCT_REC& rec, WriteMode mode) {
     // The caller's own transaction level, which a failure here must never end.
     int callerDepth = -1;
     try {
-        sql::Connection& conn = *TermConn;
+        sql::Connection& conn = *slot;
         callerDepth = conn.TransactionDepth();
         conn.BeginTrans();
         auto rs = sql::Recordset::OpenTable(conn, kTable, "WHERE \"TERM_ID\" = ?", {rec.TERM_ID});
@@ -103,13 +103,13 @@ int WriteRow(const TERMCONSTRUCT_REC& rec, WriteMode mode) {
         conn.CommitTrans();
         return 1;
     } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
+        CDbAccess::ReportAdoErrors(slot);
         try {
-            while (callerDepth >= 0 && TermConn->TransactionDepth() > callerDepth) {
-                TermConn->RollbackTrans();
+            while (callerDepth >= 0 && slot->TransactionDepth() > callerDepth) {
+                slot->RollbackTrans();
             }
         } catch (const sql::Error&) {
-            CDbAccess::ReportAdoErrors(TermConn);
+            CDbAccess::ReportAdoErrors(slot);
         }
         return 0;
     }
@@ -126,7 +126,7 @@ void CTermConstructTable::InitRecord(TERMCONSTRUCT_REC& rec) const {
 
 int CTermConstructTable::ReadRecord(TERMCONSTRUCT_REC& rec) const {
     try {
-        sql::Recordset rs(*TermConn,
+        sql::Recordset rs(**slot_,
                           "SELECT * FROM \"M_TERMCONSTRUCT\" WHERE \"TERM_ID\" = ? ORDER BY \"TERM_ID\"",
                           {rec.TERM_ID});
         if (rs.RecordCount() < 1) {
@@ -159,15 +159,15 @@ int CTermConstructTable::ReadRecord(TERMCONSTRUCT_REC& rec) const {
         CopyText(rs.Field("WRITEDATE"), rec.WRITEDATE, TERMCONSTRUCT_REC::kStampBytes);
         return 1;
     } catch (const sql::Error&) {
-        ReportAdoErrors(TermConn);
+        ReportAdoErrors(*slot_);
         return 0;
     }
 }
 
 int CTermConstructTable::UpdateRecord(const TERMCONSTRUCT_REC& rec) const {
-    return WriteRow(rec, WriteMode::kAddOrUpdate);
+    return WriteRow(*slot_, rec, WriteMode::kAddOrUpdate);
 }
 
 int CTermConstructTable::InsertRecord(const TERMCONSTRUCT_REC& rec) const {
-    return WriteRow(rec, WriteMode::kAddOnly);
+    return WriteRow(*slot_, rec, WriteMode::kAddOnly);
 }

@@ -6,6 +6,11 @@
 
 class CTermConstructTable : public CDbAccess {
   public:
+    // On the current terminal's database, as the screens use it.
+    CTermConstructTable() = default;
+    // On another slot: a worker thread with a connection of its own (the batch print).
+    explicit CTermConstructTable(DbConnection& slot) : slot_(&slot) {}
+
     // Keeps TERM_ID, clears every other field, then marks the transmitter present (TERM_UMU = 1).
     void InitRecord(TERMCONSTRUCT_REC& rec) const;
 
@@ -21,4 +26,7 @@ class CTermConstructTable : public CDbAccess {
     // Adds the row with every column; 0 when a row of that TERM_ID exists (left unchanged) or on a failure,
     // which leaves no row behind.
     int InsertRecord(const TERMCONSTRUCT_REC& rec) const;
+
+  private:
+    DbConnection* slot_ = &TermConn;
 };

@@ -150,27 +150,27 @@ int CTermInfoTable::ListTerminals(std::span<TERMINFO_REC> out, std::string_view 
     }
     statement += kOrder;
     try {
-        sql::Recordset rs(*SystemConn, statement, params);
+        sql::Recordset rs(**slot_, statement, params);
         return CopyRows(rs, out);
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return -1;
     }
 }
 
 int CTermInfoTable::ReadAllRecords(std::span<TERMINFO_REC> out) {
     try {
-        sql::Recordset rs(*SystemConn, std::string(kSelectAll) + std::string(kOrder));
+        sql::Recordset rs(**slot_, std::string(kSelectAll) + std::string(kOrder));
         return CopyRows(rs, out);
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return -1;
     }
 }
 
 int CTermInfoTable::ReadRecord(TERMINFO_REC& rec) {
     try {
-        sql::Recordset rs(*SystemConn, std::string(kSelectAll) + " WHERE TERM_ID = ?" + std::string(kOrder),
+        sql::Recordset rs(**slot_, std::string(kSelectAll) + " WHERE TERM_ID = ?" + std::string(kOrder),
                           {rec.TERM_ID});
         const long count = rs.RecordCount();
         if (count > 0) {
@@ -179,7 +179,7 @@ int CTermInfoTable::ReadRecord(TERMINFO_REC& rec) {
         }
         return static_cast<int>(count);
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return -1;
     }
 }
@@ -188,19 +188,19 @@ int CTermInfoTable::WriteRecord(const TERMINFO_REC& rec) {
     try {
         const std::vector<std::string> names = ColumnNames();
         const std::vector<sql::Value> values = RowValues(rec);
-        UpdateOrAddRow(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID}, names, values);
+        UpdateOrAddRow(**slot_, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID}, names, values);
         return 1;
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return 0;
     }
 }
 
 int CTermInfoTable::DeleteRecord(std::string_view termId) {
     try {
-        SystemConn->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string(termId)});
+        (*slot_)->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string(termId)});
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return 0;
     }
     // Only an ID that names a file safely can lead to a deletion; the row is gone either way.
@@ -212,10 +212,10 @@ int CTermInfoTable::DeleteRecord(std::string_view termId) {
 
 int CTermInfoTable::GetColumnCount() {
     try {
-        const sql::Recordset rs(*SystemConn, std::string(kSelectAll) + std::string(kOrder));
+        const sql::Recordset rs(**slot_, std::string(kSelectAll) + std::string(kOrder));
         return rs.FieldCount();
     } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+        ReportAdoErrors(*slot_);
         return 0;
     }
 }

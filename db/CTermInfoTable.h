@@ -11,6 +11,11 @@
 
 class CTermInfoTable : public CDbAccess {
   public:
+    // On the management database's process-wide connection.
+    CTermInfoTable() = default;
+    // On another slot: a worker thread with a connection of its own (the batch print).
+    explicit CTermInfoTable(DbConnection& slot) : slot_(&slot) {}
+
     // The terminals matching every given filter, in TERM_ID order, into out[0], out[1], ...: prefix and
     // number together name one TERM_ID; a prefix alone matches the start of TERM_ID, a number alone its end;
     // a name part matches anywhere in TERM_NAME. An empty text is no filter. Every character is matched as
@@ -33,6 +38,9 @@ class CTermInfoTable : public CDbAccess {
 
     // Number of columns of M_TERMINFO; 0 on a database error.
     int GetColumnCount();
+
+  private:
+    DbConnection* slot_ = &SystemConn;
 };
 
 // Stamps registration item `item` (0 to 18) of the selected terminal with the time now: in CurrentTerminal,

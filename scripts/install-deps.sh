@@ -12,6 +12,7 @@ packages=(
     python3 python3-pyftpdlib
     fonts-ipafont-gothic
     xdg-utils
+    poppler-utils
 )
 
 missing=()

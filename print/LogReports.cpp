@@ -1,0 +1,73 @@
+#include "db/TermList.h"
+#include "platform/ui/MessageBox.h"
+#include "print/Fillers.h"
+#include "print/PrintWorkDb.h"
+#include "print/ReportScript.h"
+#include "print/ReportText.h"
+
+using namespace report_text;
+
+namespace {
+
+bool HavePrinter(const ui::Window* owner) {
+    if (CheckDefaultPrinter() == 1) {
+        return true;
+    }
+    ui::MessageBox(owner, "標準のプリンタが設定されていません。", "エラー", ui::mb::Ok | ui::mb::IconError);
+    return false;
+}
+
+// One row per selection block, from the block's first grid row.
+template <class MakeRow>
+std::vector<ReportRow> SelectedRows(const ui::CSpreadSheet& grid, MakeRow makeRow) {
+    std::vector<ReportRow> rows;
+    const int blocks = grid.GetSelectionCount();
+    for (int i = 0; i < blocks; ++i) {
+        const int gridRow = grid.GetSelection(i).row1;
+        rows.push_back(
+            makeRow(static_cast<long>(i) + 1, [&](int col) { return grid.GetCellText(col, gridRow); }));
+    }
+    return rows;
+}
+
+int Print(const char* table, const char* macro, std::vector<ReportRow> rows) {
+    ReportScript script;
+    const bool any = !rows.empty();
+    script.Table(table, std::move(rows));
+    if (any) {
+        script.Macro(macro);
+    }
+    return RunReportScript(script);
+}
+
+}  // namespace
+
+int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& /*req*/, const ui::CSpreadSheet& grid) {
+    if (!HavePrinter(owner)) {
+        return 0;
+    }
+    const std::string id = DisplayTermId(CurrentTerminal.TERM_ID);
+    auto rows = SelectedRows(grid, [&](long n, auto cell) {
+        ReportRow row{Num(n), id, CurrentTerminal.TERM_NAME};
+        for (int col = 2; col <= 8; ++col) {
+            row.push_back(cell(col));
+        }
+        row.push_back(Num(LeadingNumber(cell(9))));
+        return row;
+    });
+    return Print("T_HAPPORIREKI", "M_HRIREKI", std::move(rows));
+}
+
+int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& /*req*/,
+                  const ui::CSpreadSheet& grid) {
+    if (!HavePrinter(owner)) {
+        return 0;
+    }
+    const std::string label =
+        Label({"全て", "発信・着信LOG", "登録・制御LOG", "エラーLOG", "その他"}, category);
+    const std::string id = DisplayTermId(CurrentTerminal.TERM_ID);
+    auto rows = SelectedRows(grid, [&](long n, auto cell) {
+        return ReportRow{Num(n), label, id, CurrentTerminal.TERM_NAME, cell(2), cell(3), cell(4)};
+    });
+    return Print("T_ERRORLOG", "M_ERRORLOG", std::move(rows));
+}

@@ -1,0 +1,12 @@
+// The print dispatcher: checks that the print work database and somewhere to print exist, then runs the
+// filler of the request's kind on the UI thread's connections. Returns the filler's result, 0 when a check
+// fails (after its message box), 1 for a kind without a report.
+#pragma once
+
+#include "print/PrintRequest.h"
+
+namespace ui {
+class Window;
+}
+
+int PrintByKind(const ui::Window* owner, const PrintRequest& req);

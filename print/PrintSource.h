@@ -1,0 +1,11 @@
+// The connections the report fillers read a terminal through: the terminal's database and the management
+// database. On the UI thread these are the process-wide TermConn and SystemConn; the batch print on its own
+// thread passes connections of its own, so that it never re-points the screens' terminal connection.
+#pragma once
+
+#include "db/DbConnection.h"
+
+struct PrintSource {
+    DbConnection* term = &TermConn;
+    DbConnection* system = &SystemConn;
+};

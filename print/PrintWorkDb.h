@@ -1,0 +1,26 @@
+// The print work database and the pieces every report shares: its path, the statement runner, the report
+// runner that has QuilmarReport print a macro, and the default-printer check.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/sql/Sql.h"
+
+// <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
+std::string PrintWorkDbPath();
+
+// One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
+int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});
+
+// Starts <program folder>QuilmarReport on the database with the macro (an argument vector, never a shell)
+// and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
+// 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure.
+int RunReportMacro(const std::string& dbPath, const std::string& macro);
+
+// 1 when there is somewhere to print: QUILMAR_PDF_DIR is set (reports become PDF files there) or CUPS has a
+// default printer; else 0.
+int CheckDefaultPrinter();
+
+// The report application's file name in the program folder.
+inline constexpr std::string_view kReportProgram = "QuilmarReport";

@@ -1,0 +1,72 @@
+#include "print/ReportScript.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/sql/Sql.h"
+#include "platform/ui/BusyWait.h"
+#include "print/PrintWorkDb.h"
+
+namespace {
+
+// The work tables are shared by every report: one run at a time, whichever thread it runs on.
+std::mutex& RunLock() {
+    static std::mutex lock;
+    return lock;
+}
+// The thread whose run holds the lock: a run started from inside that run's own wait (a timer or posted
+// message handled meanwhile) would wait for itself.
+std::atomic<std::thread::id> holder{};
+
+std::string InsertStatement(const std::string& table, std::size_t values) {
+    std::string s = "insert into " + sql::QuoteIdent(table) + " values (";
+    for (std::size_t i = 0; i < values; ++i) {
+        s += i == 0 ? "?" : ", ?";
+    }
+    return s + ")";
+}
+
+int RunSteps(const ReportScript& script) {
+    const std::string path = PrintWorkDbPath();
+    sql::Connection conn;
+    try {
+        conn.Open(path);
+    } catch (const sql::Error&) {
+        return 0;
+    }
+    for (const ReportStep& step : script.Steps()) {
+        if (!step.macro.empty()) {
+            if (RunReportMacro(path, step.macro) != 1) {
+                return 0;
+            }
+            continue;
+        }
+        if (ExecutePrintStatement(conn, "delete from " + sql::QuoteIdent(step.table)) != 1) {
+            return 0;
+        }
+        for (const ReportRow& row : step.rows) {
+            const sql::Params params(row.begin(), row.end());
+            if (ExecutePrintStatement(conn, InsertStatement(step.table, row.size()), params) != 1) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int RunReportScript(const ReportScript& script) {
+    std::unique_lock lock(RunLock(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        if (holder.load() == std::this_thread::get_id()) {
+            return 0;
+        }
+        ui::BusyWait([&] { return lock.try_lock(); }, "印刷中です。しばらくお待ちください。");
+    }
+    holder = std::this_thread::get_id();
+    const int result = RunSteps(script);
+    holder = std::thread::id();
+    return result;
+}

@@ -1,0 +1,36 @@
+// What a report writes and runs, in order: per work table "delete from" and one insert per row, and the
+// macros of the report application. Fillers build a script from what they read; RunReportScript carries it
+// out on a print work connection of its own. Values are bound as parameters, never spliced into the text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using ReportRow = std::vector<std::string>;
+
+struct ReportStep {
+    std::string table;  // a work table to empty and fill, or
+    std::vector<ReportRow> rows;
+    std::string macro;  // a macro to run
+};
+
+class ReportScript {
+  public:
+    ReportScript& Table(std::string table, std::vector<ReportRow> rows) {
+        steps_.push_back({std::move(table), std::move(rows), {}});
+        return *this;
+    }
+    ReportScript& Macro(std::string macro) {
+        steps_.push_back({{}, {}, std::move(macro)});
+        return *this;
+    }
+    const std::vector<ReportStep>& Steps() const { return steps_; }
+
+  private:
+    std::vector<ReportStep> steps_;
+};
+
+// Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
+// 0 when the print work database could not be opened or a step failed. Runs never interleave: a run waits for
+// the one in progress (on the UI thread without freezing the screens).
+int RunReportScript(const ReportScript& script);

@@ -1,0 +1,140 @@
+// QuilmarReport "<print work database>" /RUNTIME /X <macro>
+//
+// Prints the work tables of the print work database by the layout of the macro: to the default printer, or,
+// when QUILMAR_PDF_DIR names a folder, into a new PDF file "<macro>-<n>.pdf" there. The exit status tells the
+// program that started it whether the report was made: 0 printed (or nothing to print for a preparing macro),
+// 2 a bad command line, 3 an unusable database or layout, 4 no printer or PDF file, 5 painting failed. Each
+// run ends with one line on standard error saying what happened.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "reportapp/ReportData.h"
+#include "reportapp/ReportPainter.h"
+
+namespace {
+
+struct Args {
+    std::string database;
+    std::string macro;
+};
+
+// "<db>" then the switches; /X takes the macro name that follows it.
+std::optional<Args> ParseArgs(int argc, char** argv) {
+    if (argc < 2) {
+        return std::nullopt;
+    }
+    Args args{argv[1], {}};
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "/RUNTIME") {
+            continue;
+        }
+        if (a == "/X" && i + 1 < argc) {
+            args.macro = argv[++i];
+            continue;
+        }
+        return std::nullopt;
+    }
+    if (args.database.empty() || args.macro.empty()) {
+        return std::nullopt;
+    }
+    return args;
+}
+
+int Finish(const std::string& macro, int status, const std::string& what) {
+    std::fprintf(stderr, "QuilmarReport: %s: exit %d: %s\n", macro.c_str(), status, what.c_str());
+    return status;
+}
+
+// A PDF file name of its own in the folder: <macro>-0001.pdf, -0002, ... (created exclusively, so two runs
+// never write into one file).
+std::optional<std::string> NewPdfPath(const std::string& folder, const std::string& macro) {
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string path = folder + "/" + macro + "-" + number + ".pdf";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+QPageLayout::Orientation Orientation(const report::ReportData& data) {
+    return data.layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Args> args = ParseArgs(argc, argv);
+    if (!args) {
+        std::fprintf(stderr, "usage: QuilmarReport \"<database>\" /RUNTIME /X <macro>\n");
+        return 2;
+    }
+    // Runs hidden: without a display it still paints (fonts and PDF need no screen).
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QGuiApplication app(argc, argv);
+
+    report::ReportData data;
+    try {
+        sql::Connection conn;
+        conn.Open(args->database);
+        data = report::LoadReport(conn, args->macro);
+    } catch (const std::exception& e) {
+        return Finish(args->macro, 3, e.what());
+    }
+    if (data.layout.sections.empty()) {
+        return Finish(args->macro, 0, "nothing to print");
+    }
+
+    const char* pdfDir = std::getenv("QUILMAR_PDF_DIR");
+    if (pdfDir != nullptr && *pdfDir != '\0') {
+        const std::optional<std::string> path = NewPdfPath(pdfDir, args->macro);
+        if (!path) {
+            return Finish(args->macro, 4, std::string("no PDF file can be made in ") + pdfDir);
+        }
+        QPdfWriter writer(QString::fromStdString(*path));
+        writer.setResolution(300);
+        writer.setTitle(QString::fromStdString(data.layout.title));
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data),
+                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+        if (!report::PaintReport(writer, data)) {
+            return Finish(args->macro, 5, "painting the PDF failed");
+        }
+        return Finish(args->macro, 0, "written to " + *path);
+    }
+
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        return Finish(args->macro, 4, "no default printer");
+    }
+    QPrinter device(printer, QPrinter::HighResolution);
+    device.setDocName(QString::fromStdString(data.layout.title));
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data), QMarginsF(12, 12, 12, 12),
+                                     QPageLayout::Millimeter));
+    if (!report::PaintReport(device, data)) {
+        return Finish(args->macro, 5, "printing failed");
+    }
+    return Finish(args->macro, 0, "sent to " + printer.printerName().toStdString());
+}

@@ -1,0 +1,140 @@
+// The fillers end to end: terminal databases made by the schema code → work-table rows → QuilmarReport → PDF
+// text.
+#include "PrintFixture.h"
+#include "db/CTermConstructTable.h"
+#include "db/CTermInfoTable.h"
+#include "db/TermList.h"
+#include "db/tables/CKihonTable.h"
+#include "print/Fillers.h"
+#include "print/PrintByKind.h"
+
+namespace {
+
+class FillersTest : public PrintFixture {
+  protected:
+    void SetUp() override {
+        PrintFixture::SetUp();
+        AllocateTermLists();
+    }
+    void TearDown() override {
+        FreeTermLists();
+        PrintFixture::TearDown();
+    }
+
+    // A registered terminal: its list entry and its database with a device configuration.
+    void AddTerminal(const std::string& id, const std::string& name, int mode, int inputs = 0,
+                     int cards = 0) {
+        MakeTermDb(id);
+        TERMCONSTRUCT_REC c;
+        c.TERM_ID = id;
+        CTermConstructTable().InitRecord(c);
+        for (int i = 0; i < inputs; ++i) {
+            c.INDEVICE_UMU[static_cast<std::size_t>(i)] = 1;
+        }
+        for (int i = 0; i < cards; ++i) {
+            c.CARDREADER_UMU[static_cast<std::size_t>(i * 3)] = 1;
+        }
+        c.IMGDEVICE_UMU[2] = 1;
+        ASSERT_EQ(CTermConstructTable().UpdateRecord(c), 1);
+        TERMINFO_REC& e = TermList[static_cast<std::size_t>(TermCount++)];
+        e.TERM_ID = id;
+        e.TENANTO_ID = "0042";
+        e.TERM_NAME = name;
+        e.TUHO_MODE = mode;
+    }
+
+    static PrintRequest Range(const std::string& from, const std::string& to) {
+        PrintRequest r;
+        r.PRINT_KIND = PrintKind::TerminalList;
+        r.FROM_TERM_ID = from;
+        r.TO_TERM_ID = to;
+        return r;
+    }
+};
+
+TEST_F(FillersTest, TerminalListPrintsTheTerminalsOfTheRangeWithTheirDeviceCounts) {
+    AddTerminal("01000001", "本社ビル", 0, 3, 2);
+    AddTerminal("01000002", "O'Neil 倉庫", 2);
+    AddTerminal("01000003", "範囲外", 3);
+    ASSERT_EQ(CDbAccess::ConnectTermDb("01000003"), 1);
+    sql::Connection* selected = TermConn.Get();
+
+    EXPECT_EQ(PrintByKind(nullptr, Range("01000001", "01000002")), 1);
+
+    const auto rows = WorkRows("T_TERMLIST");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"1", "01-000001", "0042", "本社ビル", "Olvar", "3", "0", "2", "1"}));
+    EXPECT_EQ(rows[1][4], "小型送信機");
+    const std::string text = OnlyPdfText("M_TERMLIST");
+    EXPECT_NE(text.find("O'Neil 倉庫"), std::string::npos) << text;
+    EXPECT_EQ(text.find("範囲外"), std::string::npos);
+    EXPECT_EQ(TermConn.Get(), selected);  // the selected terminal's connection was not re-pointed
+}
+
+TEST_F(FillersTest, TerminalListWithoutTerminalsInRangePrintsNothing) {
+    AddTerminal("01000001", "本社ビル", 0);
+    EXPECT_EQ(PrintTerminalList(Range("02000000", "02999999")), 1);
+    EXPECT_EQ(PdfCount(), 0u);
+}
+
+TEST_F(FillersTest, TerminalListFailsWhenATerminalsDatabaseIsMissing) {
+    AddTerminal("01000001", "本社ビル", 0);
+    AddTerminal("01000002", "倉庫", 0);
+    CDbAccess::DisconnectTermDb();
+    std::filesystem::remove(folder_.Path("MDB/T01000002.mdb"));
+    EXPECT_EQ(PrintTerminalList(Range("01000001", "01000002")), 0);
+    EXPECT_EQ(PdfCount(), 0u);
+}
+
+TEST_F(FillersTest, BasicDataPrintsLabelsAndMasksThePin) {
+    MakeTermDb("01000001");
+    KIHON_REC k;
+    CKihonTable().InitRecord(&k);
+    k.TERM_ID = "01000001";
+    k.LINE_KIND = 3;
+    k.TELNO = std::string(24, '_');
+    k.TEIJI_JIKOKU = "011230";
+    k.KEYBOX_ERIA = 5;
+    k.LINE_CHANGE_ANSHO = "4321";
+    k.BATTERY_CHECK_UMU = 0;
+    k.BATTERY_CHECK_JIKOKU = "020304";
+    k.CARD_OPEMODE = 1;
+    ASSERT_EQ(CKihonTable().WriteRecord(&k), 1);
+    PrintRequest r;
+    r.PRINT_KIND = PrintKind::BasicData;
+    r.TERM_ID = "01000001";
+    r.TERM_NAME = "本社ビル";
+    EXPECT_EQ(PrintByKind(nullptr, r), 1);
+    const auto rows = WorkRows("T_Kihon");
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& v = rows[0];
+    EXPECT_EQ(v[0], "01-000001");
+    EXPECT_EQ(v[2], "ISDN");
+    EXPECT_EQ(v[3], std::string(24, ' '));
+    EXPECT_EQ(v[19], "********");
+    EXPECT_EQ(v[21], "05");
+    EXPECT_EQ(v[24], "01日12時30分");
+    EXPECT_EQ(v[26], "なし");
+    EXPECT_EQ(v[27], "");
+    EXPECT_EQ(v[30], "フェリカVorn標準");
+    const std::string text = OnlyPdfText("M_Kihon");
+    EXPECT_NE(text.find("01日12時30分"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4321"), std::string::npos);
+}
+
+TEST_F(FillersTest, DispatcherChecksTheDatabaseFirstAndIgnoresUnknownKinds) {
+    PrintRequest r;
+    r.PRINT_KIND = 25;
+    EXPECT_EQ(PrintByKind(nullptr, r), 1);
+    r.PRINT_KIND = -1;
+    EXPECT_EQ(PrintByKind(nullptr, r), 1);
+    EXPECT_TRUE(boxes_.Calls().empty());
+    std::filesystem::remove(PrtPath());
+    EXPECT_EQ(PrintByKind(nullptr, r), 0);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "印刷用ＭＤＢがありません。");
+    EXPECT_EQ(boxes_.Calls()[0].owner, 0u);
+}
+
+}  // namespace
