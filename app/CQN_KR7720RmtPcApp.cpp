@@ -25,7 +25,6 @@
 #include "print/CPrintTh.h"
 
 CCardReaderTh* CardReaderThread = nullptr;
-CPrintTh* PrintThread = nullptr;
 
 namespace {
 

@@ -15,9 +15,8 @@ class CMainFrame;
 class CCardReaderTh;
 class CPrintTh;
 
-// The worker threads the shell starts and tells to quit.
+// The worker threads the shell starts and tells to quit (PrintThread is declared with CPrintTh).
 extern CCardReaderTh* CardReaderThread;
-extern CPrintTh* PrintThread;
 
 class CQN_KR7720RmtPcApp {
   public:

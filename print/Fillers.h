@@ -23,7 +23,21 @@ int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& req, const ui
 int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& req,
                   const ui::CSpreadSheet& grid);
 
-// Kind 0: the property overview (terminal kind and device counts, image devices).
-int PrintProperty(const PrintRequest& req, const PrintSource& source = {});
-// Kind 3: the basic data of M_KIHON.
-int PrintBasicData(const PrintRequest& req, const PrintSource& source = {});
+// The reports of one terminal, by kind (the request's fields of that kind set).
+int PrintGuardDestinations(const PrintRequest& req, const PrintSource& source = {});     // 1
+int PrintSharedAreas(const PrintRequest& req, const PrintSource& source = {});           // 2
+int PrintBasicData(const PrintRequest& req, const PrintSource& source = {});             // 3
+int PrintCardPinSelect(const PrintRequest& req, const PrintSource& source = {});         // 10
+int PrintPinSettings(const PrintRequest& req, const PrintSource& source = {});           // 11
+int PrintTenantGroups(const PrintRequest& req, const PrintSource& source = {});          // 12
+int PrintPatrolGroups(const PrintRequest& req, const PrintSource& source = {});          // 13
+int PrintCustomerCards(const PrintRequest& req, const PrintSource& source = {});         // 14, kinds 0 and 1
+int PrintCustomerCardsByRegNo(const PrintRequest& req, const PrintSource& source = {});  // 14, kinds 2 and 3
+int PrintPatrolCards(const PrintRequest& req, const PrintSource& source = {});           // 15
+int PrintMasterCards(const PrintRequest& req, const PrintSource& source = {});           // 16
+int PrintMaintenanceCards(const PrintRequest& req, const PrintSource& source = {});      // 17
+
+// The filler of a per-terminal kind (kind 14 chosen by the request's TUHO_MODE); a kind without one prints
+// nothing and returns 1.
+using Filler = int (*)(const PrintRequest&, const PrintSource&);
+Filler FillerOf(const PrintRequest& req);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/ui/MessageBox.h"
+#include "print/BatchPrint.h"
 #include "print/Fillers.h"
 #include "print/PrintWorkDb.h"
 
@@ -18,11 +19,48 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
         return 0;
     }
     switch (req.PRINT_KIND) {
-        case PrintKind::BasicData:
-            return PrintBasicData(req);
         case PrintKind::TerminalList:
             return PrintTerminalList(req);
+        case PrintKind::AllTerminals:
+            return PrintAllTerminals(req);
         default:
-            return 1;
+            return FillerOf(req)(req, PrintSource{});
+    }
+}
+
+namespace {
+
+int NothingToPrint(const PrintRequest& /*req*/, const PrintSource& /*source*/) {
+    return 1;
+}
+
+}  // namespace
+
+Filler FillerOf(const PrintRequest& req) {
+    switch (req.PRINT_KIND) {
+        case PrintKind::GuardDestination:
+            return PrintGuardDestinations;
+        case PrintKind::SharedAreas:
+            return PrintSharedAreas;
+        case PrintKind::BasicData:
+            return PrintBasicData;
+        case PrintKind::CardPinSelect:
+            return PrintCardPinSelect;
+        case PrintKind::PinSettings:
+            return PrintPinSettings;
+        case PrintKind::TenantGroups:
+            return PrintTenantGroups;
+        case PrintKind::PatrolGroups:
+            return PrintPatrolGroups;
+        case PrintKind::CustomerCards:
+            return req.TUHO_MODE == 2 || req.TUHO_MODE == 3 ? PrintCustomerCardsByRegNo : PrintCustomerCards;
+        case PrintKind::PatrolCards:
+            return PrintPatrolCards;
+        case PrintKind::MasterCards:
+            return PrintMasterCards;
+        case PrintKind::MaintenanceCards:
+            return PrintMaintenanceCards;
+        default:
+            return NothingToPrint;
     }
 }

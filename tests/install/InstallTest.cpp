@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +105,13 @@ TEST_F(InstallerTest, CreatesTheManagementDatabaseWithExactlyTheTablesAndColumns
     EXPECT_EQ(user[2].name, "USER_KENGEN");
     EXPECT_EQ(user[3].name, "USER_DSPFLG");
 
-    // Nothing but the database itself is left in its folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(programDir / "MDB"), fs::directory_iterator()), 1);
+    // Nothing but the two installed databases is left in their folder (no temporary file).
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(programDir / "MDB")) {
+        files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"KR7720RMT.MDB", "Prt_Data.mdb"}));
     EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER").RecordCount(), 0);
     EXPECT_EQ(sql::Recordset(conn, "PRAGMA journal_mode").Field(0), "delete");
 }

@@ -14,6 +14,7 @@
 #include "db/CDbAccess.h"
 #include "db/TermDbCreator.h"
 #include "install/PrintDbInstaller.h"
+#include "install/SystemDbInstaller.h"
 #include "platform/os/Process.h"
 #include "platform/sql/Sql.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -25,6 +26,8 @@ class PrintFixture : public ::testing::Test {
     void SetUp() override {
         ui::test::TestApp();
         install::PrintDbInstaller::Install(folder_.Root());
+        install::SystemDbInstaller::Install(folder_.Root());
+        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
         std::filesystem::create_symlink(
             std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
             folder_.Root() / "QuilmarReport");
@@ -35,6 +38,7 @@ class PrintFixture : public ::testing::Test {
     void TearDown() override {
         ::unsetenv("QUILMAR_PDF_DIR");
         CDbAccess::DisconnectTermDb();
+        SystemConn.Reset();
     }
 
     std::string PdfDir() const { return folder_.Path("pdf"); }

@@ -1,0 +1,200 @@
+#include "print/BatchPrint.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+#include "core/DebugLog.h"
+#include "db/CTermConstructTable.h"
+#include "db/DbPaths.h"
+#include "db/TermList.h"
+#include "db/tables/CKeibisakiTable.h"
+#include "print/CPrintTh.h"
+#include "print/Fillers.h"
+#include "print/ReportText.h"
+#include "print/TermDbSlot.h"
+
+using namespace report_text;
+
+namespace {
+
+struct Batch {
+    bool paced;
+
+    void Log(const char* step, int result) const {
+        if (paced) {
+            WriteDebugLog("%s %d ", 2, step, result);
+        }
+    }
+    static bool Cancelled() { return PrintCancelFlag.load() == 1; }
+
+    // The reports of one terminal; -1 when the batch must end at once (cancel, no device configuration).
+    int Terminal(PrintRequest& req, const PrintSource& source) const {
+        TERMCONSTRUCT_REC config;
+        config.TERM_ID = req.TERM_ID;
+        if (CTermConstructTable(*source.term).ReadRecord(config) != 1) {
+            return -1;
+        }
+        const auto run = [&](int kind) {
+            req.PRINT_KIND = kind;
+            return FillerOf(req)(req, source);
+        };
+        int result = run(PrintKind::Property);
+
+        // Guard destinations, one report each.
+        if (result == 1) {
+            std::array<KEIBISAKI_REC, 64> dests{};
+            dests[0].TERM_ID = req.TERM_ID;
+            const int n = CKeibisakiTable(*source.term).ReadAllRecords(dests);
+            for (int i = 0; i < n && result == 1; ++i) {
+                if (Cancelled()) {
+                    return -1;
+                }
+                req.KEIBISAKI_NO = dests[static_cast<std::size_t>(i)].KEIBISAKI_NO;
+                result = run(PrintKind::GuardDestination);
+                if (paced) {
+                    WriteDebugLog("FALSE %s ", 1, "01");
+                }
+            }
+        }
+        struct Step {
+            int kind;
+            const char* log;
+            bool kept;
+        };
+        const auto once = [&](const Step& s) -> bool {
+            if (Cancelled()) {
+                return false;
+            }
+            if (result == 1) {
+                const int r = run(s.kind);
+                if (s.kept) {
+                    result = r;
+                }
+            }
+            Log(s.log, result);
+            return true;
+        };
+        for (const Step& s :
+             {Step{PrintKind::SharedAreas, "RET1", true}, Step{PrintKind::BasicData, "RET2", true},
+              Step{PrintKind::SpecialLine, "RET3", true}, Step{PrintKind::SpecialMail, "RET4", true},
+              Step{PrintKind::Signals, "RET5", true}, Step{PrintKind::SenderIo, "RET6", true}}) {
+            if (!once(s)) {
+                return -1;
+            }
+        }
+        // Expansion devices and access controllers present in the device configuration.
+        for (int n = 1; n <= 10; ++n) {
+            if (Cancelled()) {
+                return -1;
+            }
+            if (result == 1 && config.INDEVICE_UMU[static_cast<std::size_t>(n - 1)] == 1) {
+                req.SOUCHI_ID = req.DEVICE_CODE = text::StrPrintf("I%02d", n);
+                result = run(PrintKind::InputDevice);
+            }
+        }
+        Log("RET7", result);
+        for (int n = 1; n <= 10; ++n) {
+            if (Cancelled()) {
+                return -1;
+            }
+            if (result == 1 && config.OUTDEVICE_UMU[static_cast<std::size_t>(n - 1)] == 1) {
+                req.DEVICE_CODE = text::StrPrintf("O%02d", n);
+                result = run(PrintKind::OutputDevice);
+            }
+        }
+        Log("RET8", result);
+        for (int n = 1; n <= 64; ++n) {
+            if (Cancelled()) {
+                return -1;
+            }
+            if (result == 1 && config.CARDREADER_UMU[static_cast<std::size_t>(n - 1)] == 1) {
+                req.DEVICE_NO = n;
+                result = run(PrintKind::AccessController);
+                if (result == 1) {
+                    result = run(PrintKind::CardPinSelect);
+                }
+            }
+        }
+        Log("RET9", result);
+        for (const Step& s :
+             {Step{PrintKind::CustomerCards, "RET10", true}, Step{PrintKind::PatrolCards, "RET11", true},
+              Step{PrintKind::MasterCards, "RET12", false}, Step{PrintKind::MaintenanceCards, "RET13", false},
+              Step{PrintKind::PinSettings, "RET14", true}, Step{PrintKind::TenantGroups, "RET15", true},
+              Step{PrintKind::PatrolGroups, "RET16", true}}) {
+            if (!once(s)) {
+                return -1;
+            }
+        }
+        // The small transmitters' schedule and network reports, whatever went before; their results are not
+        // kept.
+        if (req.TUHO_MODE == 2 || req.TUHO_MODE == 3) {
+            if (Cancelled()) {
+                return -1;
+            }
+            for (const int kind :
+                 {PrintKind::Schedule, PrintKind::SpecialDays, PrintKind::EntryExit, PrintKind::LanMail}) {
+                run(kind);
+            }
+        }
+        return result;
+    }
+
+    int Run(const PrintRequest& range) const {
+        const long from = LeadingNumber(range.FROM_TERM_ID);
+        const long to = LeadingNumber(range.TO_TERM_ID);
+        if (paced) {
+            WriteDebugLog("FALSE %s ", 1, "STEP01");
+        }
+        // The management database on a connection of the batch's own.
+        DbConnection system;
+        DbConnection term;
+        int batch = 1;
+        for (const TERMINFO_REC& entry :
+             TermListEntries().first(static_cast<std::size_t>(std::max(TermCount, 0)))) {
+            if (paced) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (entry.TERM_ID.empty()) {
+                break;
+            }
+            const long number = LeadingNumber(entry.TERM_ID);
+            if (number < from || number > to) {
+                continue;
+            }
+            if (system.IsEmpty()) {
+                auto conn = std::make_shared<sql::Connection>();
+                try {
+                    conn->Open(DbPaths::SystemDbPath());
+                    system.Reset(std::move(conn));
+                } catch (const sql::Error&) {
+                    return 0;
+                }
+            }
+            if (!OpenTermDbSlot(term, entry.TERM_ID)) {
+                return 0;
+            }
+            PrintRequest req;
+            req.TERM_ID = entry.TERM_ID;
+            req.TERM_NAME = entry.TERM_NAME;
+            req.TENANTO_ID = entry.TENANTO_ID;
+            req.TUHO_MODE = entry.TUHO_MODE;
+            const int result = Terminal(req, PrintSource{&term, &system});
+            if (result < 0) {
+                return 0;
+            }
+            batch = result == 1 ? batch : 0;
+        }
+        return batch;
+    }
+};
+
+}  // namespace
+
+int RunBatchPrint(const PrintRequest& range) {
+    return Batch{true}.Run(range);
+}
+
+int PrintAllTerminals(const PrintRequest& range) {
+    return Batch{false}.Run(range);
+}

@@ -1,0 +1,275 @@
+// Every per-terminal report kind through the dispatcher: a prepared terminal database → work rows →
+// QuilmarReport → PDF text with a few distinctive values of the report.
+#include <functional>
+
+#include "TerminalFixture.h"
+#include "db/tables/CCardTable.h"
+#include "db/tables/CGroupTable.h"
+#include "db/tables/CKaijyoAnshoTable.h"
+#include "db/tables/CKeibisakiTable.h"
+#include "print/PrintByKind.h"
+
+namespace {
+
+constexpr const char* kTerm = "01000001";
+
+void AddDestination(const std::string& no, const std::string& name, const std::string& shortName, int kbn,
+                    const std::function<void(KEIBISAKI_REC&)>& more = {}) {
+    KEIBISAKI_REC d;
+    CKeibisakiTable().InitRecord(&d);
+    d.TERM_ID = kTerm;
+    d.TENANTO_ID = "T" + no + "X";
+    d.KEIBISAKI_NO = no;
+    d.KEIBISAKI_NAME = name;
+    d.KEIBISAKI_RNAME = shortName;
+    d.KEIBISAKI_KBN = static_cast<std::uint16_t>(kbn);
+    if (more) {
+        more(d);
+    }
+    ASSERT_EQ(CKeibisakiTable().InsertRecord(&d), 1);
+}
+
+void AddGroup(int selector, int number, const std::string& name, std::vector<std::string> members) {
+    GRP_REC g;
+    CGroupTable().InitRecord(&g);
+    g.TERM_ID = kTerm;
+    g.GRP_NO = static_cast<std::uint8_t>(number);
+    g.GRP_NAME = name;
+    members.resize(GRP_REC::kMembers, "00");
+    std::copy(members.begin(), members.end(), g.GRP_ERIA.begin());
+    ASSERT_EQ(CGroupTable().WriteRecord(selector, &g), 1);
+}
+
+void AddPin(int entry, const std::string& pin, const std::string& name, int device) {
+    KAIJYOANSHO_REC p;
+    CKaijyoAnshoTable().InitRecord(&p);
+    p.TERM_ID = kTerm;
+    p.ERIA_NO = static_cast<std::uint8_t>(entry);
+    p.ANSHO_NO = pin;
+    p.NAME = name;
+    if (device > 0) {
+        p.DEVICE[static_cast<std::size_t>(device - 1)] = 1;
+    }
+    ASSERT_EQ(CKaijyoAnshoTable().InsertRecord(&p), 1);
+}
+
+void AddCustomer(int regNo, const std::string& serial, const std::string& name, std::vector<int> areas) {
+    KOKYAKU_CARD_REC k;
+    k.TERM_ID = kTerm;
+    k.CARDREG_NO = regNo;
+    k.SERIAL_NO = serial;
+    k.CARD_NAME = name;
+    k.ANSHO_NO = "9876";
+    k.PERSONAL_CODE = "123";
+    k.ID_18KETA = std::string(18, '_');
+    for (const int a : areas) {
+        k.ERIA_CH[static_cast<std::size_t>(a - 1)] = 1;
+    }
+    ASSERT_EQ(CCardTable().WriteKokyakuCard(&k), 1);
+}
+
+void AddPatrolCard(int kind, const std::string& serial, const std::string& name, std::uint8_t group) {
+    JYUNKAI_CARD_REC j;
+    j.TERM_ID = kTerm;
+    j.SERIAL_NO = serial;
+    j.CARD_NAME = name;
+    j.ANSHO_NO = "________";
+    j.CARD_KIND = static_cast<std::uint8_t>(kind);
+    j.PERSONAL_CODE = "___";
+    j.ID_18KETA = "12345678901234567_";
+    j.ERIA_GRP[0] = group;
+    ASSERT_EQ(CCardTable().WriteJyunkaiCard(&j), 1);
+}
+
+struct KindCase {
+    const char* name;
+    int kind;
+    int mode;  // the terminal's TUHO_MODE
+    std::function<void(PrintRequest&)> setup;
+    std::vector<const char*> macros;
+    std::vector<const char*> expected;
+    std::vector<const char*> absent;
+};
+
+std::vector<KindCase> Cases() {
+    return {
+        {"GuardDestination",
+         PrintKind::GuardDestination,
+         0,
+         [](PrintRequest& r) {
+             AddDestination("03", "O'Neil 棟", "オニール", 0, [](KEIBISAKI_REC& d) {
+                 d.TEIJI_INT = "90";
+                 d.TEIJI_INT_KIND = 0;
+                 d.KEIBI_OUTPUT[0] = "O0103";
+             });
+             r.KEIBISAKI_NO = "03";
+         },
+         {"M_Keibisaki"},
+         {"O'Neil 棟", "01時間30分", "O-01", "専有"},
+         {}},
+        {"SharedAreas",
+         PrintKind::SharedAreas,
+         0,
+         [](PrintRequest&) {
+             AddDestination("01", "東棟", "東", 0);
+             AddDestination("02", "共用部", "共用", 1, [](KEIBISAKI_REC& d) { d.KYOYU_ERIA[0] = 1; });
+         },
+         {"M_KYOYO"},
+         {"共用部", "東棟", "○"},
+         {}},
+        {"PinSettings",
+         PrintKind::PinSettings,
+         0,
+         [](PrintRequest&) {
+             AddPin(1, "1234", "受付", 0);
+             AddPin(2, "________", "________________", 0);
+         },
+         {"M_AnshoSet"},
+         {"受付", "1234", "解除暗証設定"},
+         {}},
+        {"CardPinSelect",
+         PrintKind::CardPinSelect,
+         0,
+         [](PrintRequest& r) {
+             AddPin(1, "1234", "受付", 5);
+             r.DEVICE_NO = 5;
+         },
+         {"M_ANSHOSEL"},
+         {"受付", "○", "C05"},
+         {"1234"}},
+        {"TenantGroups",
+         PrintKind::TenantGroups,
+         0,
+         [](PrintRequest&) {
+             AddDestination("05", "五号室", "ゴゴウ", 0);
+             AddGroup(1, 3, "テナントＡ", {"05", "12"});
+         },
+         {"M_TenantGrp"},
+         {"テナントＡ", "ゴゴウ", "05 12"},
+         {}},
+        {"PatrolGroups",
+         PrintKind::PatrolGroups,
+         0,
+         [](PrintRequest&) {
+             AddDestination("40", "四十号", "ヨンジュウ", 0);
+             AddGroup(0, 2, "巡回Ｂ", {"40"});
+         },
+         {"M_JyunkaiGrp"},
+         {"巡回Ｂ", "ヨンジュウ"},
+         {}},
+        {"CustomerCards",
+         PrintKind::CustomerCards,
+         1,
+         [](PrintRequest&) {
+             AddCustomer(1, "1234ABCD", "山田 太郎", {3, 10, 64});
+         },
+         {"M_KCARD"},
+         {"1234ABCD", "山田 太郎", "03 10 64", "********", "HITAGⅡ"},
+         {"9876"}},
+        {"CustomerCardsByRegNo",
+         PrintKind::CustomerCards,
+         2,
+         [](PrintRequest&) {
+             AddCustomer(1, "AAAA0001", "一番", {1});
+             AddCustomer(5, "AAAA0005", "五番", {2});
+         },
+         {"M_KCARD"},
+         {"AAAA0001", "AAAA0005", "005"},
+         {}},
+        {"PatrolCards",
+         PrintKind::PatrolCards,
+         1,
+         [](PrintRequest&) { AddPatrolCard(1, "PATROL01", "巡回員", 1); },
+         {"M_JCARD"},
+         {"PATROL01", "巡回員", "0100"},
+         {}},
+        {"MasterCards",
+         PrintKind::MasterCards,
+         1,
+         [](PrintRequest&) {
+             AddPatrolCard(0, "MASTER01", "管理者", 7);
+             AddGroup(1, 7, "七番テナント", {"01"});
+             AddGroup(0, 1, "巡回一", {"01"});
+         },
+         {"M_MCARD"},
+         {"MASTER01", "管理者", "テナント", "07", "七番テナント", "巡回一"},
+         {}},
+        {"MaintenanceCards",
+         PrintKind::MaintenanceCards,
+         1,
+         [](PrintRequest&) {
+             HOSYU_CARD_REC h;
+             h.TERM_ID = kTerm;
+             h.SERIAL_NO = "HOSYU001";
+             h.CARD_NAME = "保守員";
+             ASSERT_EQ(CCardTable().WriteHosyuCard(&h), 1);
+         },
+         {"M_HCARD"},
+         {"HOSYU001", "保守員", "0010"},
+         {}},
+    };
+}
+
+class ReportKindsTest : public TerminalFixture, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ReportKindsTest, PrintsItsDistinctiveValues) {
+    const KindCase& c = GetParam();
+    AddTerminal(kTerm, "試験ビル", c.mode);
+    PrintRequest r = Request(c.kind, TermList[0]);
+    c.setup(r);
+    ASSERT_EQ(PrintByKind(nullptr, r), 1);
+    std::string text;
+    for (const char* macro : c.macros) {
+        text += OnlyPdfText(macro);
+    }
+    for (const char* v : c.expected) {
+        EXPECT_NE(text.find(v), std::string::npos) << v << "\n" << text;
+    }
+    for (const char* v : c.absent) {
+        EXPECT_EQ(text.find(v), std::string::npos) << v;
+    }
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindsTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using ReportRowsTest = TerminalFixture;
+
+TEST_F(ReportRowsTest, GuardDestinationRowInFull) {
+    AddTerminal(kTerm, "試験ビル", 0);
+    AddDestination("07", "七号棟", "ナナ", 1, [](KEIBISAKI_REC& d) {
+        d.TEIJIKANSI_UMU = 2;
+        d.TEIJI_INT = "7";
+        d.TEIJI_INT_KIND = 1;
+        d.START_GARDTIME = "120";
+        d.STOP_GARDTIME = "60";
+        d.KEIBI_OUTPUT = {"O0103", "_____", "O01__", "_____"};
+    });
+    PrintRequest r = Request(PrintKind::GuardDestination, TermList[0]);
+    r.KEIBISAKI_NO = "07";
+    ASSERT_EQ(PrintByKind(nullptr, r), 1);
+    const auto rows = WorkRows("Ｔ_KeibisakiInfo");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"01-000001", "試験ビル", "T07X", "七号棟", "開始～解除",
+                                                 "ナナ", "07日", "共用", "60秒", "120秒", "O-01", "", "O-01",
+                                                 "", "03", "", "__", ""}));
+}
+
+TEST_F(ReportRowsTest, GroupsArePrintedAtTheirNumbersAndMissingOnesAreFailures) {
+    AddTerminal(kTerm, "試験ビル", 0);
+    PrintRequest r = Request(PrintKind::TenantGroups, TermList[0]);
+    EXPECT_EQ(PrintByKind(nullptr, r), 0);  // no guard destination, no group: nothing to print
+    AddDestination("01", "一号", "イチ", 0);
+    AddGroup(1, 2, "二番", {"01"});
+    ASSERT_EQ(PrintByKind(nullptr, r), 1);
+    const auto rows = WorkRows("T_TNTGRP");
+    ASSERT_EQ(rows.size(), 64u);
+    EXPECT_EQ(rows[0][2], std::string(16, ' '));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"01-000001", "02", "二番", "01", "  ", "  ", "  ", "  ",
+                                                 "  ", "  ", "  "}));
+}
+
+}  // namespace
