@@ -1,0 +1,51 @@
+// Screen 34 "端末印刷": prints, for a range of terminal IDs, the terminal list (one report, on the UI thread)
+// or every report of every terminal (handed to the print thread, cancellable, answered with WM_PRINT_DONE).
+// Opened by the terminal selection's print command.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/EditControls.h"
+#include "platform/ui/Dialog.h"
+
+class CPrintTermDlg : public ui::Dialog {
+  public:
+    static constexpr int kTemplateId = 227;
+    static constexpr int kScreenNumber = 34;
+    static constexpr int IDC_LIST = 1217;
+    static constexpr int IDC_DETAIL = 1218;
+    static constexpr int IDC_FROM = 1219;
+    static constexpr int IDC_TO = 1220;
+    static constexpr int IDC_SEARCH_FROM = 1079;
+    static constexpr int IDC_SEARCH_TO = 1080;
+    static constexpr int IDC_HELP = 9;
+
+    // The terminal search the two search buttons open (the copy-source dialog in its selection mode): the
+    // chosen TERM_ID, or an empty text when the operator cancelled. Set by whoever provides that dialog.
+    using TerminalSearch = std::function<std::string(ui::Window* owner)>;
+    static void SetTerminalSearch(TerminalSearch search);
+
+    explicit CPrintTermDlg(ui::Window* parent = nullptr);
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void DoDataExchange(bool saving) override;
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+
+    void OnSearchFrom();
+    void OnSearchTo();
+    void OnHelp();
+    void OnPrintDone(ui::WParam result);
+
+    bool IsRunning() const { return m_running != 0; }
+
+  private:
+    void Search(CDigitEdit& edit);
+    void EnableInputs(bool enable);
+
+    CDigitEdit m_from;
+    CDigitEdit m_to;
+    int m_running = 0;
+};

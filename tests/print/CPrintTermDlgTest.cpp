@@ -1,0 +1,141 @@
+// Screen 34 on Qt's offscreen platform: the checks of F1, the count in full-width digits, list mode printing
+// the terminal list, detail mode on the print thread with its answer, and ESC while a batch runs.
+#include "TerminalFixture.h"
+#include "platform/text/Text.h"
+#include "platform/ui/ModalHook.h"
+#include "print/CPrintTermDlg.h"
+#include "print/CPrintTh.h"
+
+namespace {
+
+class PrintTermDlgTest : public TerminalFixture {
+  protected:
+    // Runs the dialog with the two IDs typed and F1 pressed; `then` runs after F1 inside the dialog.
+    int RunWith(const std::string& from, const std::string& to, bool detail,
+                const std::function<void(ui::Dialog&)>& then = {}) {
+        CPrintTermDlg dlg;
+        ui::test::ModalHook::Push([&](ui::Dialog& d) {
+            d.SetDlgItemText(CPrintTermDlg::IDC_FROM, from);
+            d.SetDlgItemText(CPrintTermDlg::IDC_TO, to);
+            if (detail) {
+                d.CheckRadioButton(CPrintTermDlg::IDC_LIST, CPrintTermDlg::IDC_DETAIL,
+                                   CPrintTermDlg::IDC_DETAIL);
+            }
+            ui::test::PressKey(d, ui::Key::F1);
+            if (then) {
+                then(d);
+            }
+            if (!d.IsEnded()) {
+                d.EndDialog(ui::IDCANCEL);
+            }
+        });
+        return dlg.DoModal();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& c : boxes_.Calls()) {
+            texts.push_back(c.text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(PrintTermDlgTest, ChecksTheRangeBeforeAnythingIsPrinted) {
+    AddTerminal("01000001", "本社", 0);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"0100001", "01000001", "開始IDを入力してください。"},
+        {"01000001", "", "終了IDを入力してください。"},
+        {"01000002", "01000001", "端末範囲指定が不正です。"},
+        {"02000000", "02999999", "印刷対象の端末はありません。"},
+    };
+    for (const auto& c : cases) {
+        boxes_.Uninstall();
+        ui::test::MessageBoxScript script;
+        script.Install();
+        RunWith(c.from, c.to, false);
+        ASSERT_EQ(script.Calls().size(), 1u) << c.message;
+        EXPECT_EQ(script.Calls()[0].text, c.message);
+        EXPECT_EQ(script.Calls()[0].caption, "印刷");
+    }
+    EXPECT_EQ(PdfCount(), 0u);
+}
+
+TEST_F(PrintTermDlgTest, ListModeAsksWithTheCountInFullWidthDigitsAndPrintsTheList) {
+    for (int n = 1; n <= 12; ++n) {
+        AddTerminal(text::StrPrintf("010000%02d", n), "ビル" + std::to_string(n), 0);
+    }
+    boxes_.Answer(ui::IDYES);
+    EXPECT_EQ(RunWith("01000001", "01000012", false), ui::IDOK);
+    ASSERT_FALSE(boxes_.Calls().empty());
+    EXPECT_EQ(boxes_.Calls()[0].text, "印刷対象の端末が１２端末あります。印刷しますか？");
+    const std::string text = OnlyPdfText("M_TERMLIST");
+    EXPECT_NE(text.find("ビル12"), std::string::npos) << text;
+}
+
+TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
+    AddTerminal("01000001", "本社", 0);
+    CPrintTh thread;
+    ASSERT_TRUE(thread.CreateThread());
+    PrintThread = &thread;
+    boxes_.Answer(ui::IDYES);
+    bool inputsOffWhileRunning = false;
+    RunWith("01000001", "01000001", true, [&](ui::Dialog& d) {
+        inputsOffWhileRunning = !ui::test::ReadControl(d, ui::IDOK).enabled &&
+                                !ui::test::ReadControl(d, CPrintTermDlg::IDC_FROM).enabled;
+        ui::test::PressKey(d, ui::Key::F1);  // does nothing while the batch runs
+        ui::test::RunUntil([&] { return d.IsEnded(); }, 240000);
+    });
+    PrintThread = nullptr;
+    EXPECT_TRUE(inputsOffWhileRunning);
+    // The terminal has no guard destination: its shared-area report fails, which the dialog reports.
+    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
+    EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
+}
+
+TEST_F(PrintTermDlgTest, EscWhileABatchRunsCancelsItAndTheDialogSaysSo) {
+    AddTerminal("01000001", "本社", 0);
+    AddTerminal("01000002", "支社", 0);
+    CPrintTh thread;
+    ASSERT_TRUE(thread.CreateThread());
+    PrintThread = &thread;
+    boxes_.Answer(ui::IDYES);
+    bool openAfterEsc = false;
+    RunWith("01000001", "01000002", true, [&](ui::Dialog& d) {
+        ui::test::PressKey(d, ui::Key::Escape);
+        openAfterEsc = !d.IsEnded();
+        ui::test::RunUntil([&] { return d.IsEnded(); }, 240000);
+    });
+    PrintThread = nullptr;
+    EXPECT_TRUE(openAfterEsc);
+    EXPECT_EQ(Texts().back(), "印刷処理をキャンセルしました。");
+    EXPECT_EQ(PrintCancelFlag.load(), 1);
+}
+
+TEST_F(PrintTermDlgTest, WithoutThePrintThreadTheDialogDoesNotWaitForever) {
+    AddTerminal("01000001", "本社", 0);
+    PrintThread = nullptr;
+    boxes_.Answer(ui::IDYES);
+    bool stillUsable = false;
+    RunWith("01000001", "01000001", true,
+            [&](ui::Dialog& d) { stillUsable = ui::test::ReadControl(d, ui::IDOK).enabled && !d.IsEnded(); });
+    EXPECT_TRUE(stillUsable);
+    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
+}
+
+TEST_F(PrintTermDlgTest, CaptionAndScreenshot) {
+    CPrintTermDlg dlg;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "34:端末印刷");
+        EXPECT_TRUE(d.IsDlgButtonChecked(CPrintTermDlg::IDC_LIST));
+        ui::test::SaveScreenshot(d, (std::filesystem::temp_directory_path() / "print_term_dlg.png").string());
+        ui::test::PressKey(d, ui::Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(PrintCancelFlag.load(), 1);
+}
+
+}  // namespace
