@@ -24,9 +24,16 @@ int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& req
                   const ui::CSpreadSheet& grid);
 
 // The reports of one terminal, by kind (the request's fields of that kind set).
+int PrintProperty(const PrintRequest& req, const PrintSource& source = {});              // 0
 int PrintGuardDestinations(const PrintRequest& req, const PrintSource& source = {});     // 1
 int PrintSharedAreas(const PrintRequest& req, const PrintSource& source = {});           // 2
 int PrintBasicData(const PrintRequest& req, const PrintSource& source = {});             // 3
+int PrintSpecialLine(const PrintRequest& req, const PrintSource& source = {});           // 4
+int PrintSpecialMail(const PrintRequest& req, const PrintSource& source = {});           // 5
+int PrintSenderIo(const PrintRequest& req, const PrintSource& source = {});              // 6
+int PrintInputDevice(const PrintRequest& req, const PrintSource& source = {});           // 7
+int PrintOutputDevice(const PrintRequest& req, const PrintSource& source = {});          // 8
+int PrintAccessControllers(const PrintRequest& req, const PrintSource& source = {});     // 9
 int PrintCardPinSelect(const PrintRequest& req, const PrintSource& source = {});         // 10
 int PrintPinSettings(const PrintRequest& req, const PrintSource& source = {});           // 11
 int PrintTenantGroups(const PrintRequest& req, const PrintSource& source = {});          // 12
@@ -36,6 +43,11 @@ int PrintCustomerCardsByRegNo(const PrintRequest& req, const PrintSource& source
 int PrintPatrolCards(const PrintRequest& req, const PrintSource& source = {});           // 15
 int PrintMasterCards(const PrintRequest& req, const PrintSource& source = {});           // 16
 int PrintMaintenanceCards(const PrintRequest& req, const PrintSource& source = {});      // 17
+int PrintSignals(const PrintRequest& req, const PrintSource& source = {});               // 18
+int PrintSchedule(const PrintRequest& req, const PrintSource& source = {});              // 30
+int PrintSpecialDays(const PrintRequest& req, const PrintSource& source = {});           // 31
+int PrintEntryExit(const PrintRequest& req, const PrintSource& source = {});             // 32
+int PrintLanMail(const PrintRequest& req, const PrintSource& source = {});               // 33
 
 // The filler of a per-terminal kind (kind 14 chosen by the request's TUHO_MODE); a kind without one prints
 // nothing and returns 1.

@@ -38,12 +38,26 @@ int NothingToPrint(const PrintRequest& /*req*/, const PrintSource& /*source*/) {
 
 Filler FillerOf(const PrintRequest& req) {
     switch (req.PRINT_KIND) {
+        case PrintKind::Property:
+            return PrintProperty;
         case PrintKind::GuardDestination:
             return PrintGuardDestinations;
         case PrintKind::SharedAreas:
             return PrintSharedAreas;
         case PrintKind::BasicData:
             return PrintBasicData;
+        case PrintKind::SpecialLine:
+            return PrintSpecialLine;
+        case PrintKind::SpecialMail:
+            return PrintSpecialMail;
+        case PrintKind::SenderIo:
+            return PrintSenderIo;
+        case PrintKind::InputDevice:
+            return PrintInputDevice;
+        case PrintKind::OutputDevice:
+            return PrintOutputDevice;
+        case PrintKind::AccessController:
+            return PrintAccessControllers;
         case PrintKind::CardPinSelect:
             return PrintCardPinSelect;
         case PrintKind::PinSettings:
@@ -60,6 +74,16 @@ Filler FillerOf(const PrintRequest& req) {
             return PrintMasterCards;
         case PrintKind::MaintenanceCards:
             return PrintMaintenanceCards;
+        case PrintKind::Signals:
+            return PrintSignals;
+        case PrintKind::Schedule:
+            return PrintSchedule;
+        case PrintKind::SpecialDays:
+            return PrintSpecialDays;
+        case PrintKind::EntryExit:
+            return PrintEntryExit;
+        case PrintKind::LanMail:
+            return PrintLanMail;
         default:
             return NothingToPrint;
     }

@@ -6,6 +6,7 @@
 #include "db/tables/CGroupTable.h"
 #include "db/tables/CKaijyoAnshoTable.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CTokMailTable.h"
 #include "print/BatchPrint.h"
 #include "print/CPrintTh.h"
 
@@ -22,7 +23,8 @@ class BatchPrintTest : public TerminalFixture {
         TerminalFixture::TearDown();
     }
 
-    // A terminal whose reports all have something to print: a guard destination, a PIN, both group kinds.
+    // A terminal whose reports all have something to print: a guard destination, a mail destination, a PIN,
+    // both group kinds.
     void AddPrintableTerminal(const std::string& id, bool withPins = true) {
         AddTerminal(id, "ビル" + id.substr(6), 0);
         KEIBISAKI_REC d;
@@ -38,6 +40,12 @@ class BatchPrintTest : public TerminalFixture {
             p.ERIA_NO = 1;
             ASSERT_EQ(CKaijyoAnshoTable().InsertRecord(&p), 1);
         }
+        TOKMAIL_REC mail;
+        CTokMailTable().InitRecord(&mail);
+        mail.TERM_ID = id;
+        mail.MAIL_NO = 1;
+        mail.MAIL_ADDRESS = "info@example.jp";
+        ASSERT_EQ(CTokMailTable().WriteRecord(&mail), 1);
         for (const int selector : {0, 1}) {
             GRP_REC g;
             CGroupTable().InitRecord(&g);

@@ -3,10 +3,16 @@
 #include <functional>
 
 #include "TerminalFixture.h"
+#include "db/tables/CAddressTable.h"
+#include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CGroupTable.h"
+#include "db/tables/CInputDevTable.h"
 #include "db/tables/CKaijyoAnshoTable.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CMailTable.h"
+#include "db/tables/CNyutaiTable.h"
+#include "db/tables/CSignalTable.h"
 #include "print/PrintByKind.h"
 
 namespace {
@@ -91,8 +97,86 @@ struct KindCase {
     std::vector<const char*> absent;
 };
 
+// The init records of the classes fill TERM_ID in afterwards, as the pages do.
+template <class Table, class Rec>
+Rec Init() {
+    Rec r;
+    Table().InitRecord(&r);
+    r.TERM_ID = kTerm;
+    return r;
+}
+
 std::vector<KindCase> Cases() {
     return {
+        {"Property",
+         PrintKind::Property,
+         3,
+         [](PrintRequest&) {},
+         {"M_Bukken"},
+         {"ZUR-2", "試験ビル", "01-000001"},
+         {}},
+        {"Signals",
+         PrintKind::Signals,
+         1,
+         [](PrintRequest&) {
+             auto sig = Init<CSignalTable, SIGNAL_REC>();
+             sig.SIGNAL_CODE[0] = "123";
+             sig.SIGNAL_CODE[47] = "987";
+             ASSERT_EQ(CSignalTable().WriteRecord(&sig), 1);
+         },
+         {"M_Sig"},
+         {"123", "987"},
+         {}},
+        {"SenderIo",
+         PrintKind::SenderIo,
+         1,
+         [](PrintRequest&) {
+             auto in = Init<CInputDevTable, INPUTDEV_REC>();
+             in.SOUCHI_ID = "T01";
+             in.CHID = 1;
+             in.SENCER_NAME = "玄関センサ";
+             in.KENCHI_JIKAN = 13;
+             in.HASSEI_SINGO = "005";
+             ASSERT_EQ(CInputDevTable().WriteRecord(&in), 1);
+         },
+         {"M_TERMIN"},
+         {"玄関センサ", "1分", "005", "端末設定 送信機(接点入出力)設定"},
+         {}},
+        {"AccessController",
+         PrintKind::AccessController,
+         3,
+         [](PrintRequest& r) {
+             AddDestination("01", "一号", "イチ", 0);
+             AddDestination("02", "二号", "ニゴウシツ", 0);
+             auto c = Init<CCardDevTable, CARDDEV_REC>();
+             c.ERIA_IDX = 5;
+             c.MYERIA_NO = 2;
+             c.SETMISS_MEIDO = 3;
+             c.TAIO_LEVEL = 5;
+             ASSERT_EQ(CCardDevTable().InsertRecord(&c), 1);
+             r.DEVICE_NO = 5;
+         },
+         {"M_CARDDEV_318"},
+         {"ニゴウシツ", "C05", "01分00秒", "レベル５"},
+         {}},
+        {"LanMail",
+         PrintKind::LanMail,
+         2,
+         [](PrintRequest&) {
+             auto a = Init<CAddressTable, ADDRESS_REC>();
+             a.IPADDRESS = {10, 0, 0, 5};
+             ASSERT_EQ(CAddressTable().WriteRecord(&a), 1);
+             auto n = Init<CNyutaiTable, NYUTAI_REC>();
+             n.LAN_PASSWORD = "ftpsecret";
+             ASSERT_EQ(CNyutaiTable().WriteRecord(&n), 1);
+             auto m = Init<CMailTable, MAIL_REC>();
+             m.RCVSRV_NAME = "pop.example.jp";
+             m.RCVSRV_PASSWORD = "popsecret";
+             ASSERT_EQ(CMailTable().WriteRecord(&m), 1);
+         },
+         {"M_ADDRESS_STEP02"},
+         {"10.0.0.5", "pop.example.jp", "********"},
+         {"ftpsecret", "popsecret"}},
         {"GuardDestination",
          PrintKind::GuardDestination,
          0,
