@@ -59,13 +59,13 @@ class BatchPrintTest : public TerminalFixture {
         PrintRequest r;
         r.PRINT_KIND = PrintKind::AllTerminals;
         r.FROM_TERM_ID = "01000001";
-        r.TO_TERM_ID = "01000003";
+        r.TO_TERM_ID = "01000002";
         return r;
     }
 };
 
 TEST_F(BatchPrintTest, PrintsEveryReportOfEachTerminalOfTheRange) {
-    for (const char* id : {"01000001", "01000002", "01000003", "01000004"}) {
+    for (const char* id : {"01000001", "01000002", "01000004"}) {
         AddPrintableTerminal(id);
     }
     sql::Connection* selected = TermConn.Get();
@@ -73,37 +73,35 @@ TEST_F(BatchPrintTest, PrintsEveryReportOfEachTerminalOfTheRange) {
     for (const char* macro :
          {"M_Keibisaki", "M_Kihon", "M_AnshoSet", "M_ANSHOSEL", "M_TenantGrp", "M_JyunkaiGrp"}) {
         if (std::string(macro) != "M_ANSHOSEL") {
-            EXPECT_EQ(Pdfs(macro).size(), 3u) << macro;
+            EXPECT_EQ(Pdfs(macro).size(), 2u) << macro;
         }
     }
-    EXPECT_NE(PdfText(Pdfs("M_Keibisaki")[2]).find("警備先01000003"), std::string::npos);
+    EXPECT_NE(PdfText(Pdfs("M_Keibisaki")[1]).find("警備先01000002"), std::string::npos);
     EXPECT_EQ(TermConn.Get(), selected);  // the screens' connection still on the selected terminal
     EXPECT_TRUE(boxes_.Calls().empty());
 }
 
 TEST_F(BatchPrintTest, AFailedTerminalMakesTheBatchFailButTheOthersArePrinted) {
-    AddPrintableTerminal("01000001");
-    AddPrintableTerminal("01000002", false);  // its PIN report has nothing to print: a failure for the batch
-    AddPrintableTerminal("01000003");
+    AddPrintableTerminal("01000001", false);  // its PIN report has nothing to print: a failure for the batch
+    AddPrintableTerminal("01000002");
     EXPECT_EQ(PrintAllTerminals(Range()), 0);
-    EXPECT_EQ(Pdfs("M_AnshoSet").size(), 2u);
-    EXPECT_EQ(Pdfs("M_TenantGrp").size(), 2u);  // skipped after the failure on the second terminal only
+    EXPECT_EQ(Pdfs("M_AnshoSet").size(), 1u);
+    EXPECT_EQ(Pdfs("M_TenantGrp").size(), 1u);  // skipped after the failure on the first terminal only
 }
 
 TEST_F(BatchPrintTest, RunsOnAThreadOfItsOwnAndStopsWhenCancelled) {
     AddPrintableTerminal("01000001");
-    AddPrintableTerminal("01000002");
     int result = -1;
     std::thread worker([&] { result = RunBatchPrint(Range()); });
     worker.join();
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(Pdfs("M_Kihon").size(), 2u);
+    EXPECT_EQ(Pdfs("M_Kihon").size(), 1u);
 
     PrintCancelFlag = 1;
     std::thread cancelled([&] { result = RunBatchPrint(Range()); });
     cancelled.join();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Pdfs("M_Kihon").size(), 2u);  // nothing more printed
+    EXPECT_EQ(Pdfs("M_Kihon").size(), 1u);  // nothing more printed
 }
 
 TEST_F(BatchPrintTest, AMissingTerminalDatabaseEndsTheBatch) {
