@@ -11,11 +11,25 @@
 
 #include "db/CDbAccess.h"
 #include "db/TermConstructRec.h"
+#include "db/tables/CAddressTable.h"
+#include "db/tables/CCameraDevInfoTable.h"
+#include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
+#include "db/tables/CDspDevTable.h"
 #include "db/tables/CGroupTable.h"
+#include "db/tables/CInputDevTable.h"
 #include "db/tables/CKaijyoAnshoTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
+#include "db/tables/CMailTable.h"
+#include "db/tables/CNyutaiTable.h"
+#include "db/tables/COutputDevTable.h"
+#include "db/tables/CScheduleTable.h"
+#include "db/tables/CSignalTable.h"
+#include "db/tables/CTokKaisenTable.h"
+#include "db/tables/CTokMailTable.h"
+#include "db/tables/CTokuteiOutTable.h"
+#include "db/tables/CTokuteibiTable.h"
 #include "regdata/RegRecord.h"
 
 // What an import's walk over the slots found besides the records it parsed. Slots that are all zero bytes
@@ -42,6 +56,15 @@ class CRegDataConv : public CDbAccess {
     // could be read; 0 when a read failed (the slots are cleared again and the count is not set: nothing of a
     // half-built image can be sent). Leaves the terminal's cards in the three card caches.
     int ExportRegRecords(std::string_view termId, regrec::Slots slots, int* count) const;
+
+    // Fills the database of a newly registered terminal `destId` (created with its default rows) with the
+    // registration data of `sourceId`, under the new ID, name and terminal mode. The source is read whole
+    // first; the destination is written in one transaction, so a failed copy leaves it as it was. Refuses
+    // IDs that cannot name a terminal and a copy onto itself. *guardFlag := 1 when the copy failed because
+    // no guard-destination number was left for the destination's own one. 1 copied, 0 failed; TermConn is
+    // closed on return.
+    int CopyTermData(std::string_view sourceId, std::string_view destId, std::string_view destTenantId,
+                     std::string_view destName, int destMode, int* guardFlag) const;
 
     // Device configuration (keys 0000-0002) and basic data (1000, 2000, 2001, 3000, 3001, 5000). A builder
     // fills a whole slot (128 bytes); a parser stores only the fields its key carries.
@@ -81,6 +104,74 @@ class CRegDataConv : public CDbAccess {
     // `first` is 4k for key 8002 + k; `rows` the 64 staged tenant rows.
     static void ParseTenantGroups(int first, GRP_REC* rows, const std::uint8_t* record);
 
+    // Mail addresses (4000 + n: rows 2n and 2n + 1, blank-filled), line special data (6000), mail flags per
+    // event (6000 + k, k 1-6) and output destinations per event (6007, 6008; false when a destination does
+    // not fit its field).
+    static void BuildMailAddresses(int row, int key, const TOKMAIL_REC* rows, std::uint8_t* record);
+    static void ParseMailAddresses(int row, TOKMAIL_REC* rows, const std::uint8_t* record);
+    static void BuildLineSpecial(const TOKKAISEN_REC& row, std::uint8_t* record);
+    static void ParseLineSpecial(TOKKAISEN_REC& row, const std::uint8_t* record);
+    static void BuildMailEventFlags(int k, const TOKMAIL_REC* rows, std::uint8_t* record);
+    static void ParseMailEventFlags(int k, TOKMAIL_REC* rows, const std::uint8_t* record);
+    static bool BuildOutputDestsLow(const TOKUTEI_OUT_REC& row, std::uint8_t* record);
+    static bool BuildOutputDestsHigh(const TOKUTEI_OUT_REC& row, std::uint8_t* record);
+    static void ParseOutputDestsLow(TOKUTEI_OUT_REC& row, const std::uint8_t* record);
+    static void ParseOutputDestsHigh(TOKUTEI_OUT_REC& row, const std::uint8_t* record);
+
+    // The mail settings in bytes 92-111 of keys 7010 (numbers) and 7011-7026 (piece 0-15: text piece / 2,
+    // its bytes 1-20 or 21-40) of records already built. A received piece of only '_' changes nothing.
+    static void BuildMailFlags(const MAIL_REC& mail, std::uint8_t* record);
+    static void ParseMailFlags(MAIL_REC& mail, const std::uint8_t* record);
+    static void BuildMailText(int piece, const MAIL_REC& mail, std::uint8_t* record);
+    static void ParseMailText(int piece, MAIL_REC& mail, const std::uint8_t* record);
+    // After the last piece: the texts read out of the bytes the pieces were laid into.
+    static void FinishMailTexts(MAIL_REC& mail);
+
+    // Input channels (9000-9014 own, b000-f059 expansion) and output contacts (kind 0 g own, 1 i, 2 j). The
+    // input builders are false when an alarm output reference does not fit its field.
+    static bool BuildOwnInput(int key, const INPUTDEV_REC& row, std::uint8_t* record);
+    static bool BuildExpansionInput(std::string_view key, const INPUTDEV_REC& row, std::uint8_t* record);
+    static void ParseInputChannel(INPUTDEV_REC& row, const std::uint8_t* record);
+    static void BuildOutputContact(int kind, std::string_view key, const OUTPUTDEV_REC& row,
+                                   std::uint8_t* record);
+    static void ParseOutputContact(OUTPUTDEV_REC& row, const std::uint8_t* record);
+    // Store the received channels of one device (30 inputs; `count` outputs) and a default row for every
+    // channel number that did not arrive. 1 all written, 0 a write failed.
+    static int WriteDeviceInputs(std::string_view termId, std::string_view device, INPUTDEV_REC* rows,
+                                 const std::string& now);
+    static int WriteDeviceOutputs(int count, std::string_view termId, std::string_view device,
+                                  OUTPUTDEV_REC* rows, const std::string& now);
+
+    // Access controllers (k, l, m), display devices (n, sent only) and cameras (o000).
+    static void BuildAccessCtrlK(std::string_view key, const CARDDEV_REC& row, std::uint8_t* record);
+    static void BuildAccessCtrlL(std::string_view key, const CARDDEV_REC& row, std::uint8_t* record);
+    static void BuildAccessCtrlM(std::string_view key, const CARDDEV_REC& row, std::uint8_t* record);
+    static void ParseAccessCtrlK(CARDDEV_REC& row, const std::uint8_t* record);
+    static void ParseAccessCtrlL(CARDDEV_REC& row, const std::uint8_t* record);
+    static void ParseAccessCtrlM(CARDDEV_REC& row, const std::uint8_t* record);
+    static void BuildDisplayDevLow(std::string_view key, const DSPDEV_REC& row, std::uint8_t* record);
+    static void BuildDisplayDevHigh(std::string_view key, const DSPDEV_REC& row, std::uint8_t* record);
+    static void BuildCameras(const CAMERA_DEVINFO_REC& row, std::uint8_t* record);
+    static void ParseCameras(CAMERA_DEVINFO_REC& row, const std::uint8_t* record);
+
+    // LAN settings (h000), schedule (h001, h002), special days (h003 + part, 15 days each), entry/exit
+    // (h007) and signal codes in the terminal's order (h008 slots 1-25, h009 slots 26-48).
+    static void BuildNetwork(std::string_view key, const ADDRESS_REC& row, std::uint8_t* record);
+    static void ParseNetwork(ADDRESS_REC& row, const std::uint8_t* record);
+    static void BuildScheduleA(std::string_view key, const SCHEDULE_REC& row, std::uint8_t* record);
+    static void BuildScheduleB(std::string_view key, const SCHEDULE_REC& row, std::uint8_t* record);
+    static void ParseScheduleA(SCHEDULE_REC& row, const std::uint8_t* record);
+    static void ParseScheduleB(SCHEDULE_REC& row, const std::uint8_t* record);
+    static void BuildSpecialDays(std::string_view key, int part, const TOKUTEIBI_REC& row,
+                                 std::uint8_t* record);
+    static void ParseSpecialDays(int part, TOKUTEIBI_REC& row, const std::uint8_t* record);
+    static void BuildEntryExit(std::string_view key, const NYUTAI_REC& row, std::uint8_t* record);
+    static void ParseEntryExit(NYUTAI_REC& row, const std::uint8_t* record);
+    static void BuildSignalCodesA(const SIGNAL_REC& termOrder, std::uint8_t* record);
+    static void BuildSignalCodesB(const SIGNAL_REC& termOrder, std::uint8_t* record);
+    // `part` 0 for h008, 1 for h009.
+    static void ParseSignalCodes(int part, SIGNAL_REC& termOrder, const std::uint8_t* record);
+
     // Card counts (p000), customer cards (q000-t231), patrol and master cards (u, two a record), maintenance
     // cards (v, two a record) and unlock PINs (w000-w099). `count` is the number of cards the record carries
     // (1 or 2); the customer card's registration number travels in modes 2 and 3 only (Settings.PcMode).
@@ -102,4 +193,13 @@ class CRegDataConv : public CDbAccess {
     // number does not fit two digits.
     static bool PutOutputRef(std::uint8_t* at, const std::string& ref);
     static std::string GetOutputRef(const std::uint8_t* at);
+
+  private:
+    static bool BuildInput(std::string_view key, char letter, const INPUTDEV_REC& row, std::uint8_t* record);
+    static void BuildSignalCodes(int part, const SIGNAL_REC& termOrder, std::uint8_t* record);
 };
+
+// The signal codes between the table's order and the terminal's slot order (a permutation of 1-48); TERM_ID
+// and the stamps are copied as they are.
+void PermuteSignalCodesToTerm(const SIGNAL_REC& tableOrder, SIGNAL_REC& termOrder);
+void PermuteSignalCodesFromTerm(SIGNAL_REC& tableOrder, const SIGNAL_REC& termOrder);

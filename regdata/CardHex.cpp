@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/Text.h"
+
 namespace {
 
 void HexToBytes(std::string_view text, std::span<std::uint8_t> out) {
@@ -55,4 +57,9 @@ bool IsHexCardText(std::string_view text, std::size_t width) {
     return text.size() <= width && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
            });
+}
+
+void FormatCardSerial(int /*kind*/, int code, std::string_view termId, std::string& out) {
+    const std::string_view tail = termId.size() > 6 ? termId.substr(termId.size() - 6) : termId;
+    out = text::StrPrintf("%05X%03X", static_cast<unsigned>(text::AtoI(tail)), static_cast<unsigned>(code));
 }

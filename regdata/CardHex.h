@@ -21,3 +21,8 @@ std::string BytesToHex18(std::span<const std::uint8_t, 9> bytes);
 
 // True when every character is 0-9 or A-F and the text fits its width (8 or 18).
 bool IsHexCardText(std::string_view text, std::size_t width);
+
+// The serial number the terminal copy gives a card of the new terminal: the decimal value of the last six
+// characters of the terminal ID as 5 hexadecimal digits, then the code as 3 (8 upper-case characters for
+// codes up to 4095). The card kind (0-3) changes nothing.
+void FormatCardSerial(int kind, int code, std::string_view termId, std::string& out);

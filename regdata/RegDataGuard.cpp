@@ -1,4 +1,6 @@
 // Keys 7000-7127 (guard destinations, two records each) and 8000-8017 (patrol and tenant groups).
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/text/Text.h"
@@ -178,4 +180,100 @@ void CRegDataConv::ParsePatrolGroups(int high, GRP_REC* rows, const std::uint8_t
 
 void CRegDataConv::ParseTenantGroups(int first, GRP_REC* rows, const std::uint8_t* record) {
     ParseGroupsAt(rows + first, first, record);
+}
+
+namespace {
+
+// The eight text settings that ride in keys 7011-7026, two pieces of 20 bytes each.
+constexpr std::array<std::string MAIL_REC::*, 8> kMailTexts = {
+    &MAIL_REC::MYMAILADDRESS,  &MAIL_REC::DIGEST_STR,      &MAIL_REC::RCVSRV_NAME,
+    &MAIL_REC::RCVSRV_ACCOUNT, &MAIL_REC::RCVSRV_PASSWORD, &MAIL_REC::SNDSRV_NAME,
+    &MAIL_REC::SNDSRV_ACCOUNT, &MAIL_REC::SNDSRV_PASSWORD};
+constexpr std::size_t kPiece = 20;
+constexpr std::size_t kPieceAt = 92;
+
+bool IsSkippedPiece(const std::uint8_t* record) {
+    for (std::size_t i = 0; i < kPiece; ++i) {
+        if (record[kPieceAt + i] != regrec::kFill) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Io, class Rec>
+void MailFlags(Io& io, Rec& m) {
+    io.Digit(92, m.MAIL_UMU);
+    io.Put(93, "0");
+    io.Quad(94, m.DNSADDRESS);
+    io.Digit(98, m.POP_BEFORE_SMTP);
+    io.Put(99, "0");
+    io.Digit(100, m.SMTP_LOGIN);
+    io.Digit(101, m.SMTP_PLAIN);
+    io.Digit(102, m.SMTP_CRAM);
+    io.Digit(103, m.SMTP_DIGEST);
+    io.Put(104, "0000");
+    io.U16(108, m.RCVSRV_PORTNO);
+    io.U16(110, m.SNDSRV_PORTNO);
+}
+
+}  // namespace
+
+void CRegDataConv::BuildMailFlags(const MAIL_REC& mail, std::uint8_t* record) {
+    RecordOut io(record);
+    MailFlags(io, mail);
+}
+
+void CRegDataConv::ParseMailFlags(MAIL_REC& mail, const std::uint8_t* record) {
+    if (IsSkippedPiece(record)) {
+        return;
+    }
+    RecordIn io(record);
+    MailFlags(io, mail);
+}
+
+// Piece i (0-15) of key 7011 + i: text i / 2, bytes 1-20 or 21-40 of its CP932 form.
+void CRegDataConv::BuildMailText(int piece, const MAIL_REC& mail, std::uint8_t* record) {
+    const std::string bytes =
+        regrec::TextBytes(mail.*kMailTexts[static_cast<std::size_t>(piece / 2)], MAIL_REC::TEXT_LEN);
+    std::uint8_t* at = record + kPieceAt;
+    const std::size_t from = kPiece * static_cast<std::size_t>(piece % 2);
+    if (bytes.empty()) {
+        std::fill(at, at + kPiece, regrec::kBlank);
+        return;
+    }
+    std::fill(at, at + kPiece, std::uint8_t{0});
+    if (from < bytes.size()) {
+        const std::string part = bytes.substr(from, kPiece);
+        std::copy(part.begin(), part.end(), at);
+    }
+}
+
+void CRegDataConv::ParseMailText(int piece, MAIL_REC& mail, const std::uint8_t* record) {
+    if (IsSkippedPiece(record)) {
+        return;
+    }
+    const auto* at = reinterpret_cast<const char*>(record + kPieceAt);
+    const std::string part(text::TrimRight(std::string_view(at, ::strnlen(at, kPiece))));
+    if (part.empty()) {
+        return;
+    }
+    // The pieces are laid into the field's 40 bytes as the terminal keeps them, in whatever order they
+    // arrive; FinishMailTexts reads the texts out of those bytes once every record has been seen.
+    std::string& field = mail.*kMailTexts[static_cast<std::size_t>(piece / 2)];
+    if (field.size() != MAIL_REC::TEXT_LEN) {
+        field = text::ToCp932(field);
+        field.resize(MAIL_REC::TEXT_LEN, '\0');
+    }
+    field.replace(kPiece * static_cast<std::size_t>(piece % 2), part.size(), part);
+}
+
+void CRegDataConv::FinishMailTexts(MAIL_REC& mail) {
+    for (std::string MAIL_REC::*member : kMailTexts) {
+        std::string& field = mail.*member;
+        if (field.size() == MAIL_REC::TEXT_LEN) {
+            field =
+                regrec::FieldText(reinterpret_cast<const std::uint8_t*>(field.data()), MAIL_REC::TEXT_LEN);
+        }
+    }
 }

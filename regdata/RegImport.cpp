@@ -44,6 +44,40 @@ class Dispatcher {
         switch (c) {
             case '7':
                 return GuardDest(key, rec, inRange);
+            case 'b':
+            case 'c':
+            case 'd':
+            case 'e':
+            case 'f': {
+                const int index = n + 60 * (c - 'b');
+                return InRange(n, 60, inRange) &&
+                       (CRegDataConv::ParseInputChannel(st_.expansionInputs[static_cast<std::size_t>(index)],
+                                                        rec),
+                        true);
+            }
+            case 'g':
+                return InRange(n, st_.ownOutputs.size(), inRange) &&
+                       (CRegDataConv::ParseOutputContact(st_.ownOutputs[static_cast<std::size_t>(n)], rec),
+                        true);
+            case 'i':
+                return InRange(n, st_.inputDevOutputs.size(), inRange) &&
+                       (CRegDataConv::ParseOutputContact(st_.inputDevOutputs[static_cast<std::size_t>(n)],
+                                                         rec),
+                        true);
+            case 'j':
+                return InRange(n, st_.outputDevOutputs.size(), inRange) &&
+                       (CRegDataConv::ParseOutputContact(st_.outputDevOutputs[static_cast<std::size_t>(n)],
+                                                         rec),
+                        true);
+            case 'k':
+            case 'l':
+            case 'm':
+                return InRange(n, st_.controllers.size(), inRange) && (Controller(c, n, rec), true);
+            case 'o':
+                CRegDataConv::ParseCameras(st_.cameras, rec);
+                return true;
+            case 'h':
+                return HKey(key, n, rec, inRange);
             case 'p':
                 CRegDataConv::ParseCardCount(st_.cardCount, rec);
                 return true;
@@ -75,6 +109,52 @@ class Dispatcher {
         return inRange;
     }
 
+    void Controller(char c, int n, const std::uint8_t* rec) {
+        CARDDEV_REC& row = st_.controllers[static_cast<std::size_t>(n)];
+        if (c == 'k') {
+            CRegDataConv::ParseAccessCtrlK(row, rec);
+        } else if (c == 'l') {
+            CRegDataConv::ParseAccessCtrlL(row, rec);
+        } else {
+            CRegDataConv::ParseAccessCtrlM(row, rec);
+        }
+    }
+
+    // h000-h009: all parsed in every mode but h007, which only modes 2 and 3 take.
+    bool HKey(std::string_view key, int n, const std::uint8_t* rec, bool& inRange) {
+        if (regrec::DecValue(key.substr(1), -1) < 0) {
+            return false;
+        }
+        if (!InRange(n, 10, inRange)) {
+            return false;
+        }
+        switch (n) {
+            case 0:
+                CRegDataConv::ParseNetwork(st_.address, rec);
+                return true;
+            case 1:
+                CRegDataConv::ParseScheduleA(st_.schedule, rec);
+                return true;
+            case 2:
+                CRegDataConv::ParseScheduleB(st_.schedule, rec);
+                return true;
+            case 7:
+                if (!ModeStoresExtras()) {
+                    return false;
+                }
+                CRegDataConv::ParseEntryExit(st_.entryExit, rec);
+                return true;
+            case 8:
+            case 9:
+                CRegDataConv::ParseSignalCodes(n - 8, st_.signalTermOrder, rec);
+                PermuteSignalCodesFromTerm(st_.signalTableOrder, st_.signalTermOrder);
+                return true;
+            default:
+                CRegDataConv::ParseSpecialDays(n - 3, st_.specialDays, rec);
+                return true;
+        }
+    }
+
     bool GuardDest(std::string_view key, const std::uint8_t* rec, bool& inRange) {
         // Only a key of four digits names a guard-destination record ("7abc" and "70x1" are nothing).
         const long long value = regrec::DecValue(key, -1);
@@ -87,6 +167,12 @@ class Dispatcher {
             CRegDataConv::ParseGuardDestA(row, rec);
         } else {
             CRegDataConv::ParseGuardDestB(row, rec);
+        }
+        // Keys 7010-7026 also carry the mail settings in their spare bytes.
+        if (value == 7010) {
+            CRegDataConv::ParseMailFlags(st_.mail, rec);
+        } else if (value > 7010 && value <= 7026) {
+            CRegDataConv::ParseMailText(static_cast<int>(value - 7011), st_.mail, rec);
         }
         return true;
     }
@@ -138,6 +224,27 @@ class Dispatcher {
                                             rec);
             return true;
         }
+        if (value >= 4000 && value <= 4009) {
+            CRegDataConv::ParseMailAddresses(static_cast<int>(2 * (value - 4000)), st_.mailRows.data(), rec);
+            return true;
+        }
+        if (value == 6000) {
+            CRegDataConv::ParseLineSpecial(st_.lineSpecial, rec);
+            return true;
+        }
+        if (value >= 6001 && value <= 6006) {
+            CRegDataConv::ParseMailEventFlags(static_cast<int>(value - 6000), st_.mailRows.data(), rec);
+            return true;
+        }
+        if (value == 6007 || value == 6008) {
+            (value == 6007 ? CRegDataConv::ParseOutputDestsLow : CRegDataConv::ParseOutputDestsHigh)(
+                st_.outputDests, rec);
+            return true;
+        }
+        if (value >= 9000 && value <= 9014) {
+            CRegDataConv::ParseInputChannel(st_.ownInputs[static_cast<std::size_t>(value - 9000)], rec);
+            return true;
+        }
         (void)inRange;
         return false;
     }
@@ -153,8 +260,10 @@ class Store {
         : st_(st), termId_(std::move(termId)), now_(FormatNowCompact()) {}
 
     bool Run() const {
-        return DeviceConfig() && Basic() && GuardDests() && Groups() && CustomerCards() && StaffCards() &&
-               CardCount() && UnlockPins();
+        return DeviceConfig() && Basic() && LineSpecial() && OutputDests() && MailRows() && GuardDests() &&
+               Groups() && OwnChannels() && ExpansionInputs() && InputDevOutputs() && OutputDevOutputs() &&
+               Controllers() && Cameras() && CustomerCards() && StaffCards() && CardCount() && UnlockPins() &&
+               SignalCodes() && ModeExtras();
     }
 
   private:
@@ -173,6 +282,29 @@ class Store {
     bool Basic() const {
         Stamp(st_.basic);
         return CKihonTable().WriteRecord(&st_.basic) == 1;
+    }
+
+    bool LineSpecial() const {
+        Stamp(st_.lineSpecial);
+        return CTokKaisenTable().WriteRecord(&st_.lineSpecial) == 1;
+    }
+
+    bool OutputDests() const {
+        Stamp(st_.outputDests);
+        return CTokuteiOutTable().WriteRecord(&st_.outputDests) == 1;
+    }
+
+    bool MailRows() const {
+        const CTokMailTable table;
+        for (std::size_t i = 0; i < st_.mailRows.size(); ++i) {
+            TOKMAIL_REC& r = st_.mailRows[i];
+            Stamp(r);
+            r.MAIL_NO = static_cast<std::uint8_t>(i + 1);
+            if (table.WriteRecord(&r) != 1) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool GuardDests() const {
@@ -219,6 +351,123 @@ class Store {
             }
         }
         return true;
+    }
+
+    // The terminal's own 15 inputs and 3 outputs, written whole (also the rows no record filled).
+    bool OwnChannels() const {
+        const CInputDevTable inputs;
+        for (std::size_t i = 0; i < st_.ownInputs.size(); ++i) {
+            INPUTDEV_REC& r = st_.ownInputs[i];
+            Stamp(r);
+            r.SOUCHI_ID = "T01";
+            r.CHID = static_cast<std::uint8_t>(i + 1);
+            if (inputs.WriteRecord(&r) != 1) {
+                return false;
+            }
+        }
+        const COutputDevTable outputs;
+        for (std::size_t i = 0; i < st_.ownOutputs.size(); ++i) {
+            OUTPUTDEV_REC& r = st_.ownOutputs[i];
+            Stamp(r);
+            r.SOUCHI_ID = "T01";
+            r.CHID = static_cast<std::uint8_t>(i + 1);
+            if (outputs.WriteRecord(&r) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Every channel of every expansion device is replaced by what arrived for the devices the received
+    // configuration has.
+    template <class Table, class Rec>
+    static bool DeleteDevices(const Table& table, char letter, const std::string& termId) {
+        for (int d = 1; d <= 10; ++d) {
+            Rec r;
+            r.TERM_ID = termId;
+            r.SOUCHI_ID = text::StrPrintf("%c%02d", letter, d);
+            if (table.DeleteRecord(&r) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ExpansionInputs() const {
+        if (!DeleteDevices<CInputDevTable, INPUTDEV_REC>(CInputDevTable(), 'I', termId_)) {
+            return false;
+        }
+        constexpr std::size_t n = CInputDevTable::kDeviceChannels;
+        for (std::size_t d = 0; d < ImportStaging::kInputDevices; ++d) {
+            if (st_.deviceConfig.INDEVICE_UMU[d] == 1 &&
+                CRegDataConv::WriteDeviceInputs(termId_, text::StrPrintf("I%02zu", d + 1),
+                                                &st_.expansionInputs[n * d], now_) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool InputDevOutputs() const {
+        if (!DeleteDevices<COutputDevTable, OUTPUTDEV_REC>(COutputDevTable(), 'I', termId_)) {
+            return false;
+        }
+        constexpr std::size_t n = COutputDevTable::kInputDevContacts;
+        for (std::size_t d = 0; d < ImportStaging::kInputDevices; ++d) {
+            if (st_.deviceConfig.INDEVICE_UMU[d] == 1 &&
+                CRegDataConv::WriteDeviceOutputs(static_cast<int>(n), termId_,
+                                                 text::StrPrintf("I%02zu", d + 1),
+                                                 &st_.inputDevOutputs[n * d], now_) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool OutputDevOutputs() const {
+        if (!DeleteDevices<COutputDevTable, OUTPUTDEV_REC>(COutputDevTable(), 'O', termId_)) {
+            return false;
+        }
+        constexpr std::size_t n = COutputDevTable::kOutputDevContacts;
+        for (std::size_t d = 0; d < ImportStaging::kOutputDevices; ++d) {
+            if (st_.deviceConfig.OUTDEVICE_UMU[d] == 1 &&
+                CRegDataConv::WriteDeviceOutputs(static_cast<int>(n), termId_,
+                                                 text::StrPrintf("O%02zu", d + 1),
+                                                 &st_.outputDevOutputs[n * d], now_) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Controllers the received configuration does not have are dropped, also when their records arrived.
+    bool Controllers() const {
+        const CCardDevTable table;
+        for (std::size_t i = 0; i < st_.controllers.size(); ++i) {
+            CARDDEV_REC r;
+            r.TERM_ID = termId_;
+            r.ERIA_IDX = static_cast<std::uint8_t>(i + 1);
+            if (table.DeleteRecord(&r) != 1) {
+                return false;
+            }
+        }
+        for (std::size_t i = 0; i < st_.controllers.size(); ++i) {
+            if (st_.deviceConfig.CARDREADER_UMU[i] != 1) {
+                continue;
+            }
+            CARDDEV_REC& r = st_.controllers[i];
+            Stamp(r);
+            r.ERIA_IDX = static_cast<std::uint8_t>(i + 1);
+            if (table.InsertRecord(&r) != 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Cameras() const {
+        Stamp(st_.cameras);
+        return CCameraDevInfoTable().WriteRecord(&st_.cameras) == 1;
     }
 
     // The first `count` staged cards, at most the table's size; cards without a serial number are passed
@@ -307,6 +556,32 @@ class Store {
         return true;
     }
 
+    // Without a signal-code record the terminal gets the default codes.
+    bool SignalCodes() const {
+        SIGNAL_REC& r = st_.signalTableOrder;
+        if (r.SIGNAL_CODE[0].empty()) {
+            CSignalTable().InitRecord(&r);
+        }
+        Stamp(r);
+        return CSignalTable().WriteRecord(&r) == 1;
+    }
+
+    // Modes 2 and 3 only, without stamps: LAN, schedule, special days, entry/exit and mail settings.
+    bool ModeExtras() const {
+        if (!ModeStoresExtras()) {
+            return true;
+        }
+        st_.address.TERM_ID = termId_;
+        st_.schedule.TERM_ID = termId_;
+        st_.specialDays.TERM_ID = termId_;
+        st_.entryExit.TERM_ID = termId_;
+        st_.mail.TERM_ID = termId_;
+        return CAddressTable().WriteRecord(&st_.address) == 1 &&
+               CScheduleTable().WriteRecord(&st_.schedule) == 1 &&
+               CTokuteibiTable().WriteRecord(&st_.specialDays) == 1 &&
+               CNyutaiTable().WriteRecord(&st_.entryExit) == 1 && CMailTable().WriteRecord(&st_.mail) == 1;
+    }
+
     ImportStaging& st_;
     const std::string termId_;
     const std::string now_;
@@ -341,6 +616,7 @@ int CRegDataConv::ImportRegRecords(std::string_view termId, regrec::ConstSlots s
             ++count.repeated;
         }
     }
+    CRegDataConv::FinishMailTexts(st->mail);
     if (tally != nullptr) {
         *tally = count;
     }

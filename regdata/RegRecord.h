@@ -47,6 +47,11 @@ std::string TextBytes(std::string_view utf8, std::size_t width);
 // The UTF-8 text of a field: the bytes up to the first zero byte (at most `width`), a lead byte whose trail
 // byte is cut off dropped.
 std::string FieldText(const std::uint8_t* bytes, std::size_t width);
+// Exchanges the two bytes of a 16-bit value in place (the records carry 16-bit numbers high byte first).
+inline void SwapBytes16(std::uint16_t* value) {
+    *value = static_cast<std::uint16_t>((*value << 8) | (*value >> 8));
+}
+
 // The decimal value of a text of digits (leading blanks allowed, a zero byte ends it); `fallback` for a text
 // that is not such a number.
 long long DecValue(std::string_view digits, long long fallback = 0);
