@@ -1,0 +1,54 @@
+// Screen 12 "時刻設定": shows the PC clock once a second and on F8 sends it to the selected terminal in one
+// session (operation 9); a failed session is shown in the error dialog, and every result is logged.
+#pragma once
+
+#include "core/OperationLog.h"
+#include "platform/ui/Dialog.h"
+
+#include <memory>
+#include <string>
+
+class CCommStatusDlg;
+
+class CTimeSetDlg : public ui::Dialog {
+  public:
+    static constexpr int kTemplateId = 143;
+    static constexpr int kScreenNo = 12;
+    static constexpr unsigned kClockTimer = 1;
+
+    static constexpr int IDC_USER = 1294;
+    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_DISPLAY_ID = 1076;
+    static constexpr int IDC_TERM_NAME = 1077;
+    static constexpr int IDC_YEAR = 1046;
+    static constexpr int IDC_MONTH = 1047;
+    static constexpr int IDC_DAY = 1048;
+    static constexpr int IDC_HOUR = 1013;
+    static constexpr int IDC_MINUTE = 1014;
+    static constexpr int IDC_SECOND = 1015;
+
+    explicit CTimeSetDlg(ui::Window* parent = nullptr);
+    ~CTimeSetDlg() override;
+
+    bool OnInitDialog() override;
+    void OnTimer(unsigned id) override;
+    void OnOK() override;
+    void OnHelp();
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
+
+    void ShowClock();
+    void OnSetTime();
+    void OnTimeSetDone();
+
+    // The running session, null while idle.
+    CCommStatusDlg* Session() const { return session_.get(); }
+    // Test seam: the pacing of the sessions this dialog starts, in percent of the real one.
+    void SetSessionTimeScale(int percent) { timeScale_ = percent; }
+
+  private:
+    void OnCommDone();
+
+    std::unique_ptr<CCommStatusDlg> session_;
+    OpeLogEntry logEntry_;
+    int timeScale_ = 100;
+};

@@ -1,0 +1,130 @@
+// The time set screen on Qt's offscreen platform against the terminal simulator on a pseudo-terminal: the
+// clock it shows, F8 with its question, the session it runs, the error dialog and the operation log line.
+#include "SessionFixture.h"
+#include "core/AppState.h"
+#include "core/CErrorDlg.h"
+#include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
+#include "db/TermList.h"
+#include "link/CCommStatusDlg.h"
+#include "link/CTimeSetDlg.h"
+#include "platform/text/Text.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+
+#include <fstream>
+#include <sstream>
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+class TimeSetDlgTest : public SessionFixture {
+  protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ui::test::TestApp();
+        boxes_.Install();
+        CurrentTermDisplayId = "AB-123456";
+        CurrentTermName = "テスト端末";
+        Settings.CommMode = 1;
+        dlg_.SetSessionTimeScale(scale_);
+        ASSERT_TRUE(dlg_.Create(nullptr));
+        dlg_.ShowWindow(true);
+    }
+    void TearDown() override {
+        dlg_.DestroyWindow();
+        ui::test::ModalHook::Clear();
+        SessionFixture::TearDown();
+    }
+    // F8, Yes to the question, and the session run to its end.
+    void SendTime() {
+        boxes_.Answer(ui::IDYES);
+        ui::test::PressKey(dlg_, ui::Key::F8);
+        ASSERT_NE(dlg_.Session(), nullptr);
+        EXPECT_FALSE(dlg_.IsWindowEnabled());
+        ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_.Session() == nullptr; }, 30000));
+        EXPECT_TRUE(dlg_.IsWindowEnabled());
+    }
+    std::string Log() const {
+        std::ifstream in(OperationLogPath(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string Field(const std::string& log, OpeLogLine::Slot slot) {
+        return std::string(text::Trim(OpeLogLine::Field(log, slot)));
+    }
+
+    ui::test::MessageBoxScript boxes_;
+    CTimeSetDlg dlg_;
+};
+
+TEST_F(TimeSetDlgTest, ShowsTheTerminalAndOneReadingOfTheClock) {
+    EXPECT_EQ(dlg_.GetWindowText(), "12:時刻設定 (OLVARモード)");
+    EXPECT_EQ(ui::test::ReadControl(dlg_, CTimeSetDlg::IDC_DISPLAY_ID).text, "AB-123456");
+    EXPECT_EQ(ui::test::ReadControl(dlg_, CTimeSetDlg::IDC_TERM_NAME).text, "テスト端末");
+    EXPECT_EQ(ui::test::ReadControl(dlg_, CTimeSetDlg::IDC_USER).text, "担当者");
+    EXPECT_EQ(ui::test::ReadControl(dlg_, CTimeSetDlg::IDC_YEAR).text.size(), 4u);
+    for (const int id : {CTimeSetDlg::IDC_MONTH, CTimeSetDlg::IDC_DAY, CTimeSetDlg::IDC_HOUR,
+                         CTimeSetDlg::IDC_MINUTE, CTimeSetDlg::IDC_SECOND}) {
+        EXPECT_EQ(ui::test::ReadControl(dlg_, id).text.size(), 2u) << id;
+    }
+    ui::test::SaveScreenshot(dlg_, (dir_ / "timeset.png").string());
+}
+
+TEST_F(TimeSetDlgTest, SendsThePcClockAndLogsSuccess) {
+    StartSim({}, false);
+    SendTime();
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "時刻設定を行います。よろしいですか？");
+    EXPECT_EQ(boxes_.Calls()[0].caption, "時刻設定確認");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"R STTM", "S ANSE"}));
+    const std::string log = Log();
+    ASSERT_EQ(log.size(), OpeLogLine::kLineBytes);
+    EXPECT_EQ(Field(log, OpeLogLine::kTermId), "AB123456");
+    EXPECT_EQ(Field(log, OpeLogLine::kKind), "端末制御");
+    EXPECT_EQ(Field(log, OpeLogLine::kDetail), "時刻設定");
+    EXPECT_EQ(Field(log, OpeLogLine::kResult), "正常");
+}
+
+TEST_F(TimeSetDlgTest, NoStartsNothing) {
+    boxes_.Answer(ui::IDNO);
+    ui::test::PressKey(dlg_, ui::Key::F8);
+    EXPECT_EQ(dlg_.Session(), nullptr);
+    EXPECT_TRUE(dlg_.IsWindowEnabled());
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(TimeSetDlgTest, RemoteWithoutDialNumberIsRefusedBeforeAnySession) {
+    Settings.CommMode = 0;  // no terminal database: no TELNO
+    ui::test::PressKey(dlg_, ui::Key::F8);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "接続回線番号が設定されていません。");
+    EXPECT_EQ(boxes_.Calls()[0].caption, "エラー");
+    EXPECT_EQ(dlg_.Session(), nullptr);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(TimeSetDlgTest, ASilentTerminalIsShownAsAnErrorAndLoggedFailed) {
+    StartSim({"--fault", "answer:STTM=SILENT"}, false);
+    std::string message;
+    std::string detail;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        auto& error = dynamic_cast<CErrorDlg&>(d);
+        message = error.m_strMessage;
+        detail = error.m_strDetail;
+        error.EndDialog(ui::IDOK);
+    });
+    SendTime();
+    EXPECT_EQ(message, "時刻設定が出来ませんでした。");
+    EXPECT_EQ(detail, "伝送異常");
+    const std::string log = Log();
+    ASSERT_EQ(log.size(), OpeLogLine::kLineBytes);
+    EXPECT_EQ(Field(log, OpeLogLine::kResult), "異常");
+}
+
+}  // namespace
