@@ -1,16 +1,11 @@
 #include "link/CTimeSetDlg.h"
 
 #include "core/AppState.h"
-#include "core/CErrorDlg.h"
-#include "core/HelpPage.h"
 #include "db/TermList.h"
-#include "db/tables/CKihonTable.h"
 #include "link/CCommStatusDlg.h"
 #include "platform/text/Text.h"
-#include "platform/ui/Control.h"
 #include "platform/ui/MessageBox.h"
 
-#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -68,37 +63,10 @@ std::string Format(const std::tm& t, const char* format) {
     return buf;
 }
 
-// The detail line of the error dialog for a failed time set; null for the results that show nothing.
-const char* FailureDetail(int result) {
-    switch (result) {
-        case kCommTransmissionError:
-        case kCommInfoReceived:
-        case kCommUserCancel:
-        case kCommAuthError:
-        case kCommModemError:
-        case kCommLineError:
-        case kCommBadDialNumber:
-            return CommResultText(result);
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
-CTimeSetDlg::CTimeSetDlg(ui::Window* parent) : ui::Dialog(TimeSetTemplate(), parent) {
-    MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
-    MapMessage(WM_COMM_DONE, [this](ui::WParam, ui::LParam) {
-        OnCommDone();
-        return 0;
-    });
-}
-
-CTimeSetDlg::~CTimeSetDlg() {
-    if (session_) {
-        session_->DestroyWindow();
-    }
-}
+CTimeSetDlg::CTimeSetDlg(ui::Window* parent)
+    : CTermOperationDlg(TimeSetTemplate(), parent, ui::IDOK, IDC_HELP, kScreenNo) {}
 
 bool CTimeSetDlg::OnInitDialog() {
     if (CurrentTerminal.TERM_ID.empty()) {
@@ -134,88 +102,24 @@ void CTimeSetDlg::OnOK() {
     OnSetTime();
 }
 
-void CTimeSetDlg::OnHelp() {
-    OpenHelpPage(this, kScreenNo);
-}
-
-bool CTimeSetDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    switch (message.key) {
-        case ui::Key::Escape:
-            OnCancel();
-            return true;
-        case ui::Key::F8:
-            GotoDlgCtrl(ui::IDOK);
-            if (GetDlgItem(ui::IDOK) != nullptr && GetDlgItem(ui::IDOK)->IsWindowEnabled()) {
-                OnOK();
-            }
-            return true;
-        case ui::Key::F12:
-            GotoDlgCtrl(IDC_HELP);
-            OnHelp();
-            return true;
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
-    }
-}
-
 void CTimeSetDlg::OnSetTime() {
-    KIHON_REC kihon;
-    kihon.TERM_ID = CurrentTerminal.TERM_ID;
-    CKihonTable().ReadRecord(&kihon);
-    std::string dial(text::Trim(kihon.TELNO));
-    dial.erase(std::remove(dial.begin(), dial.end(), '_'), dial.end());
-
-    auto session = std::make_unique<CCommStatusDlg>();
-    session->SetTimeScale(timeScale_);
-    CommJobData& job = session->CommJob;
-    job.DisplayId = CurrentTermDisplayId;
-    job.TermName = CurrentTermName;
-    job.CommMode = Settings.CommMode;
-    job.Operation = kCommTimeSet;
+    const std::string dial = ReadDialNumber();
+    auto session = NewSession(kCommTimeSet);
     if (Settings.CommMode == 0) {
         if (dial.empty()) {
             ui::MessageBox(this, "接続回線番号が設定されていません。", "エラー",
                            ui::mb::Ok | ui::mb::IconError);
             return;
         }
-        job.DialNumber = dial;
+        session->CommJob.DialNumber = dial;
     }
+    // The time sent is the moment of F8: the time the operator spends on the question is not added.
     const std::tm now = ReadClock();
-    job.SetTime = Format(now, "%Y") + Format(now, "%m") + Format(now, "%d") + Format(now, "%H") +
-                  Format(now, "%M") + Format(now, "%S");
-    if (ui::MessageBox(this, "時刻設定を行います。よろしいですか？", "時刻設定確認",
-                       ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES) {
-        return;
-    }
-    if (session->Create(this) == 0) {
-        return;
-    }
-    session->ShowWindow(true);
-    session_ = std::move(session);
+    session->CommJob.SetTime = Format(now, "%Y") + Format(now, "%m") + Format(now, "%d") + Format(now, "%H") +
+                               Format(now, "%M") + Format(now, "%S");
+    AskAndStart(std::move(session), "時刻設定を行います。よろしいですか？", "時刻設定確認");
 }
 
-void CTimeSetDlg::OnCommDone() {
-    if (!session_) {
-        return;
-    }
-    session_->DestroyWindow();
-    OnTimeSetDone();
-    session_.reset();
-}
-
-void CTimeSetDlg::OnTimeSetDone() {
-    logEntry_ = OpeLogEntry{};
-    logEntry_.TermId = CurrentTerminal.TERM_ID;
-    logEntry_.Kind = OpeTerminalControl;
-    logEntry_.Detail = "時刻設定";
-    logEntry_.Operator = CurrentUser.USER_NAME;
-    logEntry_.Result = OpeResultOk;
-    if (const char* detail = FailureDetail(session_->CommJob.Result); detail != nullptr) {
-        CErrorDlg error(this);
-        error.m_strMessage = "時刻設定が出来ませんでした。";
-        error.m_strDetail = detail;
-        error.DoModal();
-        logEntry_.Result = OpeResultNg;
-    }
-    WriteOperationLog(&logEntry_);
+void CTimeSetDlg::OnSessionDone(const CCommStatusDlg& session) {
+    ReportAndLog(session.CommJob.Result, "時刻設定が出来ませんでした。", ControlLogEntry("時刻設定"));
 }

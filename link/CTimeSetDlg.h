@@ -2,15 +2,9 @@
 // session (operation 9); a failed session is shown in the error dialog, and every result is logged.
 #pragma once
 
-#include "core/OperationLog.h"
-#include "platform/ui/Dialog.h"
+#include "link/CTermOperationDlg.h"
 
-#include <memory>
-#include <string>
-
-class CCommStatusDlg;
-
-class CTimeSetDlg : public ui::Dialog {
+class CTimeSetDlg : public CTermOperationDlg {
   public:
     static constexpr int kTemplateId = 143;
     static constexpr int kScreenNo = 12;
@@ -28,27 +22,14 @@ class CTimeSetDlg : public ui::Dialog {
     static constexpr int IDC_SECOND = 1015;
 
     explicit CTimeSetDlg(ui::Window* parent = nullptr);
-    ~CTimeSetDlg() override;
 
     bool OnInitDialog() override;
     void OnTimer(unsigned id) override;
     void OnOK() override;
-    void OnHelp();
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
-
     void ShowClock();
     void OnSetTime();
-    void OnTimeSetDone();
-
-    // The running session, null while idle.
-    CCommStatusDlg* Session() const { return session_.get(); }
-    // Test seam: the pacing of the sessions this dialog starts, in percent of the real one.
-    void SetSessionTimeScale(int percent) { timeScale_ = percent; }
 
   private:
-    void OnCommDone();
-
-    std::unique_ptr<CCommStatusDlg> session_;
-    OpeLogEntry logEntry_;
-    int timeScale_ = 100;
+    void OnExecute() override { OnOK(); }
+    void OnSessionDone(const CCommStatusDlg& session) override;
 };
