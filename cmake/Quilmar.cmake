@@ -55,6 +55,7 @@ function(quilmar_test target)
             "QUILMAR_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools")
     if(ARG_QT)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/StrictModal.cpp)
     endif()
     # The environment goes in through /usr/bin/env as the test's launcher: a list given as the ENVIRONMENT
     # property would reach the discovered tests flattened to its first entry. It also makes ASAN_OPTIONS

@@ -426,11 +426,10 @@ void CSpreadSheet::SetTopRow(int row) {
     GridView* view = View();
     if (view == nullptr || row < 1 || row > GetRowCount())
         return;
-    const auto handler = std::move(view->events.topLeftChanged);
-    view->events.topLeftChanged = nullptr;
+    view->quietScroll = true;
     view->LayoutNow();
     view->scrollTo(view->Model()->index(row - 1, 0), QAbstractItemView::PositionAtTop);
-    view->events.topLeftChanged = handler;
+    view->quietScroll = false;
 }
 
 int CSpreadSheet::GetTopRow() const {

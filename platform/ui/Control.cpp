@@ -63,8 +63,13 @@ void Control::OnWidgetDestroyed() {
 
 void Control::Notify(ui::Notify code) {
     OnReflect(code);
-    if (parent_ != nullptr)
-        parent_->OnCommand(id_, code);
+    if (parent_ == nullptr)
+        return;
+    const bool change =
+        code == ui::Notify::Change || code == ui::Notify::SelChange || code == ui::Notify::SelEndOk;
+    if (change && parent_->IsFilling())
+        return;
+    parent_->OnCommand(id_, code);
 }
 
 }  // namespace ui

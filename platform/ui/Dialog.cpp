@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/Bound.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ControlFactory.h"
@@ -16,6 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
 
 namespace ui {
 
@@ -73,12 +77,52 @@ bool Dialog::CreateFromTemplate(Window* parent, bool modal) {
     return true;
 }
 
+void Dialog::RegisterBinding(BoundBase* binding) {
+    bindings_.push_back(binding);
+}
+
+void Dialog::UnregisterBinding(const BoundBase* binding) {
+    std::erase(bindings_, binding);
+}
+
+std::string Dialog::Name() const {
+    return "dialog " + std::to_string(template_.id) + " \"" + template_.caption + "\"";
+}
+
+void Dialog::CheckBindings() {
+    std::vector<std::string> problems;
+    for (const BoundBase* binding : bindings_) {
+        if (std::string problem = binding->Problem(); !problem.empty())
+            problems.push_back(std::move(problem));
+    }
+    for (const int id : MappedControlIds()) {
+        if (GetDlgItem(id) == nullptr)
+            problems.push_back("a handler is mapped to control " + std::to_string(id) +
+                               ", which is not in the template");
+    }
+    for (const KeyBinding& k : keys_) {
+        if (k.button != kFocusedButton && dynamic_cast<const Button*>(GetDlgItem(k.button)) == nullptr)
+            problems.push_back("the key table presses button " + std::to_string(k.button) +
+                               ", which is not a button of the template");
+    }
+    if (problems.empty())
+        return;
+    std::string message = Name() + ":";
+    for (const std::string& problem : problems)
+        message += "\n  " + problem;
+    DestroyWindow();
+    throw std::logic_error(message);
+}
+
 int Dialog::DoModal() {
-    if (IsWindow() || !CreateFromTemplate(nullptr, true))
+    if (IsWindow())
+        return -1;
+    if (!CreateFromTemplate(nullptr, true))
         return -1;
     modal_ = true;
     Widget()->setWindowModality(Qt::ApplicationModal);
     DoDataExchange(false);
+    CheckBindings();
     const bool focusFirst = OnInitDialog();
     if (!result_.has_value() && IsWindow()) {
         ShowWindow(true);
@@ -92,7 +136,14 @@ int Dialog::DoModal() {
         }
         QEventLoop loop;
         loop_ = &loop;
-        if (auto hook = test::ModalHook::Take()) {
+        auto hook = test::ModalHook::Take();
+        if (!hook && test::ModalHook::Strict()) {
+            // Under test in strict mode a dialog that no test drives would wait for an operator who never
+            // comes: it ends at once, and the test fails with its name.
+            test::ModalHook::ReportUnhooked(Name());
+            result_ = -1;
+        }
+        if (hook) {
             // Test code runs inside the modal loop, where nested dialogs and posted messages behave as in
             // use.
             const QPointer<QWidget> widget(Widget());
@@ -127,6 +178,7 @@ bool Dialog::Create(Window* parent) {
         return false;
     modal_ = false;
     DoDataExchange(false);
+    CheckBindings();
     const bool focusFirst = OnInitDialog();
     if (IsWindow() && (template_.style & dialog_style::Visible) != 0 && !result_.has_value()) {
         ShowWindow(true);
@@ -187,9 +239,11 @@ bool Dialog::PreTranslateMessage(const KeyMessage& message) {
     for (QWidget* w = message.focus; w != nullptr && grid == nullptr; w = w->parentWidget()) {
         grid = dynamic_cast<const GridView*>(w);
     }
+    if ((message.key == Key::Escape || message.key == Key::Enter) && grid != nullptr && grid->Editing())
+        return false;
+    if (RunKeyTable(message))
+        return true;
     if (message.key == Key::Escape) {
-        if (grid != nullptr && grid->Editing())
-            return false;
         OnCommand(IDCANCEL, Notify::Clicked);
         return true;
     }
@@ -217,6 +271,37 @@ bool Dialog::PreTranslateMessage(const KeyMessage& message) {
         return false;
     OnCommand(IDOK, Notify::Clicked);
     return true;
+}
+
+bool Dialog::RunKeyTable(const KeyMessage& message) {
+    for (const KeyBinding& k : keys_) {
+        if (k.key != message.key || ((k.flags & key_flag::Shift) != 0) != message.shift)
+            continue;
+        int id = k.button;
+        if (id == kFocusedButton) {
+            // Only a push button of this dialog (not of a page inside it) that has the focus.
+            const auto* focused = qobject_cast<const QPushButton*>(message.focus);
+            const Control* control =
+                focused != nullptr ? dynamic_cast<const Button*>(Window::FromWidget(focused)) : nullptr;
+            if (control == nullptr || Window::FromWidgetOrParent(focused->parentWidget()) != this)
+                continue;
+            id = control->GetDlgCtrlID();
+        }
+        const Control* button = GetDlgItem(id);
+        const bool press =
+            (k.flags & key_flag::IfEnabled) == 0 || (button != nullptr && button->IsWindowEnabled());
+        if (!press) {
+            if ((k.flags & key_flag::Swallow) != 0)
+                return true;
+            continue;
+        }
+        const QPointer<QWidget> widget(Widget());
+        OnCommand(id, Notify::Clicked);
+        if ((k.flags & key_flag::FocusButton) != 0 && !widget.isNull() && !IsEnded())
+            GotoDlgCtrl(id);
+        return true;
+    }
+    return false;
 }
 
 Rect Dialog::MapDialogRect(int x, int y, int cx, int cy) const {

@@ -2,12 +2,14 @@
 // a window of its own or a captionless child placed on a rectangle of a host window (the editor's pages).
 //
 // The base key handling (PreTranslateMessage, which derived screens call last, as the dialog's own step):
+// a grid that is editing a cell keeps Enter and ESC; then the dialog's key table (SetKeys) decides; then
 // Enter on a push button presses it; Enter elsewhere presses the default button when it is enabled (a hidden,
 // disabled default button therefore swallows Enter), or, with no default button, is the OK command of a
 // window dialog; ESC is the cancel command. The close box is the cancel command too.
 #pragma once
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/KeyTable.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -18,6 +20,7 @@ class QEventLoop;
 
 namespace ui {
 
+class BoundBase;
 class Control;
 
 class Dialog : public Window {
@@ -44,6 +47,18 @@ class Dialog : public Window {
     void OnCommand(int id, Notify code) override;
     bool PreTranslateMessage(const KeyMessage& message) override;
 
+    // The keys of the screen as data: which button each key presses (see KeyTable.h).
+    void SetKeys(KeyTable keys) { keys_ = std::move(keys); }
+    const KeyTable& Keys() const { return keys_; }
+
+    // Member controls bound by ID (Bound<T>) register here; every binding, every control ID with a mapped
+    // command or grid event and every button of the key table is checked right after the controls are
+    // made. A mismatch is a programming error: std::logic_error naming the dialog and the control.
+    void RegisterBinding(BoundBase* binding);
+    void UnregisterBinding(const BoundBase* binding);
+    // "dialog 133 "05:ユーザ登録"": how messages about this dialog name it.
+    std::string Name() const;
+
     const DialogTemplate& Template() const { return template_; }
     Window* GetParent() const { return parent_; }
     Rect MapDialogRect(int x, int y, int cx, int cy) const;
@@ -63,6 +78,8 @@ class Dialog : public Window {
 
   private:
     bool CreateFromTemplate(Window* parent, bool modal);
+    void CheckBindings();
+    bool RunKeyTable(const KeyMessage& message);
     void FocusFirstControl();
     bool TakesFocus(const QWidget* widget) const;
     void MoveFocus(bool forward);
@@ -70,6 +87,8 @@ class Dialog : public Window {
     DialogTemplate template_;
     Window* parent_;
     std::vector<std::unique_ptr<Control>> ownedControls_;
+    std::vector<BoundBase*> bindings_;
+    KeyTable keys_;
     std::optional<int> result_;
     QEventLoop* loop_ = nullptr;
     bool modal_ = false;

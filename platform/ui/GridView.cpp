@@ -1,5 +1,8 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/ui/Control.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -155,8 +158,8 @@ void GridView::StoreEdit(QWidget* editor, int col, int row) {
         return;
     cell.text = std::move(value);
     model_->Touch(col, row);
-    if (events.cellChanged)
-        events.cellChanged(col, row);
+    GridEventArgs args{.col = col, .row = row};
+    Report(GridEvent::CellChanged, args);
 }
 
 void GridView::ToggleCheck(int col, int row) {
@@ -167,10 +170,10 @@ void GridView::ToggleCheck(int col, int row) {
         return;
     cell.text = cell.text == "1" ? "0" : "1";
     model_->Touch(col, row);
-    if (events.buttonClicked)
-        events.buttonClicked(col, row, cell.text == "1");
-    if (events.cellChanged)
-        events.cellChanged(col, row);
+    GridEventArgs clicked{.col = col, .row = row, .down = cell.text == "1"};
+    Report(GridEvent::ButtonClicked, clicked);
+    GridEventArgs changed{.col = col, .row = row};
+    Report(GridEvent::CellChanged, changed);
 }
 
 bool GridView::AskLeave(const QModelIndex& from, const QModelIndex& to) {
@@ -178,27 +181,33 @@ bool GridView::AskLeave(const QModelIndex& from, const QModelIndex& to) {
     const int row = from.row() + 1;
     const int newCol = to.isValid() ? to.column() + 1 : 0;
     const int newRow = to.isValid() ? to.row() + 1 : 0;
-    bool cancel = false;
-    if (events.leavingCell)
-        events.leavingCell(col, row, newCol, newRow, cancel);
-    if (!cancel && row != newRow && events.rowChanged)
-        events.rowChanged(row, newRow, cancel);
-    return cancel;
+    GridEventArgs leaving{.col = col, .row = row, .newCol = newCol, .newRow = newRow};
+    Report(GridEvent::LeavingCell, leaving);
+    if (leaving.cancel || row == newRow)
+        return leaving.cancel;
+    GridEventArgs rowChange{.col = col, .row = row, .newCol = newCol, .newRow = newRow};
+    Report(GridEvent::RowChanged, rowChange);
+    return rowChange.cancel;
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     QTableView::mouseDoubleClickEvent(event);
-    if (index.isValid() && events.doubleClicked)
-        events.doubleClicked(index.column() + 1, index.row() + 1);
+    if (index.isValid()) {
+        GridEventArgs args{.col = index.column() + 1, .row = index.row() + 1};
+        Report(GridEvent::DoubleClick, args);
+    }
 }
 
 void GridView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::RightButton) {
-        if (index.isValid() && events.rightClicked) {
-            events.rightClicked(index.column() + 1, index.row() + 1, event->position().toPoint().x(),
-                                event->position().toPoint().y());
+        if (index.isValid()) {
+            GridEventArgs args{.col = index.column() + 1,
+                               .row = index.row() + 1,
+                               .x = event->position().toPoint().x(),
+                               .y = event->position().toPoint().y()};
+            Report(GridEvent::RightClick, args);
         }
         return;
     }
@@ -207,20 +216,89 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 
 void GridView::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
-    if (events.mouseUp) {
-        const int button = event->button() == Qt::RightButton    ? 2
-                           : event->button() == Qt::MiddleButton ? 4
-                                                                 : 1;
-        const int shift = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 0;
-        events.mouseUp(button, shift, event->position().toPoint().x(), event->position().toPoint().y());
-    }
+    GridEventArgs args{.x = event->position().toPoint().x(),
+                       .y = event->position().toPoint().y(),
+                       .button = event->button() == Qt::RightButton    ? 2
+                                 : event->button() == Qt::MiddleButton ? 4
+                                                                       : 1,
+                       .shift = (event->modifiers() & Qt::ShiftModifier) != 0 ? 1 : 0};
+    Report(GridEvent::MouseUp, args);
 }
 
 void GridView::scrollContentsBy(int dx, int dy) {
     QTableView::scrollContentsBy(dx, dy);
-    if (events.topLeftChanged) {
-        events.topLeftChanged(columnAt(0) + 1, rowAt(0) + 1);
+    if (quietScroll)
+        return;
+    GridEventArgs args{.col = columnAt(0) + 1, .row = rowAt(0) + 1};
+    Report(GridEvent::TopLeftChanged, args);
+}
+
+void GridView::Report(GridEvent event, GridEventArgs& args) {
+    const auto* control = dynamic_cast<const Control*>(Window::FromWidget(this));
+    Window* window = control != nullptr ? control->GetParentWindow() : nullptr;
+    if (IsChangeEvent(event) && window != nullptr && window->IsFilling())
+        return;
+    switch (event) {
+        case GridEvent::CellChanged:
+            if (events.cellChanged)
+                events.cellChanged(args.col, args.row);
+            break;
+        case GridEvent::EditTextChanged:
+            if (events.editTextChanged)
+                events.editTextChanged(args.col, args.row);
+            break;
+        case GridEvent::LeavingCell:
+            if (events.leavingCell)
+                events.leavingCell(args.col, args.row, args.newCol, args.newRow, args.cancel);
+            break;
+        case GridEvent::RowChanged:
+            if (events.rowChanged)
+                events.rowChanged(args.row, args.newRow, args.cancel);
+            break;
+        case GridEvent::ButtonClicked:
+            if (events.buttonClicked)
+                events.buttonClicked(args.col, args.row, args.down);
+            break;
+        case GridEvent::DoubleClick:
+            if (events.doubleClicked)
+                events.doubleClicked(args.col, args.row);
+            break;
+        case GridEvent::RightClick:
+            if (events.rightClicked)
+                events.rightClicked(args.col, args.row, args.x, args.y);
+            break;
+        case GridEvent::MouseUp:
+            if (events.mouseUp)
+                events.mouseUp(args.button, args.shift, args.x, args.y);
+            break;
+        case GridEvent::TopLeftChanged:
+            if (events.topLeftChanged)
+                events.topLeftChanged(args.col, args.row);
+            break;
+        case GridEvent::SetFocus:
+        case GridEvent::KillFocus:
+            break;
     }
+    // The window may have been destroyed by the handler above (a screen that closes on a double click).
+    if (control == nullptr || dynamic_cast<const Control*>(Window::FromWidget(this)) != control ||
+        window == nullptr)
+        return;
+    window->OnGridEvent(control->GetDlgCtrlID(), event, args);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    GridEventArgs args;
+    Report(GridEvent::SetFocus, args);
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    // Focus moving into the grid's own cell editor is not the grid losing it.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus))
+        return;
+    GridEventArgs args;
+    Report(GridEvent::KillFocus, args);
 }
 
 GridDelegate::GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
@@ -249,8 +327,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
         }
         QObject::connect(line, &QLineEdit::textEdited, line, [this, col, row](const QString&) {
-            if (view_->events.editTextChanged)
-                view_->events.editTextChanged(col, row);
+            GridEventArgs args{.col = col, .row = row};
+            view_->Report(GridEvent::EditTextChanged, args);
         });
         editor = line;
     }

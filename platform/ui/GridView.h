@@ -3,6 +3,7 @@
 // the program report nothing.
 #pragma once
 
+#include "platform/ui/GridEvent.h"
 #include "platform/ui/GridModel.h"
 
 #include <QHeaderView>
@@ -55,9 +56,15 @@ class GridView : public QTableView {
     void StoreEdit(QWidget* editor, int col, int row);
     void ToggleCheck(int col, int row);
     bool AskLeave(const QModelIndex& from, const QModelIndex& to);
+    // Hands an event to the handler set on the grid, then to the handlers its window mapped. Change events
+    // are dropped while the window fills its controls.
+    void Report(GridEvent event, GridEventArgs& args);
     bool quiet = false;
+    bool quietScroll = false;  // the program scrolls: no TopLeftChanged
 
   protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

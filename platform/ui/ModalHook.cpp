@@ -1,5 +1,6 @@
 #include "platform/ui/ModalHook.h"
 
+#include <cstdio>
 #include <deque>
 
 namespace ui::test {
@@ -9,7 +10,33 @@ std::deque<ModalHook::Handler>& Queue() {
     static std::deque<ModalHook::Handler> queue;
     return queue;
 }
+
+struct StrictMode {
+    bool on = false;
+    ModalHook::Reporter reporter;
+};
+StrictMode& Strictness() {
+    static StrictMode mode;
+    return mode;
+}
 }  // namespace
+
+void ModalHook::SetStrict(bool strict, Reporter reporter) {
+    Strictness() = StrictMode{strict, std::move(reporter)};
+}
+
+bool ModalHook::Strict() {
+    return Strictness().on;
+}
+
+void ModalHook::ReportUnhooked(const std::string& dialogName) {
+    const std::string message = "DoModal of " + dialogName + " with no test handler queued (ModalHook::Push)";
+    if (Strictness().reporter) {
+        Strictness().reporter(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 void ModalHook::Push(Handler handler) {
     Queue().push_back(std::move(handler));

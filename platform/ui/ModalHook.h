@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace ui {
 class Dialog;
@@ -19,6 +20,13 @@ class ModalHook {
     static Handler Take();
     static std::size_t Pending();
     static void Clear();
+
+    // Strict mode: a DoModal with no handler queued does not run at all; it returns -1 at once and reports
+    // the dialog's name to the reporter (by default to standard error).
+    using Reporter = std::function<void(const std::string& dialogName)>;
+    static void SetStrict(bool strict, Reporter reporter = {});
+    static bool Strict();
+    static void ReportUnhooked(const std::string& dialogName);
 };
 
 }  // namespace ui::test

@@ -369,6 +369,27 @@ void Window::OnCommand(int id, Notify code) {
     handler();
 }
 
+std::vector<int> Window::MappedControlIds() const {
+    std::vector<int> ids;
+    for (const auto& [key, handler] : commandMap_)
+        ids.push_back(key.first);
+    for (const auto& [key, handler] : gridMap_)
+        ids.push_back(key.first);
+    return ids;
+}
+
+void Window::MapGridEvent(int id, GridEvent event, GridHandler handler) {
+    gridMap_[{id, event}] = std::move(handler);
+}
+
+void Window::OnGridEvent(int id, GridEvent event, GridEventArgs& args) {
+    const auto it = gridMap_.find({id, event});
+    if (it == gridMap_.end())
+        return;
+    const GridHandler handler = it->second;
+    handler(args);
+}
+
 bool PostMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
     const std::lock_guard lock(handleMutex);
     const auto it = handleTargets.find(window);

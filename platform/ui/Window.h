@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/GridEvent.h"
 #include "platform/ui/UiTypes.h"
 
 #include <QMetaObject>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 
@@ -95,6 +97,16 @@ class Window {
     // Commands from the child controls.
     void MapCommand(int id, Notify code, CommandHandler handler);
     virtual void OnCommand(int id, Notify code);
+    // The control IDs that have a command or grid handler mapped (checked against the template).
+    std::vector<int> MappedControlIds() const;
+
+    // Events of the grids among the child controls, mapped on the window like its commands: the handler
+    // stays when the grid is made again and may be mapped before the grid exists.
+    void MapGridEvent(int id, GridEvent event, GridHandler handler);
+    virtual void OnGridEvent(int id, GridEvent event, GridEventArgs& args);
+
+    // True while a FillGuard of this window is alive: change notifications are then not handled.
+    bool IsFilling() const { return filling_ > 0; }
 
     // Key-downs bound for this window or one of its children, innermost window first; true consumes the key.
     virtual bool PreTranslateMessage(const KeyMessage& /*message*/) { return false; }
@@ -112,6 +124,7 @@ class Window {
   private:
     class Target;
     friend class Target;
+    friend class FillGuard;
     void DispatchTimer(int qtTimerId);
     void ReleaseTarget();
 
@@ -121,6 +134,8 @@ class Window {
     Target* target_ = nullptr;
     std::map<unsigned, MessageHandler> messageMap_;
     std::map<std::pair<int, Notify>, CommandHandler> commandMap_;
+    std::map<std::pair<int, GridEvent>, GridHandler> gridMap_;
+    int filling_ = 0;
     std::map<unsigned, int> timers_;  // our timer ID -> Qt timer ID
     std::map<int, Control*> controls_;
     QMetaObject::Connection destroyedConnection_;

@@ -1,0 +1,228 @@
+// What every screen shares: keys as data, bindings checked when the dialog is made, the fill guard,
+// grid events mapped on the window, and strict DoModal under test.
+#include "platform/ui/Bound.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/FillGuard.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ui;
+
+constexpr int kSave = 1022;
+constexpr int kDelete = 1024;
+constexpr int kHelp = 9;
+constexpr int kName = 1026;
+constexpr int kGrid = 1176;
+
+DialogTemplate ScreenTemplate() {
+    DialogTemplate t;
+    t.id = 140;
+    t.caption = "10:テスト画面";
+    t.cx = 300;
+    t.cy = 160;
+    t.style = dialog_style::Visible;
+    t.controls = {
+        {kName, ControlKind::Edit, "", 7, 7, 100, 14, 0},
+        {kGrid, ControlKind::Grid, "", 7, 25, 280, 100, 0},
+        {kSave, ControlKind::Button, "F2:保存", 7, 135, 60, 16, 0},
+        {kDelete, ControlKind::Button, "F4:削除", 70, 135, 60, 16, 0},
+        {kHelp, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 133, 135, 60, 16, 0},
+        {IDCANCEL, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 196, 135, 60, 16, 0},
+    };
+    return t;
+}
+
+// A screen as the toolkit means it to be written: its template, its key table, its handlers.
+class Screen : public Dialog {
+  public:
+    Screen() : Dialog(ScreenTemplate()) {
+        SetKeys({{Key::Escape, IDCANCEL},
+                 {Key::F2, kSave, key_flag::IfEnabled | key_flag::Swallow},
+                 {Key::F4, kDelete, key_flag::IfEnabled},
+                 {Key::F12, kHelp, key_flag::FocusButton},
+                 {Key::F2, kDelete, key_flag::Shift}});
+        for (const int id : {kSave, kDelete, kHelp})
+            MapCommand(id, Notify::Clicked, [this, id] { log.push_back("pressed " + std::to_string(id)); });
+        MapCommand(kName, Notify::Change, [this] { log.push_back("name changed"); });
+        MapGridEvent(kGrid, GridEvent::CellChanged, [this](GridEventArgs& a) {
+            log.push_back("cell " + std::to_string(a.col) + "," + std::to_string(a.row));
+        });
+    }
+    bool OnInitDialog() override {
+        const FillGuard fill(*this);
+        name->SetWindowText("山田");
+        grid->SetColumnCount(2);
+        grid->SetRowCount(3);
+        return true;
+    }
+    Bound<Edit> name{*this, kName};
+    Bound<CSpreadSheet> grid{*this, kGrid};
+    std::vector<std::string> log;
+    std::unique_ptr<BoundBase> extra;  // a binding a test adds
+};
+
+class ScreenToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override { test::TestApp(); }
+};
+
+TEST_F(ScreenToolkitTest, KeyTablePressesButtonsByItsFlags) {
+    struct Case {
+        const char* what;
+        Key key;
+        bool shift;
+        bool saveEnabled;
+        bool deleteEnabled;
+        std::vector<std::string> pressed;
+    };
+    const std::vector<Case> cases = {
+        {"F2 presses save", Key::F2, false, true, true, {"pressed 1022"}},
+        {"F2 with save disabled presses nothing", Key::F2, false, false, true, {}},
+        {"F4 with delete disabled passes on", Key::F4, false, true, false, {}},
+        {"F4 presses delete", Key::F4, false, true, true, {"pressed 1024"}},
+        {"Shift+F2 is its own key", Key::F2, true, false, true, {"pressed 1024"}},
+        {"F12 presses help without an enable check", Key::F12, false, true, true, {"pressed 9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        ASSERT_TRUE(screen.Create());
+        screen.EnableDlgItem(kSave, c.saveEnabled);
+        screen.EnableDlgItem(kDelete, c.deleteEnabled);
+        screen.GotoDlgCtrl(kName);
+        screen.log.clear();
+        test::PressKey(screen, c.key, c.shift);
+        EXPECT_EQ(screen.log, c.pressed);
+    }
+}
+
+TEST_F(ScreenToolkitTest, SwallowAndFocusFlags) {
+    struct Probe : Screen {
+        bool PreTranslateMessage(const KeyMessage& message) override {
+            if (Dialog::PreTranslateMessage(message))
+                return true;
+            passedOn.push_back(message.key);
+            return false;
+        }
+        std::vector<Key> passedOn;
+    };
+    Probe screen;
+    ASSERT_TRUE(screen.Create());
+    screen.EnableDlgItem(kSave, false);
+    screen.EnableDlgItem(kDelete, false);
+    screen.GotoDlgCtrl(kName);
+    test::PressKey(screen, Key::F2);  // swallowed
+    test::PressKey(screen, Key::F4);  // passed on
+    EXPECT_EQ(screen.passedOn, std::vector<Key>{Key::F4});
+    test::PressKey(screen, Key::F12);
+    EXPECT_TRUE(test::ReadControl(screen, kHelp).focused);
+    EXPECT_FALSE(test::ReadControl(screen, kName).focused);
+}
+
+TEST_F(ScreenToolkitTest, EscapeThroughTheKeyTableEndsAModalRun) {
+    Screen screen;
+    test::ModalHook::Push([](Dialog& d) { test::PressKey(d, Key::Escape); });
+    EXPECT_EQ(screen.DoModal(), IDCANCEL);
+}
+
+TEST_F(ScreenToolkitTest, BindingsAreCheckedWhenTheDialogIsMade) {
+    struct Case {
+        const char* what;
+        std::function<void(Screen&)> spoil;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"bound control of another kind",
+         [](Screen& s) { s.extra = std::make_unique<Bound<Edit>>(s, kSave); },
+         "control 1022 is a ui::Button, not a ui::Edit"},
+        {"bound control missing", [](Screen& s) { s.extra = std::make_unique<Bound<Edit>>(s, 4711); },
+         "control 4711 is not in the template (ui::Edit)"},
+        {"command mapped to a missing control", [](Screen& s) { s.MapCommand(4712, Notify::Clicked, [] {}); },
+         "a handler is mapped to control 4712, which is not in the template"},
+        {"grid event mapped to a missing control",
+         [](Screen& s) { s.MapGridEvent(4713, GridEvent::DoubleClick, [](GridEventArgs&) {}); },
+         "a handler is mapped to control 4713, which is not in the template"},
+        {"key table presses a control that is no button",
+         [](Screen& s) {
+             s.SetKeys({{Key::F5, kName}});
+         },
+         "the key table presses button 1026, which is not a button of the template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        c.spoil(screen);
+        try {
+            screen.Create();
+            ADD_FAILURE() << "no failure";
+        } catch (const std::logic_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("dialog 140 \"10:テスト画面\""), std::string::npos) << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        }
+        EXPECT_FALSE(screen.IsWindow());
+    }
+}
+
+TEST_F(ScreenToolkitTest, FillGuardSilencesChangesOnlyWhileItLives) {
+    Screen screen;
+    ASSERT_TRUE(screen.Create());
+    EXPECT_TRUE(screen.log.empty());  // the fill in OnInitDialog
+    screen.SetDlgItemText(kName, "佐藤");
+    EXPECT_EQ(screen.log, std::vector<std::string>{"name changed"});
+    {
+        const FillGuard outer(screen);
+        { const FillGuard inner(screen); }
+        EXPECT_TRUE(screen.IsFilling());
+        screen.SetDlgItemText(kName, "鈴木");
+    }
+    EXPECT_FALSE(screen.IsFilling());
+    EXPECT_EQ(screen.log.size(), 1u);
+}
+
+TEST_F(ScreenToolkitTest, GridEventsMappedOnTheWindowSurviveANewGrid) {
+    Screen screen;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(screen.Create());
+        screen.log.clear();
+        screen.grid->SetActiveCell(1, 2);
+        screen.grid->SetFocus();
+        test::TypeText(screen, "7");
+        screen.grid->SetEditing(false);
+        EXPECT_EQ(screen.log, std::vector<std::string>{"cell 1,2"});
+        {
+            const FillGuard fill(screen);
+            screen.grid->SetActiveCell(2, 2);
+            test::TypeText(screen, "8");
+            screen.grid->SetEditing(false);
+        }
+        EXPECT_EQ(screen.log.size(), 1u);
+        screen.DestroyWindow();
+    }
+}
+
+TEST_F(ScreenToolkitTest, StrictDoModalWithoutAHandlerEndsAtOnceNamingTheDialog) {
+    std::vector<std::string> reports;
+    test::ModalHook::SetStrict(true, [&](const std::string& m) { reports.push_back(m); });
+    Screen screen;
+    EXPECT_EQ(screen.DoModal(), -1);
+    test::ModalHook::SetStrict(true, [](const std::string& m) { ADD_FAILURE() << m; });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("dialog 140 \"10:テスト画面\""), std::string::npos) << reports[0];
+    EXPECT_FALSE(screen.IsWindow());
+}
+
+}  // namespace
