@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include "app/DlgItem.h"
-#include "app/FunctionKeys.h"
 #include "core/AppState.h"
 #include "core/ConfirmSaveChanges.h"
 #include "core/HelpPage.h"
@@ -12,6 +10,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FillGuard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MessageBox.h"
 
@@ -63,6 +62,12 @@ ui::DialogTemplate EnvSettingsTemplate() {
 }  // namespace
 
 CEnvSettingsDlg::CEnvSettingsDlg(ui::Window* parent) : ui::Dialog(EnvSettingsTemplate(), parent) {
+    // Enter on a button runs that button's step and leaves the focus on it.
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL},
+             {ui::Key::F2, IDC_SAVE},
+             {ui::Key::F4, IDC_DELETE_LOG},
+             {ui::Key::F12, IDC_HELP},
+             {ui::Key::Enter, ui::kFocusedButton, ui::key_flag::FocusButton}});
     MapCommand(IDC_SAVE, ui::Notify::Clicked, [this] { OnSave(); });
     MapCommand(IDC_DELETE_LOG, ui::Notify::Clicked, [this] { OnDeleteLog(); });
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
@@ -78,46 +83,43 @@ bool CEnvSettingsDlg::OnInitDialog() {
     SetWindowText(text::StrPrintf("%02d:環境設定", kScreen));
     SetDlgItemText(IDC_LOGIN_USER, CurrentUser.USER_NAME);
     changed_ = false;
-    filled_ = false;
     FillControls();
-    filled_ = true;
-    DlgItem<ui::Edit>(*this, IDC_CMD1).SetImeMode(false);
-    DlgItem<ui::Edit>(*this, IDC_CMD2).SetImeMode(false);
-    DlgItem<ui::Label>(*this, IDC_CMD_NOTE).SetTextColor(ui::Bgr(255, 0, 0));
+    cmd1_->SetImeMode(false);
+    cmd2_->SetImeMode(false);
+    cmdNote_->SetTextColor(ui::Bgr(255, 0, 0));
     return true;
 }
 
 // The lists hold their items in sorted order, which puts each at the index of its settings value.
 void CEnvSettingsDlg::FillControls() {
-    auto& form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM);
+    const ui::FillGuard fill(*this);
+    auto& form = *form_;
     form.AddString("リモート");
     form.AddString("ローカル");
     form.SetCurSel(Settings.CommMode);
-    auto& port = DlgItem<ui::ComboBox>(*this, IDC_PORT);
+    auto& port = *port_;
     for (int n = 1; n <= 9; ++n) {
         port.AddString(text::StrPrintf("COM%02d", n));
     }
     port.SetCurSel(Settings.PortNo - 1);
-    auto& log = DlgItem<ui::ComboBox>(*this, IDC_LOG);
+    auto& log = *log_;
     log.AddString("作成しない");
     log.AddString("作成する");
     log.SetCurSel(Settings.Log);
-    auto& cmd1 = DlgItem<ui::Edit>(*this, IDC_CMD1);
-    auto& cmd2 = DlgItem<ui::Edit>(*this, IDC_CMD2);
+    auto& cmd1 = *cmd1_;
+    auto& cmd2 = *cmd2_;
     cmd1.SetLimitText(kCommandChars);
     cmd2.SetLimitText(kCommandChars);
     cmd1.SetWindowText(Settings.Cmd01);
     cmd2.SetWindowText(Settings.Cmd02);
-    auto& reader = DlgItem<ui::ComboBox>(*this, IDC_CARD_READER);
+    auto& reader = *reader_;
     reader.InsertString(0, "なし");
     reader.InsertString(1, "あり");
     reader.SetCurSel(Settings.CardReader);
 }
 
 void CEnvSettingsDlg::OnChange() {
-    if (filled_) {
-        changed_ = true;
-    }
+    changed_ = true;
 }
 
 int CEnvSettingsDlg::CollectSettings(AppSettings& copy) {
@@ -135,12 +137,12 @@ int CEnvSettingsDlg::CollectSettings(AppSettings& copy) {
                        ui::mb::Ok | ui::mb::IconError);
         return 0;
     }
-    copy.CommMode = static_cast<std::int16_t>(DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM).GetCurSel());
-    copy.PortNo = static_cast<std::int16_t>(DlgItem<ui::ComboBox>(*this, IDC_PORT).GetCurSel() + 1);
-    copy.Log = static_cast<std::int16_t>(DlgItem<ui::ComboBox>(*this, IDC_LOG).GetCurSel());
+    copy.CommMode = static_cast<std::int16_t>(form_->GetCurSel());
+    copy.PortNo = static_cast<std::int16_t>(port_->GetCurSel() + 1);
+    copy.Log = static_cast<std::int16_t>(log_->GetCurSel());
     copy.Cmd01 = text::Cp932Truncate(cmd1, AppSettings::kCmdBytes);
     copy.Cmd02 = text::Cp932Truncate(cmd2, AppSettings::kCmdBytes);
-    copy.CardReader = static_cast<std::int16_t>(DlgItem<ui::ComboBox>(*this, IDC_CARD_READER).GetCurSel());
+    copy.CardReader = static_cast<std::int16_t>(reader_->GetCurSel());
     return 1;
 }
 
@@ -190,37 +192,4 @@ void CEnvSettingsDlg::OnDeleteLog() {
 
 void CEnvSettingsDlg::OnHelp() {
     OpenHelpPage(this, kScreen);
-}
-
-bool CEnvSettingsDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
-                                 {ui::Key::F2, [this] { OnSave(); }},
-                                 {ui::Key::F4, [this] { OnDeleteLog(); }},
-                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
-        return true;
-    }
-    if (message.key != ui::Key::Enter) {
-        return ui::Dialog::PreTranslateMessage(message);
-    }
-    // Enter on a button runs that button's step and leaves the focus on it.
-    const auto run = [&](void (CEnvSettingsDlg::*step)()) {
-        const int id = message.focusId;
-        (this->*step)();
-        if (IsWindow() && !IsEnded()) {
-            GotoDlgCtrl(id);
-        }
-        return true;
-    };
-    switch (message.focusId) {
-        case IDC_SAVE:
-            return run(&CEnvSettingsDlg::OnSave);
-        case IDC_DELETE_LOG:
-            return run(&CEnvSettingsDlg::OnDeleteLog);
-        case IDC_HELP:
-            return run(&CEnvSettingsDlg::OnHelp);
-        case ui::IDCANCEL:
-            return run(&CEnvSettingsDlg::OnCancel);
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
-    }
 }

@@ -3,16 +3,21 @@
 #pragma once
 
 #include "core/AppSettings.h"
+#include "core/ControlIds.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
 
 class CEnvSettingsDlg : public ui::Dialog {
   public:
     static constexpr int kScreen = 4;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
     static constexpr int IDC_DELETE_LOG = 1155;
-    static constexpr int IDC_SAVE = 1022;
+    static constexpr int IDC_SAVE = ids::IDC_SAVE;
     static constexpr int IDC_CARD_READER = 1038;
-    static constexpr int IDC_LOGIN_USER = 1294;
+    static constexpr int IDC_LOGIN_USER = ids::IDC_LOGIN_USER;
     static constexpr int IDC_CMD2 = 1034;
     static constexpr int IDC_CMD1 = 1033;
     static constexpr int IDC_LOG = 1035;
@@ -25,7 +30,6 @@ class CEnvSettingsDlg : public ui::Dialog {
     bool OnInitDialog() override;
     void OnOK() override {}  // Enter in a field never closes the screen
     void OnCancel() override;
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     void OnSave();
     void OnDeleteLog();
@@ -38,6 +42,12 @@ class CEnvSettingsDlg : public ui::Dialog {
     void OnChange();
     int CollectSettings(AppSettings& copy);
 
+    ui::Bound<ui::ComboBox> form_{*this, IDC_COMM_FORM};
+    ui::Bound<ui::ComboBox> port_{*this, IDC_PORT};
+    ui::Bound<ui::ComboBox> log_{*this, IDC_LOG};
+    ui::Bound<ui::ComboBox> reader_{*this, IDC_CARD_READER};
+    ui::Bound<ui::Edit> cmd1_{*this, IDC_CMD1};
+    ui::Bound<ui::Edit> cmd2_{*this, IDC_CMD2};
+    ui::Bound<ui::Label> cmdNote_{*this, IDC_CMD_NOTE};
     bool changed_ = false;
-    bool filled_ = false;
 };

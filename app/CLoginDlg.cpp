@@ -1,8 +1,6 @@
 #include "app/CLoginDlg.h"
 
 #include "app/CUserTable.h"
-#include "app/DlgItem.h"
-#include "app/FunctionKeys.h"
 #include "core/AppState.h"
 #include "core/HelpPage.h"
 #include "core/OperationLog.h"
@@ -45,14 +43,15 @@ constexpr const char* kLocal = "ローカル";
 
 CLoginDlg::CLoginDlg(ui::Window* parent) : ui::Dialog(LoginTemplate(), parent) {
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL}, {ui::Key::F1, ui::IDOK}, {ui::Key::F12, IDC_HELP}});
 }
 
 bool CLoginDlg::OnInitDialog() {
     SetWindowText(text::StrPrintf("%02d:ログイン", kScreen));
     m_bCancelled = 0;
-    DlgItem<ui::Edit>(*this, IDC_USER_ID).SetLimitText(static_cast<int>(USER_REC::kNameBytes));
-    DlgItem<ui::Edit>(*this, IDC_PASSWORD).SetLimitText(static_cast<int>(USER_REC::kPassBytes));
-    auto& form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM);
+    userId_->SetLimitText(static_cast<int>(USER_REC::kNameBytes));
+    password_->SetLimitText(static_cast<int>(USER_REC::kPassBytes));
+    auto& form = *form_;
     form.AddString(kRemote);
     form.AddString(kLocal);
     form.SetCurSel(Settings.CommMode == 0 ? 0 : 1);
@@ -120,7 +119,7 @@ void CLoginDlg::OnOK() {
         return;
     }
     CurrentUser = user;
-    const int form = DlgItem<ui::ComboBox>(*this, IDC_COMM_FORM).GetCurSel();
+    const int form = form_->GetCurSel();
     Settings.CommMode = static_cast<std::int16_t>(form);
     if (CurrentTerminal.TERM_ID.empty()) {
         Settings.PcMode = 0;
@@ -144,11 +143,6 @@ void CLoginDlg::OnHelp() {
 }
 
 bool CLoginDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
-                                 {ui::Key::F1, [this] { OnOK(); }},
-                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
-        return true;
-    }
     if (message.key != ui::Key::Enter) {
         return ui::Dialog::PreTranslateMessage(message);
     }

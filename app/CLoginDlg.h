@@ -2,8 +2,12 @@
 // makes that user the logged-in user and sets the connection form.
 #pragma once
 
+#include "core/ControlIds.h"
 #include "core/UserRec.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
 
 class CLoginDlg : public ui::Dialog {
   public:
@@ -11,7 +15,7 @@ class CLoginDlg : public ui::Dialog {
     static constexpr int IDC_USER_ID = 1002;
     static constexpr int IDC_PASSWORD = 1003;
     static constexpr int IDC_COMM_FORM = 1004;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
 
     explicit CLoginDlg(ui::Window* parent = nullptr);
 
@@ -19,6 +23,7 @@ class CLoginDlg : public ui::Dialog {
     void OnOK() override;
     void OnCancel() override;
     void OnHelp();
+    // Enter walks the three fields in a ring (the keys of the table run in the dialog's own step).
     bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     // 1 accepted with `out` filled; 0 refused after a message.
@@ -28,4 +33,8 @@ class CLoginDlg : public ui::Dialog {
 
   private:
     int CheckAdministrator(const std::string& password, USER_REC& out);
+
+    ui::Bound<ui::Edit> userId_{*this, IDC_USER_ID};
+    ui::Bound<ui::Edit> password_{*this, IDC_PASSWORD};
+    ui::Bound<ui::ComboBox> form_{*this, IDC_COMM_FORM};
 };

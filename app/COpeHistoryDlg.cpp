@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "app/DlgItem.h"
-#include "app/FunctionKeys.h"
 #include "app/OpeLogReader.h"
 #include "core/AppState.h"
 #include "core/HelpPage.h"
@@ -50,6 +48,7 @@ ui::DialogTemplate OpeHistoryTemplate() {
 
 COpeHistoryDlg::COpeHistoryDlg(ui::Window* parent) : ui::Dialog(OpeHistoryTemplate(), parent) {
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL}, {ui::Key::F12, IDC_HELP}});
 }
 
 bool COpeHistoryDlg::OnInitDialog() {
@@ -61,7 +60,7 @@ bool COpeHistoryDlg::OnInitDialog() {
 }
 
 void COpeHistoryDlg::SetupGrid() {
-    auto& grid = DlgItem<ui::CSpreadSheet>(*this, IDC_GRID);
+    auto& grid = *grid_;
     grid.SetColumnCount(static_cast<int>(kColumns.size()));
     grid.SetRowCount(0);
     grid.SetSelectMode(ui::CSpreadSheet::SelectMode::SingleRow);
@@ -76,7 +75,7 @@ void COpeHistoryDlg::SetupGrid() {
 }
 
 void COpeHistoryDlg::LoadLog() {
-    auto& grid = DlgItem<ui::CSpreadSheet>(*this, IDC_GRID);
+    auto& grid = *grid_;
     const std::vector<OpeLogRow> rows = OpeLogReader::ReadNewestFirst();
     grid.SetRowCount(static_cast<int>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -89,10 +88,4 @@ void COpeHistoryDlg::LoadLog() {
 
 void COpeHistoryDlg::OnHelp() {
     OpenHelpPage(this, kScreen);
-}
-
-bool COpeHistoryDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    return RunFunctionKey(
-               message, {{ui::Key::Escape, [this] { OnCancel(); }}, {ui::Key::F12, [this] { OnHelp(); }}}) ||
-           ui::Dialog::PreTranslateMessage(message);
 }

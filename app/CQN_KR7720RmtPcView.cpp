@@ -8,7 +8,6 @@
 #include "app/CLoginDlg.h"
 #include "app/COpeHistoryDlg.h"
 #include "app/CUserRegDlg.h"
-#include "app/DlgItem.h"
 #include "backup/CBackupRestoreDlg.h"
 #include "core/AppState.h"
 #include "core/TimeStamp.h"
@@ -85,13 +84,19 @@ CQN_KR7720RmtPcView::CQN_KR7720RmtPcView() : ui::Dialog(FormTemplate()) {
     MapCommand(IDC_F6, ui::Notify::Clicked, [this] { OnAbout(); });
     MapCommand(IDC_F7, ui::Notify::Clicked, [this] { OnLogin(); });
     MapCommand(IDC_EXIT, ui::Notify::Clicked, [this] { OnExitButton(); });
+    // F1 to F7 press their button only while it is enabled; ESC ends the program.
+    ui::KeyTable keys{{ui::Key::Escape, IDC_EXIT}};
+    for (std::size_t i = 0; i < kFunctions.size(); ++i) {
+        keys.push_back({static_cast<ui::Key>(static_cast<int>(ui::Key::F1) + static_cast<int>(i)),
+                        kFunctions[i].id, ui::key_flag::IfEnabled | ui::key_flag::Swallow});
+    }
+    SetKeys(std::move(keys));
 }
 
 bool CQN_KR7720RmtPcView::OnInitDialog() {
     SetDlgItemText(IDC_LOGIN_USER, CurrentUser.USER_NAME);
-    auto& mode = DlgItem<ui::Label>(*this, IDC_MODE);
-    mode.SetFont(ui::FontDesc{"ＭＳ ゴシック", 11, 24, true});
-    mode.SetTextColor(ui::Bgr(0, 0, 255));
+    mode_->SetFont(ui::FontDesc{"ＭＳ ゴシック", 11, 24, true});
+    mode_->SetTextColor(ui::Bgr(0, 0, 255));
     ShowModeLabel();
     SetDlgItemText(IDC_CLOCK, FormatTime("%Y/%m/%d %H:%M", LocalNow()));
     blink_ = false;
@@ -137,22 +142,6 @@ void CQN_KR7720RmtPcView::UpdateFrameTitle() {
         title += text::StrPrintf(" (%s)", TerminalModeName(Settings.PcMode));
     }
     frame->SetWindowText(title);
-}
-
-bool CQN_KR7720RmtPcView::PreTranslateMessage(const ui::KeyMessage& message) {
-    if (message.key == ui::Key::Escape) {
-        OnExitButton();
-        return true;
-    }
-    if (message.key >= ui::Key::F1 && message.key <= ui::Key::F7) {
-        const int index = static_cast<int>(message.key) - static_cast<int>(ui::Key::F1);
-        const int id = kFunctions[static_cast<std::size_t>(index)].id;
-        if (GetDlgItem(id) != nullptr && GetDlgItem(id)->IsWindowEnabled()) {
-            OnCommand(id, ui::Notify::Clicked);
-        }
-        return true;
-    }
-    return ui::Dialog::PreTranslateMessage(message);
 }
 
 void CQN_KR7720RmtPcView::OnExitButton() {

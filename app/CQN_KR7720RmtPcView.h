@@ -2,12 +2,15 @@
 // whose colon blinks. Each function opens its screen as a modal dialog.
 #pragma once
 
+#include "core/ControlIds.h"
+#include "platform/ui/Bound.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
 
 class CQN_KR7720RmtPcView : public ui::Dialog {
   public:
     static constexpr int IDC_MODE = 1006;
-    static constexpr int IDC_LOGIN_USER = 1075;
+    static constexpr int IDC_LOGIN_USER = ids::IDC_MENU_USER;
     static constexpr int IDC_CLOCK = 1019;
     static constexpr int IDC_F1 = 1008;
     static constexpr int IDC_F2 = 1009;
@@ -27,7 +30,6 @@ class CQN_KR7720RmtPcView : public ui::Dialog {
     void OnOK() override {}
     void OnCancel() override {}
     void OnTimer(unsigned id) override;
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     // The main window's caption by the title rule.
     static void UpdateFrameTitle();
@@ -46,5 +48,6 @@ class CQN_KR7720RmtPcView : public ui::Dialog {
     void EnableByAuthority();
     void ShowClock();
 
+    ui::Bound<ui::Label> mode_{*this, IDC_MODE};
     bool blink_ = false;
 };

@@ -1,7 +1,5 @@
 #include "app/CUserRegDlg.h"
 
-#include "app/DlgItem.h"
-#include "app/FunctionKeys.h"
 #include "core/AppState.h"
 #include "core/ConfirmSaveChanges.h"
 #include "core/HelpPage.h"
@@ -10,6 +8,7 @@
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -55,6 +54,13 @@ ui::DialogTemplate UserRegTemplate() {
 }  // namespace
 
 CUserRegDlg::CUserRegDlg(ui::Window* parent) : ui::Dialog(UserRegTemplate(), parent) {
+    using namespace ui::key_flag;
+    // F2 to F4 act only while their button is enabled.
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL},
+             {ui::Key::F2, IDC_SAVE, IfEnabled | Swallow},
+             {ui::Key::F3, IDC_NEW, IfEnabled | Swallow},
+             {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
+             {ui::Key::F12, IDC_HELP}});
     MapCommand(IDC_SAVE, ui::Notify::Clicked, [this] { OnSave(); });
     MapCommand(IDC_NEW, ui::Notify::Clicked, [this] { OnNew(); });
     MapCommand(IDC_DELETE, ui::Notify::Clicked, [this] { OnDelete(); });
@@ -63,18 +69,20 @@ CUserRegDlg::CUserRegDlg(ui::Window* parent) : ui::Dialog(UserRegTemplate(), par
         MapCommand(id, ui::Notify::Change, [this] { OnChange(); });
     }
     MapCommand(IDC_AUTHORITY, ui::Notify::SelChange, [this] { OnChange(); });
+    MapGridEvent(IDC_GRID, ui::GridEvent::RowChanged,
+                 [this](ui::GridEventArgs& e) { OnGridRowChange(e.row, e.newRow, e.cancel); });
 }
 
 bool CUserRegDlg::OnInitDialog() {
     SetWindowText(text::StrPrintf("%02d:ユーザ登録", kScreen));
     SetDlgItemText(IDC_LOGIN_USER, CurrentUser.USER_NAME);
-    m_bReady = 0;
     m_bModified = 0;
     m_bNewMode = 0;
-    DlgItem<ui::Edit>(*this, IDC_NAME).SetLimitText(static_cast<int>(USER_REC::kNameBytes));
-    DlgItem<ui::Edit>(*this, IDC_PASSWORD).SetLimitText(static_cast<int>(USER_REC::kPassBytes));
-    DlgItem<ui::Edit>(*this, IDC_CONFIRM).SetLimitText(static_cast<int>(USER_REC::kPassBytes));
-    auto& authority = DlgItem<ui::ComboBox>(*this, IDC_AUTHORITY);
+    const ui::FillGuard fill(*this);
+    m_name->SetLimitText(static_cast<int>(USER_REC::kNameBytes));
+    m_password->SetLimitText(static_cast<int>(USER_REC::kPassBytes));
+    m_confirm->SetLimitText(static_cast<int>(USER_REC::kPassBytes));
+    auto& authority = *m_authority;
     authority.InsertString(0, kViewOnly);
     authority.InsertString(1, kMayRegister);
     SetupGrid();
@@ -84,13 +92,12 @@ bool CUserRegDlg::OnInitDialog() {
     }
     EnableDlgItem(IDC_NAME, false);
     EnableDlgItem(IDC_SAVE, false);
-    m_bReady = 1;
     GotoDlgCtrl(ui::IDCANCEL);
     return false;
 }
 
 void CUserRegDlg::SetupGrid() {
-    auto& grid = DlgItem<ui::CSpreadSheet>(*this, IDC_GRID);
+    auto& grid = *m_grid;
     grid.SetColumnCount(2);
     grid.SetRowCount(static_cast<int>(kUserListCapacity));
     grid.SetSelectMode(ui::CSpreadSheet::SelectMode::SingleRow);
@@ -102,15 +109,14 @@ void CUserRegDlg::SetupGrid() {
     grid.SetCellText(2, 0, "権限");
     grid.SetColumnWidth(1, 33);
     grid.SetColumnWidth(2, 10);
-    grid.OnRowChanged([this](int row, int newRow, bool& keep) { OnGridRowChange(row, newRow, keep); });
 }
 
 int CUserRegDlg::ActiveRow() const {
-    return DlgItem<ui::CSpreadSheet>(*this, IDC_GRID).GetActiveRow();
+    return m_grid->GetActiveRow();
 }
 
 int CUserRegDlg::RowCount() const {
-    return DlgItem<ui::CSpreadSheet>(*this, IDC_GRID).GetRowCount();
+    return m_grid->GetRowCount();
 }
 
 void CUserRegDlg::EnableButtons(bool save, bool add, bool remove) {
@@ -120,16 +126,14 @@ void CUserRegDlg::EnableButtons(bool save, bool add, bool remove) {
 }
 
 void CUserRegDlg::ShowEntry(int row) {
-    const int ready = m_bReady;
-    m_bReady = 0;
+    const ui::FillGuard fill(*this);
     const bool inList = row >= 1 && row <= static_cast<int>(kUserListCapacity);
     const USER_REC entry = inList ? UserList[static_cast<std::size_t>(row - 1)] : USER_REC{};
     SetDlgItemText(IDC_NAME, entry.USER_NAME);
     // The stored password is a hash: nothing of it is shown.
     SetDlgItemText(IDC_PASSWORD, "");
     SetDlgItemText(IDC_CONFIRM, "");
-    DlgItem<ui::ComboBox>(*this, IDC_AUTHORITY).SetCurSel(entry.USER_KENGEN);
-    m_bReady = ready;
+    m_authority->SetCurSel(entry.USER_KENGEN);
 }
 
 void CUserRegDlg::LoadUserList(const std::string& selectName) {
@@ -142,7 +146,7 @@ void CUserRegDlg::LoadUserList(const std::string& selectName) {
         EndDialog(ui::IDCANCEL);
         return;
     }
-    auto& grid = DlgItem<ui::CSpreadSheet>(*this, IDC_GRID);
+    auto& grid = *m_grid;
     grid.SetRowCount(n);
     for (int i = 1; i <= n; ++i) {
         const USER_REC& u = UserList[static_cast<std::size_t>(i - 1)];
@@ -157,10 +161,8 @@ void CUserRegDlg::LoadUserList(const std::string& selectName) {
         grid.SetActiveCell(1, selected);
         ShowEntry(selected);
     } else {
-        const int ready = m_bReady;
-        m_bReady = 0;
-        DlgItem<ui::ComboBox>(*this, IDC_AUTHORITY).SetCurSel(kMayRegisterIndex);
-        m_bReady = ready;
+        const ui::FillGuard fill(*this);
+        m_authority->SetCurSel(kMayRegisterIndex);
     }
     // Without any listed account the first one is always saved as one that may register.
     for (const int id : {IDC_DELETE, IDC_PASSWORD, IDC_CONFIRM, IDC_AUTHORITY}) {
@@ -169,9 +171,6 @@ void CUserRegDlg::LoadUserList(const std::string& selectName) {
 }
 
 void CUserRegDlg::OnChange() {
-    if (m_bReady != 1) {
-        return;
-    }
     EnableButtons(true, false, false);
     m_bModified = 1;
 }
@@ -226,7 +225,7 @@ int CUserRegDlg::CollectUser(USER_REC& out) {
     }
     out.USER_NAME = name;
     out.USER_PASS = PasswordHash::Make(password);
-    out.USER_KENGEN = static_cast<std::uint16_t>(DlgItem<ui::ComboBox>(*this, IDC_AUTHORITY).GetCurSel());
+    out.USER_KENGEN = static_cast<std::uint16_t>(m_authority->GetCurSel());
     out.USER_DSPFLG = 1;
     return 1;
 }
@@ -262,12 +261,13 @@ void CUserRegDlg::OnSave() {
     if (SaveUser(1) != 1) {
         return;
     }
-    m_bReady = 0;
-    EnableDlgItem(IDC_NAME, false);
-    EnableButtons(false, true, true);
-    EnableDlgItem(IDC_AUTHORITY, true);
-    m_bModified = 0;
-    m_bReady = 1;
+    {
+        const ui::FillGuard fill(*this);
+        EnableDlgItem(IDC_NAME, false);
+        EnableButtons(false, true, true);
+        EnableDlgItem(IDC_AUTHORITY, true);
+        m_bModified = 0;
+    }
     m_bNewMode = 0;
 }
 
@@ -282,24 +282,23 @@ void CUserRegDlg::OnNew() {
             return;
         }
         if (answer == ui::IDNO) {
-            m_bReady = 0;
+            const ui::FillGuard fill(*this);
             ShowEntry(active);
             EnableButtons(false, true, true);
             m_bModified = 0;
-            m_bReady = 1;
         }
     }
-    m_bReady = 0;
-    EnableDlgItem(IDC_PASSWORD, true);
-    EnableDlgItem(IDC_CONFIRM, true);
-    SetDlgItemText(IDC_NAME, "");
-    SetDlgItemText(IDC_PASSWORD, "");
-    EnableDlgItem(IDC_NAME, true);
-    EnableButtons(true, false, false);
-    DlgItem<ui::ComboBox>(*this, IDC_AUTHORITY)
-        .SetCurSel(UserList[0].USER_NAME.empty() ? kMayRegisterIndex : 0);
-    m_bModified = 0;
-    m_bReady = 1;
+    {
+        const ui::FillGuard fill(*this);
+        EnableDlgItem(IDC_PASSWORD, true);
+        EnableDlgItem(IDC_CONFIRM, true);
+        SetDlgItemText(IDC_NAME, "");
+        SetDlgItemText(IDC_PASSWORD, "");
+        EnableDlgItem(IDC_NAME, true);
+        EnableButtons(true, false, false);
+        m_authority->SetCurSel(UserList[0].USER_NAME.empty() ? kMayRegisterIndex : 0);
+        m_bModified = 0;
+    }
     GotoDlgCtrl(IDC_NAME);
     m_bNewMode = 1;
 }
@@ -337,11 +336,10 @@ void CUserRegDlg::OnDelete() {
         ui::MessageBox(this, "ユーザ情報テーブルの削除に失敗しました。", "削除",
                        ui::mb::Ok | ui::mb::IconError);
     } else {
-        m_bReady = 0;
+        const ui::FillGuard fill(*this);
         EnableButtons(false, true, true);
         LoadUserList(target.USER_NAME);
         m_bModified = 0;
-        m_bReady = 1;
         m_opeLog.Result = OpeResultOk;
     }
     WriteOperationLog(&m_opeLog);
@@ -359,31 +357,4 @@ void CUserRegDlg::OnCancel() {
 
 void CUserRegDlg::OnHelp() {
     OpenHelpPage(this, kScreen);
-}
-
-bool CUserRegDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    // F2 to F4 act only while their button is enabled.
-    const auto runIfEnabled = [this](int id) {
-        if (GetDlgItem(id) != nullptr && GetDlgItem(id)->IsWindowEnabled()) {
-            OnCommand(id, ui::Notify::Clicked);
-        }
-    };
-    if (RunFunctionKey(message, {{ui::Key::Escape, [this] { OnCancel(); }},
-                                 {ui::Key::F2, [&] { runIfEnabled(IDC_SAVE); }},
-                                 {ui::Key::F3, [&] { runIfEnabled(IDC_NEW); }},
-                                 {ui::Key::F4, [&] { runIfEnabled(IDC_DELETE); }},
-                                 {ui::Key::F12, [this] { OnHelp(); }}})) {
-        return true;
-    }
-    switch (message.key == ui::Key::Enter ? message.focusId : 0) {
-        case IDC_SAVE:
-        case IDC_NEW:
-        case IDC_DELETE:
-        case IDC_HELP:
-        case ui::IDCANCEL:
-            OnCommand(message.focusId, ui::Notify::Clicked);
-            return true;
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
-    }
 }

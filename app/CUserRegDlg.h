@@ -5,21 +5,26 @@
 #include <string>
 
 #include "app/CUserTable.h"
+#include "core/ControlIds.h"
 #include "core/OperationLog.h"
 #include "core/UserRec.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
 
 class CUserRegDlg : public ui::Dialog {
   public:
     static constexpr int kScreen = 5;
-    static constexpr int IDC_NEW = 1023;
-    static constexpr int IDC_LOGIN_USER = 1075;
-    static constexpr int IDC_DELETE = 1024;
+    static constexpr int IDC_NEW = ids::IDC_NEW;
+    static constexpr int IDC_LOGIN_USER = ids::IDC_MENU_USER;
+    static constexpr int IDC_DELETE = ids::IDC_DELETE;
     static constexpr int IDC_CONFIRM = 1028;
     static constexpr int IDC_PASSWORD = 1027;
     static constexpr int IDC_NAME = 1026;
-    static constexpr int IDC_SAVE = 1022;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_SAVE = ids::IDC_SAVE;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
     static constexpr int IDC_AUTHORITY = 1030;
     static constexpr int IDC_GRID = 1176;
 
@@ -28,7 +33,6 @@ class CUserRegDlg : public ui::Dialog {
     bool OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override;
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     void OnSave();
     void OnNew();
@@ -51,7 +55,11 @@ class CUserRegDlg : public ui::Dialog {
     int ActiveRow() const;
     int RowCount() const;
 
-    int m_bReady = 0;
+    ui::Bound<ui::Edit> m_name{*this, IDC_NAME};
+    ui::Bound<ui::Edit> m_password{*this, IDC_PASSWORD};
+    ui::Bound<ui::Edit> m_confirm{*this, IDC_CONFIRM};
+    ui::Bound<ui::ComboBox> m_authority{*this, IDC_AUTHORITY};
+    ui::Bound<ui::CSpreadSheet> m_grid{*this, IDC_GRID};
     int m_bModified = 0;
     int m_bNewMode = 0;
     CUserTable m_userTable;

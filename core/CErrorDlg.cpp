@@ -33,8 +33,6 @@ void CErrorDlg::OnShowWindow(bool show) {
     }
     SetDlgItemText(IDC_MESSAGE, m_strMessage);
     SetDlgItemText(IDC_DETAIL, "詳細：" + m_strDetail);
-    if (auto* detail = dynamic_cast<ui::Label*>(GetDlgItem(IDC_DETAIL)); detail != nullptr) {
-        detail->SetTextColor(ui::Bgr(255, 0, 0));
-        detail->SetTransparent(true);
-    }
+    detail_->SetTextColor(ui::Bgr(255, 0, 0));
+    detail_->SetTransparent(true);
 }

@@ -2,7 +2,9 @@
 // red "詳細：" and why (the session's result in words). Built on the caller's stack, filled, run modally.
 #pragma once
 
+#include "platform/ui/Bound.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
 
 #include <string>
 
@@ -19,4 +21,7 @@ class CErrorDlg : public ui::Dialog {
     std::string m_strDetail;
 
     void OnShowWindow(bool show) override;
+
+  private:
+    ui::Bound<ui::Label> detail_{*this, IDC_DETAIL};
 };

@@ -2,7 +2,32 @@
 
 #include "platform/ui/ProgressBar.h"
 
+#include <string>
+#include <vector>
+
 namespace {
+
+// The scale "00 10 … 100" over the progress bar: one label per tick, centred over it (the first and the last
+// flush with the bar's ends), so no text wraps or runs under the bar whatever the font's width.
+void AddProgressScale(std::vector<ui::ControlTemplate>& controls) {
+    constexpr int kLeft = 15;
+    constexpr int kWidth = 270;
+    constexpr int kLabel = 16;
+    for (int tick = 0; tick <= 10; ++tick) {
+        const int centre = kLeft + kWidth * tick / 10;
+        int x = centre - kLabel / 2;
+        unsigned align = ui::style::Center;
+        if (tick == 0) {
+            x = kLeft;
+            align = 0;
+        } else if (tick == 10) {
+            x = kLeft + kWidth - kLabel;
+            align = ui::style::Right;
+        }
+        controls.push_back({-1, ui::ControlKind::Label, tick == 0 ? "00" : std::to_string(tick * 10), x, 127,
+                            kLabel, 10, align | ui::style::CenterV});
+    }
+}
 
 ui::DialogTemplate CommStatusTemplate() {
     using ui::ControlKind;
@@ -28,21 +53,23 @@ ui::DialogTemplate CommStatusTemplate() {
         {kCtlOperation, ControlKind::Label, "", 70, 82, 215, 12, st::CenterV | st::Sunken},
         {kCtlProgress1, ControlKind::Label, "", 15, 98, 270, 12, st::CenterV},
         {kCtlProgress2, ControlKind::Label, "", 15, 112, 270, 12, st::CenterV},
-        {-1, ControlKind::Label,
-         "00       10       20       30       40       50       60       70       80       90       100", 15,
-         128, 270, 10, 0},
         {kCtlProgressBar, ControlKind::ProgressBar, "", 15, 140, 270, 14, 0},
         {-1, ControlKind::GroupBox, "", 7, 162, 286, 4, st::Hidden},
         {kCtlConnectConfirm, ControlKind::Button, "F1:接続確認", 80, 170, 70, 16, st::Disabled},
         {ui::IDCANCEL, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 160, 170, 70, 16, 0},
         {ui::IDOK, ControlKind::Button, "Button1", 0, 0, 1, 1, st::Default | st::Hidden},
     };
+    AddProgressScale(t.controls);
     return t;
 }
 
 }  // namespace
 
 CCommStatusDlg::CCommStatusDlg() : ui::Dialog(CommStatusTemplate()) {
+    // ESC and F1 act only while their button is enabled; both are consumed either way.
+    using namespace ui::key_flag;
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL, IfEnabled | Swallow},
+             {ui::Key::F1, kCtlConnectConfirm, IfEnabled | Swallow}});
     MapCommand(kCtlConnectConfirm, ui::Notify::Clicked, [this] { OnConnectConfirm(); });
 }
 
@@ -113,34 +140,6 @@ void CCommStatusDlg::OnCancel() {
 
 void CCommStatusDlg::OnConnectConfirm() {
     CommSession::OnConnectConfirm();
-}
-
-bool CCommStatusDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    switch (message.key) {
-        case ui::Key::Enter:
-            if (message.focusId == kCtlConnectConfirm) {
-                OnConnectConfirm();
-                return true;
-            }
-            if (message.focusId == ui::IDCANCEL) {
-                OnCancel();
-                return true;
-            }
-            break;
-        case ui::Key::Escape:
-            if (IsCancelEnabled()) {
-                OnCancel();
-            }
-            return true;
-        case ui::Key::F1:
-            if (IsConnectConfirmEnabled()) {
-                OnConnectConfirm();
-            }
-            return true;
-        default:
-            break;
-    }
-    return ui::Dialog::PreTranslateMessage(message);
 }
 
 void CCommStatusDlg::ShowText(int controlId, const std::string& text) {

@@ -27,7 +27,6 @@ class CCommStatusDlg : public ui::Dialog, public CommSession {
     void OnOK() override {}
     void OnCancel() override;
     void OnConnectConfirm();
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
   protected:
     void ShowText(int controlId, const std::string& text) override;

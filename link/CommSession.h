@@ -3,6 +3,7 @@
 // it on its window timer and shows what the view hooks below report; tests drive it tick by tick.
 #pragma once
 
+#include "core/ControlIds.h"
 #include "link/CommJob.h"
 #include "link/LinkFrame.h"
 #include "platform/ftp/FtpClient.h"
@@ -16,8 +17,8 @@
 // Controls of the session window that the state machine writes.
 enum CommStatusControl : int {
     kCtlConnectConfirm = 1081,
-    kCtlDisplayId = 1295,
-    kCtlTermName = 1296,
+    kCtlDisplayId = ids::IDC_TERM_ID,
+    kCtlTermName = ids::IDC_TERM_NAME,
     kCtlDialNumber = 1297,
     kCtlDialLabel = 1288,
     kCtlCommForm = 1298,
