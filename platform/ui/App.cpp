@@ -40,15 +40,19 @@ App* App::Instance() {
 }
 
 int App::Run() {
-    if (InitInstance())
+    if (InitInstance()) {
+        inLoop_ = true;
         exitCode_ = QApplication::exec();
+        inLoop_ = false;
+    }
     return ExitInstance();
 }
 
 void App::PostQuitMessage(int exitCode) {
     if (instance != nullptr)
         instance->exitCode_ = exitCode;
-    QCoreApplication::exit(exitCode);
+    if (instance != nullptr && instance->inLoop_)
+        QCoreApplication::exit(exitCode);
 }
 
 void App::PumpWaitingMessages() {

@@ -33,6 +33,8 @@ class App {
     const std::string& Title() const { return title_; }
 
     // Ends the event loop with the given code (from any window handler).
+    // Ends the program's message loop (Run) with the code. Outside that loop (start-up, tests) only the code
+    // is kept: ending Qt's loops there would end every modal loop that runs after it at once.
     static void PostQuitMessage(int exitCode);
     // Handles the messages waiting now (the long loops of some screens do this between steps) and returns.
     static void PumpWaitingMessages();
@@ -44,6 +46,7 @@ class App {
     Window* mainWindow_ = nullptr;
     std::string title_;
     int exitCode_ = 0;
+    bool inLoop_ = false;
     bool translationsLoaded_ = false;
 };
 

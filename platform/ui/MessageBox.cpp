@@ -2,6 +2,7 @@
 
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/UiThreadCalls.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -124,9 +125,7 @@ int MessageBox(const Window* owner, std::string_view text, std::string_view capt
         return ShowOnUiThread(ownerHandle, t, c, type);
     // A worker's box: the UI thread shows it, the worker waits for the answer.
     int result = IDCANCEL;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { result = ShowOnUiThread(ownerHandle, t, c, type); },
-        Qt::BlockingQueuedConnection);
+    CallOnUiThreadAndWait([&] { result = ShowOnUiThread(ownerHandle, t, c, type); });
     return result;
 }
 

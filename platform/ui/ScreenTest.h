@@ -46,6 +46,17 @@ struct ControlState {
 };
 ControlState ReadControl(const Window& window, int id);
 
+// Texts the operator cannot read whole: a label, button, check box, radio button or frame title wider (or,
+// for a wrapping label, taller) than its control, or a text control that a sibling control covers. Empty when
+// every text of the window shows whole. Describe() makes one line per finding for a test's message.
+struct ClippedText {
+    int id = 0;  // control ID, 0 for a control without one
+    std::string text;
+    std::string problem;
+};
+std::vector<ClippedText> FindClippedText(const Window& window);
+std::string Describe(const std::vector<ClippedText>& clipped);
+
 // Saves a picture of the window as it is drawn now (PNG).
 bool SaveScreenshot(const Window& window, const std::string& path);
 

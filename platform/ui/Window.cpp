@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/UiThreadCalls.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,13 +21,20 @@ namespace {
 
 const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// A posted message; its payload, if any, goes with the event (Qt deletes the events of a target that is
+// deleted, and with them the payloads nobody took).
 class MessageEvent : public QEvent {
   public:
-    MessageEvent(unsigned message, WParam wParam, LParam lParam)
-        : QEvent(kMessageEvent), message(message), wParam(wParam), lParam(lParam) {}
+    MessageEvent(unsigned message, WParam wParam, LParam lParam, std::unique_ptr<Payload> payload = nullptr)
+        : QEvent(kMessageEvent),
+          message(message),
+          wParam(wParam),
+          lParam(lParam),
+          payload(std::move(payload)) {}
     const unsigned message;
     const WParam wParam;
     const LParam lParam;
+    std::unique_ptr<Payload> payload;
 };
 
 std::atomic<WindowHandle> nextHandle{1};
@@ -66,8 +74,12 @@ class Window::Target : public QObject {
     bool event(QEvent* e) override {
         if (e->type() == kMessageEvent) {
             if (owner_ != nullptr) {
-                const auto* m = static_cast<MessageEvent*>(e);
-                owner_->OnMessage(m->message, m->wParam, m->lParam);
+                auto* m = static_cast<MessageEvent*>(e);
+                if (m->payload != nullptr) {
+                    owner_->OnPayloadMessage(m->message, m->wParam, std::move(m->payload));
+                } else {
+                    owner_->OnMessage(m->message, m->wParam, m->lParam);
+                }
             }
             return true;
         }
@@ -399,6 +411,32 @@ bool PostMessage(WindowHandle window, unsigned message, WParam wParam, LParam lP
     return true;
 }
 
+bool PostPayloadMessage(WindowHandle window, unsigned message, WParam wParam,
+                        std::unique_ptr<Payload> payload) {
+    const std::lock_guard lock(handleMutex);
+    const auto it = handleTargets.find(window);
+    if (it == handleTargets.end())
+        return false;  // the payload goes here
+    QCoreApplication::postEvent(it->second, new MessageEvent(message, wParam, 0, std::move(payload)));
+    return true;
+}
+
+bool Window::PostMessage(unsigned message, WParam wParam, std::unique_ptr<Payload> payload) const {
+    return PostPayloadMessage(handle_, message, wParam, std::move(payload));
+}
+
+void Window::OnPayloadMessage(unsigned message, WParam wParam, std::unique_ptr<Payload> payload) {
+    const auto it = payloadMap_.find(message);
+    if (it == payloadMap_.end())
+        return;
+    const PayloadHandler handler = it->second;
+    handler(wParam, std::move(payload));
+}
+
+void Window::MapPayload(unsigned message, PayloadHandler handler) {
+    payloadMap_[message] = std::move(handler);
+}
+
 LResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam) {
     {
         const std::lock_guard lock(handleMutex);
@@ -412,12 +450,8 @@ LResult SendMessage(WindowHandle window, unsigned message, WParam wParam, LParam
         Window* w = Window::FromHandle(window);
         return w == nullptr ? LResult{0} : w->OnMessage(message, wParam, lParam);
     };
-    QCoreApplication* const app = QCoreApplication::instance();
-    if (app == nullptr || QThread::currentThread() == app->thread())
-        return call();
     LResult result = 0;
-    QMetaObject::invokeMethod(
-        app, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+    CallOnUiThreadAndWait([&result, &call] { result = call(); });
     return result;
 }
 

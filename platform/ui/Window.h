@@ -5,6 +5,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/GridEvent.h"
+#include "platform/ui/Payload.h"
 #include "platform/ui/UiTypes.h"
 
 #include <QMetaObject>
@@ -58,6 +59,24 @@ class Window {
     LResult SendMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);
     void MapMessage(unsigned message, MessageHandler handler);
     virtual LResult OnMessage(unsigned message, WParam wParam, LParam lParam);
+
+    // Messages with an owned payload of type T: the handler owns it from then on. A payload of another type,
+    // or for a message nobody mapped, is freed unread. Post with ui::PostMessage(handle, message, wParam,
+    // std::make_unique<T>(...)) from any thread.
+    using PayloadHandler = std::function<void(WParam, std::unique_ptr<Payload>)>;
+    template <class T>
+    void MapPayloadMessage(unsigned message, std::function<void(WParam, std::unique_ptr<T>)> handler) {
+        MapPayload(message, [handler = std::move(handler)](WParam wParam, std::unique_ptr<Payload> payload) {
+            if (auto value = TakePayload<T>(payload))
+                handler(wParam, std::move(value));
+        });
+    }
+    template <class T>
+    bool PostMessage(unsigned message, WParam wParam, std::unique_ptr<T> payload) const {
+        return PostMessage(message, wParam, MakePayload(std::move(payload)));
+    }
+    bool PostMessage(unsigned message, WParam wParam, std::unique_ptr<Payload> payload) const;
+    virtual void OnPayloadMessage(unsigned message, WParam wParam, std::unique_ptr<Payload> payload);
 
     // Timers of this window; setting an ID again restarts it with the new period.
     bool SetTimer(unsigned id, unsigned milliseconds);
@@ -122,6 +141,7 @@ class Window {
     virtual void OnWidgetDestroyed() {}
 
   private:
+    void MapPayload(unsigned message, PayloadHandler handler);
     class Target;
     friend class Target;
     friend class FillGuard;
@@ -133,6 +153,7 @@ class Window {
     WindowHandle handle_ = 0;
     Target* target_ = nullptr;
     std::map<unsigned, MessageHandler> messageMap_;
+    std::map<unsigned, PayloadHandler> payloadMap_;
     std::map<std::pair<int, Notify>, CommandHandler> commandMap_;
     std::map<std::pair<int, GridEvent>, GridHandler> gridMap_;
     int filling_ = 0;
@@ -143,6 +164,13 @@ class Window {
 
 // Posts to a window by its handle from any thread; false when the window no longer exists.
 bool PostMessage(WindowHandle window, unsigned message, WParam wParam = 0, LParam lParam = 0);
+// Posts a message with an owned payload; false (and the payload freed) when the window no longer exists.
+bool PostPayloadMessage(WindowHandle window, unsigned message, WParam wParam,
+                        std::unique_ptr<Payload> payload);
+template <class T>
+bool PostMessage(WindowHandle window, unsigned message, WParam wParam, std::unique_ptr<T> payload) {
+    return PostPayloadMessage(window, message, wParam, MakePayload(std::move(payload)));
+}
 // Sends to a window by its handle; from another thread the caller waits until the UI thread has handled it.
 LResult SendMessage(WindowHandle window, unsigned message, WParam wParam = 0, LParam lParam = 0);
 

@@ -1,5 +1,9 @@
 #include "platform/ui/WorkerThread.h"
 
+#include "platform/ui/UiThreadCalls.h"
+
+#include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
 #include <system_error>
 
@@ -14,6 +18,7 @@ bool WorkerThread::CreateThread() {
     if (thread_.joinable())
         return false;
     accepting_ = true;
+    finished_ = false;
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -29,15 +34,34 @@ bool WorkerThread::PostThreadMessage(unsigned message, WParam wParam, LParam lPa
         const std::lock_guard lock(mutex_);
         if (!accepting_)
             return false;
-        queue_.push_back({message, wParam, lParam});
+        queue_.push_back({message, wParam, lParam, nullptr});
+    }
+    wake_.notify_one();
+    return true;
+}
+
+bool WorkerThread::PostPayload(unsigned message, WParam wParam, std::unique_ptr<Payload> payload) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (!accepting_)
+            return false;
+        queue_.push_back({message, wParam, 0, std::move(payload)});
     }
     wake_.notify_one();
     return true;
 }
 
 int WorkerThread::Join() {
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
-        thread_.join();
+    if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id())
+        return exitCode_;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() == app->thread()) {
+        while (!finished_.load()) {
+            DeliverWaitingCalls();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    thread_.join();
     return exitCode_;
 }
 
@@ -94,14 +118,20 @@ void WorkerThread::Run() {
                 continue;
             }
             if (!queue_.empty()) {
-                const Message m = queue_.front();
+                Message m = std::move(queue_.front());
                 queue_.pop_front();
                 if (m.message == kQuitMessage) {
                     accepting_ = false;
                     break;
                 }
                 lock.unlock();
-                OnThreadMessage(m.message, m.wParam, m.lParam);
+                if (m.payload != nullptr) {
+                    const auto it = payloadHandlers_.find(m.message);
+                    if (it != payloadHandlers_.end())
+                        it->second(m.wParam, std::move(m.payload));
+                } else {
+                    OnThreadMessage(m.message, m.wParam, m.lParam);
+                }
                 continue;
             }
             lock.unlock();
@@ -110,13 +140,16 @@ void WorkerThread::Run() {
             OnTimer(dueTimer);
         }
     }
+    std::deque<Message> dropped;
     {
         const std::lock_guard lock(mutex_);
         accepting_ = false;
-        queue_.clear();
+        dropped.swap(queue_);
     }
+    dropped.clear();  // with the payloads nobody took
     timers_.clear();
     exitCode_ = ExitInstance();
+    finished_ = true;
 }
 
 }  // namespace ui

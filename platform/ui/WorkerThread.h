@@ -3,6 +3,7 @@
 // reaches a window of the UI thread with ui::PostMessage on the window's handle.
 #pragma once
 
+#include "platform/ui/Payload.h"
 #include "platform/ui/UiTypes.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -33,8 +35,16 @@ class WorkerThread {
     bool CreateThread();
     // Any thread; false when the thread has not started or has ended.
     bool PostThreadMessage(unsigned message, WParam wParam = 0, LParam lParam = 0);
+    // With an owned payload: the handler (MapThreadPayload) owns it from then on; a payload not taken — the
+    // thread has ended, the queue is dropped at its end, another type — is freed with its message.
+    template <class T>
+    bool PostThreadMessage(unsigned message, WParam wParam, std::unique_ptr<T> payload) {
+        return PostPayload(message, wParam, MakePayload(std::move(payload)));
+    }
     bool PostQuitMessage() { return PostThreadMessage(kQuitMessage); }
-    // Waits until the thread has ended; its exit code (ExitInstance's result).
+    // Waits until the thread has ended; its exit code (ExitInstance's result). On the UI thread it keeps
+    // delivering what the worker waits for meanwhile (its message boxes, its sent messages), so a worker
+    // that asks the UI thread something just before it ends cannot deadlock the shut-down.
     int Join();
     // Tells the thread to quit and waits for it (nothing when it has ended or never started).
     void StopThread() {
@@ -46,6 +56,14 @@ class WorkerThread {
 
     // Handlers by message number, set before the thread starts.
     void MapThreadMessage(unsigned message, MessageHandler handler);
+    template <class T>
+    void MapThreadPayload(unsigned message, std::function<void(WParam, std::unique_ptr<T>)> handler) {
+        payloadHandlers_[message] = [handler = std::move(handler)](WParam wParam,
+                                                                   std::unique_ptr<Payload> payload) {
+            if (auto value = TakePayload<T>(payload))
+                handler(wParam, std::move(value));
+        };
+    }
 
   protected:
     // These run on the worker thread.
@@ -62,7 +80,9 @@ class WorkerThread {
         unsigned message;
         WParam wParam;
         LParam lParam;
+        std::unique_ptr<Payload> payload;
     };
+    bool PostPayload(unsigned message, WParam wParam, std::unique_ptr<Payload> payload);
     struct Timer {
         std::chrono::milliseconds period;
         std::chrono::steady_clock::time_point due;
@@ -77,6 +97,8 @@ class WorkerThread {
     bool accepting_ = false;
     std::map<unsigned, Timer> timers_;  // worker thread only
     std::map<unsigned, MessageHandler> handlers_;
+    std::map<unsigned, std::function<void(WParam, std::unique_ptr<Payload>)>> payloadHandlers_;
+    std::atomic<bool> finished_{false};
     int exitCode_ = 0;
 };
 

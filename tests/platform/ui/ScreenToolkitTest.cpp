@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -223,6 +224,34 @@ TEST_F(ScreenToolkitTest, StrictDoModalWithoutAHandlerEndsAtOnceNamingTheDialog)
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_NE(reports[0].find("dialog 140 \"10:テスト画面\""), std::string::npos) << reports[0];
     EXPECT_FALSE(screen.IsWindow());
+}
+
+TEST_F(ScreenToolkitTest, FindClippedTextFindsTextsTooWideWrappedOrCovered) {
+    DialogTemplate t;
+    t.cx = 300;
+    t.cy = 120;
+    t.style = dialog_style::Visible;
+    t.controls = {
+        {2000, ControlKind::Label,
+         "00       10       20       30       40       50       60       70       80       100", 7, 5, 200,
+         10, 0},
+        {2001, ControlKind::Label, "送信機と通信中です。しばらくお待ちください。", 7, 20, 40, 10,
+         style::CenterV},
+        {2002, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 7, 35, 18, 14, 0},
+        {2003, ControlKind::Label, "物件ID", 7, 55, 60, 10, style::CenterV},
+        {2004, ControlKind::Label, "内容", 7, 70, 60, 10, style::CenterV},
+        {2005, ControlKind::ProgressBar, "", 30, 72, 100, 10, 0},
+        {2006, ControlKind::CheckBox, "センサ閉塞", 150, 5, 20, 12, 0},
+        {2007, ControlKind::GroupBox, "通信設定", 140, 30, 150, 60, 0},
+        {2008, ControlKind::Label, "接続形態", 150, 45, 60, 10, style::CenterV},
+    };
+    Dialog dlg(t);
+    ASSERT_TRUE(dlg.Create());
+    const std::vector<test::ClippedText> found = test::FindClippedText(dlg);
+    std::set<int> ids;
+    for (const test::ClippedText& c : found)
+        ids.insert(c.id);
+    EXPECT_EQ(ids, (std::set<int>{2000, 2001, 2002, 2004, 2006})) << test::Describe(found);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// Gallery screens that take more than one line to make: a frame with its view, a session window over an
+// owner.
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/Dialog.h"
+
+namespace gallery {
+
+class SampleHost;
+
+// The main window with the main menu, as the program's main window.
+std::unique_ptr<ui::Dialog> MakeMainMenu(SampleHost& host);
+// The session window over the host's owner, showing a time-setting run of a sample terminal at 40 %, without
+// starting a session (nothing is opened); ESC cancels it and the owner destroys it, as in use.
+std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host);
+
+}  // namespace gallery

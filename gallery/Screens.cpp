@@ -1,0 +1,38 @@
+// Every screen of the program, once. To add a screen: one entry below — its picture name, how it is shown,
+// and a `make` that sets its sample data and makes it as its caller does. The gallery command and the
+// every-screen test pick it up from here.
+#include "app/CAboutDlg.h"
+#include "app/CEnvSettingsDlg.h"
+#include "app/CLoginDlg.h"
+#include "app/CMainFrame.h"
+#include "app/COpeHistoryDlg.h"
+#include "app/CUserRegDlg.h"
+#include "core/AppState.h"
+#include "core/CErrorDlg.h"
+#include "gallery/GalleryScreen.h"
+#include "gallery/SampleHost.h"
+#include "gallery/SampleScreens.h"
+
+namespace gallery {
+
+const std::vector<GalleryScreen>& Screens() {
+    static const std::vector<GalleryScreen> screens = {
+        {"00_main_menu", Show::Modeless, MakeMainMenu},
+        {"02_operation_history", Show::Modal, [](SampleHost&) { return std::make_unique<COpeHistoryDlg>(); }},
+        {"04_env_settings", Show::Modal, [](SampleHost&) { return std::make_unique<CEnvSettingsDlg>(); }},
+        {"05_user_registration", Show::Modal, [](SampleHost&) { return std::make_unique<CUserRegDlg>(); }},
+        {"06_about", Show::Modal, [](SampleHost&) { return std::make_unique<CAboutDlg>(); }},
+        {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
+        {"comm_status", Show::Modeless, MakeCommStatus},
+        {"error_box", Show::Modal,
+         [](SampleHost&) {
+             auto box = std::make_unique<CErrorDlg>();
+             box->m_strMessage = "基本データの書込みに失敗しました。";
+             box->m_strDetail = "通信エラー";
+             return box;
+         }},
+    };
+    return screens;
+}
+
+}  // namespace gallery

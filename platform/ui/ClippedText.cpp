@@ -1,0 +1,132 @@
+#include "platform/ui/ScreenTest.h"
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Window.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace ui::test {
+
+namespace {
+
+int IdOf(const QWidget* widget) {
+    const auto* control = dynamic_cast<const Control*>(Window::FromWidget(widget));
+    return control != nullptr ? control->GetDlgCtrlID() : 0;
+}
+
+// The text a widget shows of its own, or empty (a picture, an input field, a list).
+QString ShownText(const QWidget* w) {
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->pixmap().isNull() ? label->text() : QString();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return button->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    return {};
+}
+
+int WidestLine(const QFontMetrics& fm, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// What is wrong with the widget's own text in its own rectangle, or empty.
+std::string TextProblem(const QWidget* w, const QString& text) {
+    const QFontMetrics fm(w->font());
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        QRect room = label->contentsRect();
+        const int margin = label->margin() + std::max(label->indent(), 0);
+        room.adjust(margin, margin, -margin, -margin);
+        if (label->wordWrap()) {
+            const QRect needed =
+                fm.boundingRect(QRect(0, 0, room.width(), 100000),
+                                static_cast<int>(Qt::TextWordWrap | label->alignment()), text);
+            if (needed.height() > room.height())
+                return "wraps to " + std::to_string(needed.height()) + " px in a field " +
+                       std::to_string(room.height()) + " px high";
+            return {};
+        }
+        if (WidestLine(fm, text) > room.width())
+            return "needs " + std::to_string(WidestLine(fm, text)) + " px in a field " +
+                   std::to_string(room.width()) + " px wide";
+        const auto lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+        if (lines * fm.height() > room.height() + 2)
+            return std::to_string(lines) + " lines in a field " + std::to_string(room.height()) + " px high";
+        return {};
+    }
+    int room = w->width();
+    QString shown = text;
+    shown.remove(QLatin1Char('&'));
+    if (qobject_cast<const QPushButton*>(w) != nullptr) {
+        room -= 2 * w->style()->pixelMetric(QStyle::PM_ButtonMargin) / 2 + 4;
+    } else if (qobject_cast<const QCheckBox*>(w) != nullptr ||
+               qobject_cast<const QRadioButton*>(w) != nullptr) {
+        const bool check = qobject_cast<const QCheckBox*>(w) != nullptr;
+        room -=
+            w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth) +
+            w->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing
+                                          : QStyle::PM_RadioButtonLabelSpacing);
+    } else if (qobject_cast<const QGroupBox*>(w) != nullptr) {
+        room -= 16;
+    }
+    if (WidestLine(fm, shown) > room)
+        return "needs " + std::to_string(WidestLine(fm, shown)) + " px of " + std::to_string(room) + " px";
+    return {};
+}
+
+bool Shown(const QWidget* w, const QWidget* root) {
+    return w->isVisibleTo(root) && w->width() > 1 && w->height() > 1;
+}
+
+}  // namespace
+
+std::vector<ClippedText> FindClippedText(const Window& window) {
+    std::vector<ClippedText> found;
+    const QWidget* root = window.Widget();
+    if (root == nullptr)
+        return found;
+    const auto children = root->findChildren<QWidget*>();
+    for (const QWidget* w : children) {
+        const QString text = ShownText(w);
+        if (text.trimmed().isEmpty() || !Shown(w, root))
+            continue;
+        if (std::string problem = TextProblem(w, text); !problem.empty())
+            found.push_back({IdOf(w), text.toStdString(), std::move(problem)});
+        // Siblings over the text: a frame around it is no overlap, anything else hides part of it.
+        for (const QObject* object : w->parentWidget()->children()) {
+            const auto* other = qobject_cast<const QWidget*>(object);
+            if (other == nullptr || other == w || !Shown(other, root) || other->isWindow() ||
+                qobject_cast<const QGroupBox*>(other) != nullptr ||
+                qobject_cast<const QGroupBox*>(w) != nullptr)
+                continue;
+            const QRect overlap = w->geometry().intersected(other->geometry());
+            if (overlap.width() < 2 || overlap.height() < 2)
+                continue;
+            found.push_back({IdOf(w), text.toStdString(),
+                             "overlaps control " + std::to_string(IdOf(other)) + " (" +
+                                 other->metaObject()->className() + " \"" + ShownText(other).toStdString() +
+                                 "\") by " + std::to_string(overlap.width()) + "x" +
+                                 std::to_string(overlap.height()) + " px"});
+        }
+    }
+    return found;
+}
+
+std::string Describe(const std::vector<ClippedText>& clipped) {
+    std::string out;
+    for (const ClippedText& c : clipped)
+        out += "control " + std::to_string(c.id) + " \"" + c.text + "\": " + c.problem + "\n";
+    return out;
+}
+
+}  // namespace ui::test
