@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/text/Text.h"
 
@@ -30,7 +31,7 @@ void Reply(const std::string& line) {
 CardSimulator::CardSimulator(const SimOptions& options)
     : options_(options),
       scale_(options.scale),
-      control_(model_, faults_, journal_, scale_),
+      control_(model_, faults_, journal_, scale_, usb_, options.usb, options.serial),
       assembler_(Scaled(std::max(kFrameGapMs * options.scale, 5.0))),
       log_(options.log) {}
 
@@ -41,11 +42,25 @@ int CardSimulator::Run() {
         return 1;
     }
     log_.Note("reader on " + pty_.SlavePath());
+    if (!options_.usb.empty()) {
+        if (!usb_.Plug(options_.usb, options_.serial, error)) {
+            std::fprintf(stderr, "quilmar-cardsim: %s\n", error.c_str());
+            return 1;
+        }
+        log_.Note("reader on USB " + options_.usb);
+    }
     Reply("READY " + pty_.SlavePath());
     for (;;) {
-        pollfd fds[2] = {{pty_.Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const int n = poll(fds, 2, PollTimeout(Clock::now()));
+        std::vector<pollfd> fds = {{pty_.Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        usb_.AddPollFds(fds);
+        const int n = poll(fds.data(), fds.size(), PollTimeout(Clock::now()));
         const auto now = Clock::now();
+        if (n > 0) {
+            usb_.Serve(fds, 2, [&](int connection, const Bytes& bytes) {
+                const std::string verdict = CheckFrame(bytes);
+                Answer(ReceivedFrame{bytes, verdict.starts_with("ok"), verdict}, now, connection);
+            });
+        }
         if (n > 0 && (fds[0].revents & POLLIN)) {
             ReadFromLibrary(now);
         } else if (n > 0 && (fds[0].revents & POLLHUP)) {
@@ -81,11 +96,11 @@ void CardSimulator::ReadFromLibrary(Clock::time_point now) {
         return;
     }
     for (const ReceivedFrame& frame : assembler_.Feed(buffer, static_cast<std::size_t>(n), now)) {
-        Answer(frame, now);
+        Answer(frame, now, kPty);
     }
 }
 
-void CardSimulator::Answer(const ReceivedFrame& frame, Clock::time_point now) {
+void CardSimulator::Answer(const ReceivedFrame& frame, Clock::time_point now, int target) {
     log_.Frame("RX", frame.bytes, frame.verdict);
     journal_.frames.push_back(text::HexEncode(frame.bytes));
     if (!outgoing_.empty()) {
@@ -114,7 +129,7 @@ void CardSimulator::Answer(const ReceivedFrame& frame, Clock::time_point now) {
     auto at = now;
     for (Chunk& chunk : PlanReply(*reply, fault, scale_)) {
         at += Scaled(chunk.delayMs);
-        outgoing_.push_back({at, std::move(chunk.bytes)});
+        outgoing_.push_back({at, std::move(chunk.bytes), target});
     }
     if (outgoing_.empty()) {
         log_.Note("answer withheld (silence)");
@@ -124,9 +139,14 @@ void CardSimulator::Answer(const ReceivedFrame& frame, Clock::time_point now) {
 void CardSimulator::SendDue(Clock::time_point now) {
     while (!outgoing_.empty() && outgoing_.front().at <= now) {
         const Bytes bytes = std::move(outgoing_.front().bytes);
+        const int target = outgoing_.front().target;
         outgoing_.pop_front();
         log_.Frame("TX", bytes, "");
-        pty_.WriteAll(bytes.data(), bytes.size());
+        if (target == kPty) {
+            pty_.WriteAll(bytes.data(), bytes.size());
+        } else {
+            usb_.Deliver(target, bytes);
+        }
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kHelp =
     "OK commands: felica IDM [PMM [SYSCODE...]] | block IDM SERVICE BLOCK DATA32 | typea UID | remove [ID] | "
     "fault status XX|badxor|truncate N|silence|late MS|split AT MS | fault clear | "
-    "canned HHCC [BODY|silence] | frames | refused | state | scale F | quit";
+    "canned HHCC [BODY|silence] | usb plug|unplug | frames | refused | state | scale F | quit";
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -84,6 +84,9 @@ std::string ControlChannel::Handle(const std::string& line, bool& quit) {
     }
     if (c == "canned") {
         return Canned(w);
+    }
+    if (c == "usb") {
+        return Usb(w);
     }
     if (c == "frames") {
         std::string answer = "OK";
@@ -167,6 +170,25 @@ std::string ControlChannel::Canned(const std::vector<std::string>& w) {
     }
     model_.SetCanned(key[0], key[1], w[2] == "silence" ? std::nullopt : std::optional<Bytes>(body));
     return "OK";
+}
+
+}  // namespace cardsim
+
+namespace cardsim {
+
+std::string ControlChannel::Usb(const std::vector<std::string>& w) {
+    if (usbPath_.empty()) {
+        return "ERR no USB socket (start with --usb PATH)";
+    }
+    if (w.size() == 2 && w[1] == "unplug") {
+        usb_.Unplug();
+        return "OK";
+    }
+    std::string error;
+    if (w.size() == 2 && w[1] == "plug") {
+        return usb_.Plug(usbPath_, serial_, error) ? "OK" : "ERR " + error;
+    }
+    return "ERR usage: usb plug|unplug";
 }
 
 }  // namespace cardsim

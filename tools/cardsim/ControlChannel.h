@@ -8,6 +8,7 @@
 
 #include "tools/cardsim/FaultQueue.h"
 #include "tools/cardsim/ReaderModel.h"
+#include "tools/cardsim/UsbEndpoint.h"
 
 namespace cardsim {
 
@@ -19,8 +20,15 @@ struct Journal {
 
 class ControlChannel {
   public:
-    ControlChannel(ReaderModel& model, FaultQueue& faults, Journal& journal, double& scale)
-        : model_(model), faults_(faults), journal_(journal), scale_(scale) {}
+    ControlChannel(ReaderModel& model, FaultQueue& faults, Journal& journal, double& scale, UsbEndpoint& usb,
+                   std::string usbPath, std::uint32_t serial)
+        : model_(model),
+          faults_(faults),
+          journal_(journal),
+          scale_(scale),
+          usb_(usb),
+          usbPath_(std::move(usbPath)),
+          serial_(serial) {}
 
     // The answer to one command line; `quit` is set by "quit".
     std::string Handle(const std::string& line, bool& quit);
@@ -30,11 +38,15 @@ class ControlChannel {
     std::string SetBlock(const std::vector<std::string>& w);
     std::string PlaceTypeA(const std::vector<std::string>& w);
     std::string Canned(const std::vector<std::string>& w);
+    std::string Usb(const std::vector<std::string>& w);
 
     ReaderModel& model_;
     FaultQueue& faults_;
     Journal& journal_;
     double& scale_;
+    UsbEndpoint& usb_;
+    std::string usbPath_;
+    std::uint32_t serial_;
 };
 
 }  // namespace cardsim

@@ -1,0 +1,201 @@
+#include "platform/usb/DeviceConnection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/os/Clock.h"
+
+namespace usb {
+
+DeviceConnection::~DeviceConnection() {
+    Close();
+}
+
+bool DeviceConnection::Open(const std::string& socketPath) {
+    Close();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    int r;
+    do {
+        r = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void DeviceConnection::Close() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    pending_ = false;
+    hasCompletion_ = false;
+}
+
+std::uint32_t DeviceConnection::Fail(std::uint32_t status) {
+    Close();
+    return status;
+}
+
+bool DeviceConnection::Send(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DeviceConnection::ReadExact(std::uint8_t* into, std::size_t count, int timeoutMs,
+                                 std::uint32_t& failure) {
+    const std::uint32_t start = os::TickCount();
+    std::size_t done = 0;
+    while (done < count) {
+        const std::uint32_t spent = os::TicksElapsed(start, os::TickCount());
+        const int left = timeoutMs - static_cast<int>(spent);
+        if (left <= 0) {
+            failure = Status::kTimeout;
+            return false;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = poll(&p, 1, left);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            failure = ready == 0 ? Status::kTimeout : Status::kDeviceGone;
+            return false;
+        }
+        const ssize_t n = recv(fd_, into + done, count - done, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failure = Status::kDeviceGone;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::uint32_t DeviceConnection::ReadAnswer(std::uint32_t outMax, Bytes& data, int timeoutMs) {
+    std::uint8_t head[kAnswerHead];
+    std::uint32_t failure = Status::kDeviceGone;
+    if (!ReadExact(head, sizeof head, timeoutMs, failure)) {
+        return Fail(failure);
+    }
+    const std::uint32_t status = GetU32(head);
+    const std::uint32_t length = GetU32(head + 4);
+    if (length > outMax || length > kMaxPayload) {
+        return Fail(Status::kInvalidData);
+    }
+    data.resize(length);
+    if (length > 0 && !ReadExact(data.data(), length, timeoutMs, failure)) {
+        data.clear();
+        // An answer that stops inside its data leaves the stream unusable: garbled, unless the device left.
+        return Fail(failure == Status::kDeviceGone ? failure : Status::kInvalidData);
+    }
+    return status;
+}
+
+std::uint32_t DeviceConnection::CollectPending(int timeoutMs) {
+    const std::uint32_t status = ReadAnswer(pendingMax_, completed_, timeoutMs);
+    pending_ = false;
+    hasCompletion_ = true;
+    completedStatus_ = status;
+    return status;
+}
+
+std::uint32_t DeviceConnection::Control(std::uint32_t code, const std::uint8_t* in, std::uint32_t inLen,
+                                        std::uint8_t* out, std::uint32_t outMax, std::uint32_t& outLen,
+                                        int timeoutMs) {
+    outLen = 0;
+    if (fd_ < 0) {
+        return Status::kDeviceGone;
+    }
+    if (inLen > kMaxPayload || (inLen > 0 && in == nullptr) || (outMax > 0 && out == nullptr)) {
+        return Status::kInvalidData;
+    }
+    if (!Send(EncodeRequest(code, in, inLen, outMax))) {
+        return Fail(Status::kDeviceGone);
+    }
+    if (pending_) {
+        // The device answers the overlapped control before this one.
+        const std::uint32_t first = CollectPending(timeoutMs);
+        if (fd_ < 0) {
+            return first;
+        }
+    }
+    Bytes data;
+    const std::uint32_t status = ReadAnswer(outMax, data, timeoutMs);
+    if (!data.empty()) {
+        std::memcpy(out, data.data(), data.size());
+        outLen = static_cast<std::uint32_t>(data.size());
+    }
+    return status;
+}
+
+std::uint32_t DeviceConnection::Start(std::uint32_t code, const std::uint8_t* in, std::uint32_t inLen,
+                                      std::uint32_t outMax) {
+    if (fd_ < 0) {
+        return Status::kDeviceGone;
+    }
+    if (pending_) {
+        return Status::kBusy;
+    }
+    if (inLen > kMaxPayload || (inLen > 0 && in == nullptr)) {
+        return Status::kInvalidData;
+    }
+    if (!Send(EncodeRequest(code, in, inLen, outMax))) {
+        return Fail(Status::kDeviceGone);
+    }
+    pending_ = true;
+    pendingMax_ = outMax;
+    hasCompletion_ = false;
+    completed_.clear();
+    return Status::kSuccess;
+}
+
+bool DeviceConnection::Poll(std::uint32_t& status) {
+    if (pending_ && fd_ >= 0) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
+            CollectPending(kAnswerTimeoutMs);
+        }
+    }
+    if (!hasCompletion_) {
+        if (fd_ < 0) {
+            status = Status::kDeviceGone;
+            return true;
+        }
+        return false;
+    }
+    status = completedStatus_;
+    return true;
+}
+
+}  // namespace usb

@@ -1,0 +1,206 @@
+#include "tools/cardsim/UsbEndpoint.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace cardsim {
+namespace {
+
+constexpr std::uint32_t kInvalidFunction = 1;
+constexpr std::uint32_t kInsufficientBuffer = 122;
+
+}  // namespace
+
+UsbEndpoint::~UsbEndpoint() {
+    Unplug();
+}
+
+bool UsbEndpoint::Plug(const std::string& socketPath, std::uint32_t serial, std::string& error) {
+    Unplug();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        error = "socket path too long: " + socketPath;
+        return false;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = std::string("socket: ") + std::strerror(errno);
+        return false;
+    }
+    unlink(socketPath.c_str());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+        error = "bind " + socketPath + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    listener_ = fd;
+    path_ = socketPath;
+    serial_ = serial;
+    return true;
+}
+
+void UsbEndpoint::Unplug() {
+    if (listener_ >= 0) {
+        // The name goes first, so that a watcher sees the removal while the connections still close.
+        unlink(path_.c_str());
+        close(listener_);
+        listener_ = -1;
+    }
+    for (auto& [id, c] : connections_) {
+        close(c.fd);
+    }
+    connections_.clear();
+}
+
+void UsbEndpoint::AddPollFds(std::vector<pollfd>& fds) const {
+    if (listener_ >= 0) {
+        fds.push_back({listener_, POLLIN, 0});
+    }
+    for (const auto& [id, c] : connections_) {
+        fds.push_back({c.fd, POLLIN, 0});
+    }
+}
+
+void UsbEndpoint::Serve(const std::vector<pollfd>& fds, std::size_t first, const FrameSink& sink) {
+    for (std::size_t i = first; i < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+            continue;
+        }
+        if (fds[i].fd == listener_) {
+            Accept();
+            continue;
+        }
+        const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                     [&](const auto& entry) { return entry.second.fd == fds[i].fd; });
+        if (it != connections_.end() && !ReadRequests(it->first, it->second, sink)) {
+            close(it->second.fd);
+            connections_.erase(it);
+        }
+    }
+}
+
+void UsbEndpoint::Accept() {
+    for (;;) {
+        const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        Connection c;
+        c.fd = fd;
+        connections_.emplace(nextId_++, std::move(c));
+    }
+}
+
+bool UsbEndpoint::ReadRequests(int id, Connection& c, const FrameSink& sink) {
+    std::uint8_t buffer[4096];
+    const ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        return false;
+    }
+    if (n < 0) {
+        return true;
+    }
+    c.parser.Feed(buffer, static_cast<std::size_t>(n));
+    while (const auto request = c.parser.Next()) {
+        Handle(id, c, *request, sink);
+    }
+    return !c.parser.Broken();
+}
+
+void UsbEndpoint::Handle(int id, Connection& c, const usb::Request& request, const FrameSink& sink) {
+    // A read still waiting is answered before anything else, so that answers keep the order of requests.
+    AnswerParked(c, true);
+    switch (request.code) {
+        case UsbCode::kSerialNumber:
+        case UsbCode::kLocalNumber: {
+            if (request.outMax < 4) {
+                Send(c, kInsufficientBuffer);
+                return;
+            }
+            Bytes out(4);
+            usb::PutU32(out.data(), serial_);
+            Send(c, usb::Status::kSuccess, out);
+            return;
+        }
+        case UsbCode::kRead:
+            c.parked = request.outMax;
+            AnswerParked(c, false);
+            return;
+        case UsbCode::kWrite:
+            Send(c, usb::Status::kSuccess);
+            sink(id, request.in);
+            return;
+        case UsbCode::kClearBuffer:
+            c.incoming.clear();
+            Send(c, usb::Status::kSuccess);
+            return;
+        case UsbCode::kFetch: {
+            const std::size_t n = std::min<std::size_t>(c.incoming.size(), request.outMax);
+            const Bytes out(c.incoming.begin(), c.incoming.begin() + static_cast<long>(n));
+            c.incoming.erase(c.incoming.begin(), c.incoming.begin() + static_cast<long>(n));
+            Send(c, usb::Status::kSuccess, out);
+            return;
+        }
+        case UsbCode::kReset:
+        case UsbCode::kClearStall:
+        case UsbCode::kAbort:
+        case UsbCode::kCancel:
+            Send(c, usb::Status::kSuccess);
+            return;
+        default:
+            Send(c, kInvalidFunction);
+            return;
+    }
+}
+
+void UsbEndpoint::Deliver(int connection, const Bytes& bytes) {
+    const auto it = connections_.find(connection);
+    if (it == connections_.end()) {
+        return;
+    }
+    it->second.incoming.insert(it->second.incoming.end(), bytes.begin(), bytes.end());
+    AnswerParked(it->second, false);
+}
+
+// A completed read shows the bytes in the driver's buffer without taking them: they are taken by the fetch.
+void UsbEndpoint::AnswerParked(Connection& c, bool abortWhenEmpty) {
+    if (!c.parked) {
+        return;
+    }
+    if (c.incoming.empty()) {
+        if (abortWhenEmpty) {
+            c.parked.reset();
+            Send(c, usb::Status::kAborted);
+        }
+        return;
+    }
+    const std::size_t n = std::min<std::size_t>(c.incoming.size(), *c.parked);
+    c.parked.reset();
+    Send(c, usb::Status::kSuccess, Bytes(c.incoming.begin(), c.incoming.begin() + static_cast<long>(n)));
+}
+
+void UsbEndpoint::Send(Connection& c, std::uint32_t status, const Bytes& out) {
+    const usb::Bytes bytes = usb::EncodeAnswer(status, out.data(), static_cast<std::uint32_t>(out.size()));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = send(c.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+            pollfd p{c.fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace cardsim

@@ -1,0 +1,80 @@
+// The reader as a USB device: a Unix stream socket in the device folder that answers the reader driver's I/O
+// controls. Every program that opens the reader gets a connection of its own, with its own read buffer: a
+// frame written on a connection is answered into that connection's buffer. Unplugging removes the socket (the
+// folder's watchers see a removal) and drops every connection; plugging creates it again.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/usb/Framing.h"
+#include "tools/cardsim/ReaderModel.h"
+
+namespace cardsim {
+
+// The driver's I/O control codes the reader answers.
+namespace UsbCode {
+inline constexpr std::uint32_t kSerialNumber = 0x94562000;
+inline constexpr std::uint32_t kRead = 0x94562004;
+inline constexpr std::uint32_t kWrite = 0x94562008;
+inline constexpr std::uint32_t kReset = 0x9456200C;
+inline constexpr std::uint32_t kClearStall = 0x94562010;
+inline constexpr std::uint32_t kAbort = 0x94562014;
+inline constexpr std::uint32_t kClearBuffer = 0x94562018;
+inline constexpr std::uint32_t kFetch = 0x9456201C;
+inline constexpr std::uint32_t kLocalNumber = 0x94562020;
+inline constexpr std::uint32_t kCancel = 0x94562030;
+}  // namespace UsbCode
+
+class UsbEndpoint {
+  public:
+    // Called with the connection and the bytes of each write.
+    using FrameSink = std::function<void(int connection, const Bytes& frame)>;
+
+    UsbEndpoint() = default;
+    ~UsbEndpoint();
+    UsbEndpoint(const UsbEndpoint&) = delete;
+    UsbEndpoint& operator=(const UsbEndpoint&) = delete;
+
+    bool Plug(const std::string& socketPath, std::uint32_t serial, std::string& error);
+    void Unplug();
+    bool Plugged() const { return listener_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+    // The descriptors to watch (listener and connections), appended to `fds`.
+    void AddPollFds(std::vector<pollfd>& fds) const;
+    // Serves what the descriptors appended by AddPollFds (from `first` on) have ready.
+    void Serve(const std::vector<pollfd>& fds, std::size_t first, const FrameSink& sink);
+    // Reply bytes from the reader for `connection` (dropped when it has gone).
+    void Deliver(int connection, const Bytes& bytes);
+    std::size_t Connections() const { return connections_.size(); }
+
+  private:
+    struct Connection {
+        int fd = -1;
+        usb::RequestParser parser;
+        Bytes incoming;                       // the driver's read buffer
+        std::optional<std::uint32_t> parked;  // a read waiting for data: its room
+    };
+
+    void Accept();
+    // False when the connection must be dropped.
+    bool ReadRequests(int id, Connection& c, const FrameSink& sink);
+    void Handle(int id, Connection& c, const usb::Request& request, const FrameSink& sink);
+    void AnswerParked(Connection& c, bool abortWhenEmpty);
+    static void Send(Connection& c, std::uint32_t status, const Bytes& out = {});
+
+    std::string path_;
+    std::uint32_t serial_ = 0;
+    int listener_ = -1;
+    int nextId_ = 1;
+    std::map<int, Connection> connections_;
+};
+
+}  // namespace cardsim
