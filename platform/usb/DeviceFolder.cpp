@@ -18,9 +18,15 @@ std::string DeviceFolder() {
     return path;
 }
 
+bool IsHiddenName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return start < path.size() && path[start] == '.';
+}
+
 bool IsReaderNode(const std::string& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return !IsHiddenName(path) && lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 std::vector<std::string> ListReaders(const std::string& folder) {

@@ -90,7 +90,7 @@ std::vector<DeviceEvent> DeviceWatcher::Wait(int timeoutMs) {
                 if (IsReaderNode(path)) {
                     events.push_back({DeviceEvent::Kind::Arrived, path});
                 }
-            } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
+            } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && !IsHiddenName(path)) {
                 events.push_back({DeviceEvent::Kind::Removed, path});
             }
         }

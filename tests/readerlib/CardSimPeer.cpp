@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ std::string BuildFolder(const char* variable, const char* name) {
     return (self.parent_path().parent_path() / name).string();
 }
 
-CardSimPeer::CardSimPeer(int port, double scale) {
+CardSimPeer::CardSimPeer(int port, double scale, const std::string& usbSocket, std::uint32_t serial) {
     char dir[] = "/tmp/quilmar-cardsim-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
         return;
@@ -44,6 +45,11 @@ CardSimPeer::CardSimPeer(int port, double scale) {
     const std::string link = comDir_ + "/COM" + std::to_string(port);
     const std::string scaleText = std::to_string(scale);
     std::vector<std::string> args = {program, "--link", link, "--log", logPath_, "--scale", scaleText};
+    if (!usbSocket.empty()) {
+        char serialText[16];
+        std::snprintf(serialText, sizeof serialText, "%X", serial);
+        args.insert(args.end(), {"--usb", usbSocket, "--serial", serialText});
+    }
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());

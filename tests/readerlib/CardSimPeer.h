@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,16 @@ std::string BuildFolder(const char* variable, const char* name);
 
 class CardSimPeer {
   public:
-    // Starts quilmar-cardsim for port COM<port>; `scale` multiplies its own delays.
-    explicit CardSimPeer(int port = 1, double scale = 1.0);
+    // Starts quilmar-cardsim for port COM<port>; `scale` multiplies its own delays. With `usbSocket`, the
+    // same reader is also a USB device on that socket, with serial number `serial`.
+    explicit CardSimPeer(int port = 1, double scale = 1.0, const std::string& usbSocket = "",
+                         std::uint32_t serial = 1);
     ~CardSimPeer();
     CardSimPeer(const CardSimPeer&) = delete;
     CardSimPeer& operator=(const CardSimPeer&) = delete;
 
     bool Ready() const { return ready_; }
+    pid_t Pid() const { return pid_; }
     const std::string& ComDir() const { return comDir_; }
     const std::string& LogPath() const { return logPath_; }
 

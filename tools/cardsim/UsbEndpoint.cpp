@@ -28,15 +28,25 @@ bool UsbEndpoint::Plug(const std::string& socketPath, std::uint32_t serial, std:
         error = "socket path too long: " + socketPath;
         return false;
     }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    // The socket is made listening under a hidden name and then renamed into place, so that whoever sees it
+    // arrive can connect at once.
+    const std::string hidden = socketPath.substr(0, socketPath.rfind('/') + 1) + ".new-" +
+                               socketPath.substr(socketPath.rfind('/') + 1);
+    if (hidden.size() >= sizeof address.sun_path) {
+        error = "socket path too long: " + socketPath;
+        return false;
+    }
+    std::memcpy(address.sun_path, hidden.c_str(), hidden.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = std::string("socket: ") + std::strerror(errno);
         return false;
     }
-    unlink(socketPath.c_str());
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) {
+    unlink(hidden.c_str());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0 ||
+        rename(hidden.c_str(), socketPath.c_str()) != 0) {
         error = "bind " + socketPath + ": " + std::strerror(errno);
+        unlink(hidden.c_str());
         close(fd);
         return false;
     }

@@ -42,6 +42,7 @@ TEST_F(DeviceWatcherTest, ListsSocketsByNameAndNothingElse) {
     const std::string b = MakeSocket("b");
     const std::string a = MakeSocket("a");
     std::ofstream(folder + "/plain") << "x";
+    MakeSocket(".being-set-up");
     EXPECT_EQ(usb::ListReaders(folder), (std::vector<std::string>{a, b}));
     EXPECT_TRUE(usb::ListReaders(folder + "/missing").empty());
 }
@@ -50,7 +51,9 @@ TEST_F(DeviceWatcherTest, SeesArrivalAndRemovalButNoPlainFile) {
     usb::DeviceWatcher watcher;
     ASSERT_TRUE(watcher.Open(folder));
     std::ofstream(folder + "/plain") << "x";
-    const std::string path = MakeSocket("reader1");
+    const std::string hidden = MakeSocket(".reader1");
+    const std::string path = folder + "/reader1";
+    ASSERT_EQ(rename(hidden.c_str(), path.c_str()), 0);
     std::vector<usb::DeviceEvent> events;
     for (int i = 0; i < 50 && events.empty(); ++i) {
         events = watcher.Wait(100);
