@@ -101,8 +101,12 @@ QUORIL_API std::uint32_t RwIF_Close2() noexcept {
     if (control == nullptr) {
         return kNotOpen;
     }
-    const std::uint32_t r = control->ClosePort(control->CurrentPort());
-    if (r == kOk) {
+    const std::uint8_t n = control->CurrentPort();
+    const std::uint32_t r = control->ClosePort(n);
+    // A close that reported a failure has still closed the port: it is no longer current, so that the port
+    // can be opened again.
+    const TPORT_BASE* port = control->FindPort(n);
+    if (r == kOk || port == nullptr || !port->IsOpen()) {
         control->SetCurrentPort(0);
     }
     return r;
@@ -215,8 +219,7 @@ QUORIL_API std::int32_t RwIF_RwActiveChk() noexcept {
     if (TCOM_PORT* com = control->FindComPort(control->CurrentPort()); com != nullptr) {
         return (com->ModemStatus() & serial::kDsr) != 0 ? 1 : 0;
     }
-    // A USB reader is never open in this build.
-    return 0;
+    return control->CheckUsbReaderPresent(control->CurrentPort()) == kUsbStillListed ? 1 : 0;
 }
 
 QUORIL_API std::int32_t RwIF_Chk_PortOpen(std::uint8_t port) noexcept {

@@ -110,9 +110,11 @@ std::optional<std::int32_t> FeliCaResponseTime(const TFeliCa_DATA& table, std::u
         b = (parameter >> 3) & 0x07;
         e = (parameter >> 6) & 0x03;
     }
-    // The card's formula, in single precision as the reader's makers give it.
-    const float units = static_cast<float>((b + 1) * *params.n + (a + 1));
-    const float t = 0.302f * units * static_cast<float>(1 << (2 * e)) + 1.0f;
+    // The card's formula in double precision, with only its constant 0.302 in single precision as the
+    // reader's makers give it: a product computed all in single precision can round up across a whole
+    // number and give 2 ms more.
+    const double units = static_cast<double>((b + 1) * *params.n + (a + 1));
+    const double t = static_cast<double>(0.302f) * units * static_cast<double>(1 << (2 * e)) + 1.0;
     return 2 * static_cast<std::int32_t>(t);
 }
 

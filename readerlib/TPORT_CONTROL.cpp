@@ -3,15 +3,31 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/os/RuntimeFolder.h"
 #include "readerlib/ResultCodes.h"
 
 namespace quoril {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The lock file's name: the name the shared reader-ownership word always had.
+constexpr const char* kUsbOwnerName = "NXDLMAP_Quoril";
+constexpr milliseconds kBeforeUsbOpen{10};
+constexpr milliseconds kUsbListPause{100};
+// A reply wait on another thread ends within this time once the running flag is cleared.
+constexpr milliseconds kUsbCloseWait{1000};
+
+}  // namespace
 
 TPORT_CONTROL::TPORT_CONTROL(std::uint32_t comCount, std::uint32_t usbCount)
     : comCount_(comCount >= 1 && comCount <= 4 ? comCount : 0),
       usbCount_(usbCount >= 1 && usbCount <= 2 ? usbCount : 0) {
     for (std::size_t i = 0; i < comPorts_.size(); ++i) {
         comPorts_[i].SetNumber(static_cast<int>(i + 1));
+    }
+    for (TUSB_PORT& port : usbPorts_) {
+        port.Bind(&usb_);
     }
 }
 
@@ -71,19 +87,111 @@ std::uint32_t TPORT_CONTROL::OpenComSlot(std::uint8_t n, const ComLineRequest& r
     return r;
 }
 
-std::uint32_t TPORT_CONTROL::OpenUsbPort(std::uint8_t n, std::uint32_t /*serial*/,
-                                         std::int32_t /*replyTimeout*/) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+std::uint32_t TPORT_CONTROL::OpenUsbPort(std::uint8_t n, std::uint32_t serial, std::int32_t replyTimeout) {
+    std::this_thread::sleep_for(kBeforeUsbOpen);
     if (!usb_.IsLoaded() && usb_.LoadUsbLibrary() != 0) {
         return kOpenFailed;
     }
-    // The USB transport comes with the USB reader access library; until then no reader can be claimed.
-    if (FindPort(n) == nullptr) {
+    std::uint32_t r = kNoSuchPort;
+    if (IsUsbPort(n)) {
+        r = OpenUsbReader(usbPorts_[n - kFirstUsbPort], serial, replyTimeout);
+    }
+    if (r != kOk) {
         usb_.UnloadUsbLibrary();
+    }
+    return r;
+}
+
+std::uint32_t TPORT_CONTROL::OpenUsbReader(TUSB_PORT& port, std::uint32_t serial, std::int32_t replyTimeout) {
+    {
+        const std::lock_guard guard(usbOwnerGuard_);
+        if (!usbOwner_) {
+            const std::string path = os::RuntimePath(kUsbOwnerName, ".lock");
+            if (path.empty()) {
+                return kNoSuchPort;
+            }
+            try {
+                usbOwner_ = std::make_unique<os::FileLock>(path);
+            } catch (...) {
+                return kNoSuchPort;
+            }
+        }
+    }
+    if (!usb_.IsLoaded()) {
         return kNoSuchPort;
     }
+    usb_.SetTimeOut(kUsbReadInput);
+
+    std::uint32_t count = 0;
+    std::uint32_t listed[2] = {};
+    for (int i = 0; i < kUsbListTries; ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(kUsbListPause);
+        }
+        count = 0;
+        if (usb_.GetDevices(0, &count, listed) != 0) {
+            return kUsbListFailed;
+        }
+        if (count > 0) {
+            break;
+        }
+    }
+    if (count == 0) {
+        return kNoUsbReader;
+    }
+
+    const std::lock_guard guard(usbOwnerGuard_);
+    // A reader open in any process, this one included, refuses the open.
+    if (usbOwner_->IsLocked() || !usbOwner_->TryLock()) {
+        return kOpenFailed;
+    }
+    if (port.serial != 0) {
+        usbOwner_->Unlock();
+        return kAlreadyOpen;
+    }
+    std::uint32_t chosen = 0;
+    for (const std::uint32_t candidate : listed) {
+        if (candidate == 0) {
+            continue;
+        }
+        if (serial != 0 ? candidate == serial : (chosen == 0 || candidate < chosen)) {
+            chosen = candidate;
+        }
+    }
+    if (chosen == 0) {
+        usbOwner_->Unlock();
+        return kUsbReaderMissing;
+    }
+    port.serial = chosen;
+    port.replyTimeout = replyTimeout;
+    return kOk;
+}
+
+std::uint32_t TPORT_CONTROL::CloseUsbPort(TUSB_PORT& port) {
+    port.running = false;
+    std::this_thread::sleep_for(kUsbCloseWait);
+    {
+        const std::lock_guard guard(usbOwnerGuard_);
+        if (usbOwner_) {
+            usbOwner_->Unlock();
+        }
+    }
+    const std::uint32_t r = port.Close();
     usb_.UnloadUsbLibrary();
-    return kOpenFailed;
+    return r;
+}
+
+std::uint32_t TPORT_CONTROL::CheckUsbReaderPresent(std::uint32_t n) {
+    if (!IsUsbPort(n)) {
+        return kNoSuchPort;
+    }
+    const std::uint32_t serial = usbPorts_[n - kFirstUsbPort].serial;
+    std::uint32_t count = 0;
+    std::uint32_t listed[2] = {};
+    if (usb_.GetDevices(0, &count, listed) != 0 || count == 0) {
+        return kCloseFailed;
+    }
+    return serial != 0 && (listed[0] == serial || listed[1] == serial) ? kUsbStillListed : kCloseFailed;
 }
 
 std::uint32_t TPORT_CONTROL::ClosePort(std::uint32_t n) {
@@ -91,11 +199,10 @@ std::uint32_t TPORT_CONTROL::ClosePort(std::uint32_t n) {
     if (port == nullptr || !port->IsOpen()) {
         return kNotOpen;
     }
-    const std::uint32_t r = port->Close();
-    if (r == kOk && IsUsbPort(n)) {
-        usb_.UnloadUsbLibrary();
+    if (IsUsbPort(n)) {
+        return CloseUsbPort(usbPorts_[n - kFirstUsbPort]);
     }
-    return r;
+    return port->Close();
 }
 
 std::uint32_t TPORT_CONTROL::SetReplyTimeout(std::uint32_t n, std::int32_t ms) {

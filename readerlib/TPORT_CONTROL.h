@@ -5,8 +5,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "platform/os/FileLock.h"
 #include "readerlib/TCOM_PORT.h"
 #include "readerlib/TUSB_PORT.h"
 #include "readerlib/UsbEntryTable.h"
@@ -34,13 +36,25 @@ class TPORT_CONTROL {
     void SetCurrentPort(std::uint8_t n) { currentPort_ = n; }
 
     std::uint32_t OpenComSlot(std::uint8_t n, const ComLineRequest& request, std::int32_t replyTimeout);
+    // Port 101: loads the USB library when needed, claims a reader (serial 0: the lowest listed) for this
+    // process; on failure the library is unloaded again.
     std::uint32_t OpenUsbPort(std::uint8_t n, std::uint32_t serial, std::int32_t replyTimeout);
     std::uint32_t ClosePort(std::uint32_t n);
+    // Whether the USB port's reader is still listed: kUsbStillListed, else kCloseFailed.
+    std::uint32_t CheckUsbReaderPresent(std::uint32_t n);
 
     std::uint32_t SetReplyTimeout(std::uint32_t n, std::int32_t ms);
     std::uint32_t GetReplyTimeout(std::uint32_t n, std::int32_t& ms);
 
+    // The value the USB library hands its driver as the input of every read.
+    static constexpr std::uint32_t kUsbReadInput = 4294672;
+    // How often and how far apart an open asks the USB library for readers.
+    static constexpr int kUsbListTries = 30;
+
   private:
+    std::uint32_t OpenUsbReader(TUSB_PORT& port, std::uint32_t serial, std::int32_t replyTimeout);
+    std::uint32_t CloseUsbPort(TUSB_PORT& port);
+
     std::uint32_t comCount_;
     std::uint32_t usbCount_;
     std::mutex lock_;
@@ -48,6 +62,11 @@ class TPORT_CONTROL {
     std::array<TCOM_PORT, 4> comPorts_;
     std::array<TUSB_PORT, 2> usbPorts_;
     UsbEntryTable usb_;
+    // One USB reader open at a time among all processes: a lock the kernel drops when its holder ends, so a
+    // crashed program never leaves a reader claimed. Made on the first USB open; `usbOwnerGuard_` keeps the
+    // threads of this process apart around it.
+    std::mutex usbOwnerGuard_;
+    std::unique_ptr<os::FileLock> usbOwner_;
 };
 
 }  // namespace quoril

@@ -32,27 +32,41 @@ struct TimeoutCase {
     std::uint8_t command;
     std::uint8_t p2;
     std::vector<std::uint8_t> list;
-    bool polled;  // the card's entry (PMm byte 5 = 0x4B) is in the table
+    std::uint8_t pmm;  // PMm byte 5 of the card's entry in the table; 0: the card is not in the table
     std::int32_t timeout;
 };
 
+// One service, `blocks` blocks (numbers 0, 1, ...).
+std::vector<std::uint8_t> Blocks(std::uint8_t blocks) {
+    std::vector<std::uint8_t> list = {0x01, 0x0B, 0x10, blocks};
+    for (std::uint8_t i = 0; i < blocks; ++i) {
+        list.insert(list.end(), {0x80, i});
+    }
+    return list;
+}
+
 const TimeoutCase kTimeoutCases[] = {
     // PMm byte 5 = 0x4B: A 3, B 1, E 1; one block: trunc(0.302 * 6 * 4 + 1) = 8, doubled 16.
-    {"PolledCardOneBlock", 0x06, 0, kOneBlock, true, 836},
+    {"PolledCardOneBlock", 0x06, 0, kOneBlock, 0x4B, 836},
     // Default PMm byte 5 = 0x9D: A 5, B 3, E 2: trunc(0.302 * 10 * 16 + 1) = 49, doubled 98.
-    {"DefaultPmmOneBlock", 0x06, 0, kOneBlock, false, 918},
-    {"DefaultPmmOneBlockP2Is2", 0x06, 2, kOneBlock, false, 1354},
+    {"DefaultPmmOneBlock", 0x06, 0, kOneBlock, 0, 918},
+    {"DefaultPmmOneBlockP2Is2", 0x06, 2, kOneBlock, 0, 1354},
     // Authentication adds its second part: n = 1 block + 1 service gives 136, the second part 58.
-    {"AuthenticationBothParts", 0x10, 0, kOneBlock, false, 194 + 120 + 700},
+    {"AuthenticationBothParts", 0x10, 0, kOneBlock, 0, 194 + 120 + 700},
     // A list cut short before its block count counts as 6000 ms.
-    {"ListTooShort", 0x06, 0, {0x01, 0x0B, 0x10}, false, 6000 + 120 + 700},
+    {"ListTooShort", 0x06, 0, {0x01, 0x0B, 0x10}, 0, 6000 + 120 + 700},
+    // Products just below a whole number: 0.302f * 500 + 1 = 151.99999..., truncated 151, doubled 302 (all in
+    // single precision it rounds to 152 and gives 304).
+    {"EdgeA3B7E0With62Blocks", 0x06, 0, Blocks(62), 0x3B, 302 + 120 + 700},
+    // 0.302f * 1000 + 1 = 302.99998...: 302, doubled 604 (single precision: 303, 606).
+    {"EdgeA7B7E0With124Blocks", 0x06, 0, Blocks(124), 0x3F, 604 + 120 + 700},
 };
 
 class FeliCaTimeoutTest : public ::testing::TestWithParam<TimeoutCase> {};
 
 TEST_P(FeliCaTimeoutTest, WorkedExamples) {
     const TimeoutCase& c = GetParam();
-    const TFeliCa_DATA table = c.polled ? TableWithCard(kIdm, 0x4B) : TFeliCa_DATA();
+    const TFeliCa_DATA table = c.pmm != 0 ? TableWithCard(kIdm, c.pmm) : TFeliCa_DATA();
     TCOM_PORT port;
     EXPECT_EQ(SetFeliCaTimeout(port, table, c.command, c.p2, kIdm, c.list), TPORT_BASE::kDefaultReplyTimeout);
     EXPECT_EQ(port.replyTimeout, c.timeout);
@@ -107,12 +121,12 @@ TEST(CommandTimeoutTest, CardTypeBAutoSearchAndIc) {
 TEST_F(ReaderFixture, CardTimeoutFollowsTheReaderOnlyOnSuccess) {
     ASSERT_EQ(sim->Command("canned 4CA7 6A00"), "OK");
     EXPECT_EQ(Nm_RwChgIcRcvTmo(200), 0x6A00u);
-    EXPECT_EQ(CardTimeoutTable()[1], 20);
+    EXPECT_EQ(CardTimeoutTable()[Port()], 20);
     ASSERT_EQ(sim->Command("canned 4CA7 9000"), "OK");
     EXPECT_EQ(Nm_RwChgIcRcvTmo(200), kCardOk);
-    EXPECT_EQ(CardTimeoutTable()[1], 200);
+    EXPECT_EQ(CardTimeoutTable()[Port()], 200);
     EXPECT_EQ(Nm_RwReset(), kCardOk);
-    EXPECT_EQ(CardTimeoutTable()[1], 20);
+    EXPECT_EQ(CardTimeoutTable()[Port()], 20);
 }
 
 // The card thread's FeliCa poll: wildcard polling, polling by system code, then the block with the serial.
@@ -181,6 +195,9 @@ TEST_F(ReaderFixture, AutoSearchReplyFillsThePollingTable) {
 
 // The reader's new line speed is followed by the port; asking for the same speed again changes nothing.
 TEST_F(ReaderFixture, LineSpeedFollowsTheReader) {
+    if (SerialLineOnly()) {
+        GTEST_SKIP() << "a USB reader has no line speed";
+    }
     EXPECT_EQ(Nm_ChgBps(0x01), kCardOk);
     EXPECT_EQ(sim->Frames(), std::vector<std::string>{WithCheckByte("40000400070100")});
     const auto before = std::chrono::steady_clock::now();

@@ -2,7 +2,9 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "ReaderFixture.h"
 #include "platform/serial/Port.h"
@@ -28,18 +30,18 @@ TEST_P(OpenRefusedTest, RefusedAndNothingBecomesCurrent) {
     EXPECT_EQ(RwIF_RwActiveChk(), 0);
 }
 
-// Ports 5 to 10 pass the number check but have no port; 0 and 102 are not reader ports; 101 needs the USB
-// reader access library, which this build does not carry.
+// Ports 5 to 10 pass the number check but have no port; 0 and 102 are not reader ports (101, USB, is tested
+// on its own).
 INSTANTIATE_TEST_SUITE_P(Ports, OpenRefusedTest,
                          ::testing::Values(OpenCase{5, kNoSuchPort}, OpenCase{10, kNoSuchPort},
                                            OpenCase{0, kBadArgument}, OpenCase{102, kBadArgument},
-                                           OpenCase{11, kBadArgument}, OpenCase{101, kOpenFailed}),
+                                           OpenCase{11, kBadArgument}),
                          [](const auto& info) { return "Port" + std::to_string(info.param.port); });
 
 TEST_F(ReaderFixture, SecondOpenIsRefusedWithoutTouchingTheCurrentPort) {
     EXPECT_EQ(RwIF_Open(2, 9600, 0), kAlreadyOpen);
     EXPECT_EQ(RwIF_Open(1, 9600, 0), kAlreadyOpen);
-    EXPECT_EQ(RwIF_Chk_PortOpen(1), 1);
+    EXPECT_EQ(RwIF_Chk_PortOpen(Port()), 1);
     EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
 }
 
@@ -106,7 +108,7 @@ TEST_F(ReaderFixture, StubsAnswerTheirFixedResultsAndLeaveThePortAlone) {
     QUORIL_STUBS(CALL_OK, CALL_NONE, CALL_TRUE, CALL_ZERO)
     EXPECT_TRUE(sim->Frames().empty());
     EXPECT_EQ(LastSent(), sent);
-    EXPECT_EQ(RwIF_Chk_PortOpen(1), 1);
+    EXPECT_EQ(RwIF_Chk_PortOpen(Port()), 1);
     EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
 }
 
@@ -119,6 +121,22 @@ int ThreadCount() {
         closedir(d);
     }
     return n;
+}
+
+// The functions a shared library defines in its dynamic symbol table.
+std::set<std::string> DefinedFunctions(const std::string& path) {
+    const std::string command = "nm -D --defined-only '" + path + "' | awk '$2 ~ /^[TWi]$/ {print $3}'";
+    std::set<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return names;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        names.emplace(text::Trim(line));
+    }
+    pclose(pipe);
+    return names;
 }
 
 // The library the program loads: every export under its name, no thread started by loading it.
@@ -204,8 +222,12 @@ TEST(SharedLibraryTest, ExportsEveryFunctionAndStartsNoThread) {
     EXPECT_NE(dlsym(library, #name), nullptr) << #name;
     QUORIL_STUBS(LOOK_UP, LOOK_UP, LOOK_UP, LOOK_UP)
     EXPECT_EQ(stubs, 80);
-    // Internal names stay inside.
+    // Internal names stay inside: the dynamic symbol table holds the 145 exports and nothing else.
     EXPECT_EQ(dlsym(library, "_ZN6quoril8TransactEj"), nullptr);
+    std::set<std::string> expected(std::begin(working), std::end(working));
+#define EXPECT_NAME(name, count) expected.insert(#name);
+    QUORIL_STUBS(EXPECT_NAME, EXPECT_NAME, EXPECT_NAME, EXPECT_NAME)
+    EXPECT_EQ(DefinedFunctions(dir + "/libQuoril.so"), expected);
 
     using Open = std::uint32_t (*)(std::uint8_t, std::uint32_t, std::uint32_t);
     const auto open = reinterpret_cast<Open>(dlsym(library, "RwIF_Open"));

@@ -22,6 +22,9 @@ struct FaultCase {
     std::vector<std::string> faults;
     std::uint32_t result;
     std::vector<std::string> frames;
+    // On USB a reply is whole as soon as more than its head is in; one cut inside its head never is, and the
+    // wait runs into its time-out.
+    bool usbTimesOut = false;
 };
 
 const FaultCase kFaultCases[] = {
@@ -32,7 +35,7 @@ const FaultCase kFaultCases[] = {
     {"StatusC0", {"status C0"}, 0x444546C0, {kCommand}},
     {"BadXorOnce", {"badxor"}, kCardOk, {kCommand, kResend}},
     {"BadXorTwice", {"badxor", "badxor"}, kBadCheckByte, {kCommand, kResend}},
-    {"HeadCutShort", {"truncate 2"}, kCardOk, {kCommand, kResend}},
+    {"HeadCutShort", {"truncate 2"}, kCardOk, {kCommand, kResend}, true},
     {"RestCutShort", {"truncate 5"}, kCardOk, {kCommand, kResend}},
     {"Silence", {"silence"}, kReplyTimeout, {kCommand}},
     {"SplitByShortGap", {"split 3 10"}, kCardOk, {kCommand}},
@@ -53,8 +56,9 @@ TEST_P(ReplyFaultTest, ExchangesAndResult) {
     for (const std::string& fault : c.faults) {
         ASSERT_TRUE(sim->Command("fault " + fault).starts_with("OK")) << fault;
     }
-    EXPECT_EQ(Nm_CardInfoSet(3, 5), c.result);
-    EXPECT_EQ(sim->Frames(), c.frames);
+    const bool timesOut = OnUsb() && c.usbTimesOut;
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), timesOut ? kReplyTimeout : c.result);
+    EXPECT_EQ(sim->Frames(), timesOut ? std::vector<std::string>{kCommand} : c.frames);
     // Whatever was exchanged, the send buffer holds the command frame again.
     EXPECT_EQ(LastSent(), kCommand);
 }
@@ -122,7 +126,9 @@ TEST_F(ReaderFixture, SimulatorRefusesBadFrames) {
     EXPECT_EQ(sim->Command("refused"), "OK 2");
     const std::string log = sim->Log();
     EXPECT_NE(log.find("RX 4000040013030500 bad check byte"), std::string::npos) << log;
-    EXPECT_NE(log.find("frame cut short"), std::string::npos) << log;
+    // On USB each write is one whole frame: a short one is refused as it comes.
+    EXPECT_NE(log.find(OnUsb() ? "RX 40000800510000031A bad length" : "frame cut short"), std::string::npos)
+        << log;
 }
 
 // With no reply deadline, RwIF_Stop from another thread still ends the wait; meanwhile the port refuses a

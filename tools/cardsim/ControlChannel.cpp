@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kHelp =
     "OK commands: felica IDM [PMM [SYSCODE...]] | block IDM SERVICE BLOCK DATA32 | typea UID | remove [ID] | "
-    "fault status XX|badxor|truncate N|silence|late MS|split AT MS | fault clear | "
+    "fault status XX|badxor|truncate N|silence|late MS|split AT MS|surplus N | fault clear | "
     "canned HHCC [BODY|silence] | usb plug|unplug | frames | refused | state | scale F | quit";
 
 std::vector<std::string> Words(const std::string& line) {

@@ -32,7 +32,8 @@ bool FaultQueue::Parse(const std::vector<std::string>& words, Fault& fault, std:
     };
     static constexpr Form kForms[] = {{"status", Kind::Status, 1, 16},     {"badxor", Kind::BadXor, 0, 10},
                                       {"truncate", Kind::Truncate, 1, 10}, {"silence", Kind::Silence, 0, 10},
-                                      {"late", Kind::Late, 1, 10},         {"split", Kind::Split, 2, 10}};
+                                      {"late", Kind::Late, 1, 10},         {"split", Kind::Split, 2, 10},
+                                      {"surplus", Kind::Surplus, 1, 10}};
     if (words.size() < 2) {
         error = "fault needs a kind";
         return false;
@@ -94,6 +95,9 @@ std::vector<Chunk> PlanReply(const Bytes& reply, const std::optional<Fault>& fau
             return {Chunk{Bytes(bytes.begin(), bytes.begin() + static_cast<long>(at)), 0},
                     Chunk{Bytes(bytes.begin() + static_cast<long>(at), bytes.end()), fault->b * scale}};
         }
+        case Fault::Kind::Surplus:
+            bytes.insert(bytes.end(), static_cast<std::size_t>(std::clamp(fault->a, 0, 4096)), 0x5A);
+            return {Chunk{bytes, 0}};
         case Fault::Kind::Status:
             break;
     }

@@ -1,5 +1,6 @@
 // Faults a test lines up for the next replies, one per reply: a reader status instead of the answer, or the
-// answer spoiled on the way (bad check byte, cut short, never sent, sent late, split by a gap).
+// answer spoiled on the way (bad check byte, cut short, never sent, sent late, split by a gap, followed by
+// surplus bytes after its check byte).
 #pragma once
 
 #include <deque>
@@ -12,9 +13,9 @@
 namespace cardsim {
 
 struct Fault {
-    enum class Kind { Status, BadXor, Truncate, Silence, Late, Split };
+    enum class Kind { Status, BadXor, Truncate, Silence, Late, Split, Surplus };
     Kind kind = Kind::Status;
-    int a = 0;  // status byte, byte count, delay, or split position
+    int a = 0;  // status byte, byte count (cut to or added), delay, or split position
     int b = 0;  // gap of a split
 };
 
@@ -26,7 +27,7 @@ struct Chunk {
 
 class FaultQueue {
   public:
-    // "status 81", "badxor", "truncate 2", "silence", "late 600", "split 3 200".
+    // "status 81", "badxor", "truncate 2", "silence", "late 600", "split 3 200", "surplus 3".
     static bool Parse(const std::vector<std::string>& words, Fault& fault, std::string& error);
 
     void Push(const Fault& fault) { faults_.push_back(fault); }

@@ -1,0 +1,207 @@
+// Port 101: the reader library's USB transport through the USB reader access library, against simulated
+// readers in a private USB device folder, and the one-reader rule between processes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "ReaderFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace quoril;
+using std::chrono::milliseconds;
+
+// Another program holding the reader library: it opens port 101 at start and reports the result.
+class OtherProcess {
+  public:
+    OtherProcess() {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
+        std::string folder = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        char* argv[] = {program.data(), folder.data(), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toPeer_ = in[1];
+        fromPeer_ = out[0];
+    }
+    ~OtherProcess() {
+        close(toPeer_);
+        if (pid_ > 0) {
+            waitpid(pid_, nullptr, 0);
+        }
+        close(fromPeer_);
+    }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    std::string Line() {
+        std::string line;
+        char c;
+        pollfd p{fromPeer_, POLLIN, 0};
+        while (poll(&p, 1, 20000) > 0 && read(fromPeer_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        return line;
+    }
+    std::string Say(const std::string& command) {
+        const std::string text = command + "\n";
+        EXPECT_EQ(write(toPeer_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        return Line();
+    }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int toPeer_ = -1;
+    int fromPeer_ = -1;
+};
+
+class UsbTransport : public LibraryFixture {
+  protected:
+    CardSimPeer& AddReader(const std::string& name, std::uint32_t serial) {
+        readers.push_back(std::make_unique<CardSimPeer>(1, 1.0, folders.Socket(name), serial));
+        EXPECT_TRUE(readers.back()->Ready());
+        return *readers.back();
+    }
+    void TearDown() override {
+        LibraryFixture::TearDown();
+        readers.clear();
+    }
+    std::uint32_t OpenSerial() {
+        std::uint32_t serial = 0;
+        EXPECT_EQ(RwIF_UsbGetSerial(&serial), kOk);
+        return serial;
+    }
+
+    UsbFolders folders;
+    std::vector<std::unique_ptr<CardSimPeer>> readers;
+};
+
+TEST_F(UsbTransport, OpensTheLowestSerialAndFindsTheOtherWhenTheFirstIsGone) {
+    AddReader("a", 0x30);
+    CardSimPeer& low = AddReader("b", 0x20);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    EXPECT_EQ(OpenSerial(), 0x20u);
+    EXPECT_EQ(RwIF_RwActiveChk(), 1);
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+    EXPECT_EQ(RwIF_Close2(), kOk);
+
+    ASSERT_EQ(readers[0]->Command("usb unplug"), "OK");
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    EXPECT_EQ(OpenSerial(), 0x20u);
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+    EXPECT_FALSE(low.Frames().empty());
+}
+
+TEST_F(UsbTransport, RequestedSerialMustBeListed) {
+    AddReader("a", 0x30);
+    EXPECT_EQ(RwIF_Open(101, 0x31, 5000), kUsbReaderMissing);
+    EXPECT_EQ(RwIF_Chk_PortOpen(101), 0);
+    EXPECT_EQ(Nm_RwReset(), kNotOpen);
+    // Nothing stays claimed: the listed one opens.
+    EXPECT_EQ(RwIF_Open(101, 0x30, 5000), kOk);
+    EXPECT_EQ(OpenSerial(), 0x30u);
+}
+
+TEST_F(UsbTransport, NoReaderAfterThreeSeconds) {
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kNoUsbReader);
+    EXPECT_EQ(RwIF_Chk_PortOpen(101), 0);
+}
+
+TEST_F(UsbTransport, SurplusBytesAreCutAndTheReadersBufferCleared) {
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    ASSERT_EQ(sim.Command("fault surplus 3").substr(0, 2), "OK");
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+    std::vector<std::uint8_t> received(4096);
+    received.resize(RwIF_GetARcvData(received.data()));
+    EXPECT_EQ(text::HexEncode(received), WithCheckByte("0000029000"));
+    // The next exchange sees its own reply only.
+    EXPECT_EQ(Nm_CarrierCtl(1), kCardOk);
+    received.resize(4096);
+    received.resize(RwIF_GetHRcvData(received.data()));
+    EXPECT_EQ(text::HexEncode(received), WithCheckByte("0000029000"));
+}
+
+TEST_F(UsbTransport, StopEndsAReplyWait) {
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 0), kOk);
+    ASSERT_EQ(sim.Command("fault silence").substr(0, 2), "OK");
+    auto pending = std::async(std::launch::async, [] { return Nm_RwReset(); });
+    EXPECT_EQ(pending.wait_for(milliseconds(300)), std::future_status::timeout);
+    EXPECT_EQ(RwIF_Stop(), kOk);
+    ASSERT_EQ(pending.wait_for(milliseconds(5000)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), kStopped);
+}
+
+// Pulled out during a transfer: the reply wait ends with its time-out, the next send finds no device, the
+// reader is no longer listed, and the port stays open until it is closed.
+TEST_F(UsbTransport, ReaderRemovedDuringATransfer) {
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    ASSERT_EQ(RwIF_ChgSetting(101, 0, 1), 0u);  // keep the port's reply time-out for Nm_Ic
+    ASSERT_EQ(RwIF_ChgTmo(800), kOk);
+    ASSERT_EQ(sim.Command("fault late 4000").substr(0, 2), "OK");
+    auto pending = std::async(std::launch::async, [] { return Nm_CardInfoSet(3, 5); });
+    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_EQ(sim.Command("usb unplug"), "OK");
+    ASSERT_EQ(pending.wait_for(milliseconds(10000)), std::future_status::ready);
+    EXPECT_EQ(pending.get(), kReplyTimeout);
+    EXPECT_EQ(Nm_RwReset(), kUsbWriteFailedBase + 0x03);
+    EXPECT_EQ(RwIF_RwActiveChk(), 0);
+    EXPECT_EQ(RwIF_Chk_PortOpen(101), 1);
+    EXPECT_EQ(RwIF_Close2(), kOk);
+}
+
+TEST_F(UsbTransport, OneReaderAmongProcessesAndAKilledOwnerFreesIt) {
+    AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    {
+        OtherProcess other;
+        EXPECT_EQ(other.Line(), "OPEN 52538000");
+    }
+    RwIF_Close();
+
+    OtherProcess owner;
+    ASSERT_EQ(owner.Line(), "OPEN 52530000");
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOpenFailed);
+    EXPECT_EQ(Nm_RwReset(), kNotOpen);
+    owner.Kill();
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+}
+
+TEST_F(UsbTransport, AClosedOwnerFreesTheReaderForAnotherProcess) {
+    AddReader("a", 0x30);
+    OtherProcess owner;
+    ASSERT_EQ(owner.Line(), "OPEN 52530000");
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOpenFailed);
+    EXPECT_EQ(owner.Say("close"), "CLOSED");
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOk);
+}
+
+}  // namespace
