@@ -137,6 +137,8 @@ TEST_F(UsbTransport, SurplusBytesAreCutAndTheReadersBufferCleared) {
     ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
     ASSERT_EQ(sim.Command("fault surplus 3").substr(0, 2), "OK");
     EXPECT_EQ(Nm_RwReset(), kCardOk);
+    // Taken whole at once: no resend request.
+    EXPECT_EQ(sim.Frames(), std::vector<std::string>{WithCheckByte("40000400010000")});
     std::vector<std::uint8_t> received(4096);
     received.resize(RwIF_GetARcvData(received.data()));
     EXPECT_EQ(text::HexEncode(received), WithCheckByte("0000029000"));
