@@ -66,6 +66,12 @@ std::string TrimRightBlanks(std::string_view s) {
     return std::string(s);
 }
 
+// A telephone number as the page shows it: the '_' of unused positions (as a terminal sends them) do not
+// make a number differ from the same number typed.
+std::string PhoneNumber(std::string_view s) {
+    return Without(TrimRightBlanks(s), '_');
+}
+
 }  // namespace
 
 const char* LineInputErrorText(int code) {
@@ -246,7 +252,7 @@ int CompareLineData(const KIHON_REC& a, const KIHON_REC& b) {
     };
     if (differs(a.LINE_KIND != b.LINE_KIND))
         return item;
-    if (differs(TrimRightBlanks(a.TELNO) != TrimRightBlanks(b.TELNO)))
+    if (differs(PhoneNumber(a.TELNO) != PhoneNumber(b.TELNO)))
         return item;
     if (differs(TrimRightBlanks(a.SUBADDRESS) != TrimRightBlanks(b.SUBADDRESS)))
         return item;
@@ -256,7 +262,8 @@ int CompareLineData(const KIHON_REC& a, const KIHON_REC& b) {
         if (differs(a.*field != b.*field))
             return item;
     for (int n = 0; n < kAnswerNumbers; ++n)
-        if (differs(ANSER_TELNO(a, n).substr(0, R::TELNO_LEN) != ANSER_TELNO(b, n).substr(0, R::TELNO_LEN)))
+        if (differs(PhoneNumber(ANSER_TELNO(a, n).substr(0, R::TELNO_LEN)) !=
+                    PhoneNumber(ANSER_TELNO(b, n).substr(0, R::TELNO_LEN))))
             return item;
     if (differs(a.TEIJI_JIKOKU.substr(0, 6) != b.TEIJI_JIKOKU.substr(0, 6)))
         return item;

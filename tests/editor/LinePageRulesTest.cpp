@@ -153,6 +153,12 @@ TEST(LinePageRulesTest, CompareNamesTheFirstChangedItem) {
     KIHON_REC b = a;
     EXPECT_EQ(editor::CompareLineData(a, b), 0);
     b.SUBADDRESS = "";  // trailing blanks do not count
+    a.TELNO = "0312345678______________";
+    b.TELNO = "0312345678";  // nor the unused positions of a number
+    EXPECT_EQ(editor::CompareLineData(a, b), 0);
+    b.TELNO = "0312345679";
+    EXPECT_EQ(editor::CompareLineData(a, b), 2);
+    b.TELNO = a.TELNO;
     EXPECT_EQ(editor::CompareLineData(a, b), 0);
     b.KEYBOX_ERIA = 5;
     EXPECT_EQ(editor::CompareLineData(a, b), 22);

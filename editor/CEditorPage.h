@@ -1,0 +1,75 @@
+// What every page of the registration editor shares: the context the editor hands it, the modified flag and
+// the fill guard that keeps loading from counting as an edit, the function keys, the print and help actions,
+// the view-only rule, and the ways a page is left or closed.
+//
+// The editor makes a new page object (and window) each time it shows a page, so a page always loads its data
+// afresh; it keeps no state between showings.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Dialog.h"
+
+struct KEIBISAKI_REC;
+
+// How the editor reads a page's leave check (ConfirmLeave).
+enum class LeaveConvention {
+    StayOrLeave,  // 0 stay (and -1 for the device configuration), anything else leave
+    BoxAnswer,    // 6 saved, 7 dropped (a new entry goes away), 2 or -1 stay
+};
+
+class CEditorPage : public ui::Dialog {
+  public:
+    // `helpNumber`: the page's help page; `printKind`: its report, -1 when it prints nothing.
+    CEditorPage(ui::DialogTemplate pageTemplate, int helpNumber, int printKind);
+
+    // Context the editor sets before the page is created.
+    ui::Window* EditorWnd = nullptr;
+    int GuardCount = 0;
+    KEIBISAKI_REC* GuardRecord = nullptr;  // the guard-destination page's cache record
+    int EntryNumber = 0;                   // 0: a new entry that is not saved yet
+    int PageCardOpMode = 0;
+
+    // The leave check and its convention; the editor asks it only while the page is modified unless the page
+    // says it asks on every leave.
+    // The default is the stay-or-leave check: 1 when not modified; otherwise the save question: Yes saves
+    // (0 when that fails), No drops the changes (1), Cancel stays (0).
+    virtual int ConfirmLeave();
+    virtual LeaveConvention Convention() const { return LeaveConvention::StayOrLeave; }
+    virtual bool AsksOnEveryLeave() const { return false; }
+    virtual bool IsModified() const { return modified_; }
+    // The control the editor focuses when the page shows a new entry; 0 none.
+    virtual int NewEntryFocus() const { return 0; }
+
+    // ESC, the ESC button and the editor's ESC: the save question when modified; unless the page stays, it
+    // ends and the editor closes.
+    void OnCancel() override;
+
+  protected:
+    // The page's save for ESC and the leave question; true when saved (or nothing needed saving).
+    virtual bool SaveForClose() = 0;
+    // The F2 action.
+    virtual void OnSave() = 0;
+    // Fills the print request fields beyond kind and terminal and prints; the default prints the request
+    // with the current terminal's ID, name and tenant.
+    virtual void OnPrint();
+
+    void SetModified(bool modified) { modified_ = modified; }
+    // Marks the page modified, but not while it fills its own controls.
+    void Changed();
+    static bool IsViewOnly();
+    // Statics 1295 and 1296 from the current terminal.
+    void ShowTerminalHeader();
+    void PostToEditor(unsigned message, ui::WParam wParam = 0, ui::LParam lParam = 0) const;
+    // The page ends and the editor closes.
+    void ClosePage();
+    int HelpNumber() const { return helpNumber_; }
+
+  private:
+    void OnHelp();
+    void OnPrintKey();
+
+    int helpNumber_;
+    int printKind_;
+    bool modified_ = false;
+};

@@ -1,0 +1,30 @@
+#include "editor/EditorPages.h"
+
+#include <map>
+
+#include "editor/CLinePage.h"
+#include "editor/CSignalCodePage.h"
+
+namespace {
+
+using Factory = std::unique_ptr<CEditorPage> (*)();
+
+template <class Page>
+std::unique_ptr<CEditorPage> Make() {
+    return std::make_unique<Page>();
+}
+
+const std::map<int, Factory>& Factories() {
+    static const std::map<int, Factory> factories{
+        {page::Line, &Make<CLinePage>},
+        {page::SignalCode, &Make<CSignalCodePage>},
+    };
+    return factories;
+}
+
+}  // namespace
+
+std::unique_ptr<CEditorPage> MakeEditorPage(int pageNumber) {
+    const auto found = Factories().find(pageNumber);
+    return found == Factories().end() ? nullptr : found->second();
+}

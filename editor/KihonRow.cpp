@@ -1,0 +1,18 @@
+#include "editor/KihonRow.h"
+
+#include <string>
+
+#include "db/tables/CKihonTable.h"
+
+namespace editor {
+
+bool ReadKihonRow(std::string_view termId, KIHON_REC& rec) {
+    // TELNO is never NULL in a row, so a read that leaves this mark found none.
+    static const std::string kNoRow = "\x01";
+    rec = KIHON_REC{};
+    rec.TERM_ID = std::string(termId);
+    rec.TELNO = kNoRow;
+    return CKihonTable().ReadRecord(&rec) == 1 && rec.TELNO != kNoRow;
+}
+
+}  // namespace editor

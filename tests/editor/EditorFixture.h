@@ -1,0 +1,115 @@
+// A program folder with its management database and one registered terminal whose database holds the rows the
+// editor reads, selected as the current terminal, with a user who may register. The editor runs modally; a
+// test drives it from inside its modal loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/AppState.h"
+#include "db/CDbAccess.h"
+#include "db/CTermConstructTable.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/TermDbCreator.h"
+#include "db/TermList.h"
+#include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CKihonTable.h"
+#include "db/tables/CSignalTable.h"
+#include "editor/CRegEditorDlg.h"
+#include "install/SystemDbInstaller.h"
+#include "platform/sql/Sql.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+#include "support/TempProgramFolder.h"
+
+class EditorFixture : public ::testing::Test {
+  protected:
+    static constexpr const char* kTerm = "AB123456";
+
+    void SetUp() override {
+        ui::test::TestApp();
+        Settings = AppSettings{};
+        install::SystemDbInstaller::Install(folder_.Root());
+        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+        CurrentUser = USER_REC{};
+        CurrentUser.USER_NAME = "tester";
+        CurrentUser.USER_KENGEN = 1;
+        script_.Install();
+        MakeTerminal(0);
+    }
+    void TearDown() override {
+        for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn})
+            slot->Reset();
+        CurrentTerminal = TERMINFO_REC{};
+    }
+
+    // A terminal of the mode with the rows a new terminal gets, selected as the current one.
+    void MakeTerminal(int mode) {
+        CDbAccess::DisconnectTermDb();
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        info.TENANTO_ID = "0001";
+        info.TERM_NAME = "本社ビル";
+        info.TUHO_MODE = mode;
+        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
+        std::filesystem::create_directories(folder_.Path("MDB"));
+        ASSERT_EQ(TermDbCreator::CreateTermDb(kTerm), TermDbCreator::kDone);
+        ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
+        CurrentTerminal = info;
+        CurrentTermDisplayId = "AB-123456";
+        CurrentTermName = info.TERM_NAME;
+        Settings.PcMode = static_cast<std::int16_t>(mode);
+        KIHON_REC kihon;
+        CKihonTable().InitRecord(&kihon);
+        kihon.TERM_ID = kTerm;
+        kihon.PD_UMU = static_cast<std::uint8_t>(mode);
+        ASSERT_EQ(CKihonTable().WriteRecord(&kihon), 1);
+        SIGNAL_REC signal;
+        CSignalTable().InitRecord(&signal);
+        signal.TERM_ID = kTerm;
+        ASSERT_EQ(CSignalTable().WriteRecord(&signal), 1);
+        TERMCONSTRUCT_REC config;
+        config.TERM_ID = kTerm;
+        ASSERT_EQ(CTermConstructTable().InsertRecord(config), 1);
+    }
+
+    void Exec(const std::string& text, const sql::Params& params = {}) { TermConn->Execute(text, params); }
+    sql::Value Scalar(const std::string& text, const sql::Params& params = {}) {
+        const sql::Recordset rs(*TermConn, text, params);
+        return rs.RecordCount() == 0 ? std::nullopt : rs.Field(0);
+    }
+    std::string Text(const std::string& query) { return Scalar(query, {kTerm}).value_or("<NULL>"); }
+    void FailOn(const std::string& event, const std::string& table) {
+        Exec("CREATE TRIGGER fail_" + event + "_" + table + " BEFORE " + event + " ON " + table +
+             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    }
+
+    // Runs the editor modally; `body` drives it from inside its modal loop. The editor ends when a page
+    // closes it or, failing that, when the body is done.
+    void RunEditor(const std::function<void(CRegEditorDlg&)>& body) {
+        CRegEditorDlg editor;
+        ui::test::ModalHook::Push([&](ui::Dialog& d) {
+            auto& dlg = dynamic_cast<CRegEditorDlg&>(d);
+            body(dlg);
+            if (!dlg.IsEnded())
+                dlg.EndDialog(ui::IDCANCEL);
+        });
+        editor.DoModal();
+    }
+
+    // The node with the text under `parent` (0 none).
+    static ui::TreeItem Child(ui::Tree& tree, ui::TreeItem parent, const std::string& text) {
+        for (ui::TreeItem i = tree.GetChildItem(parent); i != 0; i = tree.GetNextSiblingItem(i))
+            if (tree.GetItemText(i) == text)
+                return i;
+        return 0;
+    }
+
+    TempProgramFolder folder_;
+    ui::test::MessageBoxScript script_;
+};

@@ -1,0 +1,413 @@
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "core/ControlIds.h"
+#include "db/tables/CCardTable.h"
+#include "editor/CLinePage.h"
+#include "editor/CSignalCodePage.h"
+#include "editor/EditorMessages.h"
+#include "editor/EditorPages.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+// The tree as indented lines.
+void Outline(ui::Tree& tree, ui::TreeItem item, int depth, std::vector<std::string>& out) {
+    for (; item != 0; item = tree.GetNextSiblingItem(item)) {
+        out.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + tree.GetItemText(item));
+        Outline(tree, tree.GetChildItem(item), depth + 1, out);
+    }
+}
+
+std::vector<std::string> Outline(ui::Tree& tree) {
+    std::vector<std::string> out;
+    Outline(tree, tree.GetRootItem(), 0, out);
+    return out;
+}
+
+std::vector<std::string> ExpectedTree(int mode) {
+    std::vector<std::string> t{"警備先端末登録",
+                               "  本社ビル",
+                               "    警備先一覧",
+                               "      01-東棟",
+                               "      02-西棟",
+                               "      共用部設定",
+                               "    システム設定",
+                               "      基本データ設定",
+                               "      特定データ(回線)設定",
+                               "      特定データ(メール)設定"};
+    if (mode == 1 || mode == 3)
+        t.push_back("      特定データ(3桁信号)設定");
+    t.insert(t.end(),
+             {"    送信機(接点入出力)設定", "    入力増設装置(接点入出力)設定", "      01", "      03"});
+    if (mode == 0 || mode == 1)
+        t.push_back("    出力増設装置(接点出力)設定");
+    t.insert(t.end(), {"    ｱｸｾｽｺﾝﾄﾛｰﾗ設定", "      02", "        ｱｸｾｽｺﾝﾄﾛｰﾗ", "        解錠用暗証番号選択",
+                       "    カード設定", "    解錠用暗証番号設定", "    警備先グループ設定"});
+    if (mode >= 2)
+        t.insert(t.end(),
+                 {"    簡易スケジュール", "    特定日", "    簡易入退", "    ＩＰアドレス・メール設定"});
+    return t;
+}
+
+class RegEditorTest : public EditorFixture {
+  protected:
+    void AddGuardDestinations() {
+        for (const auto& [no, name] : {std::pair{"02", "西棟"}, std::pair{"01", "東棟"}}) {
+            KEIBISAKI_REC rec;
+            CKeibisakiTable().InitRecord(&rec);
+            rec.TERM_ID = kTerm;
+            rec.KEIBISAKI_NO = no;
+            rec.KEIBISAKI_NAME = name;
+            rec.TENANTO_ID = std::string("T0") + no;
+            ASSERT_EQ(CKeibisakiTable().WriteRecord(&rec), 1);
+        }
+        Exec("UPDATE M_TERMCONSTRUCT SET INDEVICE1_UMU = 1, INDEVICE3_UMU = 1, CARDREADER2_UMU = 1");
+    }
+
+    ui::TreeItem SystemChild(CRegEditorDlg& dlg, const char* text) {
+        ui::Tree& tree = dlg.Tree();
+        const ui::TreeItem system = Child(tree, Child(tree, tree.GetRootItem(), "本社ビル"), "システム設定");
+        return Child(tree, system, text);
+    }
+};
+
+class TreeByModeTest : public RegEditorTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TreeByModeTest, NodesFollowTheTerminalMode) {
+    const int mode = GetParam();
+    MakeTerminal(mode);
+    AddGuardDestinations();
+    RunEditor([&](CRegEditorDlg& dlg) {
+        EXPECT_EQ(Outline(dlg.Tree()), ExpectedTree(mode));
+        EXPECT_EQ(dlg.Tree().GetItemText(dlg.Tree().GetSelectedItem()), "本社ビル");
+        EXPECT_EQ(dlg.GetWindowText(), std::string("13:警備先情報登録 (") + TerminalModeName(mode) + ")");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TreeByModeTest, testing::Values(0, 1, 2, 3));
+
+TEST_F(RegEditorTest, FailedGuardReadLeavesTheTreeEmpty) {
+    Exec("DROP TABLE M_KEIBISAKI");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        EXPECT_EQ(dlg.Tree().GetCount(), 0);
+        EXPECT_EQ(dlg.CurrentPage(), nullptr);
+    });
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls().front().text, "警備先情報の読み込みに失敗しました");
+}
+
+TEST_F(RegEditorTest, FailedModeChangeLeavesTheTerminalAsItWas) {
+    AddGuardDestinations();
+    SystemConn->Execute(
+        "CREATE TRIGGER fail_terminfo BEFORE INSERT ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
+        "END");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CurrentTerminal.TUHO_MODE = 2;
+        dlg.SendMessage(WM_MODE_CHANGED, 1, 0);
+        EXPECT_EQ(CurrentTerminal.TUHO_MODE, 0);
+        EXPECT_EQ(dlg.ScheduleNode, 0u);
+        EXPECT_EQ(dlg.Tree().GetItemText(dlg.GuardNodes[0]), "01-東棟");
+    });
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "テーブルの作成に失敗しました。");
+    EXPECT_EQ(Settings.PcMode, 0);
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "2") << "the old database is back";
+    const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field(0).value_or(""), "0");
+}
+
+TEST_F(RegEditorTest, ModeChangeWithinAGroupKeepsTheTables) {
+    AddGuardDestinations();
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CurrentTerminal.TUHO_MODE = 1;
+        dlg.SendMessage(WM_MODE_CHANGED, 0, 0);
+        EXPECT_NE(dlg.SystemNodes[3], 0u) << "the signal node of mode 1";
+    });
+    EXPECT_EQ(Text("SELECT PD_UMU FROM M_KIHON WHERE TERM_ID = ?"), "1");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "2");
+}
+
+// The signal-code page: load, edit, save, leave.
+class SignalPageTest : public RegEditorTest {
+  protected:
+    void SetUp() override {
+        RegEditorTest::SetUp();
+        MakeTerminal(1);
+    }
+    CSignalCodePage& Open(CRegEditorDlg& dlg) {
+        dlg.Tree().SelectItem(SystemChild(dlg, "特定データ(3桁信号)設定"));
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::SignalCode);
+        return dynamic_cast<CSignalCodePage&>(*dlg.CurrentPage());
+    }
+    static ui::CSpreadSheet& Grid(CSignalCodePage& page, int id) {
+        return *dynamic_cast<ui::CSpreadSheet*>(page.GetDlgItem(id));
+    }
+    // Types into a code cell as the operator does and leaves it.
+    static void Edit(CSignalCodePage& page, int id, int row, const std::string& text) {
+        ui::CSpreadSheet& grid = Grid(page, id);
+        grid.SetActiveCell(2, row);
+        grid.SetFocus();
+        ui::test::TypeText(page, text);
+        ui::test::PressKey(page, ui::Key::Enter);
+        ui::test::PressKey(page, ui::Key::Left);
+    }
+};
+
+TEST_F(SignalPageTest, ShowsTheStoredCodesBesideTheEventNames) {
+    Exec("UPDATE M_SIGNAL SET SIGNAL_CODE25 = '321'");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        EXPECT_EQ(Grid(page, CSignalCodePage::IDC_LEFT_GRID).GetCellText(1, 1), "警備開始");
+        EXPECT_EQ(Grid(page, CSignalCodePage::IDC_LEFT_GRID).GetCellText(2, 1), "005");
+        EXPECT_EQ(Grid(page, CSignalCodePage::IDC_RIGHT_GRID).GetCellText(0, 1), "25");
+        EXPECT_EQ(Grid(page, CSignalCodePage::IDC_RIGHT_GRID).GetCellText(2, 1), "321");
+        EXPECT_FALSE(page.IsModified());
+    });
+}
+
+TEST_F(SignalPageTest, SaveWritesTheCodesAndStampsTheItem) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        Grid(page, CSignalCodePage::IDC_LEFT_GRID).SetCellText(2, 1, "7");
+        Grid(page, CSignalCodePage::IDC_RIGHT_GRID).SetCellText(2, 24, "");
+        page.OnCommand(ids::IDC_SAVE, ui::Notify::Clicked);  // not modified: nothing happens
+        EXPECT_TRUE(script_.Calls().empty());
+        Edit(page, CSignalCodePage::IDC_LEFT_GRID, 2, "12a");
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE1 FROM M_SIGNAL WHERE TERM_ID = ?"), "007");
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE2 FROM M_SIGNAL WHERE TERM_ID = ?"), "012");
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE48 FROM M_SIGNAL WHERE TERM_ID = ?"), "___");
+    const sql::Recordset rs(*SystemConn, "SELECT LAST_UPDATE7 FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+    EXPECT_EQ(rs.Field(0).value_or("").size(), 14u) << "item 6 stamped";
+}
+
+TEST_F(SignalPageTest, FailedSaveKeepsThePageModifiedAndTheRowAsItWas) {
+    FailOn("UPDATE", "M_SIGNAL");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        Edit(page, CSignalCodePage::IDC_LEFT_GRID, 1, "123");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_TRUE(page.IsModified());
+        ASSERT_EQ(script_.Calls().size(), 2u);
+        EXPECT_EQ(script_.Calls()[1].text, "３桁信号コードテーブルの書込みでエラーが発生しました");
+        // Leaving asks again; Cancel keeps the page.
+        script_.Answer(ui::IDCANCEL);
+        EXPECT_FALSE(dlg.Tree().SelectItem(SystemChild(dlg, "基本データ設定")));
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::SignalCode);
+    });
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE1 FROM M_SIGNAL WHERE TERM_ID = ?"), "005");
+    const sql::Recordset rs(*SystemConn, "SELECT LAST_UPDATE7 FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+    EXPECT_EQ(rs.Field(0).value_or(""), "") << "nothing stamped";
+}
+
+TEST_F(SignalPageTest, InvalidCodeIsRefusedAndNothingWritten) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        Grid(page, CSignalCodePage::IDC_RIGHT_GRID).SetCellText(2, 3, "1 2");
+        Edit(page, CSignalCodePage::IDC_LEFT_GRID, 1, "9");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        ASSERT_EQ(script_.Calls().size(), 2u);
+        EXPECT_EQ(script_.Calls()[1].text, "信号コード(26～48)に不正な文字が含まれています");
+        EXPECT_TRUE(page.IsModified());
+    });
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE1 FROM M_SIGNAL WHERE TERM_ID = ?"), "005");
+}
+
+TEST_F(SignalPageTest, LeavingAsksAndEachAnswerDoesItsPart) {
+    const struct {
+        int answer;
+        const char* stored;
+        bool left;
+    } cases[] = {{ui::IDYES, "444", true}, {ui::IDNO, "005", true}, {ui::IDCANCEL, "005", false}};
+    for (const auto& c : cases) {
+        Exec("UPDATE M_SIGNAL SET SIGNAL_CODE1 = '005'");
+        RunEditor([&](CRegEditorDlg& dlg) {
+            CSignalCodePage& page = Open(dlg);
+            Edit(page, CSignalCodePage::IDC_LEFT_GRID, 1, "444");
+            script_.Answer(c.answer);
+            dlg.Tree().SelectItem(SystemChild(dlg, "基本データ設定"));
+            EXPECT_EQ(dlg.CurrentPageNumber(), c.left ? page::Line : page::SignalCode) << c.answer;
+        });
+        EXPECT_EQ(Text("SELECT SIGNAL_CODE1 FROM M_SIGNAL WHERE TERM_ID = ?"), c.stored) << c.answer;
+    }
+}
+
+TEST_F(SignalPageTest, ViewOnlyUserCannotSave) {
+    CurrentUser.USER_KENGEN = 0;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        EXPECT_FALSE(ui::test::ReadControl(page, ids::IDC_SAVE).enabled);
+        EXPECT_TRUE(Grid(page, CSignalCodePage::IDC_LEFT_GRID).IsCellLocked(2, 1));
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_TRUE(script_.Calls().empty());
+    });
+}
+
+TEST_F(SignalPageTest, EscOnAModifiedPageAsksAndCancelKeepsTheEditor) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSignalCodePage& page = Open(dlg);
+        Edit(page, CSignalCodePage::IDC_LEFT_GRID, 1, "1");
+        script_.Answer(ui::IDCANCEL);
+        ui::test::PressKey(page, ui::Key::Escape);
+        ui::test::RunFor(50);
+        EXPECT_FALSE(dlg.IsEnded());
+        ASSERT_EQ(script_.Calls().size(), 1u);
+        EXPECT_EQ(script_.Calls()[0].caption, "変更確認");
+        script_.Answer(ui::IDNO);
+        ui::test::PressKey(page, ui::Key::Escape);
+        EXPECT_TRUE(ui::test::RunUntil([&] { return dlg.IsEnded(); }));
+    });
+    EXPECT_EQ(Text("SELECT SIGNAL_CODE1 FROM M_SIGNAL WHERE TERM_ID = ?"), "005");
+}
+
+// The line and basic-data page.
+class LinePageTest : public RegEditorTest {
+  protected:
+    CLinePage& Open(CRegEditorDlg& dlg) {
+        dlg.Tree().SelectItem(SystemChild(dlg, "基本データ設定"));
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::Line);
+        return dynamic_cast<CLinePage&>(*dlg.CurrentPage());
+    }
+    static void Select(CLinePage& page, int id, int index) {
+        auto& combo = *dynamic_cast<ui::ComboBox*>(page.GetDlgItem(id));
+        combo.SetCurSel(index);
+    }
+    static void SetText(CLinePage& page, int id, const std::string& text) { page.SetDlgItemText(id, text); }
+    void Save(CLinePage& page) { ui::test::PressKey(page, ui::Key::F2); }
+};
+
+TEST_F(LinePageTest, ShowsTheStoredRow) {
+    Exec("UPDATE M_KIHON SET TELNO = '0312345678______________', TEIJI_JIKOKU = '150830', LINE_KIND = 3");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        EXPECT_EQ(ui::test::ReadControl(page, CLinePage::IDC_TELNO).text, "0312345678");
+        EXPECT_EQ(ui::test::ReadControl(page, CLinePage::IDC_LINE_KIND).selected, 3);
+        EXPECT_EQ(ui::test::ReadControl(page, CLinePage::IDC_TEIJI_DAY).text, "15");
+        EXPECT_EQ(ui::test::ReadControl(page, CLinePage::IDC_TEIJI_TIME).text, "08：30");
+        EXPECT_EQ(ui::test::ReadControl(page, CLinePage::IDC_CARD_MODE).selected, 0)
+            << "mode 4 shows the blank";
+        EXPECT_FALSE(page.IsModified());
+    });
+}
+
+TEST_F(LinePageTest, ANewTerminalsRowIsNotAChange) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        EXPECT_FALSE(page.IsModified());
+        dlg.Tree().SelectItem(SystemChild(dlg, "特定データ(回線)設定"));
+        EXPECT_TRUE(script_.Calls().empty()) << "leaving an unchanged page asks nothing";
+    });
+}
+
+TEST_F(LinePageTest, LineKindChangeResetsMethodsTheLineDoesNotAllow) {
+    Exec(
+        "UPDATE M_KIHON SET LINE_KIND = 3, TUHOSAKI_COMMFORM_A = 1, TUHOSAKI_COMMFORM_B = 0, CARD_OPEMODE = "
+        "1, "
+        "TELNO = '0312345678'");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        Select(page, CLinePage::IDC_LINE_KIND, 0);
+        script_.Answer(ui::IDYES);
+        Save(page);
+        ASSERT_EQ(script_.Calls().size(), 2u);
+        EXPECT_EQ(script_.Calls()[0].text, "更新します、よろしいですか？");
+        EXPECT_EQ(script_.Calls()[1].caption, "警告");
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Text("SELECT LINE_KIND FROM M_KIHON WHERE TERM_ID = ?"), "0");
+    EXPECT_EQ(Text("SELECT TUHOSAKI_COMMFORM_A FROM M_KIHON WHERE TERM_ID = ?"), "0");
+}
+
+TEST_F(LinePageTest, EmptyOwnNumberAsksAndIsStoredAsUnderscores) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        SetText(page, CLinePage::IDC_TELNO, "");
+        script_.Answer(ui::IDYES);
+        Save(page);
+        ASSERT_EQ(script_.Calls().size(), 1u);
+        EXPECT_EQ(script_.Calls()[0].text, "自己電話番号が未入力ですが保存しますか？");
+    });
+    EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?"), std::string(24, '_'));
+}
+
+TEST_F(LinePageTest, InputFaultIsShownAndNothingWritten) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        SetText(page, CLinePage::IDC_RINGS_SET, "");
+        Save(page);
+        ASSERT_EQ(script_.Calls().size(), 1u);
+        EXPECT_EQ(script_.Calls()[0].text, "開始中着信回数を入力して下さい");
+        EXPECT_TRUE(page.IsModified());
+    });
+    EXPECT_EQ(Text("SELECT KAISHI_CYAKUSIN_CNT FROM M_KIHON WHERE TERM_ID = ?"), "30");
+}
+
+TEST_F(LinePageTest, FailedWriteKeepsTheRowTheCardsAndThePage) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    Exec("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT, JYUNKAI_CNT) VALUES (?, 1, 0)", {kTerm});
+    Exec("INSERT INTO M_KOKYAKU_CARD (TERM_ID, SERIAL_NO, CARDREG_NO) VALUES (?, '00000001', 1)", {kTerm});
+    // The row is written, then clearing the cards fails: the row must come back as it was.
+    FailOn("DELETE", "M_KOKYAKU_CARD");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        Select(page, CLinePage::IDC_CARD_MODE, 3);
+        script_.Answer(ui::IDYES);
+        Save(page);
+        ASSERT_EQ(script_.Calls().size(), 2u);
+        EXPECT_EQ(script_.Calls()[0].text,
+                  "カード運用モードが変更されました。\nカードの再登録が必要ですがよろしいですか？");
+        EXPECT_EQ(script_.Calls()[1].text, "基本情報の書込みでエラーが発生しました");
+        EXPECT_TRUE(page.IsModified());
+    });
+    EXPECT_EQ(Text("SELECT CARD_OPEMODE FROM M_KIHON WHERE TERM_ID = ?"), "0");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?"), "1") << "cards kept";
+}
+
+TEST_F(LinePageTest, CardModeChangeWithCardsClearsThemAfterYes) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    Exec("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT, JYUNKAI_CNT) VALUES (?, 1, 0)", {kTerm});
+    Exec("INSERT INTO M_KOKYAKU_CARD (TERM_ID, SERIAL_NO, CARDREG_NO) VALUES (?, '00000001', 1)", {kTerm});
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        Select(page, CLinePage::IDC_CARD_MODE, 3);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        Save(page);
+        EXPECT_FALSE(page.IsModified());
+        EXPECT_EQ(CardOpMode, 2);
+    });
+    EXPECT_EQ(Text("SELECT CARD_OPEMODE FROM M_KIHON WHERE TERM_ID = ?"), "2");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?"), "0");
+}
+
+TEST_F(LinePageTest, MissingRowIsNeverOverwrittenWithZeros) {
+    Exec("DELETE FROM M_KIHON");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        SetText(page, CLinePage::IDC_TELNO, "0399");
+        Select(page, CLinePage::IDC_CARD_MODE, 1);
+        script_.Answer(ui::IDYES);
+        Save(page);
+    });
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KIHON WHERE TERM_ID = ?"), "0");
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls()[0].text, "基本情報の読込みでエラーが発生しました");
+}
+
+}  // namespace
