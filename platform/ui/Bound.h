@@ -4,6 +4,7 @@
 // letting an event handler find out later.
 #pragma once
 
+#include "platform/ui/Control.h"
 #include "platform/ui/Dialog.h"
 
 #include <stdexcept>
