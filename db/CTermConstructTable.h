@@ -1,15 +1,16 @@
-// The table class of M_TERMCONSTRUCT, the device configuration row of the terminal connected on TermConn.
+// The table class of M_TERMCONSTRUCT, the device configuration row of a terminal, on the table-class engine
+// like every other table class: TermConn by default, or the connection a caller hands in.
 #pragma once
 
-#include "db/CDbAccess.h"
+#include <vector>
+
+#include "db/MappedTable.h"
+#include "db/TableBase.h"
 #include "db/TermConstructRec.h"
 
-class CTermConstructTable : public CDbAccess {
+class CTermConstructTable : public TableBase {
   public:
-    // On the current terminal's database, as the screens use it.
-    CTermConstructTable() = default;
-    // On another slot: a worker thread with a connection of its own (the batch print).
-    explicit CTermConstructTable(DbConnection& slot) : slot_(&slot) {}
+    using TableBase::TableBase;
 
     // Keeps TERM_ID, clears every other field, then marks the transmitter present (TERM_UMU = 1).
     void InitRecord(TERMCONSTRUCT_REC& rec) const;
@@ -28,5 +29,8 @@ class CTermConstructTable : public CDbAccess {
     int InsertRecord(const TERMCONSTRUCT_REC& rec) const;
 
   private:
-    DbConnection* slot_ = &TermConn;
+    int WriteRow(const TERMCONSTRUCT_REC& rec, bool insertOnly) const;
 };
+
+// The column names the device configuration maps, for the schema check of every table class.
+std::vector<MappedTable> MappedTermConstructTables();

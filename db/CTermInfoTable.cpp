@@ -196,6 +196,15 @@ int CTermInfoTable::WriteRecord(const TERMINFO_REC& rec) {
     }
 }
 
+bool CTermInfoTable::AddRecord(const TERMINFO_REC& rec) {
+    auto rs = sql::Recordset::OpenTable(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID});
+    if (rs.RecordCount() > 0) {
+        return false;
+    }
+    rs.AddNew(ColumnNames(), RowValues(rec));
+    return true;
+}
+
 int CTermInfoTable::DeleteRecord(std::string_view termId) {
     try {
         (*slot_)->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string(termId)});

@@ -39,8 +39,24 @@ class CTermInfoTable : public CDbAccess {
     // Number of columns of M_TERMINFO; 0 on a database error.
     int GetColumnCount();
 
+    // Registers a new terminal: its M_TERMINFO row on SystemConn and the default records of every table that
+    // a new terminal has, on TermConn (connected to the terminal's database, whose tables exist and hold no
+    // rows of this terminal). All or nothing: 1 registered; 0 when anything failed (an ID registered already
+    // included), leaving neither database with a row of the terminal. Built with the table classes in
+    // db/tables (TermRegistration.cpp), which a caller links.
+    int CreateDefaultRecords(const TERMINFO_REC& rec);
+
+    // The whole registration of an unregistered terminal: creates MDB/T<TERM_ID>.mdb with its tables,
+    // connects TermConn to it, writes the default records and reloads TermList. 1 done, TermConn left on the
+    // new database; 0 at the first failing step. A registered ID fails before any file is touched; a failure
+    // after the file was made removes it again.
+    int CreateTerminalDatabase(const TERMINFO_REC& rec);
+
   private:
     DbConnection* slot_ = &SystemConn;
+    // Adds the row of rec.TERM_ID with every column as WriteRecord builds them, inside the caller's error
+    // handling (throws sql::Error). false, with nothing written, when the ID has a row already.
+    static bool AddRecord(const TERMINFO_REC& rec);
 };
 
 // Stamps registration item `item` (0 to 18) of the selected terminal with the time now: in CurrentTerminal,

@@ -1,8 +1,8 @@
 #include "db/tables/CAddressTable.h"
 
-#include "db/tables/ColumnName.h"
+#include "db/ColumnName.h"
+#include "db/TableRows.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 namespace {
 

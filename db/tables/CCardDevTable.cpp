@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "db/tables/ColumnName.h"
+#include "db/ColumnName.h"
+#include "db/TableRows.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "db/TableRows.h"
+#include "db/TableTransaction.h"
 #include "db/tables/CardNoTable.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
-#include "db/tables/TableTransaction.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 // The card families as the counts and the card registration page's lists number them. Patrol and master cards
 // share one count (JYUNKAI_CNT); master cards have none of their own.

@@ -4,8 +4,8 @@
 
 #include <span>
 
+#include "db/TableBase.h"
 #include "db/tables/CGroupTable.h"
-#include "db/tables/TableBase.h"
 
 class CGroupListTable : public TableBase {
   public:

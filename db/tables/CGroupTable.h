@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct GRP_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

@@ -1,8 +1,8 @@
 #include "db/tables/CInputDevTable.h"
 
 #include "core/DebugLog.h"
+#include "db/ColumnName.h"
 #include "db/tables/ChannelRows.h"
-#include "db/tables/ColumnName.h"
 #include "db/tables/MappedTables.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "db/tables/CKaijyoAnshoTable.h"
 
+#include "db/TableRows.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 namespace {
 

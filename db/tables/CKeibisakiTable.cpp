@@ -1,8 +1,8 @@
 #include "db/tables/CKeibisakiTable.h"
 
+#include "db/TableRows.h"
+#include "db/TableTransaction.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
-#include "db/tables/TableTransaction.h"
 #include "platform/text/Text.h"
 
 namespace {

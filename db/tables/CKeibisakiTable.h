@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct KEIBISAKI_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

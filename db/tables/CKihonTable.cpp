@@ -5,9 +5,9 @@
 
 #include "core/DebugLog.h"
 #include "core/TimeStamp.h"
+#include "db/TableRows.h"
 #include "db/tables/FactoryValue.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 namespace {
 

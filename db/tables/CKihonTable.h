@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 // Text limits are CP932 bytes (a double-byte character takes two). Flags: 0 no, anything else yes.
 struct KIHON_REC {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct MAIL_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

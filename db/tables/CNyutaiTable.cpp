@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "db/tables/ColumnName.h"
+#include "db/ColumnName.h"
+#include "db/TableRows.h"
 #include "db/tables/FactoryValue.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct NYUTAI_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

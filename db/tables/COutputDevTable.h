@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct OUTPUTDEV_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct SCHEDULE_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

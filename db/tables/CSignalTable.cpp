@@ -1,8 +1,8 @@
 #include "db/tables/CSignalTable.h"
 
-#include "db/tables/ColumnName.h"
+#include "db/ColumnName.h"
+#include "db/TableRows.h"
 #include "db/tables/MappedTables.h"
-#include "db/tables/TableRows.h"
 
 const std::array<SignalCodeDefault, kSignalCodeCount> SignalCodeDefaults{{
     {"警備開始", "005"},

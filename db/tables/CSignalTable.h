@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/TableBase.h"
+#include "db/TableBase.h"
 
 struct SignalCodeDefault {
     std::string_view name;  // the event as the signal-code page shows it

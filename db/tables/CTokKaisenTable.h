@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "db/TableBase.h"
 #include "db/tables/SpecialDataEvents.h"
-#include "db/tables/TableBase.h"
 
 struct TOKKAISEN_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
+#include "db/TableBase.h"
 #include "db/tables/SpecialDataEvents.h"
-#include "db/tables/TableBase.h"
 
 struct TOKMAIL_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

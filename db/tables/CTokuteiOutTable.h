@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "db/TableBase.h"
 #include "db/tables/SpecialDataEvents.h"
-#include "db/tables/TableBase.h"
 
 struct TOKUTEI_OUT_REC {
     static constexpr std::size_t TERM_ID_LEN = 8;

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "db/tables/TableRows.h"
+#include "db/TableRows.h"
 
 template <class Desc>
 struct ChannelRows {

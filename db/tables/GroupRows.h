@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "db/TableRows.h"
 #include "db/tables/CGroupTable.h"
-#include "db/tables/TableRows.h"
 
 struct GroupDesc {
     using Rec = GRP_REC;

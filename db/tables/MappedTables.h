@@ -2,16 +2,11 @@
 // schema of the terminal database: a misspelt name then fails a test instead of every read at run time.
 #pragma once
 
-#include <string>
-#include <string_view>
 #include <vector>
 
-struct MappedTable {
-    std::string_view table;
-    std::vector<std::string> columns;  // in the order the class maps them
-};
+#include "db/MappedTable.h"
 
-// Every table class's maps.
+// Every table class's maps, the device configuration's included.
 std::vector<MappedTable> MappedTables();
 
 // One per table class source file; MappedTables() joins them.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TermDbFixture.h"
+#include "db/CTermConstructTable.h"
 #include "db/tables/CAddressTable.h"
 #include "db/tables/CCameraDevInfoTable.h"
 #include "db/tables/CCardDevTable.h"
@@ -405,6 +406,34 @@ TEST(DspDevTest, InitRecordGivesTwentyEntriesOfDefaults) {
         EXPECT_EQ(entry.TAIO_ERIA, "_____");
         EXPECT_EQ(entry.DSP_METHOD, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A worker thread's connection of its own: the classes work on the slot they are given, not on TermConn.
+TEST_F(DeviceTablesTest, ClassesWorkOnTheConnectionTheyAreGiven) {
+    ASSERT_EQ(CDbAccess::ConnectCsvDb(kTerm), 1);
+    CDbAccess::DisconnectTermDb();
+
+    ADDRESS_REC rec;
+    CAddressTable(CsvConn).InitRecord(&rec);
+    rec.TERM_ID = kTerm;
+    EXPECT_EQ(CAddressTable().WriteRecord(&rec), 0) << "TermConn is empty";
+    EXPECT_EQ(CAddressTable(CsvConn).WriteRecord(&rec), 1);
+
+    TERMCONSTRUCT_REC construct{};
+    construct.TERM_ID = kTerm;
+    const CTermConstructTable onCsv(CsvConn);
+    onCsv.InitRecord(construct);
+    construct.CARDREADER_KIND[63] = 2;
+    EXPECT_EQ(onCsv.InsertRecord(construct), 1);
+    TERMCONSTRUCT_REC back{};
+    back.TERM_ID = kTerm;
+    EXPECT_EQ(onCsv.ReadRecord(back), 1);
+    EXPECT_EQ(back, construct);
+    CDbAccess::DisconnectCsvDb();
 }
 
 }  // namespace

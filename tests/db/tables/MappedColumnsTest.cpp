@@ -30,9 +30,8 @@ TEST(MappedColumnsTest, EveryMappedColumnIsInItsTableOnce) {
             EXPECT_TRUE(seen.insert(column).second) << column << " is mapped twice";
         }
     }
-    // Every table a class reads or writes through the engine is covered (M_TERMCONSTRUCT included once it
-    // runs on the engine too).
-    EXPECT_GE(tables.size(), 21U);
+    // Every table a class reads or writes through the engine is covered, M_TERMCONSTRUCT included.
+    EXPECT_GE(tables.size(), 22U);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "db/tables/RowReader.h"
-#include "db/tables/RowWriter.h"
+#include "db/RowReader.h"
+#include "db/RowWriter.h"
 #include "platform/sql/Sql.h"
 #include "support/TempProgramFolder.h"
 

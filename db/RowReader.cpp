@@ -1,4 +1,4 @@
-#include "db/tables/RowReader.h"
+#include "db/RowReader.h"
 
 namespace {
 // SQLite's "data type mismatch" code: what a NULL that cannot become a number or text amounts to.

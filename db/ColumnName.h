@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/tables/ColumnOptions.h"
+#include "db/ColumnOptions.h"
 #include "platform/text/Text.h"
 
 // "<prefix><n><suffix>", n written with at least `width` digits; n must lie in 1..count (std::out_of_range,

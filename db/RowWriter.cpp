@@ -1,4 +1,4 @@
-#include "db/tables/RowWriter.h"
+#include "db/RowWriter.h"
 
 #include "platform/text/Text.h"
 

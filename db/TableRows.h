@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "db/tables/RowReader.h"
-#include "db/tables/RowWriter.h"
-#include "db/tables/TableTransaction.h"
+#include "db/RowReader.h"
+#include "db/RowWriter.h"
+#include "db/TableTransaction.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
 

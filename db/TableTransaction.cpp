@@ -1,4 +1,4 @@
-#include "db/tables/TableTransaction.h"
+#include "db/TableTransaction.h"
 
 TableTransaction::TableTransaction(sql::Connection& conn)
     : conn_(conn), callerDepth_(conn.TransactionDepth()) {
