@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "TermDbFixture.h"
+#include "core/AppState.h"
+#include "core/TimeStamp.h"
 #include "db/CTermConstructTable.h"
 #include "db/tables/CAddressTable.h"
 #include "db/tables/CCameraDevInfoTable.h"
@@ -376,6 +378,27 @@ TEST_F(ChannelTest, OutputContactDefaultsAndUpdateOnlyOnExistingRows) {
     recs[0].SOUCHI_ID = "T01";
     ASSERT_EQ(outputs_.ReadAllRecords(recs), 1);
     EXPECT_EQ(recs[0].OUTPUT_METHOD, 4);
+}
+
+TEST_F(ChannelTest, InputChannelWritesAndReadsLeaveDebugLines) {
+    Settings.TraceLog = 1;
+    INPUTDEV_REC rec = Input("T01", 5);
+    ASSERT_EQ(inputs_.WriteRecord(&rec), 1);
+    ASSERT_EQ(inputs_.UpdateRecord(&rec), 1);
+    rec.CHID = 6;
+    ASSERT_EQ(inputs_.WriteRecord(&rec), 1);
+    std::vector<INPUTDEV_REC> recs(2);
+    recs[0].TERM_ID = kTerm;
+    recs[0].SOUCHI_ID = "T01";
+    ASSERT_EQ(inputs_.ReadAllRecords(recs), 1);
+    Settings.TraceLog = 0;
+    const std::string log = folder_.Read(FormatTime("DBGLog%Y%m%d.LOG", LocalNow()));
+    const std::string id(kTerm);
+    for (const std::string& line :
+         {"MDB ADD ID:" + id + " CH:5 ERIANO:01\r\n", "MDB UPDATE ID:" + id + " CH:5 ERIANO:01\r\n",
+          "MDB SELECT ID:" + id + " CH:5 ERIANO:01\r\n", "MDB SELECT ID:" + id + " CH:6 ERIANO:01\r\n"}) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+    }
 }
 
 TEST_F(ChannelTest, FailuresAreReportedAsTheFailureValue) {
