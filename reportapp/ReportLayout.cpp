@@ -29,21 +29,21 @@ std::optional<int> Number(std::string_view s) {
     return v;
 }
 
-std::optional<LayoutColumn> ParseColumn(std::string_view spec) {
-    const std::size_t c1 = spec.find(':');
-    const std::size_t c2 = c1 == std::string_view::npos ? c1 : spec.find(':', c1 + 1);
+std::optional<LayoutColumn> ParseColumn(std::string_view column) {
+    const std::size_t c1 = column.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : column.find(':', c1 + 1);
     if (c2 == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view range = spec.substr(0, c1);
+    const std::string_view range = column.substr(0, c1);
     const std::size_t dash = range.find('-');
     const auto first = Number(range.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : Number(range.substr(dash + 1));
-    const auto width = Number(spec.substr(c1 + 1, c2 - c1 - 1));
+    const auto width = Number(column.substr(c1 + 1, c2 - c1 - 1));
     if (!first || !last || !width || *last < *first) {
         return std::nullopt;
     }
-    return LayoutColumn{*first, *last, *width, std::string(spec.substr(c2 + 1))};
+    return LayoutColumn{*first, *last, *width, std::string(column.substr(c2 + 1))};
 }
 
 }  // namespace
