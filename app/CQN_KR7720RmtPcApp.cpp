@@ -24,8 +24,6 @@
 #include "platform/ui/MessageBox.h"
 #include "print/CPrintTh.h"
 
-CCardReaderTh* CardReaderThread = nullptr;
-
 namespace {
 
 constexpr int kTermInfoColumns = 25;
@@ -220,7 +218,7 @@ bool CQN_KR7720RmtPcApp::StartThreads() {
 // Each running thread gets its quit message; shut-down goes on without waiting for them.
 void CQN_KR7720RmtPcApp::StopThreads() {
     if (CardReaderThread != nullptr) {
-        CardReaderThread->PostQuitMessage();
+        CardReaderThread->Shutdown();
     }
     if (PrintThread != nullptr) {
         PrintThread->PostQuitMessage();

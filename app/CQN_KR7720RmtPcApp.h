@@ -15,8 +15,8 @@ class CMainFrame;
 class CCardReaderTh;
 class CPrintTh;
 
-// The worker threads the shell starts and tells to quit (PrintThread is declared with CPrintTh).
-extern CCardReaderTh* CardReaderThread;
+// The worker threads the shell starts and tells to quit are declared with their classes (CardReaderThread,
+// PrintThread).
 
 class CQN_KR7720RmtPcApp {
   public:
