@@ -3,6 +3,7 @@
 #include <map>
 
 #include "editor/CLinePage.h"
+#include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
 
 namespace {
@@ -18,6 +19,7 @@ const std::map<int, Factory>& Factories() {
     static const std::map<int, Factory> factories{
         {page::Line, &Make<CLinePage>},
         {page::SignalCode, &Make<CSignalCodePage>},
+        {page::Schedule, &Make<CSchedulePage>},
     };
     return factories;
 }

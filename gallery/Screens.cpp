@@ -9,7 +9,9 @@
 #include "app/CUserRegDlg.h"
 #include "core/AppState.h"
 #include "core/CErrorDlg.h"
+#include "editor/EditorPages.h"
 #include "gallery/GalleryScreen.h"
+#include "gallery/SampleEditor.h"
 #include "gallery/SampleHost.h"
 #include "gallery/SampleScreens.h"
 
@@ -23,6 +25,7 @@ const std::vector<GalleryScreen>& Screens() {
         {"05_user_registration", Show::Modal, [](SampleHost&) { return std::make_unique<CUserRegDlg>(); }},
         {"06_about", Show::Modal, [](SampleHost&) { return std::make_unique<CAboutDlg>(); }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
+        {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
         {"comm_status", Show::Modeless, MakeCommStatus},
         {"error_box", Show::Modal,
          [](SampleHost&) {

@@ -1,0 +1,69 @@
+#include "gallery/SampleEditor.h"
+
+#include <filesystem>
+
+#include "core/AppState.h"
+#include "db/CTermInfoTable.h"
+#include "db/TermList.h"
+#include "editor/CRegEditorDlg.h"
+#include "editor/EditorPages.h"
+#include "gallery/SampleHost.h"
+
+namespace gallery {
+
+namespace {
+
+class SampleEditor : public CRegEditorDlg {
+  public:
+    explicit SampleEditor(int pageNumber) : pageNumber_(pageNumber) {}
+    bool OnInitDialog() override {
+        if (!CRegEditorDlg::OnInitDialog())
+            return false;
+        const ui::TreeItem node = NodeOf(pageNumber_);
+        if (node != 0)
+            Tree().SelectItem(node);
+        return true;
+    }
+
+  private:
+    ui::TreeItem NodeOf(int pageNumber) const {
+        switch (pageNumber) {
+            case page::TermContact:
+                return ContactNode;
+            case page::UnlockPinSelect:
+                return CtrlNodes[0].unlockPin;
+            case page::Schedule:
+                return ScheduleNode;
+            case page::SpecialDay:
+                return SpecialDayNode;
+            case page::EntryExit:
+                return EntryExitNode;
+            case page::Lan:
+                return LanMailNode;
+            default:
+                return TermNode;
+        }
+    }
+    int pageNumber_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::Dialog> MakeEditorAt(SampleHost& host, int mode, int pageNumber) {
+    std::filesystem::create_directories(host.Folder() / "MDB");
+    AllocateTermLists();
+    TERMINFO_REC rec;
+    rec.TERM_ID = "AB123456";
+    rec.TENANTO_ID = "0001";
+    rec.TERM_NAME = "サンプル第一ビル";
+    rec.TUHO_MODE = mode;
+    if (CTermInfoTable().CreateTerminalDatabase(rec) != 1)
+        return nullptr;
+    CurrentTerminal = rec;
+    CurrentTermDisplayId = "AB-123456";
+    CurrentTermName = rec.TERM_NAME;
+    Settings.PcMode = static_cast<decltype(Settings.PcMode)>(mode);
+    return std::make_unique<SampleEditor>(pageNumber);
+}
+
+}  // namespace gallery

@@ -1,0 +1,264 @@
+// The pages of a terminal's single-row settings, in the editor as the operator reaches them: load, edit, save
+// and read back, each refusal, a failed read and a failed write.
+#include <string>
+
+#include "EditorFixture.h"
+#include "core/ControlIds.h"
+#include "db/tables/CScheduleTable.h"
+#include "editor/CSchedulePage.h"
+#include "editor/EditorPages.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+class SettingsPageTest : public EditorFixture {
+  protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        MakeTerminal(2);
+    }
+
+    template <class Page>
+    Page& Open(CRegEditorDlg& dlg, ui::TreeItem node, int pageNumber) {
+        dlg.Tree().SelectItem(node);
+        EXPECT_EQ(dlg.CurrentPageNumber(), pageNumber);
+        return dynamic_cast<Page&>(*dlg.CurrentPage());
+    }
+    static ui::ComboBox& Combo(const ui::Window& w, int id) {
+        return *dynamic_cast<ui::ComboBox*>(w.GetDlgItem(id));
+    }
+    static ui::Button& Box(const ui::Window& w, int id) {
+        return *dynamic_cast<ui::Button*>(w.GetDlgItem(id));
+    }
+    std::string Stamp(int item) {
+        const sql::Recordset rs(
+            *SystemConn,
+            "SELECT LAST_UPDATE" + std::to_string(item + 1) + " FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+        return rs.RecordCount() == 0 ? "" : rs.Field(0).value_or("");
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const auto& c : script_.Calls())
+            out.push_back(c.text);
+        return out;
+    }
+};
+
+// ---- weekly schedule ----
+
+class SchedulePageTest : public SettingsPageTest {
+  protected:
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        SCHEDULE_REC rec;
+        CScheduleTable().InitRecord(&rec);
+        rec.TERM_ID = kTerm;
+        rec.SCHEDULE_UMU = 2;
+        rec.YOUBI = {1, 1, 1, 1, 1, 2, 3};
+        rec.PATTERN[0].KEIBI = 1;
+        rec.PATTERN[0].SC_TIME = {"0830", "1730", "____", "____"};
+        rec.PATTERN[0].SC_OUT = {"1200", "2100", "0000", "0000"};
+        rec.PATTERN[4].SC_TIME = {"____", "0700", "____", "1900"};
+        rec.PATTERN[4].KEIBI = 5;
+        rec.UPDATE = "20200101000000";
+        ASSERT_EQ(CScheduleTable().WriteRecord(&rec), 1);
+    }
+    CSchedulePage& Open(CRegEditorDlg& dlg) {
+        return SettingsPageTest::Open<CSchedulePage>(dlg, dlg.ScheduleNode, page::Schedule);
+    }
+    SCHEDULE_REC Stored() {
+        SCHEDULE_REC rec;
+        rec.TERM_ID = kTerm;
+        EXPECT_EQ(CScheduleTable().ReadRecord(&rec), 1);
+        return rec;
+    }
+};
+
+TEST_F(SchedulePageTest, ShowsTheStoredWeekAndCountsItUnchanged) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        EXPECT_EQ(Combo(page, CSchedulePage::IDC_SCHEDULE_USE).GetCurSel(), 1) << "ＯＲ１ is stored as 2";
+        auto& week = page.WeekdayTab();
+        EXPECT_TRUE(Box(week, 1261).GetCheck()) << "Monday, pattern 1";
+        EXPECT_FALSE(Box(week, 1285).GetCheck());
+        EXPECT_TRUE(Box(week, 1290).GetCheck()) << "Saturday, pattern 2";
+        EXPECT_TRUE(Box(week, 1315).GetCheck()) << "Sunday, pattern 3";
+        EXPECT_EQ(week.GetDlgItemText(1253), "08：30");
+        EXPECT_EQ(week.GetDlgItemText(1255), "__：__");
+        EXPECT_EQ(Combo(week, 1260).GetCurSel(), 1);
+        EXPECT_EQ(Combo(week, 1257).GetCurSel(), 1);
+        EXPECT_EQ(Combo(week, 1258).GetCurSel(), 2);
+        EXPECT_EQ(Combo(week, 1259).GetCurSel(), -1) << "output 3 is never shown";
+        EXPECT_FALSE(week.GetDlgItem(1259)->IsWindowEnabled());
+        EXPECT_EQ(page.SpecialDayTab().GetDlgItemText(1271), "07：00");
+        EXPECT_EQ(Combo(page.SpecialDayTab(), 1268).GetCurSel(), 5);
+        EXPECT_FALSE(page.IsModified());
+        ui::test::PressKey(page, ui::Key::F2);  // unchanged: not even the question
+        dlg.Tree().SelectItem(dlg.SpecialDayNode);
+        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode);
+    });
+    EXPECT_TRUE(script_.Calls().empty());
+}
+
+TEST_F(SchedulePageTest, WeekPatternRoundTrip) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        auto& week = page.WeekdayTab();
+        Box(week, 1262).SetCheck(false);  // Tuesday off pattern 1 ...
+        Box(week, 1286).SetCheck(true);   // ... onto pattern 2
+        Combo(page, CSchedulePage::IDC_SCHEDULE_USE).SetCurSel(2);
+        week.SetDlgItemText(1278, "12：00");
+        Combo(week, 1292).SetCurSel(2);
+        Combo(week, 1284).SetCurSel(3);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    ASSERT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    const SCHEDULE_REC rec = Stored();
+    EXPECT_EQ(rec.SCHEDULE_UMU, 1);
+    EXPECT_EQ(rec.YOUBI, (std::array<std::uint8_t, 7>{1, 2, 1, 1, 1, 2, 3}));
+    EXPECT_EQ(rec.PATTERN[1].SC_TIME[1], "1200");
+    EXPECT_EQ(rec.PATTERN[1].SC_OUT[1], "2000");
+    EXPECT_EQ(rec.PATTERN[1].KEIBI, 3);
+    EXPECT_EQ(rec.PATTERN[0].SC_TIME[0], "0830");
+    EXPECT_EQ(rec.PATTERN[4].SC_TIME[3], "1900");
+    EXPECT_EQ(rec.UPDATE, "20200101000000") << "the row's stamps are written back as read";
+    EXPECT_EQ(Stamp(14).size(), 14u) << "item 簡易スケジュール stamped";
+}
+
+TEST_F(SchedulePageTest, RefusalsShowTheirTabAndWriteNothing) {
+    struct Case {
+        int tabPage;  // 0 weekday, 1 special day
+        int control;
+        const char* text;
+        int startTab;
+        const char* message;
+        int shownTab;
+    };
+    const Case cases[] = {
+        {1, 1273, "06：00", 0, "設定時刻が昇順ではありません。(特定パターン２）", 1},
+        {0, 1254, "08：30", 1, "設定時刻が重複してます。(曜日パターン１）", 0},
+        {0, 1254, "1_：3_", 0, "設定時刻が正しくありません。(曜日パターン１）", 0},  // half typed
+        {0, 1309, "", 0, "曜日が重複しています。（月曜日）", 0},                     // Monday twice
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            CSchedulePage& page = Open(dlg);
+            CPatternTabPage& tab =
+                c.tabPage == 0 ? static_cast<CPatternTabPage&>(page.WeekdayTab()) : page.SpecialDayTab();
+            if (c.control == 1309)
+                Box(tab, c.control).SetCheck(true);
+            else
+                tab.SetDlgItemText(c.control, c.text);
+            page.SelectTab(c.startTab);
+            ui::test::PressKey(page, ui::Key::F2);
+            EXPECT_EQ(page.CurrentTab(), c.shownTab) << c.message;
+            // Leaving with Yes is refused the same way; the operator stays on the node.
+            script_.Answer(ui::IDYES);
+            dlg.Tree().SelectItem(dlg.EntryExitNode);
+            EXPECT_EQ(dlg.CurrentPageNumber(), page::Schedule);
+        });
+        const auto all = Texts();
+        const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_GE(texts.size(), 3u);
+        EXPECT_EQ(texts[0], c.message);
+        EXPECT_EQ(texts[2], c.message);
+        EXPECT_EQ(Stored().PATTERN[0].SC_TIME[1], "1730");
+        EXPECT_EQ(Stored().YOUBI[0], 1);
+    }
+    EXPECT_EQ(Stamp(14), "");
+}
+
+TEST_F(SchedulePageTest, FailedWriteStampsNothingAndStaysChanged) {
+    FailOn("UPDATE", "M_SCHEDULE");
+    FailOn("INSERT", "M_SCHEDULE");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        Combo(page, CSchedulePage::IDC_SCHEDULE_USE).SetCurSel(0);
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        dlg.Tree().SelectItem(dlg.SpecialDayNode);
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::Schedule) << "a failed save keeps the operator here";
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::Escape);
+        EXPECT_FALSE(dlg.IsEnded()) << "nor does ESC close the editor";
+    });
+    EXPECT_EQ(
+        Texts(),
+        (std::vector<std::string>{
+            "更新します、よろしいですか？", "スケジュール情報の更新に失敗しました。",
+            "データが変更されています。保存して終了しますか？", "スケジュール情報の更新に失敗しました。",
+            "データが変更されています。保存して終了しますか？", "スケジュール情報の更新に失敗しました。"}));
+    EXPECT_EQ(Stored().SCHEDULE_UMU, 2);
+    EXPECT_EQ(Stamp(14), "");
+}
+
+TEST_F(SchedulePageTest, FailedReadOffersNoSave) {
+    Exec("DROP TABLE M_SCHEDULE");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        EXPECT_FALSE(page.WasRead());
+        EXPECT_FALSE(page.GetDlgItem(ids::IDC_SAVE)->IsWindowEnabled());
+        EXPECT_FALSE(page.GetDlgItem(CSchedulePage::IDC_SCHEDULE_USE)->IsWindowEnabled());
+        EXPECT_FALSE(page.WeekdayTab().GetDlgItem(1253)->IsWindowEnabled());
+        EXPECT_FALSE(page.IsModified());
+        dlg.Tree().SelectItem(dlg.SpecialDayNode);
+        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode) << "left without a question";
+    });
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls()[0].text, "スケジュール情報の読込みに失敗しました。");
+    EXPECT_EQ(script_.Calls()[0].caption, "読込");
+}
+
+TEST_F(SchedulePageTest, LeavingWithYesSavesWithoutStampAndNoRefills) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        Combo(page.WeekdayTab(), 1260).SetCurSel(4);
+        script_.Answer(ui::IDNO);
+        dlg.Tree().SelectItem(dlg.SpecialDayNode);
+        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode);
+        CSchedulePage& again = Open(dlg);
+        EXPECT_EQ(Combo(again.WeekdayTab(), 1260).GetCurSel(), 1) << "No dropped the edit";
+        Combo(again.WeekdayTab(), 1260).SetCurSel(4);
+        script_.Answer(ui::IDYES);
+        dlg.Tree().SelectItem(dlg.SpecialDayNode);
+        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode);
+    });
+    EXPECT_EQ(Stored().PATTERN[0].KEIBI, 4);
+    EXPECT_EQ(Stamp(14), "") << "only F2 stamps";
+}
+
+TEST_F(SchedulePageTest, TabKeysCycleThroughTheTabPage) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSchedulePage& page = Open(dlg);
+        page.GotoDlgCtrl(CSchedulePage::IDC_SCHEDULE_USE);
+        ui::test::PressKey(page, ui::Key::Tab);
+        EXPECT_TRUE(ui::test::ReadControl(page.WeekdayTab(), 1267).focused) << "Sunday of pattern 1";
+        ui::test::PressKey(page, ui::Key::Tab, true);
+        ui::test::RunUntil(
+            [&] { return ui::test::ReadControl(page, CSchedulePage::IDC_SCHEDULE_USE).focused; });
+        EXPECT_TRUE(ui::test::ReadControl(page, CSchedulePage::IDC_SCHEDULE_USE).focused);
+        page.WeekdayTab().FocusLast();
+        ui::test::PressKey(page, ui::Key::Tab);
+        ui::test::RunUntil([&] { return ui::test::ReadControl(page, ids::IDC_SAVE).focused; });
+        EXPECT_TRUE(ui::test::ReadControl(page, ids::IDC_SAVE).focused);
+        // F2 typed in a tab acts once, on the schedule page.
+        page.WeekdayTab().FocusFirst();
+        Combo(page.WeekdayTab(), 1260).SetCurSel(0);
+        script_.Answer(ui::IDNO);
+        ui::test::PressKey(page.WeekdayTab(), ui::Key::F2);
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+}
+
+}  // namespace
