@@ -8,4 +8,6 @@
 
 extern std::array<KOKYAKU_CARD_REC, CCardTable::kMaxKokyakuCards> CustomerCardCache;
 extern std::array<JYUNKAI_CARD_REC, CCardTable::kMaxJyunkaiCards> PatrolCardCache;
+extern std::array<JYUNKAI_CARD_REC, CCardTable::kMaxJyunkaiCards>
+    MasterCardCache;  // the card page's master list
 extern std::array<HOSYU_CARD_REC, CCardTable::kMaxHosyuCards> MaintCardCache;

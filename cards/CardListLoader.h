@@ -1,0 +1,17 @@
+// Reading one card list of the current terminal into its card cache and into rows as the page shows them; in
+// the card-ID modes each card shown marks its number in CardNoTable.
+#pragma once
+
+#include "cards/CardLists.h"
+
+namespace cards {
+
+// The list's rows (EmptyList shape) from its table: the number of cards read, -1 on a database error (the
+// cache is then zeroed and the rows empty). A raised CardListReload flag is consumed; the customer list then
+// starts empty without reading.
+int LoadCardList(int list, const CardContext& context, CardList& out);
+
+// The list's read-error message.
+const char* ReadFailedMessage(int list);
+
+}  // namespace cards
