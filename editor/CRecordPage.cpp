@@ -43,6 +43,28 @@ void CRecordPageBase::OnShowWindow(bool show) {
     RefreshHeader();
 }
 
+bool CRecordPageBase::MovesAsTab(const ui::KeyMessage& message) {
+    const int focus = message.focusId;
+    const bool onButton =
+        focus == ids::IDC_SAVE || focus == ids::IDC_PRINT || focus == ids::IDC_HELP || focus == ui::IDCANCEL;
+    return message.key == ui::Key::Tab || (message.key == ui::Key::Enter && !onButton);
+}
+
+bool CRecordPageBase::PreTranslateMessage(const ui::KeyMessage& message) {
+    const int focus = message.focusId;
+    if (MovesAsTab(message) && firstField_ != 0) {
+        if (focus == ui::IDCANCEL && !message.shift) {
+            GotoDlgCtrl(firstField_);
+            return true;
+        }
+        if (focus == firstField_ && message.shift) {
+            GotoDlgCtrl(ui::IDCANCEL);
+            return true;
+        }
+    }
+    return CEditorPage::PreTranslateMessage(message);
+}
+
 bool CRecordPageBase::IsModified() const {
     if (!Editable())
         return false;

@@ -31,6 +31,9 @@ class CRecordPageBase : public CEditorPage {
     bool AsksOnEveryLeave() const override { return true; }
     int ConfirmLeave() override;
     bool IsModified() const override;
+    // Tab on the ESC button goes to the first field and Shift+Tab there back to the button; Enter away from
+    // the buttons moves as Tab does.
+    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     bool WasRead() const { return read_; }
 
@@ -55,6 +58,9 @@ class CRecordPageBase : public CEditorPage {
     // After the property-name static was refreshed on a showing.
     virtual void RefreshHeader() {}
     // The header statics of property ID and name, where a page has them elsewhere than 1295 and 1296.
+    void SetFirstField(int id) { firstField_ = id; }
+    // Tab, or Enter away from the four buttons.
+    static bool MovesAsTab(const ui::KeyMessage& message);
     void SetHeaderIds(int idStatic, int nameStatic) {
         idStatic_ = idStatic;
         nameStatic_ = nameStatic;
@@ -74,6 +80,7 @@ class CRecordPageBase : public CEditorPage {
     int printKind_;
     int idStatic_;
     int nameStatic_;
+    int firstField_ = 0;
     bool read_ = false;
 };
 

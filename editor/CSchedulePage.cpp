@@ -49,6 +49,7 @@ CSchedulePage::CSchedulePage()
         GotoDlgCtrl(forward == 1 ? ids::IDC_SAVE : static_cast<int>(IDC_SCHEDULE_USE));
         return 0;
     });
+    SetFirstField(IDC_SCHEDULE_USE);
     MapCommand(IDC_TABS, ui::Notify::SelChange, [this] { SelectTab(tabs_->GetCurSel()); });
 }
 
@@ -136,27 +137,15 @@ void CSchedulePage::SelectTab(int index) {
 }
 
 bool CSchedulePage::PreTranslateMessage(const ui::KeyMessage& message) {
-    // Enter away from the buttons moves on as Tab does.
-    const bool onButton = message.focusId == ids::IDC_SAVE || message.focusId == ids::IDC_PRINT ||
-                          message.focusId == ids::IDC_HELP || message.focusId == ui::IDCANCEL;
-    const bool tab = message.key == ui::Key::Tab || (message.key == ui::Key::Enter && !onButton);
-    if (tab) {
-        if (message.focusId == IDC_SCHEDULE_USE && !message.shift) {
-            Tab(currentTab_).FocusFirst();
-            return true;
-        }
-        if (message.focusId == IDC_SCHEDULE_USE && message.shift) {
-            GotoDlgCtrl(ui::IDCANCEL);
-            return true;
-        }
-        if (message.focusId == ids::IDC_SAVE && message.shift) {
-            Tab(currentTab_).FocusLast();
-            return true;
-        }
-        if (message.focusId == ui::IDCANCEL && !message.shift) {
-            GotoDlgCtrl(IDC_SCHEDULE_USE);
-            return true;
-        }
+    // Into the tab from the list and back from the save button; the rest of the cycle is the base's.
+    const bool tab = MovesAsTab(message);
+    if (tab && message.focusId == IDC_SCHEDULE_USE && !message.shift) {
+        Tab(currentTab_).FocusFirst();
+        return true;
+    }
+    if (tab && message.focusId == ids::IDC_SAVE && message.shift) {
+        Tab(currentTab_).FocusLast();
+        return true;
     }
     return CRecordPageBase::PreTranslateMessage(message);
 }

@@ -5,6 +5,7 @@
 #include "editor/CLinePage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
+#include "editor/CSpecialDayPage.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const std::map<int, Factory>& Factories() {
         {page::Line, &Make<CLinePage>},
         {page::SignalCode, &Make<CSignalCodePage>},
         {page::Schedule, &Make<CSchedulePage>},
+        {page::SpecialDay, &Make<CSpecialDayPage>},
     };
     return factories;
 }

@@ -26,6 +26,8 @@ const std::vector<GalleryScreen>& Screens() {
         {"06_about", Show::Modal, [](SampleHost&) { return std::make_unique<CAboutDlg>(); }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
+        {"13_editor_special_days", Show::Modal,
+         [](SampleHost& h) { return MakeEditorAt(h, 2, page::SpecialDay); }},
         {"comm_status", Show::Modeless, MakeCommStatus},
         {"error_box", Show::Modal,
          [](SampleHost&) {

@@ -1,11 +1,14 @@
 // The pages of a terminal's single-row settings, in the editor as the operator reaches them: load, edit, save
 // and read back, each refusal, a failed read and a failed write.
+#include <functional>
 #include <string>
 
 #include "EditorFixture.h"
 #include "core/ControlIds.h"
 #include "db/tables/CScheduleTable.h"
+#include "db/tables/CTokuteibiTable.h"
 #include "editor/CSchedulePage.h"
+#include "editor/CSpecialDayPage.h"
 #include "editor/EditorPages.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -177,47 +180,18 @@ TEST_F(SchedulePageTest, RefusalsShowTheirTabAndWriteNothing) {
     EXPECT_EQ(Stamp(14), "");
 }
 
-TEST_F(SchedulePageTest, FailedWriteStampsNothingAndStaysChanged) {
-    FailOn("UPDATE", "M_SCHEDULE");
-    FailOn("INSERT", "M_SCHEDULE");
-    RunEditor([&](CRegEditorDlg& dlg) {
-        CSchedulePage& page = Open(dlg);
-        Combo(page, CSchedulePage::IDC_SCHEDULE_USE).SetCurSel(0);
-        script_.Answer(ui::IDYES);
-        ui::test::PressKey(page, ui::Key::F2);
-        EXPECT_TRUE(page.IsModified());
-        script_.Answer(ui::IDYES);
-        dlg.Tree().SelectItem(dlg.SpecialDayNode);
-        EXPECT_EQ(dlg.CurrentPageNumber(), page::Schedule) << "a failed save keeps the operator here";
-        script_.Answer(ui::IDYES);
-        ui::test::PressKey(page, ui::Key::Escape);
-        EXPECT_FALSE(dlg.IsEnded()) << "nor does ESC close the editor";
-    });
-    EXPECT_EQ(
-        Texts(),
-        (std::vector<std::string>{
-            "更新します、よろしいですか？", "スケジュール情報の更新に失敗しました。",
-            "データが変更されています。保存して終了しますか？", "スケジュール情報の更新に失敗しました。",
-            "データが変更されています。保存して終了しますか？", "スケジュール情報の更新に失敗しました。"}));
-    EXPECT_EQ(Stored().SCHEDULE_UMU, 2);
-    EXPECT_EQ(Stamp(14), "");
-}
-
-TEST_F(SchedulePageTest, FailedReadOffersNoSave) {
+TEST_F(SchedulePageTest, FailedReadLocksBothTabs) {
     Exec("DROP TABLE M_SCHEDULE");
     RunEditor([&](CRegEditorDlg& dlg) {
         CSchedulePage& page = Open(dlg);
         EXPECT_FALSE(page.WasRead());
-        EXPECT_FALSE(page.GetDlgItem(ids::IDC_SAVE)->IsWindowEnabled());
         EXPECT_FALSE(page.GetDlgItem(CSchedulePage::IDC_SCHEDULE_USE)->IsWindowEnabled());
         EXPECT_FALSE(page.WeekdayTab().GetDlgItem(1253)->IsWindowEnabled());
-        EXPECT_FALSE(page.IsModified());
-        dlg.Tree().SelectItem(dlg.SpecialDayNode);
-        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode) << "left without a question";
+        EXPECT_FALSE(page.WeekdayTab().GetDlgItem(1261)->IsWindowEnabled());
+        EXPECT_FALSE(page.SpecialDayTab().GetDlgItem(1262)->IsWindowEnabled());
+        page.SelectTab(1);
+        EXPECT_EQ(page.CurrentTab(), 1) << "the tabs can still be looked at";
     });
-    ASSERT_FALSE(script_.Calls().empty());
-    EXPECT_EQ(script_.Calls()[0].text, "スケジュール情報の読込みに失敗しました。");
-    EXPECT_EQ(script_.Calls()[0].caption, "読込");
 }
 
 TEST_F(SchedulePageTest, LeavingWithYesSavesWithoutStampAndNoRefills) {
@@ -260,5 +234,182 @@ TEST_F(SchedulePageTest, TabKeysCycleThroughTheTabPage) {
     });
     EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
 }
+
+// ---- special days ----
+
+class SpecialDayPageTest : public SettingsPageTest {
+  protected:
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        TOKUTEIBI_REC rec;
+        CTokuteibiTable().InitRecord(&rec);
+        rec.TERM_ID = kTerm;
+        rec.DAY[0] = {1, "0105"};
+        rec.DAY[59] = {2, "1231"};
+        ASSERT_EQ(CTokuteibiTable().WriteRecord(&rec), 1);
+    }
+    CSpecialDayPage& Open(CRegEditorDlg& dlg) {
+        return SettingsPageTest::Open<CSpecialDayPage>(dlg, dlg.SpecialDayNode, page::SpecialDay);
+    }
+    TOKUTEIBI_REC Stored() {
+        TOKUTEIBI_REC rec;
+        rec.TERM_ID = kTerm;
+        EXPECT_EQ(CTokuteibiTable().ReadRecord(&rec), 1);
+        return rec;
+    }
+};
+
+TEST_F(SpecialDayPageTest, LoadEditSaveReadBack) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CSpecialDayPage& page = Open(dlg);
+        EXPECT_EQ(page.GetDlgItemText(CSpecialDayPage::DateId(1)), "01/05");
+        EXPECT_EQ(Combo(page, CSpecialDayPage::KindId(1)).GetCurSel(), 1);
+        EXPECT_EQ(page.GetDlgItemText(CSpecialDayPage::DateId(60)), "12/31");
+        EXPECT_EQ(Combo(page, CSpecialDayPage::KindId(60)).GetCurSel(), 2);
+        EXPECT_EQ(page.GetDlgItemText(CSpecialDayPage::DateId(2)), "__/__");
+        EXPECT_EQ(page.GetDlgItemText(CSpecialDayPage::IDC_SD_TENANT), "0001");
+        EXPECT_FALSE(page.IsModified());
+        page.SetDlgItemText(CSpecialDayPage::DateId(31), "02/29");
+        Combo(page, CSpecialDayPage::KindId(31)).SetCurSel(2);
+        page.SetDlgItemText(CSpecialDayPage::DateId(60), "__/__");
+        Combo(page, CSpecialDayPage::KindId(60)).SetCurSel(0);
+        page.SetDlgItemText(CSpecialDayPage::DateId(46), "01/05");  // the same date twice is fine
+        Combo(page, CSpecialDayPage::KindId(46)).SetCurSel(2);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    const TOKUTEIBI_REC rec = Stored();
+    EXPECT_EQ(rec.DAY[30].TOKU_MODE, 2);
+    EXPECT_EQ(rec.DAY[30].TOKU_DATE, "0229");
+    EXPECT_EQ(rec.DAY[45].TOKU_DATE, "0105");
+    EXPECT_EQ(rec.DAY[59].TOKU_MODE, 0);
+    EXPECT_EQ(rec.DAY[59].TOKU_DATE, "____");
+    EXPECT_EQ(rec.DAY[0].TOKU_DATE, "0105");
+    EXPECT_EQ(Stamp(15).size(), 14u) << "item 特定日設定 stamped";
+}
+
+TEST_F(SpecialDayPageTest, RefusalsNameTheRowAndWriteNothing) {
+    struct Edit {
+        int row;
+        const char* date;
+        int kind;
+    };
+    struct Case {
+        std::vector<Edit> edits;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{3, "03/03", 0}, {10, "__/__", 1}}, "日付が入力されていません。No:[ 10 ]"},
+        {{{3, "03/03", 0}}, "モードが入力されていません。No:[ 3 ]"},
+        {{{4, "02/30", 1}}, "不正な日付入力があります。No:[ 4 ]"},
+        {{{5, "04/31", 2}}, "不正な日付入力があります。No:[ 5 ]"},
+        {{{6, "1_/2_", 1}}, "不正な日付入力があります。No:[ 6 ]"},  // half typed: not 2 January
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            CSpecialDayPage& page = Open(dlg);
+            for (const Edit& e : c.edits) {
+                page.SetDlgItemText(CSpecialDayPage::DateId(e.row), e.date);
+                Combo(page, CSpecialDayPage::KindId(e.row)).SetCurSel(e.kind);
+            }
+            ui::test::PressKey(page, ui::Key::F2);
+            script_.Answer(ui::IDYES);
+            dlg.Tree().SelectItem(dlg.EntryExitNode);
+            EXPECT_EQ(dlg.CurrentPageNumber(), page::SpecialDay) << c.message;
+        });
+        const auto all = Texts();
+        const std::vector<std::string> texts(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[0], c.message);
+        EXPECT_EQ(texts[2], c.message);
+    }
+    const TOKUTEIBI_REC rec = Stored();
+    for (int n = 2; n <= 10; ++n)
+        EXPECT_EQ(rec.DAY[static_cast<std::size_t>(n - 1)].TOKU_DATE, "____") << n;
+    EXPECT_EQ(Stamp(15), "");
+}
+
+// ---- what every single-row settings page shares: a failed read offers no save, a failed write stamps
+// nothing and keeps the page changed ----
+
+struct RecordPageCase {
+    const char* name;
+    int pageNumber;
+    ui::TreeItem CRegEditorDlg::*node;
+    const char* table;
+    std::function<void(CEditorPage&)> edit;
+    const char* readFailed;
+    const char* writeFailed;
+    int item;
+};
+
+void PickSecond(CEditorPage& page, int id) {
+    dynamic_cast<ui::ComboBox&>(*page.GetDlgItem(id)).SetCurSel(1);
+}
+
+const RecordPageCase kRecordPages[] = {
+    {"schedule", page::Schedule, &CRegEditorDlg::ScheduleNode, "M_SCHEDULE",
+     [](CEditorPage& p) { PickSecond(p, CSchedulePage::IDC_SCHEDULE_USE); },
+     "スケジュール情報の読込みに失敗しました。", "スケジュール情報の更新に失敗しました。", 14},
+    {"special_days", page::SpecialDay, &CRegEditorDlg::SpecialDayNode, "M_TOKUTEIBI",
+     [](CEditorPage& p) {
+         p.SetDlgItemText(CSpecialDayPage::DateId(7), "07/07");
+         PickSecond(p, CSpecialDayPage::KindId(7));
+     },
+     "特定日情報の読込みに失敗しました。", "特定日情報の更新に失敗しました。", 15},
+};
+
+class RecordPageTest : public SettingsPageTest, public testing::WithParamInterface<RecordPageCase> {};
+
+TEST_P(RecordPageTest, FailedReadOffersNoSave) {
+    const RecordPageCase& c = GetParam();
+    Exec(std::string("DROP TABLE ") + c.table);
+    RunEditor([&](CRegEditorDlg& dlg) {
+        dlg.Tree().SelectItem(dlg.*c.node);
+        ASSERT_EQ(dlg.CurrentPageNumber(), c.pageNumber);
+        CEditorPage& page = *dlg.CurrentPage();
+        EXPECT_FALSE(page.GetDlgItem(ids::IDC_SAVE)->IsWindowEnabled());
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+        dlg.Tree().SelectItem(dlg.TermNode);
+        EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.TermNode) << "left without a question";
+    });
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, c.readFailed);
+    EXPECT_EQ(script_.Calls()[0].caption, "読込");
+}
+
+TEST_P(RecordPageTest, FailedWriteStampsNothingAndStaysChanged) {
+    const RecordPageCase& c = GetParam();
+    FailOn("UPDATE", c.table);
+    FailOn("INSERT", c.table);
+    RunEditor([&](CRegEditorDlg& dlg) {
+        dlg.Tree().SelectItem(dlg.*c.node);
+        ASSERT_EQ(dlg.CurrentPageNumber(), c.pageNumber);
+        CEditorPage& page = *dlg.CurrentPage();
+        c.edit(page);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        dlg.Tree().SelectItem(dlg.TermNode);
+        EXPECT_EQ(dlg.CurrentPageNumber(), c.pageNumber) << "a failed save keeps the operator here";
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::Escape);
+        EXPECT_FALSE(dlg.IsEnded()) << "nor does ESC close the editor";
+    });
+    const std::string ask = "データが変更されています。保存して終了しますか？";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"更新します、よろしいですか？", c.writeFailed, ask,
+                                                 c.writeFailed, ask, c.writeFailed}));
+    EXPECT_EQ(Stamp(c.item), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, RecordPageTest, testing::ValuesIn(kRecordPages),
+                         [](const testing::TestParamInfo<RecordPageCase>& info) { return info.param.name; });
 
 }  // namespace
