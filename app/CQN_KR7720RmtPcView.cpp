@@ -7,6 +7,7 @@
 #include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
 #include "app/COpeHistoryDlg.h"
+#include "app/CTermMenuDlg.h"
 #include "app/CUserRegDlg.h"
 #include "backup/CBackupRestoreDlg.h"
 #include "core/AppState.h"
@@ -150,8 +151,9 @@ void CQN_KR7720RmtPcView::OnExitButton() {
     }
 }
 
-// The per-terminal menu is a screen of its own still to come; until it is there this key opens nothing.
 void CQN_KR7720RmtPcView::OnTerminalMenu() {
+    CTermMenuDlg dlg;
+    dlg.DoModal();
     UpdateFrameTitle();
 }
 

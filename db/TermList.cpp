@@ -1,5 +1,9 @@
 #include "db/TermList.h"
 
+#include <algorithm>
+
+#include "platform/text/Text.h"
+
 std::unique_ptr<TERMINFO_REC[]> TermList;
 std::unique_ptr<TERMINFO_REC[]> TermListWork;
 std::int32_t TermCount = 0;
@@ -37,4 +41,21 @@ TERMINFO_REC* FindTermListEntry(std::string_view termId) {
         }
     }
     return nullptr;
+}
+
+int CompareTermId(const TERMINFO_REC& a, const TERMINFO_REC& b) {
+    const std::int32_t x = text::AtoI(a.TERM_ID);
+    const std::int32_t y = text::AtoI(b.TERM_ID);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void SortTerminalList(std::span<TERMINFO_REC> display, int count) {
+    const auto n =
+        static_cast<std::size_t>(std::clamp<long long>(count, 0, static_cast<long long>(display.size())));
+    std::sort(display.begin(), display.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const TERMINFO_REC& a, const TERMINFO_REC& b) { return CompareTermId(a, b) < 0; });
+    const std::span<TERMINFO_REC> work = TermListWorkEntries();
+    if (work.data() != display.data()) {
+        std::copy_n(display.begin(), std::min(display.size(), work.size()), work.begin());
+    }
 }

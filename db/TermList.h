@@ -34,5 +34,15 @@ void FreeTermLists();
 std::span<TERMINFO_REC> TermListEntries();
 std::span<TERMINFO_REC> TermListWorkEntries();
 
+// The order of the list: the numeric values of the two TERM_IDs (decimal, up to the first non-digit); -1,
+// 0, 1.
+int CompareTermId(const TERMINFO_REC& a, const TERMINFO_REC& b);
+
+// Sorts the first `count` entries of `display` by CompareTermId and then copies the whole of `display` over
+// TermListWork. The terminal selection sorts its display list (TermList while it is open); a caller that
+// never shows it (the CSV restore after adding or removing a terminal) passes TermListEntries(). Entries with
+// equal numeric IDs keep no defined order.
+void SortTerminalList(std::span<TERMINFO_REC> display, int count);
+
 // The entry of a TERM_ID, scanning from the first entry up to the first empty one; nullptr when absent.
 TERMINFO_REC* FindTermListEntry(std::string_view termId);

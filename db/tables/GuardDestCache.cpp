@@ -3,6 +3,7 @@
 #include "db/TermList.h"
 
 std::array<KEIBISAKI_REC, CKeibisakiTable::kMaxRecords> GuardDestCache;
+std::int32_t GuardDestCount = 0;
 
 int LoadGuardDestCache() {
     GuardDestCache.fill(KEIBISAKI_REC{});

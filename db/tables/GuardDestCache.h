@@ -4,10 +4,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "db/tables/CKeibisakiTable.h"
 
 extern std::array<KEIBISAKI_REC, CKeibisakiTable::kMaxRecords> GuardDestCache;
+// How many destinations the terminal selection read into it when it selected the terminal.
+extern std::int32_t GuardDestCount;
 
 // Clears GuardDestCache, gives its first record the TERM_ID of CurrentTerminal and reads the terminal's
 // destinations into it: the number read, or -1 on a database error.

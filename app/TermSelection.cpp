@@ -1,0 +1,274 @@
+#include "app/TermSelection.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "core/AppState.h"
+#include "core/DebugLog.h"
+#include "db/CDbAccess.h"
+#include "db/CTermConstructTable.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/DbPaths.h"
+#include "db/DeviceConfig.h"
+#include "db/TermDbCreator.h"
+#include "db/TermList.h"
+#include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CKihonTable.h"
+#include "db/tables/GuardDestCache.h"
+#include "db/tables/TableTransaction.h"
+#include "platform/text/Text.h"
+#include "platform/ui/UiTypes.h"
+
+namespace term_select {
+
+namespace {
+
+constexpr std::size_t kMaxTerminals = kTermListCapacity;
+
+Notice Error(std::string text, std::string caption) {
+    return Notice{std::move(text), std::move(caption), ui::mb::IconError};
+}
+
+// Closes what a slot held before it was pointed elsewhere (the slot itself is not touched).
+void CloseHeld(const DbConnection& held) {
+    if (held.IsEmpty()) {
+        return;
+    }
+    try {
+        held->Close();
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(held);
+    }
+}
+
+}  // namespace
+
+std::string DisplayId(std::string_view termId) {
+    const std::string id(termId);
+    return text::StrPrintf("%-2.2s-%-6.6s", id.c_str(), id.size() > 2 ? id.c_str() + 2 : "");
+}
+
+// ---- Switching ----
+
+std::optional<Notice> SwitchCurrentTerminal(const TERMINFO_REC& entry) {
+    // The previous connection stays open in `previous` until the new terminal has been read whole.
+    const DbConnection previous = TermConn;
+    const auto restore = [&] { TermConn = previous; };
+    if (CDbAccess::ConnectTermDb(entry.TERM_ID) == 0) {
+        restore();
+        return Error("MDBの接続に失敗しました。", "作成");
+    }
+    std::array<KEIBISAKI_REC, CKeibisakiTable::kMaxRecords> guardDests{};
+    guardDests[0].TERM_ID = entry.TERM_ID;
+    const int guardCount = CKeibisakiTable().ReadAllRecords(guardDests);
+    if (guardCount == -1) {
+        CloseHeld(TermConn);
+        restore();
+        return Error("警備先情報の読み込みに失敗しました", "読込");
+    }
+    TERMCONSTRUCT_REC config{};
+    config.TERM_ID = entry.TERM_ID;
+    if (CTermConstructTable().ReadRecord(config) == 0) {
+        CloseHeld(TermConn);
+        restore();
+        return Error("機器構成情報の読み込みに失敗しました", "読込");
+    }
+    const int cardMode = CKihonTable().GetCardOpeMode(entry.TERM_ID);
+
+    // Everything was read: the new terminal becomes current in one go.
+    if (previous.Get() != TermConn.Get()) {
+        CloseHeld(previous);
+    }
+    CurrentTerminal = entry;
+    CurrentTermDisplayId = DisplayId(entry.TERM_ID);
+    CurrentTermName = entry.TERM_NAME;
+    GuardDestCache = guardDests;
+    GuardDestCount = guardCount;
+    DeviceConfig = config;
+    CardOpMode = cardMode < 0 ? 0 : cardMode;
+    Settings.PcMode = entry.TUHO_MODE;
+    return std::nullopt;
+}
+
+// ---- Checking ----
+
+std::string NormalisedTenant(std::string_view typed) {
+    std::string tenant(text::Trim(typed));
+    if (tenant.empty()) {
+        return "____";
+    }
+    if (tenant.size() < 4) {
+        tenant.append(4 - tenant.size(), '_');
+    }
+    return tenant;
+}
+
+std::string LeftTenant(std::string_view typed) {
+    const std::string_view t = text::Trim(typed);
+    if (t.empty() || t.find('_') != std::string_view::npos) {
+        return "____";
+    }
+    return text::StrPrintf("%04d", text::AtoI(t));
+}
+
+bool SameModeGroup(int a, int b) {
+    return (a >= 2) == (b >= 2);
+}
+
+std::optional<Notice> CheckInput(const TermInput& input, bool newTerminal,
+                                 std::span<const TERMINFO_REC> registered, const std::string& stamp,
+                                 TERMINFO_REC& rec) {
+    std::string missing;
+    if (input.idPrefix.size() < 2) {
+        missing += "端末ＩＤ(1)\n";
+    }
+    if (input.idNumber.size() < 6) {
+        missing += "端末ＩＤ(2)\n";
+    }
+    if (input.name.empty()) {
+        missing += "端末名称\n";
+    }
+    if (!missing.empty()) {
+        return Error("未入力の項目があります\n\n" + missing, "確認");
+    }
+    const std::string tenant = NormalisedTenant(input.tenantId);
+    if ((input.mode == 1 || input.mode == 3) && input.idNumber.compare(0, 2, "00") != 0) {
+        return Notice{"通報動作モード：'PD-2','ZUR-2'はそのＩＤでは登録できません。\n例：xx-00xxxx", "確認",
+                      ui::mb::IconInformation};
+    }
+    const std::string termId = input.idPrefix + input.idNumber;
+    if (newTerminal) {
+        if (registered.size() >= kMaxTerminals) {
+            return Error("送信機登録数が最大(30000件)に達しています", "確認");
+        }
+        const bool taken = std::any_of(registered.begin(), registered.end(),
+                                       [&](const TERMINFO_REC& r) { return r.TERM_ID == termId; });
+        if (taken) {
+            return Error("送信機ＩＤはすでに登録済みです", "確認");
+        }
+        rec.LAST_UPDATE.fill(stamp);
+    }
+    rec.TERM_ID = termId;
+    rec.TENANTO_ID = tenant;
+    rec.TERM_NAME = input.name;
+    rec.TUHO_MODE = input.mode;
+    return std::nullopt;
+}
+
+// ---- Registering ----
+
+std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::string& copySource,
+                                       const RegisterServices& services) {
+    const char* id = rec.TERM_ID.c_str();
+    WriteDebugLog("### 端末新規登録%s(%s) ### ", 2, "開始", id);
+    switch (TermDbCreator::CreateTermDb(rec.TERM_ID)) {
+        case TermDbCreator::kDone:
+            break;
+        case TermDbCreator::kFileFailed:
+            WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_1)");
+            return Error("MDBの作成に失敗しました。", "作成");
+        case TermDbCreator::kConnectFailed:
+            WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_2)");
+            return Error("MDBの接続に失敗しました。", "作成");
+        default:
+            WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_2)");
+            return Error("テーブルの作成に失敗しました。", "作成");
+    }
+    if (CDbAccess::ConnectTermDb(rec.TERM_ID) == 0) {
+        WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_3)");
+        return Error("MDBの接続に失敗しました。", "作成");
+    }
+    if (services.createDefaultRecords(rec) == 0) {
+        CDbAccess::DisconnectTermDb();
+        WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_4)");
+        return Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
+    }
+    CDbAccess::DisconnectTermDb();
+    if (copySource.empty()) {
+        return std::nullopt;
+    }
+    int reason = 0;
+    if (services.copyTermData(copySource, rec.TERM_ID, rec.TENANTO_ID, rec.TERM_NAME, rec.TUHO_MODE,
+                              reason) != 0) {
+        return std::nullopt;
+    }
+    Notice notice =
+        Error(reason == 1 ? "警備先を追加できません。" : "データのコピーに失敗しました。", "更新");
+    // A terminal whose copy failed must not stay registered half filled; if even its removal fails, say so.
+    if (!DeleteTerminal(rec.TERM_ID)) {
+        notice.text += "\n送信機登録情報テーブルの削除に失敗しました。";
+    }
+    return notice;
+}
+
+// ---- Renaming ----
+
+std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec) {
+    const Notice writeFailed = Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
+    if (CDbAccess::ConnectTermDb(rec.TERM_ID) == 0) {
+        return Error("MDBの接続に失敗しました。", "作成");
+    }
+    TERMINFO_REC before;
+    before.TERM_ID = rec.TERM_ID;
+    CTermInfoTable table;
+    if (table.ReadRecord(before) != 1) {
+        return writeFailed;
+    }
+    try {
+        // The basic data changes inside a transaction that commits only once M_TERMINFO holds the new name.
+        TableTransaction basicData(*TermConn);
+        if (CKihonTable().Rename(rec.TERM_ID, rec.TERM_NAME) == 0) {
+            return writeFailed;
+        }
+        if (table.WriteRecord(rec) == 0) {
+            return writeFailed;
+        }
+        try {
+            basicData.Commit();
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(TermConn);
+            if (table.WriteRecord(before) == 0) {
+                WriteDebugLog("### 名称変更の取消に失敗(%s) ### ", 1, rec.TERM_ID.c_str());
+            }
+            return writeFailed;
+        }
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(TermConn);
+        return writeFailed;
+    }
+    return std::nullopt;
+}
+
+// ---- Deleting ----
+
+bool DeleteTerminal(std::string_view termId) {
+    const auto path = DbPaths::TermDbPath(termId);
+    if (!path) {
+        return false;
+    }
+    const std::string trash = *path + ".deleted";
+    bool moved = false;
+    if (::rename(path->c_str(), trash.c_str()) == 0) {
+        moved = true;
+    } else if (errno != ENOENT) {
+        WriteDebugLog("### 端末DB退避失敗(%s) errno:%d ### ", 2, path->c_str(), errno);
+        return false;
+    }
+    if (CTermInfoTable().DeleteRecord(termId) == 0) {
+        if (moved && ::rename(trash.c_str(), path->c_str()) != 0) {
+            WriteDebugLog("### 端末DB復元失敗(%s) errno:%d ### ", 2, path->c_str(), errno);
+        }
+        return false;
+    }
+    if (moved) {
+        ::unlink(trash.c_str());
+    }
+    ::unlink((*path + "-journal").c_str());
+    return true;
+}
+
+}  // namespace term_select

@@ -1,0 +1,413 @@
+// The terminal selection screen as an operator uses it: listing, searching, selecting, registering, renaming
+// and deleting terminals, with every refusal of the input check, against real databases.
+#include <gtest/gtest.h>
+
+#include "app/CTermSelectDlg.h"
+#include "core/CCopySourceDlg.h"
+#include "core/OpeLogLine.h"
+#include "core/TermNameIndex.h"
+#include "platform/text/Text.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
+#include "tests/app/termselect/TermSelectFixture.h"
+
+namespace {
+
+using D = CTermSelectDlg;
+
+// Stand-in for the default records: the M_TERMINFO row and a device configuration, as the real step leaves
+// a new terminal selectable; `copyResult` is what the copy answers.
+struct Services {
+    int copyResult = 1;
+    std::vector<std::string> copies;
+    term_select::RegisterServices Get() {
+        term_select::RegisterServices s;
+        s.createDefaultRecords = [](const TERMINFO_REC& rec) {
+            TERMCONSTRUCT_REC c;
+            c.TERM_ID = rec.TERM_ID;
+            CTermConstructTable t;
+            t.InitRecord(c);
+            return CTermInfoTable().WriteRecord(rec) == 1 && t.InsertRecord(c) == 1 ? 1 : 0;
+        };
+        s.copyTermData = [this](std::string_view src, std::string_view dst, std::string_view,
+                                std::string_view, int, int& reason) {
+            copies.push_back(std::string(src) + ">" + std::string(dst));
+            reason = 0;
+            return copyResult;
+        };
+        return s;
+    }
+};
+
+class TermSelectDlgTest : public TermSelectFixture {
+  protected:
+    void Run(const std::function<void(ui::Dialog&)>& steps) {
+        CTermSelectDlg dlg;
+        dlg.m_registerServices = services_.Get();
+        RunScreen(dlg, steps);
+        result_ = dlg.IsEnded();
+    }
+    static ui::CSpreadSheet& List(ui::Dialog& d) {
+        return *dynamic_cast<ui::CSpreadSheet*>(d.GetDlgItem(D::IDC_LIST));
+    }
+    static ui::CSpreadSheet& Items(ui::Dialog& d) {
+        return *dynamic_cast<ui::CSpreadSheet*>(d.GetDlgItem(D::IDC_ITEMS));
+    }
+    static std::vector<std::string> Rows(ui::Dialog& d) {
+        std::vector<std::string> rows;
+        for (int r = 1; r <= List(d).GetRowCount(); ++r) {
+            rows.push_back(List(d).GetCellText(1, r) + " " + List(d).GetCellText(2, r));
+        }
+        return rows;
+    }
+    // Leaves a screen with pending changes: ESC, "Yes" to the question, ESC again.
+    void Discard(ui::Dialog& d) {
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(d, ui::Key::Escape);
+        ui::test::PressKey(d, ui::Key::Escape);
+    }
+    static bool Enabled(ui::Dialog& d, int id) { return ui::test::ReadControl(d, id).enabled; }
+    static std::string Text(ui::Dialog& d, int id) { return ui::test::ReadControl(d, id).text; }
+    static void Type(ui::Dialog& d, int id, const std::string& text) {
+        d.GotoDlgCtrl(id);
+        ui::test::TypeText(d, text);
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& c : script_.Calls()) {
+            out.push_back(c.text);
+        }
+        return out;
+    }
+    // Three terminals, listed as start-up lists them.
+    void ThreeTerminals() {
+        AddTerminal("02000200", "倉庫", 0);
+        AddTerminal("01000100", "本社ビル", 2);
+        AddTerminal("10000100", "本町倉庫", 1);
+        LoadLists();
+    }
+
+    Services services_;
+    bool result_ = false;
+};
+
+TEST_F(TermSelectDlgTest, OpensWithTheListAndTheFirstRowsDetails) {
+    ThreeTerminals();
+    const TERMINFO_REC current = TermListEntries()[1];
+    ASSERT_EQ(term_select::SwitchCurrentTerminal(current), std::nullopt);
+    Run([&](ui::Dialog& d) {
+        EXPECT_EQ(d.GetWindowText(), "06:送信機選択設定 (OLVARモード)");
+        EXPECT_EQ(Rows(d),
+                  (std::vector<std::string>{"01-000100 本社ビル", "02-000200 倉庫", "10-000100 本町倉庫"}));
+        EXPECT_EQ(List(d).GetActiveRow(), 1) << "row 1, not the current terminal's";
+        EXPECT_EQ(Text(d, D::IDC_ID_PREFIX), "01");
+        EXPECT_EQ(Text(d, D::IDC_ID_NUMBER), "000100");
+        EXPECT_EQ(Text(d, D::IDC_NAME), "本社ビル");
+        EXPECT_EQ(Text(d, D::IDC_CUR_ID), "02-000200");
+        EXPECT_EQ(ui::test::ReadControl(d, D::IDC_MODE).selected, 2);
+        EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:閉じる");
+        EXPECT_FALSE(Enabled(d, D::IDC_SAVE));
+        EXPECT_FALSE(Enabled(d, D::IDC_COPY));
+        EXPECT_FALSE(Enabled(d, D::IDC_ID_PREFIX));
+        EXPECT_TRUE(Enabled(d, D::IDC_NAME));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(TermNameIndex()[static_cast<std::size_t>(i)].TERM_ID,
+                      TermListEntries()[static_cast<std::size_t>(i)].TERM_ID);
+        }
+        EXPECT_TRUE(ui::test::SaveScreenshot(d, ::testing::TempDir() + "/term_select.png"));
+        ui::test::PressKey(d, ui::Key::Escape);
+        EXPECT_TRUE(d.IsEnded());
+    });
+}
+
+TEST_F(TermSelectDlgTest, ItemGridFollowsTheTerminalMode) {
+    AddTerminal("01000100", "本社", 0);
+    TERMINFO_REC stamped = AddTerminal("02000200", "支店", 3);
+    stamped.LAST_UPDATE.fill("20260102030405");
+    stamped.LAST_UPDATE[14] = "20261231235959";  // the IP-address item, shown in row 18
+    stamped.LAST_READDATE = "20260201000000";
+    CTermInfoTable().WriteRecord(stamped);
+    LoadLists();
+    Run([&](ui::Dialog& d) {
+        ui::CSpreadSheet& items = Items(d);
+        EXPECT_EQ(items.GetCellText(2, 14), "") << "mode 0: the group item has no date";
+        EXPECT_EQ(items.GetCellText(1, 18), "ＩＰアドレス設定");
+        List(d).SetActiveCell(1, 2);
+        d.SetFocus();
+        // The operator moves to row 2.
+        bool keep = false;
+        dynamic_cast<CTermSelectDlg&>(d).OnLeaveRowSpreadTermlist(2, keep);
+        EXPECT_FALSE(keep);
+        EXPECT_EQ(items.GetCellText(2, 1), "2026/01/02 03:04:05");
+        EXPECT_EQ(items.GetCellText(2, 18), "2026/12/31 23:59:59");
+        EXPECT_EQ(items.GetCellText(3, 19), "2026/02/01 00:00:00");
+        EXPECT_EQ(items.GetCellText(4, 19), "") << "never written";
+        EXPECT_EQ(Text(d, D::IDC_NAME), "支店");
+    });
+}
+
+TEST_F(TermSelectDlgTest, SearchByPrefixNumberNameAndTogether) {
+    ThreeTerminals();
+    Run([&](ui::Dialog& d) {
+        struct Case {
+            const char* prefix;
+            const char* number;
+            const char* name;
+            std::vector<std::string> ids;
+        };
+        const Case cases[] = {
+            {"1", "", "", {"01-000100"}},
+            {"", "100", "", {"01-000100", "10-000100"}},
+            {"", "", "倉庫", {"02-000200", "10-000100"}},
+            {"10", "100", "倉庫", {"10-000100"}},
+            {"", "", "%", {}},
+            {"", "", "", {"01-000100", "02-000200", "10-000100"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.prefix) + "/" + c.number + "/" + c.name);
+            d.SetDlgItemText(D::IDC_SEARCH_PREFIX, c.prefix);
+            d.SetDlgItemText(D::IDC_SEARCH_NUMBER, c.number);
+            d.SetDlgItemText(D::IDC_SEARCH_NAME, c.name);
+            ui::test::Click(d, D::IDC_SEARCH);
+            std::vector<std::string> ids;
+            for (const std::string& row : Rows(d)) {
+                ids.push_back(row.substr(0, 9));
+            }
+            EXPECT_EQ(ids, c.ids);
+            EXPECT_EQ(Text(d, D::IDC_NAME), c.ids.empty() ? "" : TermListEntries()[0].TERM_NAME);
+        }
+        d.SetDlgItemText(D::IDC_SEARCH_NAME, "本");
+        ui::test::Click(d, D::IDC_SEARCH);
+    });
+    // Closed with a search applied: the program-wide list is complete and sorted again.
+    EXPECT_EQ(TermListEntries()[0].TERM_ID, "01000100");
+    EXPECT_EQ(TermListEntries()[1].TERM_ID, "02000200");
+    EXPECT_EQ(TermListEntries()[2].TERM_ID, "10000100");
+}
+
+TEST_F(TermSelectDlgTest, SelectMakesTheRowCurrentAndCloses) {
+    ThreeTerminals();
+    int result = 0;
+    CTermSelectDlg dlg;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        List(d).SetActiveCell(1, 3);
+        ui::test::PressKey(d, ui::Key::F1);
+    });
+    result = dlg.DoModal();
+    EXPECT_EQ(result, ui::IDOK);
+    EXPECT_EQ(CurrentTerminal.TERM_ID, "10000100");
+    EXPECT_EQ(CurrentTermDisplayId, "10-000100");
+    EXPECT_EQ(CurrentTermName, "本町倉庫");
+    EXPECT_EQ(Settings.PcMode, 1);
+}
+
+TEST_F(TermSelectDlgTest, NewTerminalIsRegisteredListedAndLogged) {
+    ThreeTerminals();
+    Run([&](ui::Dialog& d) {
+        ui::test::PressKey(d, ui::Key::F3);
+        EXPECT_TRUE(ui::test::ReadControl(d, D::IDC_ID_PREFIX).focused);
+        EXPECT_TRUE(Enabled(d, D::IDC_SAVE)) << "the emptied name counts as a change";
+        EXPECT_FALSE(Enabled(d, D::IDC_SELECT));
+        EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:ｷｬﾝｾﾙ");
+        ui::test::TypeText(d, "5x");
+        ui::test::PressKey(d, ui::Key::Enter);
+        EXPECT_EQ(Text(d, D::IDC_ID_PREFIX), "05") << "padded when left";
+        ui::test::TypeText(d, "42");
+        ui::test::PressKey(d, ui::Key::Enter);
+        EXPECT_EQ(Text(d, D::IDC_ID_NUMBER), "000042");
+        ui::test::TypeText(d, "7");
+        ui::test::PressKey(d, ui::Key::Enter);
+        EXPECT_EQ(Text(d, D::IDC_TENANT), "0007");
+        ui::test::TypeText(d, "新しい送信機");
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(Rows(d).size(), 4u);
+        EXPECT_EQ(Rows(d)[2], "05-000042 新しい送信機");
+        EXPECT_EQ(List(d).GetActiveRow(), 3);
+        EXPECT_FALSE(Enabled(d, D::IDC_SAVE));
+        EXPECT_TRUE(Enabled(d, D::IDC_SELECT));
+        EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:閉じる");
+        ui::test::PressKey(d, ui::Key::F1);
+    });
+    EXPECT_TRUE(script_.Calls().empty()) << Boxes()[0];
+    EXPECT_EQ(TermCount, 4);
+    EXPECT_EQ(StoredName("05000042"), "新しい送信機");
+    EXPECT_TRUE(folder_.Exists(DbFile("05000042")));
+    EXPECT_EQ(CurrentTerminal.TERM_ID, "05000042");
+    const std::string line = Log();
+    EXPECT_EQ(OpeLogLine::Field(line, OpeLogLine::kKind), "送信機登録");
+    EXPECT_EQ(OpeLogLine::Field(line, OpeLogLine::kDetail), "更新(送信機ID:05000042)");
+    EXPECT_EQ(OpeLogLine::Field(line, OpeLogLine::kOperator), "admin");
+}
+
+TEST_F(TermSelectDlgTest, InputCheckRefusals) {
+    ThreeTerminals();
+    struct Case {
+        const char* name;
+        const char* prefix;
+        const char* number;
+        const char* termName;
+        int mode;
+        const char* search;  // a search applied first
+        const char* box;
+    };
+    const Case cases[] = {
+        {"nothing entered", "", "", "", 0, "",
+         "未入力の項目があります\n\n端末ＩＤ(1)\n端末ＩＤ(2)\n端末名称\n"},
+        {"PD-2 outside 00", "03", "123456", "名", 1, "",
+         "通報動作モード：'PD-2','ZUR-2'はそのＩＤでは登録できません。\n例：xx-00xxxx"},
+        {"taken while a search hides it", "10", "000100", "名", 0, "倉庫本",
+         "送信機ＩＤはすでに登録済みです"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = script_.Calls().size();
+        Run([&](ui::Dialog& d) {
+            if (*c.search != 0) {
+                d.SetDlgItemText(D::IDC_SEARCH_NAME, c.search);
+                ui::test::Click(d, D::IDC_SEARCH);
+                EXPECT_EQ(List(d).GetRowCount(), 0);
+            }
+            ui::test::PressKey(d, ui::Key::F3);
+            d.SetDlgItemText(D::IDC_ID_PREFIX, c.prefix);
+            d.SetDlgItemText(D::IDC_ID_NUMBER, c.number);
+            d.SetDlgItemText(D::IDC_NAME, c.termName);
+            dynamic_cast<ui::ComboBox*>(d.GetDlgItem(D::IDC_MODE))->SetCurSel(c.mode);
+            ui::test::PressKey(d, ui::Key::F2);
+            EXPECT_TRUE(Enabled(d, D::IDC_SAVE)) << "the entries stay for correction";
+            Discard(d);
+        });
+        ASSERT_GT(script_.Calls().size(), before);
+        EXPECT_EQ(script_.Calls()[before].text, c.box);
+        EXPECT_EQ(script_.Calls()[before].caption, "確認");
+    }
+    EXPECT_EQ(TermCount, 3);
+}
+
+TEST_F(TermSelectDlgTest, FullListRefusesANewTerminalBeforeAnythingIsCreated) {
+    SystemConn->BeginTrans();
+    for (int i = 1; i <= 30000; ++i) {
+        SystemConn->Execute(
+            "INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME, TUHO_MODE) VALUES (?, '____', ?, '0')",
+            sql::Params{text::StrPrintf("%08d", i), "T" + std::to_string(i)});
+    }
+    SystemConn->CommitTrans();
+    LoadLists();
+    ASSERT_EQ(TermCount, 30000);
+    Run([&](ui::Dialog& d) {
+        ui::test::PressKey(d, ui::Key::F3);
+        d.SetDlgItemText(D::IDC_ID_PREFIX, "99");
+        d.SetDlgItemText(D::IDC_ID_NUMBER, "999999");
+        d.SetDlgItemText(D::IDC_NAME, "溢れ");
+        ui::test::PressKey(d, ui::Key::F2);
+        Discard(d);
+    });
+    ASSERT_GE(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "送信機登録数が最大(30000件)に達しています");
+    EXPECT_FALSE(folder_.Exists(DbFile("99999999")));
+}
+
+TEST_F(TermSelectDlgTest, CopySourceOfTheOtherModeGroupIsRefused) {
+    ThreeTerminals();
+    for (const int mode : {2, 1}) {
+        Run([&](ui::Dialog& d) {
+            ui::test::PressKey(d, ui::Key::F3);
+            d.SetDlgItemText(D::IDC_ID_PREFIX, "07");
+            d.SetDlgItemText(D::IDC_ID_NUMBER, "007000");
+            d.SetDlgItemText(D::IDC_NAME, "コピー先");
+            dynamic_cast<ui::ComboBox*>(d.GetDlgItem(D::IDC_MODE))->SetCurSel(mode);
+            ui::test::ModalHook::Push([](ui::Dialog& chooser) {
+                dynamic_cast<ui::CSpreadSheet*>(chooser.GetDlgItem(CCopySourceDlg::IDC_GRID))
+                    ->SetActiveCell(1, 2);
+                ui::test::PressKey(chooser, ui::Key::F1);  // 02000200, mode Olvar
+            });
+            ui::test::PressKey(d, ui::Key::F5);
+            if (mode == 1) {
+                script_.Answer(ui::IDYES);  // the copy confirmation
+            }
+            ui::test::PressKey(d, ui::Key::F2);
+            if (mode == 2) {
+                Discard(d);
+            }
+        });
+    }
+    ASSERT_GE(script_.Calls().size(), 2u);
+    EXPECT_EQ(script_.Calls()[0].text, "対象機種が異なるデータはコピー元として選択できません。");
+    EXPECT_EQ(script_.Calls()[0].caption, "選択");
+    EXPECT_EQ(script_.Calls()[2].text, "コピー元(ID:02000200)が選択されていますが、コピーを実行しますか？");
+    EXPECT_EQ(services_.copies, (std::vector<std::string>{"02000200>07007000"}));
+    EXPECT_EQ(StoredName("07007000"), "コピー先");
+}
+
+TEST_F(TermSelectDlgTest, RenameStampsAndHoldsTheRowWhileEditing) {
+    ThreeTerminals();
+    ASSERT_EQ(term_select::SwitchCurrentTerminal(TermListEntries()[1]), std::nullopt);
+    Run([&](ui::Dialog& d) {
+        List(d).SetActiveCell(1, 2);
+        bool keep = false;
+        dynamic_cast<CTermSelectDlg&>(d).OnLeaveRowSpreadTermlist(2, keep);
+        Type(d, D::IDC_NAME, "二号");
+        EXPECT_TRUE(Enabled(d, D::IDC_SAVE));
+        for (const int id : {D::IDC_SELECT, D::IDC_NEW, D::IDC_DELETE, D::IDC_PRINT, D::IDC_SEARCH}) {
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        }
+        dynamic_cast<CTermSelectDlg&>(d).OnLeaveRowSpreadTermlist(1, keep);
+        EXPECT_TRUE(keep) << "the highlight stays on the edited row";
+        ui::test::PressKey(d, ui::Key::F1);
+        EXPECT_FALSE(d.IsEnded()) << "F1 does nothing while editing";
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(Rows(d)[1], "02-000200 倉庫二号");
+        EXPECT_FALSE(Items(d).GetCellText(2, 1).empty()) << "LAST_UPDATE1 stamped";
+    });
+    EXPECT_EQ(StoredName("02000200"), "倉庫二号");
+    EXPECT_EQ(BasicDataName("02000200"), "倉庫二号");
+    EXPECT_EQ(TermListEntries()[1].TERM_NAME, "倉庫二号") << "the working copy went back over the list";
+    EXPECT_EQ(CurrentTermName, "倉庫二号");
+}
+
+TEST_F(TermSelectDlgTest, CancelWithChangesAsksFirst) {
+    ThreeTerminals();
+    script_.Answer(ui::IDNO);
+    script_.Answer(ui::IDYES);
+    Run([&](ui::Dialog& d) {
+        Type(d, D::IDC_NAME, "X");
+        ui::test::PressKey(d, ui::Key::Escape);
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(Text(d, D::IDC_NAME), "本社ビルX");
+        ui::test::PressKey(d, ui::Key::Escape);
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_EQ(Text(d, D::IDC_NAME), "本社ビル");
+        EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:閉じる");
+        EXPECT_TRUE(Enabled(d, D::IDC_SELECT));
+    });
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"変更をキャンセルします。よろしいですか？",
+                                                 "変更をキャンセルします。よろしいですか？"}));
+}
+
+TEST_F(TermSelectDlgTest, DeleteTheCurrentAndTheOnlyTerminal) {
+    AddTerminal("01000100", "本社", 0);
+    AddTerminal("02000200", "支店", 0);
+    LoadLists();
+    ASSERT_EQ(term_select::SwitchCurrentTerminal(TermListEntries()[0]), std::nullopt);
+    script_.Answer(ui::IDYES);
+    script_.Answer(ui::IDYES);
+    Run([&](ui::Dialog& d) {
+        ui::test::PressKey(d, ui::Key::F4);
+        EXPECT_EQ(Rows(d), (std::vector<std::string>{"02-000200 支店"}));
+        EXPECT_EQ(Text(d, D::IDC_CUR_ID), "");
+        ui::test::PressKey(d, ui::Key::F4);
+        EXPECT_TRUE(Rows(d).empty());
+        for (const int id : {D::IDC_SELECT, D::IDC_DELETE, D::IDC_PRINT}) {
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        }
+    });
+    EXPECT_EQ(script_.Calls()[0].defaultResult, ui::IDNO);
+    EXPECT_EQ(CurrentTerminal.TERM_ID, "");
+    EXPECT_EQ(CurrentTermName, "");
+    EXPECT_EQ(TermCount, 0);
+    EXPECT_TRUE(TermListEntries()[0].TERM_ID.empty());
+    EXPECT_FALSE(folder_.Exists(DbFile("01000100")));
+    EXPECT_FALSE(folder_.Exists(DbFile("02000200")));
+    EXPECT_NE(text::FromCp932(Log()).find("削除(送信機ID:01000100)"), std::string::npos);
+}
+
+}  // namespace
