@@ -93,6 +93,13 @@ CTermMenuDlg::KeyStates CTermMenuDlg::ComputeKeyStates() {
 }
 
 CTermMenuDlg::CTermMenuDlg(ui::Window* parent) : ui::Dialog(MenuTemplate(), parent) {
+    using namespace ui::key_flag;
+    // A function key acts only while its button is enabled.
+    ui::KeyTable keys{{ui::Key::Escape, IDC_EXIT}};
+    for (const MenuRow& row : kRows) {
+        keys.push_back({row.key, row.id, IfEnabled | Swallow});
+    }
+    SetKeys(std::move(keys));
     MapCommand(IDC_F1, ui::Notify::Clicked, [this] { OnTermSelect(); });
     MapCommand(IDC_F2, ui::Notify::Clicked, [this] { OnRegEdit(); });
     MapCommand(IDC_F3, ui::Notify::Clicked, [this] { OnRegReadWrite(); });
@@ -113,11 +120,9 @@ CTermMenuDlg::CTermMenuDlg(ui::Window* parent) : ui::Dialog(MenuTemplate(), pare
 bool CTermMenuDlg::OnInitDialog() {
     UpdateCaption();
     SetDlgItemText(IDC_LOGIN_USER, CurrentUser.USER_NAME);
-    if (auto* title = dynamic_cast<ui::Label*>(GetDlgItem(IDC_TITLE))) {
-        title->SetFont(ui::FontDesc{"ＭＳ ゴシック", 10, 24, true});
-        title->SetTextColor(0xFF0000);
-        title->SetTransparent(true);
-    }
+    m_title->SetFont(ui::FontDesc{"ＭＳ ゴシック", 10, 24, true});
+    m_title->SetTextColor(0xFF0000);
+    m_title->SetTransparent(true);
     UpdateButtons();
     return true;
 }
@@ -160,23 +165,6 @@ void CTermMenuDlg::UpdateButtons() {
 void CTermMenuDlg::OnMenuRefresh() {
     ShowCurrentTerminal();
     UpdateButtons();
-}
-
-bool CTermMenuDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    if (message.key == ui::Key::Escape) {
-        EndDialog(ui::IDCANCEL);
-        return true;
-    }
-    for (const MenuRow& row : kRows) {
-        if (row.key != message.key) {
-            continue;
-        }
-        if (ui::Window* button = GetDlgItem(row.id); button != nullptr && button->IsWindowEnabled()) {
-            OnCommand(row.id, ui::Notify::Clicked);
-        }
-        return true;
-    }
-    return ui::Dialog::PreTranslateMessage(message);
 }
 
 void CTermMenuDlg::OnTermSelect() {

@@ -6,7 +6,10 @@
 
 #include <array>
 
+#include "core/ControlIds.h"
+#include "platform/ui/Bound.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Label.h"
 
 class CTermMenuDlg : public ui::Dialog {
   public:
@@ -14,7 +17,7 @@ class CTermMenuDlg : public ui::Dialog {
     static constexpr int IDC_TITLE = 1006;
     static constexpr int IDC_TERM_ID = 1076;
     static constexpr int IDC_TERM_NAME = 1077;
-    static constexpr int IDC_LOGIN_USER = 1075;
+    static constexpr int IDC_LOGIN_USER = ids::IDC_MENU_USER;
     static constexpr int IDC_F1 = 1038;
     static constexpr int IDC_F2 = 1042;
     static constexpr int IDC_F3 = 1043;
@@ -35,7 +38,6 @@ class CTermMenuDlg : public ui::Dialog {
 
     bool OnInitDialog() override;
     void OnOK() override {}
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
     void OnShowWindow(bool show) override;
 
     void UpdateCaption();
@@ -55,4 +57,6 @@ class CTermMenuDlg : public ui::Dialog {
 
   private:
     void ShowCurrentTerminal();
+
+    ui::Bound<ui::Label> m_title{*this, IDC_TITLE};
 };

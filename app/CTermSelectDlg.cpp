@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "app/DlgItem.h"
 #include "app/TermScreens.h"
 #include "app/TermSelection.h"
 #include "core/AppState.h"
@@ -114,6 +113,17 @@ std::string Padded(const std::string& typed, const char* format) {
 }  // namespace
 
 CTermSelectDlg::CTermSelectDlg(ui::Window* parent) : ui::Dialog(TermSelectTemplate(), parent) {
+    using namespace ui::key_flag;
+    // The function keys act only while their button is enabled; Enter walks the entry fields
+    // (PreTranslateMessage).
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL},
+             {ui::Key::F1, IDC_SELECT, IfEnabled | Swallow},
+             {ui::Key::F2, IDC_SAVE, IfEnabled | Swallow},
+             {ui::Key::F3, IDC_NEW, IfEnabled | Swallow},
+             {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
+             {ui::Key::F5, IDC_COPY, IfEnabled | Swallow},
+             {ui::Key::F9, IDC_PRINT, IfEnabled | Swallow},
+             {ui::Key::F12, IDC_HELP}});
     MapCommand(IDC_SELECT, ui::Notify::Clicked, [this] { OnSelect(); });
     MapCommand(IDC_SAVE, ui::Notify::Clicked, [this] { OnSave(); });
     MapCommand(IDC_NEW, ui::Notify::Clicked, [this] { OnNew(); });
@@ -123,7 +133,6 @@ CTermSelectDlg::CTermSelectDlg(ui::Window* parent) : ui::Dialog(TermSelectTempla
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
     MapCommand(IDC_SEARCH, ui::Notify::Clicked, [this] { OnSearch(); });
     MapCommand(IDC_SEARCH_CLEAR, ui::Notify::Clicked, [this] { OnSearchClear(); });
-    MapCommand(ui::IDCANCEL, ui::Notify::Clicked, [this] { OnCancel(); });
     MapCommand(IDC_NAME, ui::Notify::Change, [this] { OnChangeEditName(); });
     MapCommand(IDC_TENANT, ui::Notify::Change, [this] { OnChangeEditTntid(); });
     MapCommand(IDC_TENANT, ui::Notify::KillFocus, [this] { OnKillfocusEditTntid(); });
@@ -138,11 +147,11 @@ CTermSelectDlg::CTermSelectDlg(ui::Window* parent) : ui::Dialog(TermSelectTempla
 }
 
 ui::CSpreadSheet& CTermSelectDlg::List() const {
-    return DlgItem<ui::CSpreadSheet>(*this, IDC_LIST);
+    return *m_list;
 }
 
 ui::CSpreadSheet& CTermSelectDlg::Items() const {
-    return DlgItem<ui::CSpreadSheet>(*this, IDC_ITEMS);
+    return *m_items;
 }
 
 bool CTermSelectDlg::MayRegister() const {
@@ -179,7 +188,7 @@ bool CTermSelectDlg::OnInitDialog() {
     m_editIdNumber.Attach(*this, IDC_ID_NUMBER);
     m_editTenant.Attach(*this, IDC_TENANT);
     m_editTenant.SetLimitText(4);
-    DlgItem<ui::Edit>(*this, IDC_NAME).SetLimitText(static_cast<int>(TERMINFO_REC::kTermNameBytes));
+    m_name->SetLimitText(static_cast<int>(TERMINFO_REC::kTermNameBytes));
     for (CDigitUsEdit* e : {&m_editSearchPrefix, &m_editIdPrefix}) {
         e->SetLimitText(2);
     }
@@ -195,7 +204,7 @@ bool CTermSelectDlg::OnInitDialog() {
 
     EnableDlgItem(IDC_SAVE, false);
     SetCancelLabel(false);
-    auto& mode = DlgItem<ui::ComboBox>(*this, IDC_MODE);
+    auto& mode = *m_mode;
     for (const char* m : kModes) {
         mode.AddString(m);
     }
@@ -305,7 +314,7 @@ void CTermSelectDlg::FillDetails(const TERMINFO_REC& entry) {
         SetDlgItemText(IDC_ID_NUMBER, id.size() > 2 ? id.substr(2, 6) : std::string());
         SetDlgItemText(IDC_NAME, entry.TERM_NAME);
         SetDlgItemText(IDC_TENANT, entry.TENANTO_ID);
-        DlgItem<ui::ComboBox>(*this, IDC_MODE).SetCurSel(entry.TUHO_MODE);
+        m_mode->SetCurSel(entry.TUHO_MODE);
     });
 }
 
@@ -362,7 +371,7 @@ void CTermSelectDlg::OnLeaveRowSpreadTermlist(int newRow, bool& cancel) {
         if (newRow < 1 || newRow > static_cast<int>(m_display.size())) {
             SetDlgItemText(IDC_NAME, "");
             SetDlgItemText(IDC_TENANT, "");
-            DlgItem<ui::ComboBox>(*this, IDC_MODE).SetCurSel(0);
+            m_mode->SetCurSel(0);
             for (int r = 1; r <= kItemRows; ++r) {
                 Items().SetCellText(2, r, "");
             }
@@ -451,7 +460,7 @@ void CTermSelectDlg::OnNew() {
         SetDlgItemText(id, "");
     }
     EnableDlgItem(IDC_MODE, true);
-    DlgItem<ui::ComboBox>(*this, IDC_MODE).SetCurSel(0);
+    m_mode->SetCurSel(0);
     GotoDlgCtrl(IDC_ID_PREFIX);
 }
 
@@ -531,7 +540,7 @@ void CTermSelectDlg::OnSave() {
     }
     const term_select::TermInput input{m_editIdPrefix.GetWindowText(), m_editIdNumber.GetWindowText(),
                                        m_editTenant.GetWindowText(), GetDlgItem(IDC_NAME)->GetWindowText(),
-                                       std::max(DlgItem<ui::ComboBox>(*this, IDC_MODE).GetCurSel(), 0)};
+                                       std::max(m_mode->GetCurSel(), 0)};
     const std::span<const TERMINFO_REC> registered = TermListWorkEntries().first(
         static_cast<std::size_t>(std::clamp<int>(TermCount, 0, static_cast<int>(kTermListCapacity))));
     if (const auto refusal = term_select::CheckInput(input, isNew, registered, stamp, rec)) {
@@ -751,29 +760,6 @@ void CTermSelectDlg::OnCancel() {
 }
 
 bool CTermSelectDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    struct KeyButton {
-        ui::Key key;
-        int id;
-    };
-    static constexpr KeyButton kKeys[] = {{ui::Key::F1, IDC_SELECT}, {ui::Key::F2, IDC_SAVE},
-                                          {ui::Key::F3, IDC_NEW},    {ui::Key::F4, IDC_DELETE},
-                                          {ui::Key::F5, IDC_COPY},   {ui::Key::F9, IDC_PRINT}};
-    if (message.key == ui::Key::Escape) {
-        OnCancel();
-        return true;
-    }
-    if (message.key == ui::Key::F12) {
-        OnHelp();
-        return true;
-    }
-    for (const KeyButton& k : kKeys) {
-        if (k.key == message.key) {
-            if (GetDlgItem(k.id)->IsWindowEnabled()) {
-                OnCommand(k.id, ui::Notify::Clicked);
-            }
-            return true;
-        }
-    }
     if (message.key == ui::Key::Enter) {
         // Enter walks the entry fields; elsewhere it keeps its default action.
         const bool fresh = m_bNewMode != 0;

@@ -8,21 +8,22 @@
 #include <string>
 
 #include "app/TermSelection.h"
+#include "core/ControlIds.h"
 #include "core/EditControls.h"
 #include "core/OperationLog.h"
 #include "db/TermInfoRec.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
-
-namespace ui {
-class CSpreadSheet;
-}
+#include "platform/ui/Edit.h"
 
 class CTermSelectDlg : public ui::Dialog {
   public:
     static constexpr int kScreen = 6;
     static constexpr int IDC_CUR_ID = 1073;
     static constexpr int IDC_CUR_NAME = 1074;
-    static constexpr int IDC_LOGIN_USER = 1075;
+    static constexpr int IDC_LOGIN_USER = ids::IDC_MENU_USER;
     static constexpr int IDC_SEARCH_PREFIX = 1009;
     static constexpr int IDC_SEARCH_NUMBER = 1013;
     static constexpr int IDC_SEARCH_NAME = 1010;
@@ -36,12 +37,12 @@ class CTermSelectDlg : public ui::Dialog {
     static constexpr int IDC_NAME = 1012;
     static constexpr int IDC_ITEMS = 1040;
     static constexpr int IDC_SELECT = 1041;
-    static constexpr int IDC_SAVE = 1022;
+    static constexpr int IDC_SAVE = ids::IDC_SAVE;
     static constexpr int IDC_NEW = 1043;
-    static constexpr int IDC_DELETE = 1024;
+    static constexpr int IDC_DELETE = ids::IDC_DELETE;
     static constexpr int IDC_COPY = 1045;
-    static constexpr int IDC_PRINT = 1070;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_PRINT = ids::IDC_PRINT;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
 
     explicit CTermSelectDlg(ui::Window* parent = nullptr);
 
@@ -110,4 +111,9 @@ class CTermSelectDlg : public ui::Dialog {
     CDigitUsEdit m_editIdPrefix;
     CDigitUsEdit m_editIdNumber;
     CIdFieldEdit m_editTenant;
+
+    ui::Bound<ui::CSpreadSheet> m_list{*this, IDC_LIST};
+    ui::Bound<ui::CSpreadSheet> m_items{*this, IDC_ITEMS};
+    ui::Bound<ui::Edit> m_name{*this, IDC_NAME};
+    ui::Bound<ui::ComboBox> m_mode{*this, IDC_MODE};
 };

@@ -1,5 +1,5 @@
 // The screens of other folders that the per-terminal menu and the terminal selection open. Those folders sit
-// beside app/, not below it, so the program plugs each screen in at start-up (app/main.cpp):
+// beside app/, not below it, so the program plugs each screen in at start-up (app/PlugScreens.cpp):
 //
 //     SetTermScreen(TermScreen::RegEditor, [](ui::Window&) { CRegEditorDlg dlg; dlg.DoModal(); });
 //

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "app/CQN_KR7720RmtPcApp.h"
+#include "app/PlugScreens.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/App.h"
 
@@ -33,6 +34,7 @@ class QuilmarApp : public ui::App {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PlugInTermScreens();
     QuilmarApp app(argc, argv);
     return app.Run();
 }

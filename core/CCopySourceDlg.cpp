@@ -40,6 +40,8 @@ std::string Padded(const std::string& text, const char* format) {
 }  // namespace
 
 CCopySourceDlg::CCopySourceDlg(ui::Window* parent) : ui::Dialog(CopySourceTemplate(), parent) {
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL},
+             {ui::Key::F1, ui::IDOK, ui::key_flag::IfEnabled | ui::key_flag::Swallow}});
     MapCommand(IDC_SEARCH, ui::Notify::Clicked, [this] { OnSearch(); });
     MapCommand(IDC_CLEAR, ui::Notify::Clicked, [this] { OnClear(); });
     MapCommand(IDC_ID_PREFIX, ui::Notify::KillFocus,
@@ -58,10 +60,8 @@ bool CCopySourceDlg::OnInitDialog() {
     m_editNumber.SetLimitText(6);
     m_editPrefix.SetDigitsOnly(true);
     m_editNumber.SetDigitsOnly(true);
-    if (auto* name = dynamic_cast<ui::Edit*>(GetDlgItem(IDC_NAME))) {
-        name->SetLimitText(40);
-    }
-    auto* grid = dynamic_cast<ui::CSpreadSheet*>(GetDlgItem(IDC_GRID));
+    m_name->SetLimitText(40);
+    ui::CSpreadSheet* grid = &*m_grid;
     grid->SetColumnCount(2);
     grid->SetSelectMode(ui::CSpreadSheet::SelectMode::SingleRow);
     grid->SetSelectionColors(0xFF0000, 0xFFFFFF);
@@ -94,7 +94,7 @@ bool CCopySourceDlg::Matches(std::string_view termId, std::string_view name, std
 }
 
 void CCopySourceDlg::FillGrid(std::string_view prefix, std::string_view number, std::string_view namePart) {
-    auto* grid = dynamic_cast<ui::CSpreadSheet*>(GetDlgItem(IDC_GRID));
+    ui::CSpreadSheet* grid = &*m_grid;
     grid->SetRowCount(0);
     grid->SetRowCount(static_cast<int>(kTermNameIndexCapacity));
     int rows = 0;
@@ -118,7 +118,7 @@ void CCopySourceDlg::FillGrid(std::string_view prefix, std::string_view number, 
 void CCopySourceDlg::OnSearch() {
     const std::string prefix = Padded(m_editPrefix.GetWindowText(), "%02d");
     const std::string number = Padded(m_editNumber.GetWindowText(), "%06d");
-    FillGrid(prefix, number, GetDlgItem(IDC_NAME)->GetWindowText());
+    FillGrid(prefix, number, m_name->GetWindowText());
 }
 
 void CCopySourceDlg::OnClear() {
@@ -128,7 +128,7 @@ void CCopySourceDlg::OnClear() {
 }
 
 void CCopySourceDlg::OnOK() {
-    auto* grid = dynamic_cast<ui::CSpreadSheet*>(GetDlgItem(IDC_GRID));
+    ui::CSpreadSheet* grid = &*m_grid;
     const int row = grid->GetActiveRow();
     if (row < 1 || row > grid->GetRowCount()) {
         return;
@@ -146,14 +146,6 @@ void CCopySourceDlg::OnCancel() {
 
 bool CCopySourceDlg::PreTranslateMessage(const ui::KeyMessage& message) {
     switch (message.key) {
-        case ui::Key::F1:
-            if (GetDlgItem(ui::IDOK)->IsWindowEnabled()) {
-                OnOK();
-            }
-            return true;
-        case ui::Key::Escape:
-            OnCancel();
-            return true;
         case ui::Key::Enter: {
             const int id = message.focusId;
             if (id == IDC_ID_PREFIX || id == IDC_ID_NUMBER || id == IDC_NAME) {

@@ -7,7 +7,10 @@
 #include <string_view>
 
 #include "core/EditControls.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
 
 class CCopySourceDlg : public ui::Dialog {
   public:
@@ -44,4 +47,6 @@ class CCopySourceDlg : public ui::Dialog {
 
     CDigitUsEdit m_editPrefix;
     CDigitUsEdit m_editNumber;
+    ui::Bound<ui::Edit> m_name{*this, IDC_NAME};
+    ui::Bound<ui::CSpreadSheet> m_grid{*this, IDC_GRID};
 };

@@ -388,8 +388,12 @@ void CRegEditorDlg::HideAllPages() {
 
 bool CRegEditorDlg::PreTranslateMessage(const ui::KeyMessage& message) {
     if (message.key == ui::Key::Escape) {
+        // A visible page decides (its save question); with none (a failed read at start, or a node without a
+        // page) ESC ends the editor, which has no other way out.
         if (page_ != nullptr && page_->IsWindowVisible())
             page_->OnCancel();
+        else
+            EndDialog(ui::IDCANCEL);
         return true;
     }
     return ui::Dialog::PreTranslateMessage(message);

@@ -7,6 +7,7 @@
 #include "core/AppState.h"
 #include "core/OperationLog.h"
 #include "core/SettingsFile.h"
+#include "core/TermNameIndex.h"
 #include "db/CDbAccess.h"
 #include "db/TermList.h"
 #include "install/SettingsFileInstaller.h"
@@ -69,6 +70,7 @@ SampleHost::SampleHost() {
     LoadSettings();  // the installed defaults
     CurrentUser = USER_REC{"管理者", "", 1, 1};
     CurrentTerminal = TERMINFO_REC{};
+    AllocateTermLists();
     AddSampleUsers(folder_);
     CDbAccess::ConnectSystemDb();
     AddSampleLog();
@@ -86,6 +88,10 @@ SampleHost::~SampleHost() {
     Settings = AppSettings{};
     CurrentUser = USER_REC{};
     CurrentTerminal = TERMINFO_REC{};
+    CurrentTermDisplayId.clear();
+    CurrentTermName.clear();
+    FreeTermLists();
+    ClearTermNameIndex();
     AppFolder = previousFolder_;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);

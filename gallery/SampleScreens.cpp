@@ -1,12 +1,18 @@
 #include "gallery/SampleScreens.h"
 
 #include "app/CMainFrame.h"
+#include "app/TermSelection.h"
 #include "core/AppState.h"
+#include "db/CTermInfoTable.h"
+#include "db/TermList.h"
 #include "gallery/SampleHost.h"
 #include "link/CCommStatusDlg.h"
 #include "link/CommJob.h"
 #include "platform/ui/App.h"
 #include "platform/ui/ProgressBar.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace gallery {
 
@@ -37,6 +43,27 @@ std::unique_ptr<ui::Dialog> MakeMainMenu(SampleHost& /*host*/) {
         ui::App::Instance()->SetMainWindow(frame.get());
     frame->ShowWindow(true);
     return frame;
+}
+
+void SelectSampleTerminal(SampleHost& /*host*/) {
+    const struct {
+        const char* id;
+        const char* name;
+        int mode;
+    } terminals[] = {{"01000101", "サンプル第一ビル　警備室", 0},
+                     {"01000102", "サンプル第二ビル", 0},
+                     {"02000201", "サンプル物流センター", 2}};
+    for (const auto& t : terminals) {
+        TERMINFO_REC rec;
+        rec.TERM_ID = t.id;
+        rec.TENANTO_ID = "0001";
+        rec.TERM_NAME = t.name;
+        rec.TUHO_MODE = t.mode;
+        if (CTermInfoTable().CreateTerminalDatabase(rec) != 1)
+            throw std::runtime_error(std::string("sample terminal not registered: ") + t.id);
+    }
+    if (term_select::SwitchCurrentTerminal(TermListEntries()[0]) != std::nullopt)
+        throw std::runtime_error("sample terminal not selected");
 }
 
 std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host) {

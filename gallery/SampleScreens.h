@@ -16,4 +16,8 @@ std::unique_ptr<ui::Dialog> MakeMainMenu(SampleHost& host);
 // starting a session (nothing is opened); ESC cancels it and the owner destroys it, as in use.
 std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host);
 
+// Registers three sample terminals (modes 0, 0 and 2, with their default records) and makes the first the
+// current terminal, as the terminal selection does. Screens of one terminal call this first.
+void SelectSampleTerminal(SampleHost& host);
+
 }  // namespace gallery

@@ -6,9 +6,15 @@
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/COpeHistoryDlg.h"
+#include "app/CTermMenuDlg.h"
+#include "app/CTermSelectDlg.h"
 #include "app/CUserRegDlg.h"
 #include "core/AppState.h"
+#include "core/CCopySourceDlg.h"
 #include "core/CErrorDlg.h"
+#include "core/TermNameIndex.h"
+#include "db/TermList.h"
+#include "editor/CRegEditorDlg.h"
 #include "editor/EditorPages.h"
 #include "gallery/GalleryScreen.h"
 #include "gallery/SampleEditor.h"
@@ -20,15 +26,38 @@ namespace gallery {
 const std::vector<GalleryScreen>& Screens() {
     static const std::vector<GalleryScreen> screens = {
         {"00_main_menu", Show::Modeless, MakeMainMenu},
+        {"01_terminal_menu", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CTermMenuDlg>();
+         }},
         {"02_operation_history", Show::Modal, [](SampleHost&) { return std::make_unique<COpeHistoryDlg>(); }},
         {"04_env_settings", Show::Modal, [](SampleHost&) { return std::make_unique<CEnvSettingsDlg>(); }},
         {"05_user_registration", Show::Modal, [](SampleHost&) { return std::make_unique<CUserRegDlg>(); }},
         {"06_about", Show::Modal, [](SampleHost&) { return std::make_unique<CAboutDlg>(); }},
+        {"06_terminal_selection", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CTermSelectDlg>();
+         }},
+        {"13_registration_editor", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CRegEditorDlg>();
+         }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
         {"13_editor_special_days", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 2, page::SpecialDay); }},
         {"comm_status", Show::Modeless, MakeCommStatus},
+        {"copy_source", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             ClearTermNameIndex();
+             for (std::size_t i = 0; i < static_cast<std::size_t>(TermCount); ++i)
+                 TermNameIndex()[i] = {TermListEntries()[i].TERM_ID, TermListEntries()[i].TERM_NAME};
+             return std::make_unique<CCopySourceDlg>();
+         }},
         {"error_box", Show::Modal,
          [](SampleHost&) {
              auto box = std::make_unique<CErrorDlg>();

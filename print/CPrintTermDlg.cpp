@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/CCopySourceDlg.h"
 #include "core/HelpPage.h"
 #include "db/TermList.h"
 #include "platform/text/Text.h"
@@ -14,11 +15,6 @@
 #include "print/ReportText.h"
 
 namespace {
-
-CPrintTermDlg::TerminalSearch& SearchHook() {
-    static CPrintTermDlg::TerminalSearch search;
-    return search;
-}
 
 ui::DialogTemplate PrintTermTemplate() {
     using ui::ControlKind;
@@ -51,10 +47,6 @@ void Error(const ui::Window* owner, const char* text, const char* caption = "印
 }
 
 }  // namespace
-
-void CPrintTermDlg::SetTerminalSearch(TerminalSearch search) {
-    SearchHook() = std::move(search);
-}
 
 CPrintTermDlg::CPrintTermDlg(ui::Window* parent) : ui::Dialog(PrintTermTemplate(), parent) {
     MapCommand(IDC_SEARCH_FROM, ui::Notify::Clicked, [this] { OnSearchFrom(); });
@@ -177,12 +169,10 @@ void CPrintTermDlg::OnPrintDone(ui::WParam result) {
 }
 
 void CPrintTermDlg::Search(CDigitEdit& edit) {
-    if (!SearchHook()) {
-        return;
-    }
-    const std::string chosen = SearchHook()(this);
-    if (!chosen.empty()) {
-        edit.SetWindowText(chosen);
+    CCopySourceDlg dlg(this);
+    dlg.m_nTitleMode = 1;  // "端末選択": one end of the range
+    if (dlg.DoModal() == ui::IDOK && dlg.m_bSelected == 1) {
+        edit.SetWindowText(dlg.m_strTermId);
     }
 }
 

@@ -3,7 +3,6 @@
 // Opened by the terminal selection's print command.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/EditControls.h"
@@ -20,11 +19,6 @@ class CPrintTermDlg : public ui::Dialog {
     static constexpr int IDC_SEARCH_FROM = 1079;
     static constexpr int IDC_SEARCH_TO = 1080;
     static constexpr int IDC_HELP = 9;
-
-    // The terminal search the two search buttons open (the copy-source dialog in its selection mode): the
-    // chosen TERM_ID, or an empty text when the operator cancelled. Set by whoever provides that dialog.
-    using TerminalSearch = std::function<std::string(ui::Window* owner)>;
-    static void SetTerminalSearch(TerminalSearch search);
 
     explicit CPrintTermDlg(ui::Window* parent = nullptr);
 

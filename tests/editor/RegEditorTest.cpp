@@ -98,6 +98,9 @@ TEST_F(RegEditorTest, FailedGuardReadLeavesTheTreeEmpty) {
     RunEditor([&](CRegEditorDlg& dlg) {
         EXPECT_EQ(dlg.Tree().GetCount(), 0);
         EXPECT_EQ(dlg.CurrentPage(), nullptr);
+        // With no page to ask, ESC is the way out.
+        ui::test::PressKey(dlg, ui::Key::Escape);
+        EXPECT_TRUE(dlg.IsEnded());
     });
     ASSERT_FALSE(script_.Calls().empty());
     EXPECT_EQ(script_.Calls().front().text, "警備先情報の読み込みに失敗しました");

@@ -221,6 +221,36 @@ TEST_F(TermSelectionTest, RegistrationCreatesTheDatabaseAndRemovesATerminalWhose
     EXPECT_TRUE(TermConn.IsEmpty());
 }
 
+// The program's own services: a new terminal gets its default records, and a copy takes over the source's
+// data under the new ID and name.
+TEST_F(TermSelectionTest, RegistrationWithTheProgramsServicesWritesDefaultsAndCopies) {
+    const RegisterServices services = DefaultRegisterServices();
+    TERMINFO_REC rec;
+    rec.TERM_ID = "05000005";
+    rec.TENANTO_ID = "0001";
+    rec.TERM_NAME = "新館";
+    ASSERT_EQ(RegisterTerminal(rec, "", services), std::nullopt);
+    EXPECT_EQ(StoredName("05000005"), "新館");
+    EXPECT_EQ(BasicDataName("05000005"), "新館") << "the basic-data row is among the default records";
+    {
+        sql::Connection conn;
+        conn.Open(*DbPaths::TermDbPath("05000005"));
+        conn.Execute("UPDATE M_KEIBISAKI SET KEIBISAKI_NAME = '旧館警備室' WHERE TERM_ID = '05000005'");
+    }
+
+    rec.TERM_ID = "06000006";
+    rec.TERM_NAME = "別館";
+    ASSERT_EQ(RegisterTerminal(rec, "05000005", services), std::nullopt);
+    EXPECT_EQ(StoredName("06000006"), "別館");
+    EXPECT_EQ(BasicDataName("06000006"), "別館");
+    sql::Connection conn;
+    conn.Open(*DbPaths::TermDbPath("06000006"));
+    const sql::Recordset rs(conn, "SELECT KEIBISAKI_NAME FROM M_KEIBISAKI WHERE TERM_ID = ?", {"06000006"});
+    ASSERT_GT(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.Field(0).value_or(""), "旧館警備室") << "the source's guard destination was copied";
+    EXPECT_TRUE(TermConn.IsEmpty());
+}
+
 TEST_F(TermSelectionTest, RemovalAfterAFailedCopyIsChecked) {
     FakeServices fake;
     fake.copyResult = 0;
