@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
@@ -18,10 +19,9 @@ std::unique_ptr<CEditorPage> Make() {
 
 const std::map<int, Factory>& Factories() {
     static const std::map<int, Factory> factories{
-        {page::Line, &Make<CLinePage>},
-        {page::SignalCode, &Make<CSignalCodePage>},
-        {page::Schedule, &Make<CSchedulePage>},
-        {page::SpecialDay, &Make<CSpecialDayPage>},
+        {page::Line, &Make<CLinePage>},         {page::SignalCode, &Make<CSignalCodePage>},
+        {page::Schedule, &Make<CSchedulePage>}, {page::SpecialDay, &Make<CSpecialDayPage>},
+        {page::Lan, &Make<CLanPage>},
     };
     return factories;
 }

@@ -5,13 +5,19 @@
 
 #include "EditorFixture.h"
 #include "core/ControlIds.h"
+#include "db/tables/CAddressTable.h"
+#include "db/tables/CMailTable.h"
+#include "db/tables/CNyutaiTable.h"
 #include "db/tables/CScheduleTable.h"
 #include "db/tables/CTokuteibiTable.h"
+#include "editor/CLanPage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSpecialDayPage.h"
 #include "editor/EditorPages.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/IpAddress.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -43,6 +49,37 @@ class SettingsPageTest : public EditorFixture {
             *SystemConn,
             "SELECT LAST_UPDATE" + std::to_string(item + 1) + " FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
         return rs.RecordCount() == 0 ? "" : rs.Field(0).value_or("");
+    }
+    // The three rows of the LAN page.
+    void WriteLanRows() {
+        ADDRESS_REC address;
+        CAddressTable().InitRecord(&address);
+        address.TERM_ID = kTerm;
+        address.IPADDRESS = {192, 168, 1, 20};
+        address.SUBMASK = {255, 255, 255, 0};
+        address.GATEWAY = {192, 168, 1, 1};
+        address.KEI_PR_ADRS = {10, 0, 0, 1};
+        address.KEI_SC_ADRS = {10, 0, 0, 2};
+        address.KEI_PR_PORT = 5000;
+        address.KEI_SC_PORT = 5001;
+        ASSERT_EQ(CAddressTable().WriteRecord(&address), 1);
+        NYUTAI_REC nyutai;
+        CNyutaiTable().InitRecord(&nyutai);
+        nyutai.TERM_ID = kTerm;
+        nyutai.SEND_ADDRESS = "11000000000000000001";
+        nyutai.SEND_TIME = "0600";
+        nyutai.LAN_PR_ADRS = {10, 0, 1, 1};
+        nyutai.LAN_SC_ADRS = {10, 0, 1, 2};
+        nyutai.LAN_PR_PORT = 21;
+        nyutai.LAN_SC_PORT = 2121;
+        ASSERT_EQ(CNyutaiTable().WriteRecord(&nyutai), 1);
+        MAIL_REC mail;
+        CMailTable().InitRecord(&mail);
+        mail.TERM_ID = kTerm;
+        mail.DNSADDRESS = {8, 8, 8, 8};
+        mail.RCVSRV_NAME = "pop.example.jp";
+        mail.SNDSRV_NAME = "smtp.example.jp";
+        ASSERT_EQ(CMailTable().WriteRecord(&mail), 1);
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
@@ -333,6 +370,137 @@ TEST_F(SpecialDayPageTest, RefusalsNameTheRowAndWriteNothing) {
     EXPECT_EQ(Stamp(15), "");
 }
 
+// ---- LAN, FTP and mail ----
+
+class LanPageTest : public SettingsPageTest {
+  protected:
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        WriteLanRows();
+    }
+    CLanPage& Open(CRegEditorDlg& dlg) {
+        return SettingsPageTest::Open<CLanPage>(dlg, dlg.LanMailNode, page::Lan);
+    }
+    static ui::IpAddress& Ip(CLanPage& page, int id) {
+        return *dynamic_cast<ui::IpAddress*>(page.GetDlgItem(id));
+    }
+    static ui::CSpreadSheet& Grid(CLanPage& page) {
+        return *dynamic_cast<ui::CSpreadSheet*>(page.GetDlgItem(CLanPage::IDC_SERVERS));
+    }
+    template <class Rec, class Table>
+    Rec Read() {
+        Rec rec;
+        rec.TERM_ID = kTerm;
+        EXPECT_EQ(Table().ReadRecord(&rec), 1);
+        return rec;
+    }
+};
+
+TEST_F(LanPageTest, LoadEditSaveReadBack) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLanPage& page = Open(dlg);
+        std::array<std::uint8_t, 4> b{};
+        EXPECT_EQ(Ip(page, CLanPage::IDC_OWN_IP).GetAddress(b), 4);
+        EXPECT_EQ(b, (std::array<std::uint8_t, 4>{192, 168, 1, 20}));
+        EXPECT_EQ(page.GetDlgItemText(CLanPage::IDC_KEI_SC_PORT), "5001");
+        EXPECT_EQ(page.GetDlgItemText(CLanPage::IDC_LAN_LOGIN), "vorn");
+        EXPECT_TRUE(ui::test::ReadControl(page, CLanPage::IDC_LAN_PASSWORD).masked)
+            << "a password is not shown";
+        EXPECT_EQ(Grid(page).GetCellText(CLanPage::kColName, 2), "smtp.example.jp");
+        EXPECT_EQ(Grid(page).GetCellText(CLanPage::kColPort, 1), "110");
+        EXPECT_FALSE(page.GetDlgItem(CLanPage::IDC_DIGEST)->IsWindowEnabled());
+        EXPECT_FALSE(page.IsModified());
+        Combo(page, CLanPage::IDC_DHCP).SetCurSel(1);
+        Ip(page, CLanPage::IDC_LAN_SC_ADRS).SetAddress(172, 16, 0, 9);
+        page.SetDlgItemText(CLanPage::IDC_LAN_PR_PORT, "990");
+        page.SetDlgItemText(CLanPage::IDC_LAN_PASSWORD, "n3w!pass");
+        page.SetDlgItemText(CLanPage::IDC_MY_MAIL, std::string(40, 'a'));
+        Combo(page, CLanPage::IDC_SMTP_AUTH).SetCurSel(1);
+        Grid(page).SetCellText(CLanPage::kColPort, 1, "65535");
+        Grid(page).SetCellText(CLanPage::kColPop, 1, "あり");
+        Grid(page).SetCellText(CLanPage::kColAccount, 2, "user01");
+        EXPECT_TRUE(page.IsModified());
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    const auto address = Read<ADDRESS_REC, CAddressTable>();
+    EXPECT_EQ(address.DHCP_UMU, 1);
+    EXPECT_EQ(address.IPADDRESS, (std::array<std::uint8_t, 4>{192, 168, 1, 20})) << "kept while DHCP is on";
+    const auto nyutai = Read<NYUTAI_REC, CNyutaiTable>();
+    EXPECT_EQ(nyutai.LAN_SC_ADRS, (std::array<std::uint8_t, 4>{172, 16, 0, 9}));
+    EXPECT_EQ(nyutai.LAN_PR_PORT, 990);
+    EXPECT_EQ(nyutai.LAN_PASSWORD, "n3w!pass");
+    EXPECT_EQ(nyutai.SEND_ADDRESS, "11000000000000000001") << "the entry/exit columns are not this page's";
+    EXPECT_EQ(nyutai.SEND_TIME, "0600");
+    const auto mail = Read<MAIL_REC, CMailTable>();
+    EXPECT_EQ(mail.MYMAILADDRESS, std::string(40, 'a'));
+    EXPECT_EQ(mail.SMTP_LOGIN + mail.SMTP_PLAIN + mail.SMTP_CRAM + mail.SMTP_DIGEST, 4);
+    EXPECT_EQ(mail.RCVSRV_PORTNO, 65535);
+    EXPECT_EQ(mail.POP_BEFORE_SMTP, 1);
+    EXPECT_EQ(mail.SNDSRV_ACCOUNT, "user01");
+    EXPECT_EQ(Stamp(17).size(), 14u);
+    // The mail item's column exists only once the management database is of the complete schema.
+    EXPECT_EQ(CurrentTerminal.LAST_UPDATE[18].size(), 14u);
+}
+
+TEST_F(LanPageTest, RefusalsReportTheLastFailingCheck) {
+    struct Case {
+        std::function<void(CLanPage&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](CLanPage& p) {
+             Combo(p, CLanPage::IDC_DHCP).SetCurSel(1);
+             Ip(p, CLanPage::IDC_OWN_IP).ClearAddress();
+         },
+         "自己ＩＰアドレスに未入力の領域があります。"},
+        {[](CLanPage& p) {
+             Ip(p, CLanPage::IDC_OWN_IP).ClearAddress();
+             Ip(p, CLanPage::IDC_DNS).ClearAddress();
+         },
+         "ＤＮＳサーバアドレスに未入力の領域があります。"},
+        {[](CLanPage& p) { p.SetDlgItemText(CLanPage::IDC_LAN_SC_PORT, ""); },
+         "ＦＴＰ転送ポート番号(セカンダリ)が未入力です。"},
+        {[](CLanPage& p) { Ip(p, CLanPage::IDC_KEI_SC_ADRS).ClearAddress(); },
+         "受信機ＩＰアドレス(セカンダリ)に未入力の領域があります。"},
+        {[](CLanPage& p) { Grid(p).SetCellText(CLanPage::kColPort, 1, "70000"); },
+         "受信サーバポート番号が不正です(0-65535)"},
+        {[](CLanPage& p) { Grid(p).SetCellText(CLanPage::kColName, 2, "smtp..example"); },
+         "送信サーバ名称が不正です。"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            CLanPage& page = Open(dlg);
+            c.edit(page);
+            ui::test::PressKey(page, ui::Key::F2);
+        });
+        ASSERT_EQ(script_.Calls().size(), before + 1) << c.message;
+        EXPECT_EQ(script_.Calls()[before].text, c.message);
+    }
+    EXPECT_EQ((Read<NYUTAI_REC, CNyutaiTable>().LAN_SC_PORT), 2121);
+    EXPECT_EQ(Stamp(17), "");
+}
+
+TEST_F(LanPageTest, GridCellsKeepOnlyWhatTheTerminalTakes) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLanPage& page = Open(dlg);
+        ui::CSpreadSheet& grid = Grid(page);
+        grid.SetActiveCell(CLanPage::kColAccount, 1);
+        grid.SetFocus();
+        ui::test::TypeText(page, "ab c");
+        grid.SetEditing(false);
+        EXPECT_EQ(grid.GetCellText(CLanPage::kColAccount, 1), "ab");
+        grid.SetActiveCell(CLanPage::kColPort, 2);
+        ui::test::TypeText(page, "58x");
+        grid.SetEditing(false);
+        EXPECT_EQ(grid.GetCellText(CLanPage::kColPort, 2), "58");
+        EXPECT_TRUE(grid.IsCellLocked(CLanPage::kColPop, 2));
+    });
+}
+
 // ---- what every single-row settings page shares: a failed read offers no save, a failed write stamps
 // nothing and keeps the page changed ----
 
@@ -361,9 +529,19 @@ const RecordPageCase kRecordPages[] = {
          PickSecond(p, CSpecialDayPage::KindId(7));
      },
      "特定日情報の読込みに失敗しました。", "特定日情報の更新に失敗しました。", 15},
+    {"lan_mail", page::Lan, &CRegEditorDlg::LanMailNode, "M_MAIL",
+     [](CEditorPage& p) { PickSecond(p, CLanPage::IDC_MAIL_UMU); },
+     "ＩＰアドレス・メール設定の読込みに失敗しました。", "ＩＰアドレス・メール設定の更新に失敗しました。",
+     17},
 };
 
-class RecordPageTest : public SettingsPageTest, public testing::WithParamInterface<RecordPageCase> {};
+class RecordPageTest : public SettingsPageTest, public testing::WithParamInterface<RecordPageCase> {
+  protected:
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        WriteLanRows();
+    }
+};
 
 TEST_P(RecordPageTest, FailedReadOffersNoSave) {
     const RecordPageCase& c = GetParam();
