@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "editor/CEntryExitPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CSchedulePage.h"
@@ -18,11 +19,17 @@ std::unique_ptr<CEditorPage> Make() {
 }
 
 const std::map<int, Factory>& Factories() {
+    // One line per page.
+    // clang-format off
     static const std::map<int, Factory> factories{
-        {page::Line, &Make<CLinePage>},         {page::SignalCode, &Make<CSignalCodePage>},
-        {page::Schedule, &Make<CSchedulePage>}, {page::SpecialDay, &Make<CSpecialDayPage>},
+        {page::Line, &Make<CLinePage>},
+        {page::SignalCode, &Make<CSignalCodePage>},
+        {page::Schedule, &Make<CSchedulePage>},
+        {page::SpecialDay, &Make<CSpecialDayPage>},
         {page::Lan, &Make<CLanPage>},
+        {page::EntryExit, &Make<CEntryExitPage>},
     };
+    // clang-format on
     return factories;
 }
 

@@ -47,6 +47,8 @@ const std::vector<GalleryScreen>& Screens() {
          }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
+        {"13_editor_entry_exit", Show::Modal,
+         [](SampleHost& h) { return MakeEditorAt(h, 2, page::EntryExit); }},
         {"13_editor_lan_mail", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Lan); }},
         {"13_editor_special_days", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 2, page::SpecialDay); }},

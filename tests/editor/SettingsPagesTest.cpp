@@ -10,6 +10,7 @@
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CScheduleTable.h"
 #include "db/tables/CTokuteibiTable.h"
+#include "editor/CEntryExitPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSpecialDayPage.h"
@@ -499,6 +500,84 @@ TEST_F(LanPageTest, GridCellsKeepOnlyWhatTheTerminalTakes) {
         EXPECT_EQ(grid.GetCellText(CLanPage::kColPort, 2), "58");
         EXPECT_TRUE(grid.IsCellLocked(CLanPage::kColPop, 2));
     });
+}
+
+// ---- simple entry/exit ----
+
+class EntryExitPageTest : public SettingsPageTest {
+  protected:
+    void SetUp() override {
+        SettingsPageTest::SetUp();
+        WriteLanRows();
+    }
+    CEntryExitPage& Open(CRegEditorDlg& dlg) {
+        return SettingsPageTest::Open<CEntryExitPage>(dlg, dlg.EntryExitNode, page::EntryExit);
+    }
+    NYUTAI_REC Stored() {
+        NYUTAI_REC rec;
+        rec.TERM_ID = kTerm;
+        EXPECT_EQ(CNyutaiTable().ReadRecord(&rec), 1);
+        return rec;
+    }
+};
+
+TEST_F(EntryExitPageTest, LoadEditSaveReadBack) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CEntryExitPage& page = Open(dlg);
+        EXPECT_TRUE(page.IsDlgButtonChecked(CEntryExitPage::IDC_ADDRESS1));
+        EXPECT_TRUE(page.IsDlgButtonChecked(CEntryExitPage::IDC_ADDRESS1 + 1));
+        EXPECT_FALSE(page.IsDlgButtonChecked(CEntryExitPage::IDC_ADDRESS1 + 2));
+        EXPECT_EQ(page.GetDlgItemText(CEntryExitPage::IDC_SEND_TIME), "06：00");
+        EXPECT_FALSE(page.IsModified());
+        Combo(page, CEntryExitPage::IDC_INOUT_UMU).SetCurSel(1);
+        Combo(page, CEntryExitPage::IDC_SEND_TYPE).SetCurSel(1);
+        page.CheckDlgButton(CEntryExitPage::IDC_ADDRESS1, false);
+        page.CheckDlgButton(CEntryExitPage::IDC_ADDRESS1 + 4, true);
+        page.SetDlgItemText(CEntryExitPage::IDC_SEND_TIME, "23：45");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    const NYUTAI_REC rec = Stored();
+    EXPECT_EQ(rec.INOUT_UMU, 1);
+    EXPECT_EQ(rec.SEND_TYPE, 1);
+    EXPECT_EQ(rec.SEND_ADDRESS, "01001000000000000001") << "characters 6 to 20 as read";
+    EXPECT_EQ(rec.SEND_TIME, "2345");
+    EXPECT_EQ(rec.LAN_SC_PORT, 2121) << "the FTP columns are not this page's";
+    EXPECT_EQ(rec.LAN_LOGINNAME, "vorn");
+    EXPECT_EQ(Stamp(16).size(), 14u);
+}
+
+TEST_F(EntryExitPageTest, Refusals) {
+    struct Case {
+        int inout;
+        int ticks;  // addresses 1..ticks ticked
+        const char* time;
+        const char* message;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {0, 3, "06：00", "選択数が上限を超えています。（上限数２）"},
+        {1, 1, "__：__", "送信時間が設定されていません。"},
+        {0, 1, "1_：3_", "送信時間が設定されていません。"},  // half typed: not 13:30
+        {0, 2, "__：__", nullptr},                           // off: no time needed
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            CEntryExitPage& page = Open(dlg);
+            Combo(page, CEntryExitPage::IDC_INOUT_UMU).SetCurSel(c.inout);
+            for (int k = 0; k < CEntryExitPage::kAddresses; ++k)
+                page.CheckDlgButton(CEntryExitPage::IDC_ADDRESS1 + k, k < c.ticks);
+            page.SetDlgItemText(CEntryExitPage::IDC_SEND_TIME, c.time);
+            script_.Answer(ui::IDNO);
+            ui::test::PressKey(page, ui::Key::F2);
+        });
+        ASSERT_EQ(script_.Calls().size(), before + 1);
+        EXPECT_EQ(script_.Calls()[before].text,
+                  c.message != nullptr ? c.message : "更新します、よろしいですか？");
+    }
+    EXPECT_EQ(Stored().SEND_ADDRESS, "11000000000000000001");
 }
 
 // ---- what every single-row settings page shares: a failed read offers no save, a failed write stamps
