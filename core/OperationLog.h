@@ -17,8 +17,9 @@ enum OpeLogKind : std::uint16_t {
 };
 
 enum OpeLogResult : std::uint16_t {
-    OpeResultOk = 0,  // "正常"
-    OpeResultNg = 1,  // "異常"; any other value leaves the result blank
+    OpeResultOk = 0,    // "正常"
+    OpeResultNg = 1,    // "異常"; any other value leaves the result blank
+    OpeResultNone = 2,  // neither: an operation the operator called off half way
 };
 
 struct OpeLogEntry {

@@ -5,8 +5,13 @@
 #include "core/AppState.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
+#include "db/tables/CAddressTable.h"
+#include "db/tables/CKeibisakiTable.h"
 #include "gallery/SampleHost.h"
 #include "link/CCommStatusDlg.h"
+#include "link/CForcedStartDlg.h"
+#include "link/CRegDataRwDlg.h"
+#include "link/CTimeSetDlg.h"
 #include "link/CommJob.h"
 #include "platform/ui/App.h"
 #include "platform/ui/ProgressBar.h"
@@ -64,6 +69,44 @@ void SelectSampleTerminal(SampleHost& /*host*/) {
     }
     if (term_select::SwitchCurrentTerminal(TermListEntries()[0]) != std::nullopt)
         throw std::runtime_error("sample terminal not selected");
+}
+
+std::unique_ptr<ui::Dialog> MakeRegDataRw(SampleHost& host) {
+    Settings.CommMode = 1;  // the LAN line of a mode-2 terminal: the address field shows its stored address
+    SelectSampleTerminal(host);
+    const TERMINFO_REC* lan = FindTermListEntry("02000201");
+    if (lan == nullptr || term_select::SwitchCurrentTerminal(*lan) != std::nullopt)
+        throw std::runtime_error("sample terminal of mode 2 not selected");
+    ADDRESS_REC address;
+    address.TERM_ID = CurrentTerminal.TERM_ID;
+    CAddressTable().ReadRecord(&address);
+    address.IPADDRESS = {192, 168, 10, 21};
+    CAddressTable().WriteRecord(&address);
+    CurrentTerminal.LAST_UPDATE.fill("20261201091500");
+    CurrentTerminal.LAST_UPDATE[3] = "20261210174205";
+    CurrentTerminal.LAST_READDATE = "20261130103000";
+    CurrentTerminal.LAST_WRITEDATE = "20261211083012";
+    return std::make_unique<CRegDataRwDlg>();
+}
+
+std::unique_ptr<ui::Dialog> MakeForcedStart(SampleHost& host) {
+    Settings.CommMode = 0;
+    SelectSampleTerminal(host);
+    for (const char* number : {"02", "03"}) {
+        KEIBISAKI_REC dest;
+        CKeibisakiTable().InitRecord(&dest);
+        dest.TERM_ID = CurrentTerminal.TERM_ID;
+        dest.KEIBISAKI_NO = number;
+        dest.KEIBISAKI_RNAME = std::string("テナント") + number;
+        CKeibisakiTable().InsertRecord(&dest);
+    }
+    return std::make_unique<CForcedStartDlg>();
+}
+
+std::unique_ptr<ui::Dialog> MakeTimeSet(SampleHost& host) {
+    Settings.CommMode = 0;
+    SelectSampleTerminal(host);
+    return std::make_unique<CTimeSetDlg>();
 }
 
 std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host) {

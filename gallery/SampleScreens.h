@@ -15,6 +15,11 @@ std::unique_ptr<ui::Dialog> MakeMainMenu(SampleHost& host);
 // The session window over the host's owner, showing a time-setting run of a sample terminal at 40 %, without
 // starting a session (nothing is opened); ESC cancels it and the owner destroys it, as in use.
 std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host);
+// The terminal-operation screens over a selected sample terminal: the read/write screen over the mode-2
+// terminal on the LAN with its stored address and stamps, the forced start over three guard destinations.
+std::unique_ptr<ui::Dialog> MakeRegDataRw(SampleHost& host);
+std::unique_ptr<ui::Dialog> MakeForcedStart(SampleHost& host);
+std::unique_ptr<ui::Dialog> MakeTimeSet(SampleHost& host);
 
 // Registers three sample terminals (modes 0, 0 and 2, with their default records) and makes the first the
 // current terminal, as the terminal selection does. Screens of one terminal call this first.

@@ -45,6 +45,9 @@ const std::vector<GalleryScreen>& Screens() {
              SelectSampleTerminal(host);
              return std::make_unique<CRegEditorDlg>();
          }},
+        {"07_reg_data_read_write", Show::Modal, MakeRegDataRw},
+        {"08_forced_start_release", Show::Modal, MakeForcedStart},
+        {"12_time_set", Show::Modal, MakeTimeSet},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
         {"13_editor_entry_exit", Show::Modal,

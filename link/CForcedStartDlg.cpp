@@ -50,35 +50,23 @@ ui::DialogTemplate ForcedStartTemplate() {
     return t;
 }
 
-template <class T>
-T& Item(const ui::Window& window, int id) {
-    return *dynamic_cast<T*>(window.GetDlgItem(id));
-}
-
 }  // namespace
 
 CForcedStartDlg::CForcedStartDlg(ui::Window* parent)
     : CTermOperationDlg(ForcedStartTemplate(), parent, IDC_SEND, IDC_HELP, kScreenNo) {
-    MapCommand(IDC_SEND, ui::Notify::Clicked, [this] { OnExecute(); });
     MapCommand(IDC_ALL_TENANTS, ui::Notify::Clicked, [this] { OnAllTenants(); });
     MapCommand(IDC_TENANT_SELECT, ui::Notify::Clicked, [this] { OnTenantSelect(); });
 }
 
 bool CForcedStartDlg::OnInitDialog() {
-    if (CurrentTerminal.TERM_ID.empty()) {
-        SetWindowText(text::StrPrintf("%02d:強制開始解除", kScreenNo));
-    } else {
-        SetWindowText(
-            text::StrPrintf("%02d:強制開始解除 (%s)", kScreenNo, TerminalModeName(Settings.PcMode)));
-    }
-    SetDlgItemText(IDC_USER, CurrentUser.USER_NAME);
-    SetDlgItemText(IDC_DISPLAY_ID, CurrentTermDisplayId);
-    SetDlgItemText(IDC_TERM_NAME, CurrentTermName);
+    SetOperationCaption("強制開始解除");
+    user_->SetWindowText(CurrentUser.USER_NAME);
+    displayId_->SetWindowText(CurrentTermDisplayId);
+    termName_->SetWindowText(CurrentTermName);
     CheckRadioButton(IDC_ALL_TENANTS, IDC_TENANT_SELECT, IDC_ALL_TENANTS);
-    GetDlgItem(IDC_GRID)->ShowWindow(false);
-    auto& combo = Item<ui::ComboBox>(*this, IDC_CONTROL);
+    grid_->ShowWindow(false);
     for (const char* item : {" ", "強制開始", "強制解除"}) {
-        combo.AddString(item);
+        control_->AddString(item);
     }
     const int count = LoadGuardDestCache();
     if (count < 0) {
@@ -90,7 +78,7 @@ bool CForcedStartDlg::OnInitDialog() {
 }
 
 void CForcedStartDlg::SetupTenantGrid(int count) {
-    auto& grid = Item<ui::CSpreadSheet>(*this, IDC_GRID);
+    ui::CSpreadSheet& grid = *grid_;
     grid.SetColumnCount(2);
     grid.SetRowCount(count);
     grid.SetCellText(1, 0, "テナント番号");
@@ -114,14 +102,14 @@ void CForcedStartDlg::SetupTenantGrid(int count) {
 }
 
 void CForcedStartDlg::OnAllTenants() {
-    if (IsDlgButtonChecked(IDC_ALL_TENANTS)) {
-        GetDlgItem(IDC_GRID)->ShowWindow(false);
+    if (allTenants_->GetCheck()) {
+        grid_->ShowWindow(false);
     }
 }
 
 void CForcedStartDlg::OnTenantSelect() {
-    if (IsDlgButtonChecked(IDC_TENANT_SELECT)) {
-        GetDlgItem(IDC_GRID)->ShowWindow(true);
+    if (tenantSelect_->GetCheck()) {
+        grid_->ShowWindow(true);
     }
 }
 
@@ -129,11 +117,11 @@ std::optional<CForcedStartDlg::Params> CForcedStartDlg::BuildParams() const {
     Params params;
     params.fill('_');
     params[0] = params[1] = params[2] = params[3] = 0xFF;
-    if (!IsDlgButtonChecked(IDC_TENANT_SELECT)) {
+    if (!tenantSelect_->GetCheck()) {
         params[4] = kAllTenantsCode;
         return params;
     }
-    const auto& grid = Item<ui::CSpreadSheet>(*this, IDC_GRID);
+    const ui::CSpreadSheet& grid = *grid_;
     std::size_t next = 4;
     for (int row = 1; row <= grid.GetRowCount() && next < params.size(); ++row) {
         if (grid.GetCellText(2, row) == "1") {
@@ -147,7 +135,7 @@ std::optional<CForcedStartDlg::Params> CForcedStartDlg::BuildParams() const {
 }
 
 void CForcedStartDlg::OnExecute() {
-    const int choice = Item<ui::ComboBox>(*this, IDC_CONTROL).GetCurSel();
+    const int choice = control_->GetCurSel();
     if (choice != 1 && choice != 2) {
         ui::MessageBox(this, "制御内容を選択してください。", kConfirmCaption, ui::mb::Ok | ui::mb::IconError);
         return;
@@ -156,13 +144,12 @@ void CForcedStartDlg::OnExecute() {
     const bool start = choice == 1;
     auto session = NewSession(start ? kCommForcedStart : kCommForcedRelease);
     if (Settings.CommMode == 0) {
-        if (dial.empty()) {
-            ui::MessageBox(this, "接続回線番号が設定されていません。", "エラー",
-                           ui::mb::Ok | ui::mb::IconError);
+        const std::optional<std::string> checked = CheckedDialNumber(dial);
+        if (!checked) {
             OnCancel();
             return;
         }
-        session->CommJob.DialNumber = dial;
+        session->CommJob.DialNumber = *checked;
     }
     const std::optional<Params> params = BuildParams();
     if (!params) {

@@ -2,8 +2,14 @@
 // or for the ticked guard destinations, in one session (operation 3 or 4).
 #pragma once
 
+#include "core/ControlIds.h"
 #include "link/CTermOperationDlg.h"
 #include "link/LinkFrame.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Label.h"
 
 #include <array>
 #include <cstdint>
@@ -14,11 +20,11 @@ class CForcedStartDlg : public CTermOperationDlg {
     static constexpr int kTemplateId = 144;
     static constexpr int kScreenNo = 8;
     static constexpr int IDC_HIDDEN_OK = 1;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
     static constexpr int IDC_SEND = 10;
-    static constexpr int IDC_USER = 1294;
-    static constexpr int IDC_DISPLAY_ID = 1295;
-    static constexpr int IDC_TERM_NAME = 1296;
+    static constexpr int IDC_USER = ids::IDC_LOGIN_USER;
+    static constexpr int IDC_DISPLAY_ID = ids::IDC_TERM_ID;
+    static constexpr int IDC_TERM_NAME = ids::IDC_TERM_NAME;
     static constexpr int IDC_ALL_TENANTS = 1051;
     static constexpr int IDC_TENANT_SELECT = 1052;
     static constexpr int IDC_GRID = 1053;
@@ -43,4 +49,11 @@ class CForcedStartDlg : public CTermOperationDlg {
     void OnSessionDone(const CCommStatusDlg& session) override;
 
     OpeLogEntry logEntry_;
+    ui::Bound<ui::Label> user_{*this, IDC_USER};
+    ui::Bound<ui::Label> displayId_{*this, IDC_DISPLAY_ID};
+    ui::Bound<ui::Label> termName_{*this, IDC_TERM_NAME};
+    ui::Bound<ui::ComboBox> control_{*this, IDC_CONTROL};
+    ui::Bound<ui::Button> allTenants_{*this, IDC_ALL_TENANTS};
+    ui::Bound<ui::Button> tenantSelect_{*this, IDC_TENANT_SELECT};
+    ui::Bound<ui::CSpreadSheet> grid_{*this, IDC_GRID};
 };

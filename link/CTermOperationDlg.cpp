@@ -6,18 +6,22 @@
 #include "db/TermList.h"
 #include "db/tables/CKihonTable.h"
 #include "link/CCommStatusDlg.h"
+#include "link/DialNumber.h"
 #include "platform/text/Text.h"
-#include "platform/ui/Control.h"
 #include "platform/ui/MessageBox.h"
 
 #include <algorithm>
 
 namespace {
 
-// The detail line of the error dialog for a failed session; null for the results that show nothing (success
-// and the FTP results, which these operations never give).
-const char* FailureDetail(int result) {
+// The detail line of the error dialog for a failed session; null for the results that show nothing (success,
+// and the FTP results unless the screen runs on the LAN line).
+const char* FailureDetail(int result, bool withFtp) {
     switch (result) {
+        case kCommFtpConnectError:
+        case kCommFtpGetError:
+        case kCommFtpPutError:
+            return withFtp ? CommResultText(result) : nullptr;
         case kCommTransmissionError:
         case kCommInfoReceived:
         case kCommUserCancel:
@@ -35,11 +39,15 @@ const char* FailureDetail(int result) {
 
 CTermOperationDlg::CTermOperationDlg(ui::DialogTemplate dialogTemplate, ui::Window* parent, int sendButtonId,
                                      int helpButtonId, int screenNo)
-    : ui::Dialog(std::move(dialogTemplate), parent),
-      sendButtonId_(sendButtonId),
-      helpButtonId_(helpButtonId),
-      screenNo_(screenNo) {
-    MapCommand(helpButtonId_, ui::Notify::Clicked, [this] { OnHelp(); });
+    : ui::Dialog(std::move(dialogTemplate), parent), screenNo_(screenNo) {
+    using namespace ui::key_flag;
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL},
+             {ui::Key::F8, sendButtonId, IfEnabled | Swallow | FocusButton},
+             {ui::Key::F12, helpButtonId, FocusButton}});
+    if (sendButtonId != ui::IDOK) {
+        MapCommand(sendButtonId, ui::Notify::Clicked, [this] { OnExecute(); });
+    }
+    MapCommand(helpButtonId, ui::Notify::Clicked, [this] { OnHelp(); });
     MapMessage(WM_COMM_DONE, [this](ui::WParam, ui::LParam) {
         OnCommDone();
         return 0;
@@ -56,25 +64,11 @@ void CTermOperationDlg::OnHelp() {
     OpenHelpPage(this, screenNo_);
 }
 
-bool CTermOperationDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    switch (message.key) {
-        case ui::Key::Escape:
-            OnCancel();
-            return true;
-        case ui::Key::F8: {
-            GotoDlgCtrl(sendButtonId_);
-            const ui::Control* send = GetDlgItem(sendButtonId_);
-            if (send != nullptr && send->IsWindowEnabled()) {
-                OnExecute();
-            }
-            return true;
-        }
-        case ui::Key::F12:
-            GotoDlgCtrl(helpButtonId_);
-            OnHelp();
-            return true;
-        default:
-            return ui::Dialog::PreTranslateMessage(message);
+void CTermOperationDlg::SetOperationCaption(const char* title) {
+    if (CurrentTerminal.TERM_ID.empty()) {
+        SetWindowText(text::StrPrintf("%02d:%s", screenNo_, title));
+    } else {
+        SetWindowText(text::StrPrintf("%02d:%s (%s)", screenNo_, title, TerminalModeName(Settings.PcMode)));
     }
 }
 
@@ -84,6 +78,19 @@ std::string CTermOperationDlg::ReadDialNumber() {
     CKihonTable().ReadRecord(&kihon);
     std::string dial(text::Trim(kihon.TELNO));
     dial.erase(std::remove(dial.begin(), dial.end(), '_'), dial.end());
+    return dial;
+}
+
+std::optional<std::string> CTermOperationDlg::CheckedDialNumber(const std::string& dial) {
+    if (dial.empty()) {
+        ui::MessageBox(this, "接続回線番号が設定されていません。", "エラー", ui::mb::Ok | ui::mb::IconError);
+        return std::nullopt;
+    }
+    // The session would refuse it too, but only after the operator confirmed and the window opened.
+    if (!ModemDialString(dial)) {
+        ui::MessageBox(this, "接続回線番号が正しくありません。", "エラー", ui::mb::Ok | ui::mb::IconError);
+        return std::nullopt;
+    }
     return dial;
 }
 
@@ -98,17 +105,23 @@ std::unique_ptr<CCommStatusDlg> CTermOperationDlg::NewSession(int operation) con
     return session;
 }
 
-bool CTermOperationDlg::AskAndStart(std::unique_ptr<CCommStatusDlg> session, const char* question,
-                                    const char* caption) {
-    if (ui::MessageBox(this, question, caption, ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES) {
-        return false;
-    }
+bool CTermOperationDlg::Ask(const char* question, const char* caption, unsigned buttons) {
+    const int answer = ui::MessageBox(this, question, caption, buttons | ui::mb::IconQuestion);
+    return answer == ui::IDYES || answer == ui::IDOK;
+}
+
+bool CTermOperationDlg::Start(std::unique_ptr<CCommStatusDlg> session) {
     if (session->Create(this) == 0) {
         return false;
     }
     session->ShowWindow(true);
     session_ = std::move(session);
     return true;
+}
+
+bool CTermOperationDlg::AskAndStart(std::unique_ptr<CCommStatusDlg> session, const char* question,
+                                    const char* caption, unsigned buttons) {
+    return Ask(question, caption, buttons) && Start(std::move(session));
 }
 
 OpeLogEntry CTermOperationDlg::ControlLogEntry(const char* detail) {
@@ -121,12 +134,20 @@ OpeLogEntry CTermOperationDlg::ControlLogEntry(const char* detail) {
     return entry;
 }
 
+bool CTermOperationDlg::ReportFailure(int result, const char* failureMessage, bool withFtp) {
+    const char* detail = FailureDetail(result, withFtp);
+    if (detail == nullptr) {
+        return false;
+    }
+    CErrorDlg error(this);
+    error.m_strMessage = failureMessage;
+    error.m_strDetail = detail;
+    error.DoModal();
+    return true;
+}
+
 void CTermOperationDlg::ReportAndLog(int result, const char* failureMessage, OpeLogEntry entry) {
-    if (const char* detail = FailureDetail(result); detail != nullptr) {
-        CErrorDlg error(this);
-        error.m_strMessage = failureMessage;
-        error.m_strDetail = detail;
-        error.DoModal();
+    if (ReportFailure(result, failureMessage)) {
         entry.Result = OpeResultNg;
     }
     WriteOperationLog(&entry);

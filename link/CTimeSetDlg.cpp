@@ -4,7 +4,6 @@
 #include "db/TermList.h"
 #include "link/CCommStatusDlg.h"
 #include "platform/text/Text.h"
-#include "platform/ui/MessageBox.h"
 
 #include <ctime>
 
@@ -30,10 +29,10 @@ ui::DialogTemplate TimeSetTemplate() {
         {-1, ControlKind::GroupBox, "", 7, 25, 249, 43, 0},
         {-1, ControlKind::Label, "名称", 13, 48, 38, 12, st::CenterV},
         {-1, ControlKind::Label, "年", 76, 85, 10, 14, st::CenterV},
-        {-1, ControlKind::Label, "月", 100, 85, 12, 14, st::CenterV},
+        {-1, ControlKind::Label, "月", 100, 85, 10, 14, st::CenterV},
         {-1, ControlKind::Label, "日", 124, 85, 12, 14, st::CenterV},
-        {-1, ControlKind::Label, "時", 150, 85, 12, 14, st::CenterV},
-        {-1, ControlKind::Label, "分", 176, 85, 12, 14, st::CenterV},
+        {-1, ControlKind::Label, "時", 150, 85, 10, 14, st::CenterV},
+        {-1, ControlKind::Label, "分", 176, 85, 10, 14, st::CenterV},
         {-1, ControlKind::Label, "秒", 201, 85, 12, 14, st::CenterV},
         {-1, ControlKind::GroupBox, "設定時刻", 7, 73, 249, 30, 0},
         {CTimeSetDlg::IDC_USER, ControlKind::Label, "", 117, 7, 139, 14, field},
@@ -69,14 +68,10 @@ CTimeSetDlg::CTimeSetDlg(ui::Window* parent)
     : CTermOperationDlg(TimeSetTemplate(), parent, ui::IDOK, IDC_HELP, kScreenNo) {}
 
 bool CTimeSetDlg::OnInitDialog() {
-    if (CurrentTerminal.TERM_ID.empty()) {
-        SetWindowText(text::StrPrintf("%02d:時刻設定", kScreenNo));
-    } else {
-        SetWindowText(text::StrPrintf("%02d:時刻設定 (%s)", kScreenNo, TerminalModeName(Settings.PcMode)));
-    }
-    SetDlgItemText(IDC_USER, CurrentUser.USER_NAME);
-    SetDlgItemText(IDC_DISPLAY_ID, CurrentTermDisplayId);
-    SetDlgItemText(IDC_TERM_NAME, CurrentTermName);
+    SetOperationCaption("時刻設定");
+    user_->SetWindowText(CurrentUser.USER_NAME);
+    displayId_->SetWindowText(CurrentTermDisplayId);
+    termName_->SetWindowText(CurrentTermName);
     ShowClock();
     SetTimer(kClockTimer, 1000);
     return true;
@@ -84,12 +79,12 @@ bool CTimeSetDlg::OnInitDialog() {
 
 void CTimeSetDlg::ShowClock() {
     const std::tm now = ReadClock();
-    SetDlgItemText(IDC_YEAR, Format(now, "%Y"));
-    SetDlgItemText(IDC_MONTH, Format(now, "%m"));
-    SetDlgItemText(IDC_DAY, Format(now, "%d"));
-    SetDlgItemText(IDC_HOUR, Format(now, "%H"));
-    SetDlgItemText(IDC_MINUTE, Format(now, "%M"));
-    SetDlgItemText(IDC_SECOND, Format(now, "%S"));
+    year_->SetWindowText(Format(now, "%Y"));
+    month_->SetWindowText(Format(now, "%m"));
+    day_->SetWindowText(Format(now, "%d"));
+    hour_->SetWindowText(Format(now, "%H"));
+    minute_->SetWindowText(Format(now, "%M"));
+    second_->SetWindowText(Format(now, "%S"));
 }
 
 void CTimeSetDlg::OnTimer(unsigned id) {
@@ -106,12 +101,11 @@ void CTimeSetDlg::OnSetTime() {
     const std::string dial = ReadDialNumber();
     auto session = NewSession(kCommTimeSet);
     if (Settings.CommMode == 0) {
-        if (dial.empty()) {
-            ui::MessageBox(this, "接続回線番号が設定されていません。", "エラー",
-                           ui::mb::Ok | ui::mb::IconError);
+        const std::optional<std::string> checked = CheckedDialNumber(dial);
+        if (!checked) {
             return;
         }
-        session->CommJob.DialNumber = dial;
+        session->CommJob.DialNumber = *checked;
     }
     // The time sent is the moment of F8: the time the operator spends on the question is not added.
     const std::tm now = ReadClock();

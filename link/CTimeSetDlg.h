@@ -2,7 +2,10 @@
 // session (operation 9); a failed session is shown in the error dialog, and every result is logged.
 #pragma once
 
+#include "core/ControlIds.h"
 #include "link/CTermOperationDlg.h"
+#include "platform/ui/Bound.h"
+#include "platform/ui/Label.h"
 
 class CTimeSetDlg : public CTermOperationDlg {
   public:
@@ -10,8 +13,8 @@ class CTimeSetDlg : public CTermOperationDlg {
     static constexpr int kScreenNo = 12;
     static constexpr unsigned kClockTimer = 1;
 
-    static constexpr int IDC_USER = 1294;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_USER = ids::IDC_LOGIN_USER;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
     static constexpr int IDC_DISPLAY_ID = 1076;
     static constexpr int IDC_TERM_NAME = 1077;
     static constexpr int IDC_YEAR = 1046;
@@ -32,4 +35,14 @@ class CTimeSetDlg : public CTermOperationDlg {
   private:
     void OnExecute() override { OnOK(); }
     void OnSessionDone(const CCommStatusDlg& session) override;
+
+    ui::Bound<ui::Label> user_{*this, IDC_USER};
+    ui::Bound<ui::Label> displayId_{*this, IDC_DISPLAY_ID};
+    ui::Bound<ui::Label> termName_{*this, IDC_TERM_NAME};
+    ui::Bound<ui::Label> year_{*this, IDC_YEAR};
+    ui::Bound<ui::Label> month_{*this, IDC_MONTH};
+    ui::Bound<ui::Label> day_{*this, IDC_DAY};
+    ui::Bound<ui::Label> hour_{*this, IDC_HOUR};
+    ui::Bound<ui::Label> minute_{*this, IDC_MINUTE};
+    ui::Bound<ui::Label> second_{*this, IDC_SECOND};
 };

@@ -10,6 +10,7 @@
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CKihonTable.h"
 #include "link/CCommStatusDlg.h"
 #include "link/CForcedStartDlg.h"
 #include "platform/text/Text.h"
@@ -181,5 +182,38 @@ TEST_F(ForcedStartDlgTest, ASilentTerminalIsShownAsAnErrorAndLoggedFailed) {
     EXPECT_EQ(Field(log, OpeLogLine::kDetail), "強制開始");
     EXPECT_EQ(Field(log, OpeLogLine::kResult), "異常");
 }
+
+// A remote command needs a dial number a modem may be sent; anything else is refused before a session exists,
+// and the dialog closes.
+struct DialCase {
+    const char* telno;
+    const char* message;
+};
+
+class ForcedStartDialTest : public ForcedStartDlgTest, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(ForcedStartDialTest, RefusedBeforeAnySession) {
+    KIHON_REC kihon;
+    CKihonTable().InitRecord(&kihon);
+    kihon.TERM_ID = "AB123456";
+    kihon.TELNO = GetParam().telno;
+    ASSERT_EQ(CKihonTable().WriteRecord(&kihon), 1);
+    Settings.CommMode = 0;
+    Choose(1);
+    ui::test::PressKey(dlg_, ui::Key::F8);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, GetParam().message);
+    EXPECT_EQ(boxes_.Calls()[0].caption, "エラー");
+    EXPECT_EQ(dlg_.Session(), nullptr);
+    EXPECT_TRUE(dlg_.IsEnded());
+    EXPECT_TRUE(Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForcedStartDialTest,
+                         ::testing::Values(DialCase{"", "接続回線番号が設定されていません。"},
+                                           DialCase{"__________", "接続回線番号が設定されていません。"},
+                                           DialCase{"0312345678;ATH0", "接続回線番号が正しくありません。"},
+                                           DialCase{"03-1234-5678\r+++",
+                                                    "接続回線番号が正しくありません。"}));
 
 }  // namespace
