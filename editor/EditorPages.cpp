@@ -8,6 +8,7 @@
 #include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/CSpecialDayPage.h"
+#include "editor/CTermContactPage.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const std::map<int, Factory>& Factories() {
         {page::SpecialDay, &Make<CSpecialDayPage>},
         {page::Lan, &Make<CLanPage>},
         {page::EntryExit, &Make<CEntryExitPage>},
+        {page::TermContact, &Make<CTermContactPage>},
     };
     // clang-format on
     return factories;

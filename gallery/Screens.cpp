@@ -50,6 +50,8 @@ const std::vector<GalleryScreen>& Screens() {
         {"12_time_set", Show::Modal, MakeTimeSet},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
+        {"13_editor_own_contacts", Show::Modal,
+         [](SampleHost& h) { return MakeEditorAt(h, 1, page::TermContact); }},
         {"13_editor_entry_exit", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 2, page::EntryExit); }},
         {"13_editor_lan_mail", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Lan); }},
