@@ -486,13 +486,63 @@ void CSpreadSheet::SetSelectionColors(std::uint32_t backBgr, std::uint32_t foreB
 }
 
 void CSpreadSheet::SetRowColors(int row, std::int64_t backBgr, std::int64_t foreBgr) {
-    GridModel* m = Model();
-    if (m == nullptr || row < 1 || row > m->Rows())
+    GridView* view = View();
+    if (view == nullptr || row < 0 || row > GetRowCount())
         return;
+    GridModel* m = view->Model();
     m->RowLook(row).back = backBgr;
     m->RowLook(row).fore = foreBgr;
     for (int c = 1; c <= m->Cols(); ++c)
         m->Touch(c, row);
+    view->RefreshHeaders();
+}
+
+void CSpreadSheet::SetBackColor(std::int64_t bgr) {
+    ForBlock([bgr](GridCell& c) { c.back = bgr; });
+    if (GridView* view = View())
+        view->RefreshHeaders();
+}
+
+void CSpreadSheet::SetForeColor(std::int64_t bgr) {
+    ForBlock([bgr](GridCell& c) { c.fore = bgr; });
+    if (GridView* view = View())
+        view->RefreshHeaders();
+}
+
+void CSpreadSheet::SetCellColors(int col, int row, std::int64_t backBgr, std::int64_t foreBgr) {
+    GridView* view = View();
+    if (view == nullptr || !view->Model()->Valid(col, row))
+        return;
+    GridCell& cell = view->Model()->Cell(col, row);
+    cell.back = backBgr;
+    cell.fore = foreBgr;
+    view->Model()->Touch(col, row);
+    view->RefreshHeaders();
+}
+
+void CSpreadSheet::SetHeaderColors(std::int64_t backBgr, std::int64_t foreBgr) {
+    if (GridView* view = View()) {
+        view->Model()->SetHeaderColors(backBgr, foreBgr);
+        view->Model()->TouchAll();
+        view->RefreshHeaders();
+    }
+}
+
+void CSpreadSheet::SetLockedBackColor(std::int64_t bgr) {
+    if (GridModel* m = Model()) {
+        m->SetLockedBack(bgr);
+        m->TouchAll();
+    }
+}
+
+std::int64_t CSpreadSheet::GetBackColor(int col, int row) const {
+    const GridModel* m = Model();
+    return m != nullptr && m->Valid(col, row) ? m->BackOf(col, row) : -1;
+}
+
+std::int64_t CSpreadSheet::GetForeColor(int col, int row) const {
+    const GridModel* m = Model();
+    return m != nullptr && m->Valid(col, row) ? m->ForeOf(col, row) : -1;
 }
 
 void CSpreadSheet::SetFontName(std::string_view face) {

@@ -92,7 +92,19 @@ class CSpreadSheet : public Control {
     void SetFocusMark(bool on) { focusMark_ = on; }
     bool GetFocusMark() const { return focusMark_; }
     void SetSelectionColors(std::uint32_t backBgr, std::uint32_t foreBgr);
-    void SetRowColors(int row, std::int64_t backBgr, std::int64_t foreBgr);  // -1 keeps the default
+    // Colours as Windows colour values (0xBBGGRR); -1 is the default. A cell is drawn in its own colour, else
+    // its row's, else (locked) the locked-cell background. Header cells: their own, else the header row's,
+    // else the headers'.
+    void SetRowColors(int row, std::int64_t backBgr, std::int64_t foreBgr);  // row 0: the column headers
+    void SetBackColor(
+        std::int64_t bgr);  // the addressed block; SelectRow(0): column headers, SelectColumn(0):
+    void SetForeColor(std::int64_t bgr);  // row headers; rows added later take a whole column's colour
+    void SetCellColors(int col, int row, std::int64_t backBgr, std::int64_t foreBgr);  // headers: row/col 0
+    void SetHeaderColors(std::int64_t backBgr, std::int64_t foreBgr);  // every header cell and the corner
+    void SetLockedBackColor(std::int64_t bgr);
+    // The colours a cell is drawn with (-1: the default); row 0 and column 0 are header cells.
+    std::int64_t GetBackColor(int col, int row) const;
+    std::int64_t GetForeColor(int col, int row) const;
     void SetFontName(std::string_view face);
     void SetFontSize(double points);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Bound.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ControlFactory.h"
 #include "platform/ui/DialogUnits.h"
@@ -101,6 +102,12 @@ void Dialog::CheckBindings() {
                                ", which is not in the template");
     }
     for (const KeyBinding& k : keys_) {
+        if (k.key == Key::RightButton) {
+            if (dynamic_cast<const CSpreadSheet*>(GetDlgItem(k.button)) == nullptr)
+                problems.push_back("the right button rule names grid " + std::to_string(k.button) +
+                                   ", which is not a grid of the template");
+            continue;
+        }
         if (k.button != kFocusedButton && dynamic_cast<const Button*>(GetDlgItem(k.button)) == nullptr)
             problems.push_back("the key table presses button " + std::to_string(k.button) +
                                ", which is not a button of the template");
@@ -275,6 +282,11 @@ bool Dialog::PreTranslateMessage(const KeyMessage& message) {
 
 bool Dialog::RunKeyTable(const KeyMessage& message) {
     for (const KeyBinding& k : keys_) {
+        if (k.key == Key::RightButton && message.key == Key::RightButton) {
+            if (GridHoldsRightButton(k))
+                return true;
+            continue;
+        }
         if (k.key != message.key || ((k.flags & key_flag::Shift) != 0) != message.shift)
             continue;
         int id = k.button;
@@ -302,6 +314,17 @@ bool Dialog::RunKeyTable(const KeyMessage& message) {
         return true;
     }
     return false;
+}
+
+bool Dialog::GridHoldsRightButton(const KeyBinding& rule) const {
+    const auto* grid = dynamic_cast<const CSpreadSheet*>(GetDlgItem(rule.button));
+    if (grid == nullptr || grid->Widget() == nullptr)
+        return false;
+    if ((rule.flags & key_flag::WhileEditing) != 0 && grid->GetEditing())
+        return true;
+    const QWidget* focus = grid->Widget()->window()->focusWidget();
+    const bool focused = focus != nullptr && (focus == grid->Widget() || grid->Widget()->isAncestorOf(focus));
+    return (rule.flags & key_flag::WhileFocused) != 0 && focused;
 }
 
 Rect Dialog::MapDialogRect(int x, int y, int cx, int cy) const {

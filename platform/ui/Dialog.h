@@ -80,6 +80,7 @@ class Dialog : public Window {
     bool CreateFromTemplate(Window* parent, bool modal);
     void CheckBindings();
     bool RunKeyTable(const KeyMessage& message);
+    bool GridHoldsRightButton(const KeyBinding& rule) const;
     void FocusFirstControl();
     bool TakesFocus(const QWidget* widget) const;
     void MoveFocus(bool forward);

@@ -8,6 +8,12 @@
 
 namespace ui {
 
+namespace {
+QVariant ColorOrDefault(std::int64_t bgr) {
+    return bgr < 0 ? QVariant() : QVariant(ColorFromBgr(static_cast<std::uint32_t>(bgr)));
+}
+}  // namespace
+
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {
     cells_.resize(1);
     rowLooks_.resize(1);
@@ -124,24 +130,68 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             if (c.kind != CellKind::CheckBox)
                 return {};
             return c.text == "1" ? Qt::Checked : Qt::Unchecked;
-        case Qt::BackgroundRole: {
-            const GridRowLook& look = RowLook(row);
-            if (look.back >= 0)
-                return ColorFromBgr(static_cast<std::uint32_t>(look.back));
-            return {};
-        }
-        case Qt::ForegroundRole: {
-            const GridRowLook& look = RowLook(row);
-            if (look.fore >= 0)
-                return ColorFromBgr(static_cast<std::uint32_t>(look.fore));
-            return {};
-        }
+        case Qt::BackgroundRole:
+            return ColorOrDefault(BackOf(col, row));
+        case Qt::ForegroundRole:
+            return ColorOrDefault(ForeOf(col, row));
         default:
             return {};
     }
 }
 
+std::int64_t GridModel::BackOf(int col, int row) const {
+    if (row == 0)
+        return ColumnHeaderColor(col, 0, true);
+    if (col == 0)
+        return RowHeaderColor(row, true);
+    const GridCell& c = Cell(col, row);
+    if (c.back >= 0)
+        return c.back;
+    if (RowLook(row).back >= 0)
+        return RowLook(row).back;
+    return c.locked ? lockedBack_ : -1;
+}
+
+std::int64_t GridModel::ForeOf(int col, int row) const {
+    if (row == 0)
+        return ColumnHeaderColor(col, 0, false);
+    if (col == 0)
+        return RowHeaderColor(row, false);
+    const GridCell& c = Cell(col, row);
+    return c.fore >= 0 ? c.fore : RowLook(row).fore;
+}
+
+std::int64_t GridModel::ColumnHeaderColor(int col, int headerRow, bool back) const {
+    if (col == 0)
+        return RowHeaderColor(0, back);
+    const GridCell& c = Cell(col, 0);
+    if (headerRow == 0 && (back ? c.back : c.fore) >= 0)
+        return back ? c.back : c.fore;
+    const GridRowLook& look = RowLook(0);
+    if ((back ? look.back : look.fore) >= 0)
+        return back ? look.back : look.fore;
+    return back ? headerBack_ : headerFore_;
+}
+
+std::int64_t GridModel::RowHeaderColor(int row, bool back) const {
+    const GridCell& c = Cell(0, row);
+    if ((back ? c.back : c.fore) >= 0)
+        return back ? c.back : c.fore;
+    return back ? headerBack_ : headerFore_;
+}
+
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        const bool back = role == Qt::BackgroundRole;
+        if (orientation == Qt::Vertical) {
+            if (section + 1 > Rows())
+                return {};
+            return ColorOrDefault(RowHeaderColor(section + 1, back));
+        }
+        if (section + 1 > cols_)
+            return {};
+        return ColorOrDefault(ColumnHeaderColor(section + 1, 0, back));
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical) {

@@ -24,6 +24,8 @@ struct GridCell {
     bool listEditable = false;
     std::int16_t maxLength = 0;  // characters, 0 = no limit
     std::uint8_t charClass = 6;  // 3 digits only, 6 anything
+    std::int64_t back = -1;      // Windows colour value, -1 = the row's, the lock's or the default
+    std::int64_t fore = -1;
 };
 
 struct GridRowLook {
@@ -64,6 +66,20 @@ class GridModel : public QAbstractTableModel {
     GridCell& ColumnFormat(int col) { return columnFormats_[static_cast<std::size_t>(col)]; }
     GridRowLook& RowLook(int row) { return rowLooks_[static_cast<std::size_t>(row)]; }
     const GridRowLook& RowLook(int row) const { return rowLooks_[static_cast<std::size_t>(row)]; }
+    // Colours (Windows colour values, -1 = the default): of locked cells without a colour of their own, and
+    // of the header cells without one (both header rows, the row headers and the corner).
+    void SetLockedBack(std::int64_t bgr) { lockedBack_ = bgr; }
+    void SetHeaderColors(std::int64_t back, std::int64_t fore) {
+        headerBack_ = back;
+        headerFore_ = fore;
+    }
+    // The colours a cell is drawn with, -1 for the default (a cell's own, else its row's, else the locked
+    // colour). Header cells: their own, else the header row's (SetRowColors of row 0, column headers only),
+    // else the headers'. `headerRow` 1 is the second header row; row 0 of the row headers is the corner.
+    std::int64_t BackOf(int col, int row) const;
+    std::int64_t ForeOf(int col, int row) const;
+    std::int64_t ColumnHeaderColor(int col, int headerRow, bool back) const;
+    std::int64_t RowHeaderColor(int row, bool back) const;
     std::vector<GridJoin>& Joins() { return joins_; }
     const std::vector<GridJoin>& Joins() const { return joins_; }
 
@@ -88,6 +104,9 @@ class GridModel : public QAbstractTableModel {
     std::vector<GridJoin> joins_;
     int cols_ = 0;
     int headerRows_ = 1;
+    std::int64_t lockedBack_ = -1;
+    std::int64_t headerBack_ = -1;
+    std::int64_t headerFore_ = -1;
 };
 
 }  // namespace ui

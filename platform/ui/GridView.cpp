@@ -1,7 +1,9 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -48,6 +50,20 @@ class GridSelectionModel : public QItemSelectionModel {
     bool blockSelect_ = false;
 };
 
+}  // namespace
+
+void ApplyHeaderColors(QStyleOptionHeader& option, std::int64_t back, std::int64_t fore) {
+    if (back >= 0) {
+        const QColor color = ColorFromBgr(static_cast<std::uint32_t>(back));
+        option.palette.setColor(QPalette::Button, color);
+        option.palette.setColor(QPalette::Window, color);
+    }
+    if (fore >= 0)
+        option.palette.setColor(QPalette::ButtonText, ColorFromBgr(static_cast<std::uint32_t>(fore)));
+}
+
+namespace {
+
 QStringList Items(const GridCell& cell) {
     QStringList list;
     if (cell.items) {
@@ -74,6 +90,37 @@ GridView::GridView(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    // The corner cell shows the text and colours of header cell (0, 0).
+    corner_ = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (corner_ != nullptr)
+        corner_->installEventFilter(this);
+}
+
+void GridView::RefreshHeaders() {
+    horizontalHeader()->viewport()->update();
+    verticalHeader()->viewport()->update();
+    if (corner_ != nullptr)
+        corner_->update();
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == corner_ && event->type() == QEvent::Paint) {
+        PaintCorner(corner_);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void GridView::PaintCorner(QWidget* corner) {
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.textAlignment = Qt::AlignCenter;
+    option.text = QString::fromStdString(model_->Cell(0, 0).text);
+    ApplyHeaderColors(option, model_->RowHeaderColor(0, true), model_->RowHeaderColor(0, false));
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
 }
 
 QString GridView::EditorText() const {
@@ -438,6 +485,8 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
         option.textAlignment = Qt::AlignCenter;
         option.text =
             QString::fromStdString(headerRow == 0 ? model_->Cell(col, 0).text : model_->SecondHeader(col));
+        ApplyHeaderColors(option, model_->ColumnHeaderColor(col, headerRow, true),
+                          model_->ColumnHeaderColor(col, headerRow, false));
         if (headerRow == 0 && model_->VerticalHeader(col)) {
             QStringList letters;
             for (const QChar c : option.text)

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -43,6 +44,8 @@ class GridView : public QTableView {
     void BeginEdit();
     void EndEdit(bool commit);
 
+    // Repaints both headers and the corner cell (after a change of their colours or texts).
+    void RefreshHeaders();
     // Lays the rows out now (a scroll asked for right after a fill must find them).
     void LayoutNow();
     // Moves the active cell without asking or reporting (the program's move).
@@ -63,6 +66,7 @@ class GridView : public QTableView {
     bool quietScroll = false;  // the program scrolls: no TopLeftChanged
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -71,7 +75,10 @@ class GridView : public QTableView {
     void scrollContentsBy(int dx, int dy) override;
 
   private:
+    void PaintCorner(QWidget* corner);
+
     GridModel* model_;
+    QPointer<QWidget> corner_;
     QPointer<QWidget> editor_;
     int editCol_ = 0;
     int editRow_ = 0;
@@ -92,6 +99,9 @@ class GridDelegate : public QStyledItemDelegate {
   private:
     GridView* view_;
 };
+
+// Header colours (Windows colour values, -1 the style's) into a header's drawing options.
+void ApplyHeaderColors(QStyleOptionHeader& option, std::int64_t back, std::int64_t fore);
 
 // The column headers: one or two rows, with joined cells.
 class GridHeader : public QHeaderView {

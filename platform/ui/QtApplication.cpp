@@ -4,7 +4,9 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -14,21 +16,42 @@ namespace ui {
 QtApplication::QtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool QtApplication::notify(QObject* receiver, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && receiver->isWidgetType()) {
-        if (PreTranslateKey(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event)))
-            return true;
+    if (!receiver->isWidgetType())
+        return QApplication::notify(receiver, event);
+    auto* widget = static_cast<QWidget*>(receiver);
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            if (PreTranslateKey(widget, *static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            swallowContextMenu_ = false;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+                PreTranslateRightButton(widget, *static_cast<QMouseEvent*>(event))) {
+                // The context menu that follows the press goes with it.
+                swallowContextMenu_ = true;
+                return true;
+            }
+            break;
+        case QEvent::ContextMenu:
+            if (swallowContextMenu_ &&
+                static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+                swallowContextMenu_ = false;
+                return true;
+            }
+            break;
+        default:
+            break;
     }
     return QApplication::notify(receiver, event);
 }
 
-bool PreTranslateKey(QWidget* focus, const QKeyEvent& event) {
-    KeyMessage message;
-    message.key = KeyFromQt(event.key());
-    message.qtKey = event.key();
-    message.shift = (event.modifiers() & Qt::ShiftModifier) != 0 || event.key() == Qt::Key_Backtab;
-    message.ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
-    message.alt = (event.modifiers() & Qt::AltModifier) != 0;
-    message.focus = focus;
+namespace {
+
+// Runs the hooks of the windows around `focus`, innermost first; true when one consumed the message.
+bool RunPreTranslate(KeyMessage& message) {
+    QWidget* focus = message.focus;
     if (const auto* control = dynamic_cast<const Control*>(Window::FromWidgetOrParent(focus))) {
         message.focusId = control->GetDlgCtrlID();
     }
@@ -50,6 +73,28 @@ bool PreTranslateKey(QWidget* focus, const QKeyEvent& event) {
     }
     // A key whose control went away meanwhile goes nowhere.
     return target.isNull();
+}
+
+}  // namespace
+
+bool PreTranslateKey(QWidget* focus, const QKeyEvent& event) {
+    KeyMessage message;
+    message.key = KeyFromQt(event.key());
+    message.qtKey = event.key();
+    message.shift = (event.modifiers() & Qt::ShiftModifier) != 0 || event.key() == Qt::Key_Backtab;
+    message.ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
+    message.alt = (event.modifiers() & Qt::AltModifier) != 0;
+    message.focus = focus;
+    return RunPreTranslate(message);
+}
+
+bool PreTranslateRightButton(QWidget* target, const QMouseEvent& event) {
+    KeyMessage message;
+    message.key = Key::RightButton;
+    message.shift = (event.modifiers() & Qt::ShiftModifier) != 0;
+    message.ctrl = (event.modifiers() & Qt::ControlModifier) != 0;
+    message.focus = target;
+    return RunPreTranslate(message);
 }
 
 }  // namespace ui

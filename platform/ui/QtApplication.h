@@ -1,9 +1,10 @@
-// The Qt application object: every key-down passes the windows' pre-translation hooks once, innermost window
-// first, before the focused control gets it.
+// The Qt application object: every key-down (and right button press) passes the windows' pre-translation
+// hooks once, innermost window first, before the focused control gets it.
 #pragma once
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace ui {
 
@@ -11,9 +12,14 @@ class QtApplication : public QApplication {
   public:
     QtApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+  private:
+    bool swallowContextMenu_ = false;
 };
 
 // Runs the pre-translation hooks of the windows around `focus` for a key-down; true when one consumed it.
 bool PreTranslateKey(QWidget* focus, const QKeyEvent& event);
+// The same for a right button press on `target` (Key::RightButton; `focus` is the widget under the mouse).
+bool PreTranslateRightButton(QWidget* target, const QMouseEvent& event);
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 #include "platform/ui/App.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/EditWidget.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Window.h"
 
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 namespace ui::test {
 
@@ -121,6 +123,139 @@ void Click(Window& window, int id) {
     QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(button, &release);
+}
+
+namespace {
+
+QComboBox* ComboOf(Window& window, int id) {
+    Control* control = window.GetDlgItem(id);
+    auto* combo = control != nullptr ? qobject_cast<QComboBox*>(control->Widget()) : nullptr;
+    return combo != nullptr && combo->isEnabled() ? combo : nullptr;
+}
+
+// The operator's choice of an item: the list's own signal, as a pick from the opened list sends it.
+void Pick(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+GridView* GridOf(Window& window, int id) {
+    Control* control = window.GetDlgItem(id);
+    return control != nullptr ? dynamic_cast<GridView*>(control->Widget()) : nullptr;
+}
+
+// The centre of a cell in the grid's viewport, the cell scrolled into view first; null point when it has
+// none (a hidden or missing cell).
+std::optional<QPoint> CellCentre(GridView* grid, int col, int row) {
+    if (grid == nullptr || col < 1 || row < 1 || col > grid->Model()->Cols() || row > grid->Model()->Rows())
+        return std::nullopt;
+    const QModelIndex index = grid->Model()->index(row - 1, col - 1);
+    grid->LayoutNow();
+    grid->scrollTo(index);
+    const QRect rect = grid->visualRect(index);
+    if (!rect.isValid())
+        return std::nullopt;
+    return rect.center();
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    const QPointF local(at);
+    const QPointF global = target->mapToGlobal(local);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+bool ChooseComboItem(Window& window, int id, int index) {
+    QComboBox* combo = ComboOf(window, id);
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return false;
+    combo->setFocus(Qt::MouseFocusReason);
+    Pick(combo, index);
+    return true;
+}
+
+bool ChooseComboItem(Window& window, int id, std::string_view text) {
+    QComboBox* combo = ComboOf(window, id);
+    if (combo == nullptr)
+        return false;
+    return ChooseComboItem(
+        window, id,
+        combo->findText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+bool ClickGridCell(Window& window, int id, int col, int row, bool rightButton) {
+    GridView* grid = GridOf(window, id);
+    const auto at = CellCentre(grid, col, row);
+    if (!at)
+        return false;
+    const QPointer<QWidget> viewport(grid->viewport());
+    const Qt::MouseButton button = rightButton ? Qt::RightButton : Qt::LeftButton;
+    // A cell being edited lies under its editor: the click lands there.
+    QWidget* target = viewport->childAt(*at);
+    QPoint local = *at;
+    if (target != nullptr)
+        local = target->mapFrom(viewport.data(), *at);
+    else
+        target = viewport.data();
+    const QPointer<QWidget> guard(target);
+    // A left click gives the grid the focus before the grid sees the press, as the window system does.
+    if (!rightButton && !grid->hasFocus() && !grid->isAncestorOf(QApplication::focusWidget()))
+        grid->setFocus(Qt::MouseFocusReason);
+    SendMouse(target, QEvent::MouseButtonPress, local, button);
+    if (!guard.isNull())
+        SendMouse(guard.data(), QEvent::MouseButtonRelease, local, button);
+    if (rightButton || viewport.isNull())
+        return !viewport.isNull();
+    return grid->ActiveCol() == col && grid->ActiveRow() == row;
+}
+
+bool DoubleClickGridCell(Window& window, int id, int col, int row) {
+    if (!ClickGridCell(window, id, col, row))
+        return false;
+    GridView* grid = GridOf(window, id);
+    const auto at = CellCentre(grid, col, row);
+    if (!at)
+        return false;
+    SendMouse(grid->viewport(), QEvent::MouseButtonDblClick, *at, Qt::LeftButton);
+    if (GridView* still = GridOf(window, id))
+        SendMouse(still->viewport(), QEvent::MouseButtonRelease, *at, Qt::LeftButton);
+    return true;
+}
+
+bool TypeIntoGridCell(Window& window, int id, int col, int row, std::string_view text, bool commit) {
+    if (!ClickGridCell(window, id, col, row))
+        return false;
+    GridView* grid = GridOf(window, id);
+    grid->setFocus(Qt::MouseFocusReason);
+    TypeText(window, text);
+    grid = GridOf(window, id);
+    if (grid == nullptr || !grid->Editing() || grid->EditCol() != col || grid->EditRow() != row)
+        return false;
+    if (!commit)
+        return true;
+    PressKeyAt(grid->Editor(), Key::Enter);
+    return RunUntil([&] {
+        GridView* g = GridOf(window, id);
+        return g == nullptr || !g->Editing();
+    });
+}
+
+bool ChooseGridListItem(Window& window, int id, int col, int row, int index) {
+    if (!ClickGridCell(window, id, col, row))
+        return false;
+    GridView* grid = GridOf(window, id);
+    if (!grid->Editing())
+        grid->BeginEdit();  // the operator opens the cell's list
+    auto* combo = qobject_cast<QComboBox*>(grid->Editor());
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return false;
+    Pick(combo, index);
+    return true;
 }
 
 ControlState ReadControl(const Window& window, int id) {

@@ -31,6 +31,24 @@ void TypeText(Window& window, std::string_view text);
 // Clicks a control of the window with the mouse (nothing happens while it is disabled).
 void Click(Window& window, int id);
 
+// Choosing as an operator does, with the notifications a real choice makes.
+// Combo box `id`: it takes the focus, item `index` (or the item reading `text`) becomes the choice, then
+// SelChange and SelEndOk. false (nothing happens) when the combo is missing, disabled or has no such item.
+bool ChooseComboItem(Window& window, int id, int index);
+bool ChooseComboItem(Window& window, int id, std::string_view text);
+// Grid `id`: a mouse click on cell (col, row), scrolled into view first. A left click takes the focus and
+// moves the active cell (asking LeavingCell and RowChanged, which may keep it), a check-box cell toggles
+// (ButtonClicked, CellChanged); a right click passes the pre-translation hooks (Key::RightButton), then
+// RightClick. false when the grid or the cell is missing, or a left click left the active cell elsewhere.
+bool ClickGridCell(Window& window, int id, int col, int row, bool rightButton = false);
+bool DoubleClickGridCell(Window& window, int id, int col, int row);
+// Clicks the cell and types `text` into it (an edit starts with the first character; EditTextChanged per
+// character); `commit` then ends the edit with Enter (CellChanged when the value changed). false when the
+// cell could not be reached or took no edit (locked, display only).
+bool TypeIntoGridCell(Window& window, int id, int col, int row, std::string_view text, bool commit = true);
+// Clicks a list cell, opens its list and picks item `index` (CellChanged when the value changed).
+bool ChooseGridListItem(Window& window, int id, int col, int row, int index);
+
 struct ControlState {
     bool exists = false;
     std::string kind;  // the Qt class name

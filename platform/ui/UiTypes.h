@@ -77,6 +77,7 @@ enum class Key {
     End,
     PageUp,
     PageDown,
+    RightButton,  // a right mouse button press: it passes the pre-translation hooks like a key
 };
 
 // Notifications a control sends to its dialog (the command handlers of the screens are keyed by them).

@@ -244,4 +244,61 @@ TEST_F(GridTest, FullFillOf1000RowsBy70ColumnsFiresNothingAndReadsBack) {
     EXPECT_EQ(grid_.GetTopRow(), 500);
 }
 
+TEST_F(GridTest, CellRowLockedAndHeaderColoursResolveInOrder) {
+    constexpr std::int64_t kGrey = 0xDCDCDC;
+    constexpr std::int64_t kBlue = 0xC56A31;  // Windows colour value: RGB(49, 106, 197)
+    constexpr std::int64_t kWhite = 0xFFFFFF;
+    constexpr std::int64_t kRed = 0x0000FF;
+    grid_.SetLockedBackColor(kGrey);
+    grid_.SetHeaderColors(kBlue, kWhite);
+    grid_.SelectColumn(2);
+    grid_.SelectRow(-1);
+    grid_.SetLocked(true);
+    grid_.SelectColumn(3);
+    grid_.SelectRow(-1);
+    grid_.SetForeColor(kRed);
+    grid_.SetRowColors(4, kWhite, -1);
+    grid_.SetCellColors(2, 5, 0x00FF00, -1);
+    grid_.SetCellColors(0, 3, kRed, -1);
+    grid_.SetRowCount(7);  // row 7 is added after the colours were given
+    struct Case {
+        const char* what;
+        int col, row;
+        std::int64_t back, fore;
+    };
+    const std::vector<Case> cases = {
+        {"plain cell", 1, 1, -1, -1},
+        {"locked cell", 2, 1, kGrey, -1},
+        {"locked cell of a row added later", 2, 7, kGrey, -1},
+        {"column colour, also on a row added later", 3, 7, -1, kRed},
+        {"row colour before the lock", 2, 4, kWhite, -1},
+        {"cell colour before row and lock", 2, 5, 0x00FF00, -1},
+        {"column header", 1, 0, kBlue, kWhite},
+        {"row header", 0, 1, kBlue, kWhite},
+        {"row header with a colour of its own", 0, 3, kRed, kWhite},
+        {"corner", 0, 0, kBlue, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(grid_.GetBackColor(c.col, c.row), c.back);
+        EXPECT_EQ(grid_.GetForeColor(c.col, c.row), c.fore);
+    }
+    // Row 0: the column headers only.
+    grid_.SetRowColors(0, kRed, -1);
+    EXPECT_EQ(grid_.GetBackColor(4, 0), kRed);
+    EXPECT_EQ(grid_.GetBackColor(0, 1), kBlue);
+
+    // As drawn: a locked cell grey, a header cell bluish.
+    GridView* view = grid_.View();
+    view->LayoutNow();
+    const QImage cells = view->viewport()->grab().toImage();
+    const QRect locked = view->visualRect(view->Model()->index(0, 1));
+    EXPECT_EQ(cells.pixelColor(locked.left() + 3, locked.top() + 3), QColor(220, 220, 220));
+    const QRect plain = view->visualRect(view->Model()->index(0, 0));
+    EXPECT_EQ(cells.pixelColor(plain.left() + 3, plain.top() + 3), QColor(Qt::white));
+    const QImage rowHeaders = view->verticalHeader()->grab().toImage();
+    const QColor header = rowHeaders.pixelColor(rowHeaders.width() / 2, 3);
+    EXPECT_GT(header.blue(), header.red() + 60) << "row header drawn in the header blue";
+}
+
 }  // namespace

@@ -254,4 +254,101 @@ TEST_F(ScreenToolkitTest, FindClippedTextFindsTextsTooWideWrappedOrCovered) {
     EXPECT_EQ(ids, (std::set<int>{2000, 2001, 2002, 2004, 2006})) << test::Describe(found);
 }
 
+TEST_F(ScreenToolkitTest, RightButtonIsSwallowedWhileAGridEditsOrHasTheFocus) {
+    struct Case {
+        const char* what;
+        unsigned when;
+        bool editing;
+        bool focusOnGrid;
+        bool swallowed;
+    };
+    const std::vector<Case> cases = {
+        {"no rule", 0, true, true, false},
+        {"while editing, editing", key_flag::WhileEditing, true, true, true},
+        {"while editing, only focused", key_flag::WhileEditing, false, true, false},
+        {"while focused, focused", key_flag::WhileFocused, false, true, true},
+        {"while focused, focus elsewhere", key_flag::WhileFocused, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        if (c.when != 0)
+            screen.SetKeys({{Key::RightButton, kGrid, c.when}});
+        screen.MapGridEvent(kGrid, GridEvent::RightClick, [&screen](GridEventArgs& a) {
+            screen.log.push_back("right " + std::to_string(a.col) + "," + std::to_string(a.row));
+        });
+        ASSERT_TRUE(screen.Create());
+        if (c.editing)
+            ASSERT_TRUE(test::TypeIntoGridCell(screen, kGrid, 1, 1, "12", false));
+        else
+            ASSERT_TRUE(test::ClickGridCell(screen, kGrid, 1, 1));
+        if (!c.focusOnGrid)
+            screen.GotoDlgCtrl(kName);
+        screen.log.clear();
+        ASSERT_TRUE(test::ClickGridCell(screen, kGrid, 2, 3, true));
+        EXPECT_EQ(screen.log.empty(), c.swallowed);
+        EXPECT_EQ(screen.grid->GetEditing(), c.editing) << "a right click never ends an edit";
+    }
+}
+
+TEST_F(ScreenToolkitTest, BindingCheckNamesARightButtonRuleWithoutAGrid) {
+    Screen screen;
+    screen.SetKeys({{Key::RightButton, kName, key_flag::WhileEditing}});
+    try {
+        screen.Create();
+        ADD_FAILURE() << "no failure";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find("right button rule names grid 1026"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST_F(ScreenToolkitTest, GridChoicesAsTheOperatorMakesThem) {
+    Screen screen;
+    screen.MapGridEvent(kGrid, GridEvent::EditTextChanged, [&screen](GridEventArgs& a) {
+        screen.log.push_back("typed " + std::to_string(a.col) + "," + std::to_string(a.row));
+    });
+    screen.MapGridEvent(kGrid, GridEvent::LeavingCell, [&screen](GridEventArgs& a) {
+        a.cancel = screen.grid->GetCellText(a.col, a.row) == "bad";
+    });
+    screen.MapGridEvent(kGrid, GridEvent::ButtonClicked, [&screen](GridEventArgs& a) {
+        screen.log.push_back(std::string("box ") + (a.down ? "on" : "off"));
+    });
+    screen.MapGridEvent(kGrid, GridEvent::DoubleClick, [&screen](GridEventArgs& a) {
+        screen.log.push_back("double " + std::to_string(a.row));
+    });
+    ASSERT_TRUE(screen.Create());
+    screen.grid->SelectColumn(2);
+    screen.grid->SelectRow(-1);
+    screen.grid->SetCellKind(CellKind::List);
+    screen.grid->SetListItems("ON\tOFF\tパルス");
+    screen.grid->SelectRow(3);
+    screen.grid->SetCellKind(CellKind::CheckBox);
+
+    screen.log.clear();
+    ASSERT_TRUE(test::TypeIntoGridCell(screen, kGrid, 1, 2, "ab"));
+    EXPECT_EQ(screen.grid->GetCellText(1, 2), "ab");
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"typed 1,2", "typed 1,2", "cell 1,2"}));
+
+    screen.log.clear();
+    ASSERT_TRUE(test::ChooseGridListItem(screen, kGrid, 2, 1, 2));
+    EXPECT_EQ(screen.grid->GetCellText(2, 1), "パルス");
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"cell 2,1"}));
+
+    screen.log.clear();
+    screen.grid->SetEditing(false);
+    ASSERT_TRUE(test::ClickGridCell(screen, kGrid, 2, 3));
+    EXPECT_EQ(screen.grid->GetCellText(2, 3), "1");
+    EXPECT_EQ(screen.log, (std::vector<std::string>{"box on", "cell 2,3"}));
+
+    ASSERT_TRUE(test::DoubleClickGridCell(screen, kGrid, 1, 3));
+    EXPECT_EQ(screen.log.back(), "double 3");
+
+    // A cell the screen refuses to let go keeps the active cell.
+    ASSERT_TRUE(test::TypeIntoGridCell(screen, kGrid, 1, 1, "bad"));
+    EXPECT_FALSE(test::ClickGridCell(screen, kGrid, 1, 3));
+    EXPECT_EQ(screen.grid->GetActiveRow(), 1);
+    EXPECT_FALSE(test::ClickGridCell(screen, kGrid, 3, 1)) << "no such column";
+}
+
 }  // namespace
