@@ -1,6 +1,7 @@
 #include "cards/CardListRules.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/text/Text.h"
 #include "regdata/CardHex.h"
@@ -96,8 +97,13 @@ std::string CutToLeading(std::string_view text, std::string_view allowed) {
 }
 
 std::string FilterTyped(int column, std::string_view text) {
-    if (column == kColSerial || column == kColCardId)
-        return CutToLeading(text, kHexChars);
+    // Serials and card IDs are upper-case columns: a letter typed in lower case counts as its capital.
+    if (column == kColSerial || column == kColCardId) {
+        std::string upper(text);
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return CutToLeading(upper, kHexChars);
+    }
     if (column == kColPin || column == kColPersonal)
         return CutToLeading(text, kDigitChars);
     return std::string(text);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "editor/CCardRegPage.h"
 #include "editor/CEntryExitPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
@@ -23,6 +24,7 @@ const std::map<int, Factory>& Factories() {
     // One line per page.
     // clang-format off
     static const std::map<int, Factory> factories{
+        {page::CardReg, &Make<CCardRegPage>},
         {page::Line, &Make<CLinePage>},
         {page::SignalCode, &Make<CSignalCodePage>},
         {page::Schedule, &Make<CSchedulePage>},

@@ -34,6 +34,8 @@ class SampleEditor : public CRegEditorDlg {
                 return CtrlNodes[0].unlockPin;
             case page::Schedule:
                 return ScheduleNode;
+            case page::CardReg:
+                return CardNode;
             case page::SpecialDay:
                 return SpecialDayNode;
             case page::EntryExit:

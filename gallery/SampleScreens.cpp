@@ -6,7 +6,11 @@
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
 #include "db/tables/CAddressTable.h"
+#include "db/tables/CCardTable.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "db/tables/CKihonTable.h"
+#include "editor/EditorPages.h"
+#include "gallery/SampleEditor.h"
 #include "gallery/SampleHost.h"
 #include "link/CCommStatusDlg.h"
 #include "link/CForcedStartDlg.h"
@@ -133,6 +137,33 @@ std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host) {
         bar->SetPos(40);
     }
     return dlg;
+}
+
+std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host) {
+    auto editor = MakeEditorAt(host, 0, page::CardReg);
+    if (editor == nullptr)
+        return nullptr;
+    KIHON_REC kihon;
+    kihon.TERM_ID = "AB123456";
+    CKihonTable().ReadRecord(&kihon);
+    kihon.CARD_OPEMODE = 2;
+    CKihonTable().WriteRecord(&kihon);
+    const char* const names[] = {"山田　太郎", "佐藤　花子"};
+    for (int n = 1; n <= 2; ++n) {
+        KOKYAKU_CARD_REC card;
+        card.TERM_ID = kihon.TERM_ID;
+        card.CARDREG_NO = n;
+        card.SERIAL_NO = n == 1 ? "1E240001" : "1E240002";
+        card.CARD_NAME = names[n - 1];
+        card.ANSHO_NO = "1234";
+        card.ID_18KETA = n == 1 ? "0102030405060708"
+                                  "30"
+                                : "01020304050607AA"
+                                  "30";
+        card.ERIA_CH[0] = 1;
+        CCardTable().WriteKokyakuCard(&card);
+    }
+    return editor;
 }
 
 }  // namespace gallery

@@ -20,6 +20,9 @@ std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host);
 std::unique_ptr<ui::Dialog> MakeRegDataRw(SampleHost& host);
 std::unique_ptr<ui::Dialog> MakeForcedStart(SampleHost& host);
 std::unique_ptr<ui::Dialog> MakeTimeSet(SampleHost& host);
+// The editor at its card page for a sample terminal in the card-ID mode "フェリカ一般" with two customer
+// cards.
+std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host);
 
 // Registers three sample terminals (modes 0, 0 and 2, with their default records) and makes the first the
 // current terminal, as the terminal selection does. Screens of one terminal call this first.

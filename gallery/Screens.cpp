@@ -49,6 +49,7 @@ const std::vector<GalleryScreen>& Screens() {
         {"08_forced_start_release", Show::Modal, MakeForcedStart},
         {"12_time_set", Show::Modal, MakeTimeSet},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
+        {"13_editor_cards", Show::Modal, MakeCardPage},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
         {"13_editor_own_contacts", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 1, page::TermContact); }},

@@ -44,7 +44,7 @@ TEST(CardSerial, TerminalPartAndCardNumber) {
 
 TEST(CardTyping, CellsKeepTheirLeadingRun) {
     EXPECT_EQ(FilterTyped(kColSerial, "12G4"), "12");
-    EXPECT_EQ(FilterTyped(kColCardId, "0A5F"), "0A5F");
+    EXPECT_EQ(FilterTyped(kColCardId, "0a5f"), "0A5F");
     EXPECT_EQ(FilterTyped(kColPersonal, "0A5"), "0");
     EXPECT_EQ(FilterTyped(kColPin, "12a"), "12");
     EXPECT_EQ(FilterTyped(kColName, "山田 1"), "山田 1");
