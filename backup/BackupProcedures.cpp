@@ -276,7 +276,7 @@ bool BackupProcedures::Register(const std::string& termId, const std::string& na
     }
     CDbAccess::DisconnectTermDb();
     const bool ok = TermDbCreator::CreateTermDb(termId) == TermDbCreator::kDone &&
-                    CDbAccess::ConnectTermDb(termId) == 1 && CTermInfoTable().WriteRecord(rec) == 1;
+                    CDbAccess::ConnectTermDb(termId) == 1 && CTermInfoTable().CreateDefaultRecords(rec) == 1;
     CDbAccess::DisconnectTermDb();
     if (!ok) {
         CTermInfoTable().DeleteRecord(termId);

@@ -60,6 +60,12 @@ CBackupRestoreDlg::CBackupRestoreDlg(ui::Window* parent)
               ui::MessageBox(this, text, caption, ui::mb::Ok | ui::mb::IconError);
           },
           [] { ui::App::PumpWaitingMessages(); }) {
+    using namespace ui::key_flag;
+    // While a run has the buttons disabled, no key may start, help or close anything.
+    SetKeys({{ui::Key::Escape, ui::IDCANCEL, IfEnabled | Swallow},
+             {ui::Key::F2, ui::IDOK, IfEnabled | Swallow},
+             {ui::Key::F12, IDC_HELP, IfEnabled | Swallow},
+             {ui::Key::Enter, ui::kFocusedButton, IfEnabled | Swallow}});
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
     MapCommand(IDC_BROWSE, ui::Notify::Clicked, [this] { OnBrowse(); });
     MapCommand(IDC_SELECT_ALL, ui::Notify::Clicked, [this] { OnSelectAll(); });
@@ -71,40 +77,7 @@ CBackupRestoreDlg::CBackupRestoreDlg(ui::Window* parent)
 }
 
 ui::CSpreadSheet& CBackupRestoreDlg::Grid() const {
-    return dynamic_cast<ui::CSpreadSheet&>(*GetDlgItem(IDC_GRID));
-}
-
-bool CBackupRestoreDlg::PreTranslateMessage(const ui::KeyMessage& message) {
-    // While a run has the buttons disabled, no key may start, help or close anything.
-    const auto press = [this](int id) {
-        if (GetDlgItem(id) != nullptr && GetDlgItem(id)->IsWindowEnabled()) {
-            OnCommand(id, ui::Notify::Clicked);
-        }
-        return true;
-    };
-    switch (message.key) {
-        case ui::Key::Escape:
-            return press(ui::IDCANCEL);
-        case ui::Key::F2:
-            return press(ui::IDOK);
-        case ui::Key::F12:
-            return press(IDC_HELP);
-        case ui::Key::Enter:
-            switch (message.focusId) {
-                case ui::IDOK:
-                case ui::IDCANCEL:
-                case IDC_HELP:
-                case IDC_BROWSE:
-                case IDC_SELECT_ALL:
-                    return press(message.focusId);
-                default:
-                    break;
-            }
-            break;
-        default:
-            break;
-    }
-    return ui::Dialog::PreTranslateMessage(message);
+    return *grid_;
 }
 
 bool CBackupRestoreDlg::OnInitDialog() {

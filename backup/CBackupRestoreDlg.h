@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "backup/BackupProcedures.h"
+#include "core/ControlIds.h"
+#include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/Dialog.h"
 
@@ -19,7 +21,7 @@ class CBackupRestoreDlg : public ui::Dialog {
     static constexpr int IDC_FOLDER_GROUP = 1177;
     static constexpr int IDC_BROWSE = 1178;
     static constexpr int IDC_SELECT_ALL = 1179;
-    static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_HELP = ids::IDC_HELP;
     static constexpr int IDC_DUMMY = 1079;
 
     // Grid columns.
@@ -33,7 +35,6 @@ class CBackupRestoreDlg : public ui::Dialog {
 
     bool OnInitDialog() override;
     void OnOK() override;
-    bool PreTranslateMessage(const ui::KeyMessage& message) override;
 
     int Mode() const { return mode_; }
     int RowCount() const { return rowCount_; }
@@ -65,4 +66,5 @@ class CBackupRestoreDlg : public ui::Dialog {
     int rowCount_ = 0;
     bool browsing_ = false;
     ui::CSpreadSheet& Grid() const;
+    ui::Bound<ui::CSpreadSheet> grid_{*this, IDC_GRID};
 };

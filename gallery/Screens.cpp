@@ -9,6 +9,7 @@
 #include "app/CTermMenuDlg.h"
 #include "app/CTermSelectDlg.h"
 #include "app/CUserRegDlg.h"
+#include "backup/CBackupRestoreDlg.h"
 #include "core/AppState.h"
 #include "core/CCopySourceDlg.h"
 #include "core/CErrorDlg.h"
@@ -32,6 +33,11 @@ const std::vector<GalleryScreen>& Screens() {
              return std::make_unique<CTermMenuDlg>();
          }},
         {"02_operation_history", Show::Modal, [](SampleHost&) { return std::make_unique<COpeHistoryDlg>(); }},
+        {"03_backup_restore", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CBackupRestoreDlg>();
+         }},
         {"04_env_settings", Show::Modal, [](SampleHost&) { return std::make_unique<CEnvSettingsDlg>(); }},
         {"05_user_registration", Show::Modal, [](SampleHost&) { return std::make_unique<CUserRegDlg>(); }},
         {"06_about", Show::Modal, [](SampleHost&) { return std::make_unique<CAboutDlg>(); }},

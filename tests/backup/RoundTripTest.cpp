@@ -176,13 +176,31 @@ TEST_P(RoundTrip, EveryTableComesBackRowForRow) {
         }
         std::sort(cards.begin(), cards.end());
     }
+    // The restore registered the terminal with its default records first: a reader that updates or adds
+    // leaves the default rows whose keys the set does not hold (this set was made from fewer rows than a
+    // registered terminal has), stamped as registered.
     for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
-        EXPECT_EQ(Rows(db, d.table, kTerm), expected[d.table]) << d.table;
-        for (const Row& r : Rows(db, d.table, kTerm, {})) {
-            EXPECT_EQ(r.at("UPDATE"), procs_.RunStamp()) << d.table;
-            EXPECT_EQ(r.at("READDATE"), std::nullopt) << d.table;
+        std::vector<Row> setRows;
+        for (const Row& stamped : Rows(db, d.table, kTerm, {})) {
+            Row row = stamped;
+            for (const char* stamp : {"UPDATE", "READDATE", "WRITEDATE"}) {
+                row.erase(stamp);
+            }
+            const auto& want = expected[d.table];
+            if (std::find(want.begin(), want.end(), row) == want.end()) {
+                EXPECT_FALSE(d.clearFirst) << d.table << ": a reader that clears first keeps no default row";
+                continue;
+            }
+            setRows.push_back(row);
+            EXPECT_EQ(stamped.at("UPDATE"), procs_.RunStamp()) << d.table;
+            // Never taken from the set: empty as registered, or none where the reader added the row.
+            EXPECT_EQ(stamped.at("READDATE").value_or(""), "") << d.table;
         }
+        std::sort(setRows.begin(), setRows.end());
+        EXPECT_EQ(setRows, expected[d.table]) << d.table;
     }
+    EXPECT_EQ(Rows(db, "M_JYUNKAI_GRP", kTerm).size(), 8u)
+        << "the patrol groups the set lacks are the defaults";
     TERMINFO_REC info;
     info.TERM_ID = kTerm;
     ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
