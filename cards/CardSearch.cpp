@@ -1,0 +1,211 @@
+#include "cards/CardSearch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "db/CDbAccess.h"
+#include "db/DbConnection.h"
+#include "db/DbPaths.h"
+#include "platform/text/Text.h"
+
+namespace cards {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// One terminal's database on the card-search connection, read-only, closed at the end of the scope. A
+// terminal whose ID could name another file is never opened.
+class SearchDb {
+  public:
+    explicit SearchDb(const std::string& termId) {
+        if (!DbPaths::IsValidTermId(termId) || CDbAccess::ConnectCardSearchDb(termId) != 1)
+            return;
+        try {
+            CardSearchConn->Execute("PRAGMA query_only = ON");
+            open_ = true;
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(CardSearchConn);
+        }
+    }
+    ~SearchDb() { CDbAccess::DisconnectCardSearchDb(); }
+    SearchDb(const SearchDb&) = delete;
+    SearchDb& operator=(const SearchDb&) = delete;
+    bool Open() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
+
+const char* KeyColumn(int keyKind) {
+    return keyKind == 1 ? "ID_18KETA" : "SERIAL_NO";
+}
+
+}  // namespace
+
+std::string EscapeLike(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+CardQuery BuildCardQuery(const CardCondition& c) {
+    CardQuery q;
+    std::vector<std::string> where;
+    switch (c.cardKind) {
+        case kSearchCustomer:
+            q.text = "SELECT SERIAL_NO, ID_18KETA, CARD_NAME FROM M_KOKYAKU_CARD";
+            break;
+        case kSearchMaint:
+            q.text = "SELECT SERIAL_NO, ID_18KETA, CARD_NAME FROM M_HOSYU_CARD";
+            break;
+        default:
+            q.text = "SELECT SERIAL_NO, ID_18KETA, CARD_NAME FROM M_JYUNKAI_CARD";
+            where.push_back("CARD_KIND = ?");
+            q.params.push_back(sql::Num(c.cardKind == kSearchMaster ? 0 : 1));
+    }
+    if (!c.key.empty()) {
+        where.push_back(std::string(KeyColumn(c.keyKind)) + " = ?");
+        q.params.push_back(c.key);
+    }
+    if (!c.holder.empty()) {
+        where.push_back("CARD_NAME LIKE ? ESCAPE '\\'");
+        q.params.push_back("%" + EscapeLike(c.holder) + "%");
+    }
+    for (std::size_t i = 0; i < where.size(); ++i)
+        q.text += (i == 0 ? " WHERE " : " AND ") + where[i];
+    q.text += std::string(" ORDER BY ") + (c.keyKind == 1 && !c.key.empty() ? "ID_18KETA" : "SERIAL_NO");
+    return q;
+}
+
+bool LoadTerminalList(std::vector<SearchTerminal>& terminals) {
+    try {
+        sql::Recordset rs(*SystemConn, "SELECT TERM_ID, TERM_NAME FROM M_TERMINFO ORDER BY TERM_ID");
+        std::vector<SearchTerminal> list;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            list.push_back({Trim(rs.Field(0).value_or("")), Trim(rs.Field(1).value_or(""))});
+        terminals = std::move(list);
+        return true;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(SystemConn);
+        return false;
+    }
+}
+
+SearchOutcome SearchCards(const std::vector<SearchTerminal>& terminals, const CardCondition& condition,
+                          const SearchProgress& progress) {
+    SearchOutcome out;
+    const CardQuery query = BuildCardQuery(condition);
+    const bool once = condition.cardKind == kSearchPatrol || condition.cardKind == kSearchMaint;
+    for (std::size_t i = 0; i < terminals.size(); ++i) {
+        if (progress && !progress(i, terminals.size())) {
+            out.cancelled = true;
+            break;
+        }
+        const SearchTerminal& t = terminals[i];
+        const SearchDb db(t.termId);
+        if (!db.Open()) {
+            out.skipped.push_back(t.termId);
+            continue;
+        }
+        try {
+            const sql::Recordset rs(*CardSearchConn, query.text, query.params);
+            const long found = once ? std::min(rs.RecordCount(), 1L) : rs.RecordCount();
+            for (long n = 0; n < found; ++n)
+                out.hits.push_back({t.termId, t.name});
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(CardSearchConn);
+            out.skipped.push_back(t.termId);
+        }
+    }
+    std::stable_sort(out.hits.begin(), out.hits.end(),
+                     [](const CardHit& a, const CardHit& b) { return a.termId < b.termId; });
+    return out;
+}
+
+std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key) {
+    const SearchDb db(termId);
+    if (!db.Open())
+        return {};
+    try {
+        const sql::Recordset rs(
+            *CardSearchConn,
+            std::string("SELECT ERIA_CH FROM M_KOKYAKU_CARD WHERE ") + KeyColumn(keyKind) + " = ?", {key});
+        if (rs.RecordCount() == 0)
+            return {};
+        std::string areas;
+        for (const char c : rs.Field(0).value_or(""))
+            areas += std::string(1, c) + "\t";
+        return areas;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(CardSearchConn);
+        return {};
+    }
+}
+
+std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag) {
+    const SearchDb db(termId);
+    if (!db.Open())
+        return {};
+    int kind = 0;
+    std::string groups;
+    try {
+        const sql::Recordset rs(
+            *CardSearchConn,
+            std::string("SELECT ERIA_GRP1, ERIA_GRP2, ERIA_GRP3, ERIA_GRP4, ERIA_GRP5, ERIA_GRP6, "
+                        "ERIA_GRP7, ERIA_GRP8 FROM M_JYUNKAI_CARD WHERE ") +
+                KeyColumn(keyKind) + " = ? AND CARD_KIND = 0",
+            {key});
+        for (int g = 0; rs.RecordCount() > 0 && g < 8; ++g) {
+            const std::optional<std::string> value = rs.Field(g);
+            if (!value)
+                continue;
+            const std::string text = Trim(*value);
+            const int number = text::AtoI(text);
+            if (number <= 0)
+                continue;
+            groups += (number >= 255 ? std::string("-1") : text) + "\t";
+            kind = number >= 255 ? 1 : 0;
+        }
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(CardSearchConn);
+    }
+    flag = kind;
+    return groups;
+}
+
+std::array<long, 4> CountCardsByKind(const std::vector<CardHit>& hits, std::vector<std::string>& skipped) {
+    std::array<long, 4> counts{};
+    static const char* const kQueries[] = {
+        "SELECT COUNT(*) FROM M_KOKYAKU_CARD", "SELECT COUNT(*) FROM M_JYUNKAI_CARD WHERE CARD_KIND = 0",
+        "SELECT COUNT(*) FROM M_JYUNKAI_CARD WHERE CARD_KIND = 1", "SELECT COUNT(*) FROM M_HOSYU_CARD"};
+    for (const CardHit& hit : hits) {
+        const SearchDb db(hit.termId);
+        if (!db.Open()) {
+            skipped.push_back(hit.termId);
+            continue;
+        }
+        try {
+            std::array<long, 4> one{};
+            for (std::size_t k = 0; k < one.size(); ++k)
+                one[k] = text::AtoI(sql::Recordset(*CardSearchConn, kQueries[k]).Field(0).value_or("0"));
+            for (std::size_t k = 0; k < one.size(); ++k)
+                counts[k] += one[k];
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(CardSearchConn);
+            skipped.push_back(hit.termId);
+        }
+    }
+    return counts;
+}
+
+}  // namespace cards

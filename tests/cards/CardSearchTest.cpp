@@ -1,0 +1,190 @@
+// The card search over a program folder with several real terminal databases, one missing and one damaged:
+// each card kind, the conditions as bound values, coverage columns, counts, and a cancel half-way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cards/CardSearch.h"
+#include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/TermDbCreator.h"
+#include "db/TermList.h"
+#include "db/tables/CCardTable.h"
+#include "install/SystemDbInstaller.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+using namespace cards;
+
+class CardSearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        install::SystemDbInstaller::Install(folder_.Root());
+        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+        std::filesystem::create_directories(folder_.Path("MDB"));
+        for (const char* id : {"AA000001", "AA000002", "AA000003"})
+            Terminal(id);
+        // Listed, but its database is gone; and one whose file is not a database.
+        Register("AA000004");
+        Register("AA000005");
+        std::ofstream(folder_.Path("MDB/TAA000005.mdb")) << "not a database at all";
+
+        Customer("AA000001", "11111111", "山田_一郎", "1010");
+        Customer("AA000003", "11111111", "山田太郎", "0001");
+        Customer("AA000003", "22222222", "佐藤", "");
+        Group("AA000002", "33333333", 0, {255, 0, 0, 0, 0, 0, 0, 0}, "管理者");
+        Group("AA000003", "33333333", 0, {3, 12, 0, 0, 0, 0, 0, 0}, "管理者");
+        Group("AA000001", "44444444", 1, {255, 255, 255, 255, 255, 255, 255, 255}, "巡回A");
+        Group("AA000001", "44444445", 1, {255, 255, 255, 255, 255, 255, 255, 255}, "巡回B");
+        CDbAccess::DisconnectTermDb();
+        ASSERT_TRUE(LoadTerminalList(terminals_));
+    }
+    void TearDown() override {
+        for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn})
+            slot->Reset();
+    }
+    void Register(const std::string& id) {
+        TERMINFO_REC info;
+        info.TERM_ID = id;
+        info.TERM_NAME = "ビル" + id.substr(7);
+        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
+    }
+    void Terminal(const std::string& id) {
+        Register(id);
+        ASSERT_EQ(TermDbCreator::CreateTermDb(id), TermDbCreator::kDone);
+    }
+    void Use(const std::string& id) {
+        CDbAccess::DisconnectTermDb();
+        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
+    }
+    void Customer(const std::string& id, const std::string& serial, const std::string& name,
+                  const std::string& areas) {
+        Use(id);
+        KOKYAKU_CARD_REC rec;
+        rec.TERM_ID = id;
+        rec.SERIAL_NO = serial;
+        rec.CARD_NAME = name;
+        rec.ID_18KETA = std::string(18, '_');
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            rec.ERIA_CH[i] = areas[i] == '1' ? 1 : 0;
+        ASSERT_EQ(CCardTable().WriteKokyakuCard(&rec), 1);
+    }
+    void Group(const std::string& id, const std::string& serial, int kind, std::array<std::uint8_t, 8> groups,
+               const std::string& name) {
+        Use(id);
+        JYUNKAI_CARD_REC rec;
+        rec.TERM_ID = id;
+        rec.SERIAL_NO = serial;
+        rec.CARD_KIND = static_cast<std::uint8_t>(kind);
+        rec.ERIA_GRP = groups;
+        rec.CARD_NAME = name;
+        rec.ID_18KETA = std::string(18, '_');
+        ASSERT_EQ(CCardTable().WriteJyunkaiCard(&rec), 1);
+    }
+    static std::string Ids(const SearchOutcome& out) {
+        std::string s;
+        for (const CardHit& h : out.hits)
+            s += h.termId.substr(6) + ";";
+        return s;
+    }
+    static std::string Joined(const std::vector<std::string>& v) {
+        std::string s;
+        for (const std::string& x : v)
+            s += x + ";";
+        return s;
+    }
+
+    TempProgramFolder folder_;
+    std::vector<SearchTerminal> terminals_;
+};
+
+TEST_F(CardSearchTest, EachKindAndConditionFindsItsTerminals) {
+    ASSERT_EQ(terminals_.size(), 5u);
+    EXPECT_EQ(terminals_[0].name, "ビル1");
+    struct Case {
+        CardCondition condition;
+        const char* hits;
+    };
+    const Case cases[] = {
+        {{kSearchCustomer, 0, "11111111", ""}, "01;03;"},
+        {{kSearchCustomer, 0, "22222222", ""}, "03;"},
+        {{kSearchCustomer, 0, "", "山田"}, "01;03;"},
+        {{kSearchCustomer, 0, "11111111", "太郎"}, "03;"},
+        // "_" and "%" in a holder text stand for themselves, a quote is only a character.
+        {{kSearchCustomer, 0, "", "_"}, "01;"},
+        {{kSearchCustomer, 0, "", "%"}, ""},
+        {{kSearchCustomer, 0, "1111' OR '1'='1", ""}, ""},
+        {{kSearchMaster, 0, "33333333", ""}, "02;03;"},
+        {{kSearchPatrol, 0, "", "巡回"}, "01;"},  // two cards, the terminal once
+        {{kSearchMaint, 0, "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition.key + "/" + c.condition.holder);
+        const SearchOutcome out = SearchCards(terminals_, c.condition);
+        EXPECT_EQ(Ids(out), c.hits);
+        EXPECT_EQ(Joined(out.skipped), "AA000004;AA000005;") << "never silently counted as no cards";
+        EXPECT_FALSE(out.cancelled);
+    }
+}
+
+TEST_F(CardSearchTest, CoverageColumnsOfCustomerAndMasterCards) {
+    const std::string areas = ReadCustomerAreas("AA000001", 0, "11111111");
+    ASSERT_EQ(areas.size(), 128u);
+    EXPECT_EQ(areas.substr(0, 8), "1\t0\t1\t0\t");
+    EXPECT_EQ(ReadCustomerAreas("AA000002", 0, "11111111"), "");
+    EXPECT_EQ(ReadCustomerAreas("AA000004", 0, "11111111"), "");
+
+    int flag = -1;
+    EXPECT_EQ(ReadMasterGroups("AA000002", 0, "33333333", flag), "-1\t");
+    EXPECT_EQ(flag, 1);
+    flag = -1;
+    EXPECT_EQ(ReadMasterGroups("AA000003", 0, "33333333", flag), "3\t12\t");
+    EXPECT_EQ(flag, 0);
+    flag = -1;
+    EXPECT_EQ(ReadMasterGroups("AA000001", 0, "33333333", flag), "");
+    EXPECT_EQ(flag, 0);
+    flag = -1;
+    EXPECT_EQ(ReadMasterGroups("AA000004", 0, "33333333", flag), "");
+    EXPECT_EQ(flag, -1) << "a database that does not open leaves the caller's flag";
+}
+
+TEST_F(CardSearchTest, CountsAddUpPerListedRow) {
+    const SearchOutcome out = SearchCards(terminals_, {kSearchCustomer, 0, "11111111", ""});
+    std::vector<std::string> skipped;
+    const auto counts = CountCardsByKind(out.hits, skipped);
+    EXPECT_EQ(counts, (std::array<long, 4>{3, 1, 2, 0}));
+    EXPECT_TRUE(skipped.empty());
+    std::vector<CardHit> withMissing = out.hits;
+    withMissing.push_back({"AA000004", ""});
+    EXPECT_EQ(CountCardsByKind(withMissing, skipped)[0], 3);
+    EXPECT_EQ(Joined(skipped), "AA000004;");
+}
+
+TEST_F(CardSearchTest, CancelStopsBetweenTerminals) {
+    std::vector<std::size_t> seen;
+    const SearchOutcome out = SearchCards(terminals_, {kSearchCustomer, 0, "11111111", ""},
+                                          [&](std::size_t done, std::size_t total) {
+                                              seen.push_back(done);
+                                              EXPECT_EQ(total, 5u);
+                                              return done < 2;
+                                          });
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(Ids(out), "01;");
+}
+
+// The search never changes a terminal's database, and an ID that would name another file is not opened.
+TEST_F(CardSearchTest, TerminalDatabasesAreOnlyRead) {
+    const auto before = std::filesystem::last_write_time(folder_.Path("MDB/TAA000003.mdb"));
+    SearchCards(terminals_, {kSearchCustomer, 0, "11111111", ""});
+    EXPECT_EQ(std::filesystem::last_write_time(folder_.Path("MDB/TAA000003.mdb")), before);
+    const SearchOutcome out = SearchCards({{"../MDB/x", "bad"}}, {kSearchCustomer, 0, "", ""});
+    EXPECT_EQ(Joined(out.skipped), "../MDB/x;");
+}
+
+}  // namespace
