@@ -2,7 +2,12 @@
 
 #include "app/TermScreens.h"
 #include "editor/CRegEditorDlg.h"
+#include "link/CAlarmHistoryViewDlg.h"
+#include "link/CControlOutputDlg.h"
+#include "link/CErrorLogViewDlg.h"
+#include "link/CSensorBlockDlg.h"
 #include "print/CPrintTermDlg.h"
+#include "print/Fillers.h"
 
 namespace {
 
@@ -20,4 +25,16 @@ TermScreenOpener Modal() {
 void PlugInTermScreens() {
     SetTermScreen(TermScreen::RegEditor, Modal<CRegEditorDlg>());
     SetTermScreen(TermScreen::PrintTerminals, Modal<CPrintTermDlg>());
+    SetTermScreen(TermScreen::ControlOutput, Modal<CControlOutputDlg>());
+    SetTermScreen(TermScreen::SensorBlock, Modal<CSensorBlockDlg>());
+    // The viewers print their selected rows through the reports of print/, which they cannot reach
+    // themselves.
+    SetTermScreen(TermScreen::AlarmHistory, [](ui::Window&) {
+        CAlarmHistoryViewDlg dlg(nullptr, PrintAlarmHistoryRows);
+        dlg.DoModal();
+    });
+    SetTermScreen(TermScreen::ErrorLog, [](ui::Window&) {
+        CErrorLogViewDlg dlg(nullptr, PrintErrorLogRows);
+        dlg.DoModal();
+    });
 }

@@ -21,6 +21,10 @@
 #include "gallery/SampleEditor.h"
 #include "gallery/SampleHost.h"
 #include "gallery/SampleScreens.h"
+#include "link/CAlarmHistoryViewDlg.h"
+#include "link/CControlOutputDlg.h"
+#include "link/CErrorLogViewDlg.h"
+#include "link/CSensorBlockDlg.h"
 
 namespace gallery {
 
@@ -54,6 +58,26 @@ const std::vector<GalleryScreen>& Screens() {
         {"07_reg_data_read_write", Show::Modal, MakeRegDataRw},
         {"08_forced_start_release", Show::Modal, MakeForcedStart},
         {"12_time_set", Show::Modal, MakeTimeSet},
+        {"09_control_output", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CControlOutputDlg>();
+         }},
+        {"10_sensor_block", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CSensorBlockDlg>();
+         }},
+        {"11_alarm_history", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CAlarmHistoryViewDlg>();
+         }},
+        {"33_error_log", Show::Modal,
+         [](SampleHost& host) {
+             SelectSampleTerminal(host);
+             return std::make_unique<CErrorLogViewDlg>();
+         }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_cards", Show::Modal, MakeCardPage},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},

@@ -1,41 +1,11 @@
 #include "link/CTermOperationDlg.h"
 
 #include "core/AppState.h"
-#include "core/CErrorDlg.h"
 #include "core/HelpPage.h"
 #include "db/TermList.h"
-#include "db/tables/CKihonTable.h"
 #include "link/CCommStatusDlg.h"
-#include "link/DialNumber.h"
-#include "platform/text/Text.h"
+#include "link/TermSession.h"
 #include "platform/ui/MessageBox.h"
-
-#include <algorithm>
-
-namespace {
-
-// The detail line of the error dialog for a failed session; null for the results that show nothing (success,
-// and the FTP results unless the screen runs on the LAN line).
-const char* FailureDetail(int result, bool withFtp) {
-    switch (result) {
-        case kCommFtpConnectError:
-        case kCommFtpGetError:
-        case kCommFtpPutError:
-            return withFtp ? CommResultText(result) : nullptr;
-        case kCommTransmissionError:
-        case kCommInfoReceived:
-        case kCommUserCancel:
-        case kCommAuthError:
-        case kCommModemError:
-        case kCommLineError:
-        case kCommBadDialNumber:
-            return CommResultText(result);
-        default:
-            return nullptr;
-    }
-}
-
-}  // namespace
 
 CTermOperationDlg::CTermOperationDlg(ui::DialogTemplate dialogTemplate, ui::Window* parent, int sendButtonId,
                                      int helpButtonId, int screenNo)
@@ -65,44 +35,19 @@ void CTermOperationDlg::OnHelp() {
 }
 
 void CTermOperationDlg::SetOperationCaption(const char* title) {
-    if (CurrentTerminal.TERM_ID.empty()) {
-        SetWindowText(text::StrPrintf("%02d:%s", screenNo_, title));
-    } else {
-        SetWindowText(text::StrPrintf("%02d:%s (%s)", screenNo_, title, TerminalModeName(Settings.PcMode)));
-    }
+    SetWindowText(OperationCaption(screenNo_, title));
 }
 
 std::string CTermOperationDlg::ReadDialNumber() {
-    KIHON_REC kihon;
-    kihon.TERM_ID = CurrentTerminal.TERM_ID;
-    CKihonTable().ReadRecord(&kihon);
-    std::string dial(text::Trim(kihon.TELNO));
-    dial.erase(std::remove(dial.begin(), dial.end(), '_'), dial.end());
-    return dial;
+    return ReadTermDialNumber();
 }
 
 std::optional<std::string> CTermOperationDlg::CheckedDialNumber(const std::string& dial) {
-    if (dial.empty()) {
-        ui::MessageBox(this, "接続回線番号が設定されていません。", "エラー", ui::mb::Ok | ui::mb::IconError);
-        return std::nullopt;
-    }
-    // The session would refuse it too, but only after the operator confirmed and the window opened.
-    if (!ModemDialString(dial)) {
-        ui::MessageBox(this, "接続回線番号が正しくありません。", "エラー", ui::mb::Ok | ui::mb::IconError);
-        return std::nullopt;
-    }
-    return dial;
+    return CheckDialNumber(this, dial);
 }
 
 std::unique_ptr<CCommStatusDlg> CTermOperationDlg::NewSession(int operation) const {
-    auto session = std::make_unique<CCommStatusDlg>();
-    session->SetTimeScale(timeScale_);
-    CommJobData& job = session->CommJob;
-    job.DisplayId = CurrentTermDisplayId;
-    job.TermName = CurrentTermName;
-    job.CommMode = Settings.CommMode;
-    job.Operation = operation;
-    return session;
+    return NewTermSession(operation, timeScale_);
 }
 
 bool CTermOperationDlg::Ask(const char* question, const char* caption, unsigned buttons) {
@@ -135,19 +80,12 @@ OpeLogEntry CTermOperationDlg::ControlLogEntry(const char* detail) {
 }
 
 bool CTermOperationDlg::ReportFailure(int result, const char* failureMessage, bool withFtp) {
-    const char* detail = FailureDetail(result, withFtp);
-    if (detail == nullptr) {
-        return false;
-    }
-    CErrorDlg error(this);
-    error.m_strMessage = failureMessage;
-    error.m_strDetail = detail;
-    error.DoModal();
-    return true;
+    return ShowSessionFailure(this, result, failureMessage, withFtp);
 }
 
-void CTermOperationDlg::ReportAndLog(int result, const char* failureMessage, OpeLogEntry entry) {
-    if (ReportFailure(result, failureMessage)) {
+void CTermOperationDlg::ReportAndLog(int result, const char* failureMessage, OpeLogEntry entry,
+                                     const char* cancelDetail) {
+    if (ShowSessionFailure(this, result, failureMessage, false, cancelDetail)) {
         entry.Result = OpeResultNg;
     }
     WriteOperationLog(&entry);

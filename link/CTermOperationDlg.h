@@ -56,8 +56,10 @@ class CTermOperationDlg : public ui::Dialog {
     // A failed result in the error dialog with its detail; true when it was one. The FTP results count only
     // where the screen runs on the LAN line (`withFtp`).
     bool ReportFailure(int result, const char* failureMessage, bool withFtp = false);
-    // ReportFailure, the entry marked failed when it was one, and the entry written.
-    void ReportAndLog(int result, const char* failureMessage, OpeLogEntry entry);
+    // ReportFailure, the entry marked failed when it was one, and the entry written. A screen that spells the
+    // cancel detail its own way gives it as `cancelDetail`.
+    void ReportAndLog(int result, const char* failureMessage, OpeLogEntry entry,
+                      const char* cancelDetail = nullptr);
 
   private:
     void OnCommDone();

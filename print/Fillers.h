@@ -22,6 +22,10 @@ int PrintTerminalList(const PrintRequest& req);
 int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& req, const ui::CSpreadSheet& grid);
 int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& req,
                   const ui::CSpreadSheet& grid);
+// What the viewers' F9 hands its rows to: the request of the selected terminal (kind 21 or 22), then the
+// report above; its result needs no look.
+void PrintAlarmHistoryRows(const ui::Window& owner, const ui::CSpreadSheet& grid);
+void PrintErrorLogRows(const ui::Window& owner, int category, const ui::CSpreadSheet& grid);
 
 // The reports of one terminal, by kind (the request's fields of that kind set).
 int PrintProperty(const PrintRequest& req, const PrintSource& source = {});              // 0

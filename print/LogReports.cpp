@@ -71,3 +71,17 @@ int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& /*r
     });
     return Print("T_ERRORLOG", "M_ERRORLOG", std::move(rows));
 }
+
+void PrintAlarmHistoryRows(const ui::Window& owner, const ui::CSpreadSheet& grid) {
+    PrintRequest req;
+    req.PRINT_KIND = PrintKind::AlarmHistory;
+    req.TERM_ID = CurrentTerminal.TERM_ID;
+    PrintAlarmHistory(&owner, req, grid);
+}
+
+void PrintErrorLogRows(const ui::Window& owner, int category, const ui::CSpreadSheet& grid) {
+    PrintRequest req;
+    req.PRINT_KIND = PrintKind::ErrorLog;
+    req.TERM_ID = CurrentTerminal.TERM_ID;
+    PrintErrorLog(&owner, category, req, grid);
+}

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabWidget>
 
 namespace ui::test {
 
@@ -102,11 +103,15 @@ std::vector<ClippedText> FindClippedText(const Window& window) {
             continue;
         if (std::string problem = TextProblem(w, text); !problem.empty())
             found.push_back({IdOf(w), text.toStdString(), std::move(problem)});
-        // Siblings over the text: a frame around it is no overlap, anything else hides part of it.
+        // Siblings over the text: a frame around it (a group box, or a tab control the text lies on) is no
+        // overlap, anything else hides part of it.
+        bool below = true;  // the parent's children run from the bottom of the stack to the top
         for (const QObject* object : w->parentWidget()->children()) {
+            below = below && object != w;
             const auto* other = qobject_cast<const QWidget*>(object);
             if (other == nullptr || other == w || !Shown(other, root) || other->isWindow() ||
                 qobject_cast<const QGroupBox*>(other) != nullptr ||
+                (below && qobject_cast<const QTabWidget*>(other) != nullptr) ||
                 qobject_cast<const QGroupBox*>(w) != nullptr)
                 continue;
             const QRect overlap = w->geometry().intersected(other->geometry());

@@ -28,7 +28,9 @@ std::set<int>* FaultSet(SimOptions& o, std::string_view name) {
 
 const char* UsageText() {
     return "termsim --link PATH [--modem] [--id TEXT16] [--records FILE | --records-count N] [--store FILE]\n"
-           "        [--history-pages N] [--errorlog-pages N] [--trace FILE] [--tick-ms N]\n"
+           "        [--history-pages N | --history FILE] [--errorlog-pages N | --errorlog FILE] [--trace "
+           "FILE]\n"
+           "        [--tick-ms N]\n"
            "        [--fault drop:N|corrupt:N|noise:N|len151:N|split:N|dscr-at:N|lose-anse:N]...\n"
            "        [--fault answer:WORD=ANSE2|INFO|DSCR|SILENT]... [--fault silent] [--fault late-lgna]\n"
            "        [--modem-no-answer ATZ|INIT1|INIT2|ATD|ATO]... [--modem-no-carrier]\n";
@@ -60,6 +62,10 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.historyPages = std::atoi(value().c_str());
         } else if (arg == "--errorlog-pages") {
             o.errorLogPages = std::atoi(value().c_str());
+        } else if (arg == "--history") {
+            o.history = value();
+        } else if (arg == "--errorlog") {
+            o.errorLog = value();
         } else if (arg == "--trace") {
             o.trace = value();
         } else if (arg == "--tick-ms") {

@@ -16,8 +16,11 @@ struct SimOptions {
     std::string store;      // where the records of a write are saved (on XWED)
     int historyPages = 3;
     int errorLogPages = 2;
-    std::string trace;  // one line per frame: "R WORD" received, "S WORD" sent, "M text" modem
-    int tickMs = 100;   // the simulator's tick; its re-send wait is 40 ticks
+    std::string
+        history;  // alarm history: 24-byte entries back to back, four to a page (instead of the pages)
+    std::string errorLog;  // error log entries, the same way
+    std::string trace;     // one line per frame: "R WORD" received, "S WORD" sent, "M text" modem
+    int tickMs = 100;      // the simulator's tick; its re-send wait is 40 ticks
 
     // Faults: by the count of frames the simulator sends (1 = the first).
     std::set<int> drop, corrupt, noise, length151, split, dscrAt;

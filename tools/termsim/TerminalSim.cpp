@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kRecordBytes = 112;
 constexpr int kPageBytes = 100;
+constexpr int kEntryBytes = 24;
+constexpr std::size_t kEntriesPerPage = 4;
 // A terminal waits long for an ANSE (the system's own re-send usually comes first), but after an ANSE it
 // knows it missed (the lose-anse fault) it sends again soon.
 constexpr long kResendTicks = 100;
@@ -207,16 +209,35 @@ void TerminalSim::StartRecords() {
     }
 }
 
-void TerminalSim::StartPages(const char* word, int pages, bool firstWithAck) {
+void TerminalSim::StartPages(const char* word, int pages, const std::string& entriesFile, bool firstWithAck) {
+    // Entries from the file, four to a page; otherwise numbered pages without entries of their own.
+    std::vector<Bytes> entries;
+    if (!entriesFile.empty()) {
+        std::ifstream in(entriesFile, std::ios::binary);
+        Bytes entry(kEntryBytes);
+        while (in.read(reinterpret_cast<char*>(entry.data()), kEntryBytes)) {
+            entries.push_back(entry);
+        }
+        pages = static_cast<int>((entries.size() + kEntriesPerPage - 1) / kEntriesPerPage);
+    }
     for (int k = 1; k <= pages; ++k) {
         Bytes data = Data("", kPageBytes);
         data[0] = static_cast<std::uint8_t>(pages >> 8);
         data[1] = static_cast<std::uint8_t>(pages & 0xFF);
         data[2] = static_cast<std::uint8_t>(k >> 8);
         data[3] = static_cast<std::uint8_t>(k & 0xFF);
-        char text[16];
-        std::snprintf(text, sizeof text, "PAGE%04d", k);
-        std::copy(text, text + 8, data.begin() + 4);
+        if (entriesFile.empty()) {
+            char text[16];
+            std::snprintf(text, sizeof text, "PAGE%04d", k);
+            std::copy(text, text + 8, data.begin() + 4);
+        }
+        for (std::size_t e = 0; e < kEntriesPerPage; ++e) {
+            const std::size_t index = static_cast<std::size_t>(k - 1) * kEntriesPerPage + e;
+            if (index < entries.size()) {
+                std::copy(entries[index].begin(), entries[index].end(),
+                          data.begin() + 4 + static_cast<std::ptrdiff_t>(e * kEntryBytes));
+            }
+        }
         pending_.push_back(MakeFrame(word, data));
     }
     pending_.push_back(MakeFrame("END_", {}));
@@ -284,11 +305,11 @@ void TerminalSim::Dispatch(const Bytes& frame, const std::string& word) {
         scheduled_.push_back({tick_ + kReportDelayTicks, MakeFrame("RSOR", report), true, "RSOR"});
     } else if (word == "LGDR") {
         Reply(ack);
-        StartPages("LGDA", options_.historyPages, false);
+        StartPages("LGDA", options_.historyPages, options_.history, false);
         SendNextData();
     } else if (word == "LGNR") {
         Reply(ack);
-        StartPages("LGNA", options_.errorLogPages, true);
+        StartPages("LGNA", options_.errorLogPages, options_.errorLog, true);
     } else if (word == "END_" || word == "SETK" || word == "SESK" || word == "RCSM" || word == "RCRM" ||
                word == "STTM") {
         Reply(ack);

@@ -41,7 +41,7 @@ class TerminalSim {
     bool Overridden(const std::string& word);
     bool IdAccepted(const Bytes& frame) const;
     void StartRecords();
-    void StartPages(const char* word, int pages, bool firstWithAck);
+    void StartPages(const char* word, int pages, const std::string& entriesFile, bool firstWithAck);
     void SaveStore() const;
     static Bytes Data(std::string_view text, std::size_t size);
 

@@ -1,0 +1,87 @@
+#include "core/CsvFile.h"
+
+#include "core/AppState.h"
+#include "platform/text/Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view utf8) {
+    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(utf8);
+    }
+    std::string quoted = "\"";
+    for (const char c : utf8) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string CsvFileBytes(const std::vector<CsvLine>& lines) {
+    std::string out;
+    for (const CsvLine& line : lines) {
+        std::string utf8;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (i > 0) {
+                utf8 += ',';
+            }
+            utf8 += CsvField(line[i]);
+        }
+        // In CP932 a trail byte is never a comma, a quote, CR or LF, so quoting before converting holds.
+        out += text::ToCp932(utf8);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool WriteCsvFile(const std::string& path, const std::vector<CsvLine>& lines) {
+    const std::string data = CsvFileBytes(lines);
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string ProgramSubfolder(std::string_view name) {
+    const std::filesystem::path folder = std::filesystem::path(AppFolder) / name;
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec) || std::filesystem::create_directory(folder, ec)) {
+        return folder.string() + "/";
+    }
+    return AppFolder;
+}
