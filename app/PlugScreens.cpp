@@ -5,7 +5,10 @@
 #include "link/CAlarmHistoryViewDlg.h"
 #include "link/CControlOutputDlg.h"
 #include "link/CErrorLogViewDlg.h"
+#include "link/CForcedStartDlg.h"
+#include "link/CRegDataRwDlg.h"
 #include "link/CSensorBlockDlg.h"
+#include "link/CTimeSetDlg.h"
 #include "print/CPrintTermDlg.h"
 #include "print/Fillers.h"
 
@@ -24,6 +27,14 @@ TermScreenOpener Modal() {
 
 void PlugInTermScreens() {
     SetTermScreen(TermScreen::RegEditor, Modal<CRegEditorDlg>());
+    // The menu hands itself over: a read that changes the current terminal tells it (WM_MENU_REFRESH).
+    SetTermScreen(TermScreen::RegReadWrite, [](ui::Window& caller) {
+        CRegDataRwDlg dlg;
+        dlg.SetMenuWindow(&caller);
+        dlg.DoModal();
+    });
+    SetTermScreen(TermScreen::ForcedStart, Modal<CForcedStartDlg>());
+    SetTermScreen(TermScreen::TimeSet, Modal<CTimeSetDlg>());
     SetTermScreen(TermScreen::PrintTerminals, Modal<CPrintTermDlg>());
     SetTermScreen(TermScreen::ControlOutput, Modal<CControlOutputDlg>());
     SetTermScreen(TermScreen::SensorBlock, Modal<CSensorBlockDlg>());

@@ -1,0 +1,603 @@
+// The registration read/write screen on Qt's offscreen platform, with a real management database, real
+// terminal databases and the terminal simulator on a pseudo-terminal (pyftpdlib on 127.0.0.1 for the LAN):
+// where a read goes (the current terminal, an unknown one it registers, another registered one), what the
+// operator's No and every failure leave behind, what a write sends, and the refusals before any session.
+#include "SessionFixture.h"
+#include "core/AppState.h"
+#include "core/CErrorDlg.h"
+#include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
+#include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbPaths.h"
+#include "db/TermList.h"
+#include "db/tables/CAddressTable.h"
+#include "db/tables/CKihonTable.h"
+#include "install/SystemDbInstaller.h"
+#include "link/CCommStatusDlg.h"
+#include "link/CRegDataRwDlg.h"
+#include "link/LinkMessages.h"
+#include "platform/sql/Sql.h"
+#include "platform/text/Text.h"
+#include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/IpAddress.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
+#include "regdata/CRegDataConv.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCurrent = "AB123456";
+constexpr const char* kOther = "CD654321";
+constexpr const char* kAskRead = "警備先端末読込を実行します。よろしいですか？";
+
+using D = CRegDataRwDlg;
+
+// One received basic-data record (key 1000) as the terminal sends it.
+std::string BasicRecord(const std::string& id, const std::string& name, int mode, std::uint8_t cardMode = 1) {
+    KIHON_REC row;
+    CKihonTable().InitRecord(&row);
+    row.TERM_ID = id;
+    row.TENANTO_ID = "0007";
+    row.BUKKEN_NAME = name;
+    row.TELNO = "0312345678";
+    row.CARD_OPEMODE = cardMode;
+    const std::int16_t saved = Settings.PcMode;
+    Settings.PcMode = static_cast<std::int16_t>(mode);
+    regrec::Slot slot{};
+    CRegDataConv::BuildBasicData(row, slot.data());
+    Settings.PcMode = saved;
+    return std::string(slot.begin(), slot.begin() + regrec::kRecordBytes);
+}
+
+// A record the image carries besides the basic data, so that an image is more than one record.
+std::string OtherRecord() {
+    std::string r(regrec::kRecordBytes, '_');
+    r.replace(0, 4, "zz99");
+    return r;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class RegDataRwDlgTest : public SessionFixture {
+  protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        ui::test::TestApp();
+        boxes_.Install();
+        install::SystemDbInstaller::Install(dir_ / "prog");
+        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+        fs::create_directories(dir_ / "prog" / "MDB");
+        DbSchemaState = kSchemaComplete;
+        AllocateTermLists();
+        CurrentUser.USER_KENGEN = 1;
+        CardOpMode = -1;
+        Settings.CommMode = 1;
+        Register(kCurrent, 0, "現在のビル");
+        Select(kCurrent);
+        ui::DialogTemplate t;
+        t.caption = "menu";
+        t.cx = 100;
+        t.cy = 40;
+        menu_ = std::make_unique<ui::Dialog>(t);
+        ASSERT_TRUE(menu_->Create(nullptr));
+        menu_->MapMessage(WM_MENU_REFRESH, [this](ui::WParam, ui::LParam) {
+            ++refreshes_;
+            return 0;
+        });
+    }
+    void TearDown() override {
+        if (dlg_) {
+            dlg_->DestroyWindow();
+            dlg_.reset();
+        }
+        menu_.reset();
+        ui::test::ModalHook::Clear();
+        for (DbConnection* slot : {&SystemConn, &TermConn}) {
+            slot->Reset();
+        }
+        FreeTermLists();
+        CurrentTerminal = TERMINFO_REC{};
+        CurrentTermDisplayId.clear();
+        CurrentTermName.clear();
+        SessionFixture::TearDown();
+    }
+
+    static void Register(const std::string& id, int mode, const std::string& name) {
+        TERMINFO_REC rec{};
+        rec.TERM_ID = id;
+        rec.TENANTO_ID = "0001";
+        rec.TERM_NAME = name;
+        rec.TUHO_MODE = mode;
+        ASSERT_EQ(CTermInfoTable().CreateTerminalDatabase(rec), 1);
+    }
+    // As the terminal selection leaves it.
+    static void Select(const std::string& id) {
+        TERMINFO_REC rec;
+        rec.TERM_ID = id;
+        ASSERT_EQ(CTermInfoTable().ReadRecord(rec), 1);
+        CurrentTerminal = rec;
+        CurrentTermDisplayId = id.substr(0, 2) + "-" + id.substr(2);
+        CurrentTermName = rec.TERM_NAME;
+        Settings.PcMode = static_cast<std::int16_t>(rec.TUHO_MODE);
+        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
+    }
+    static void Unselect() {
+        CurrentTerminal = TERMINFO_REC{};
+        CurrentTermDisplayId.clear();
+        CurrentTermName.clear();
+        CDbAccess::DisconnectTermDb();
+    }
+
+    void Open() {
+        dlg_ = std::make_unique<D>();
+        dlg_->SetSessionTimeScale(scale_);
+        dlg_->SetMenuWindow(menu_.get());
+        ASSERT_TRUE(dlg_->Create(nullptr));
+        dlg_->ShowWindow(true);
+    }
+    // The simulator serving these records on the serial cable.
+    void Serve(const std::vector<std::string>& records, std::vector<std::string> args = {}) {
+        const fs::path image = dir_ / "image.bin";
+        std::ofstream out(image, std::ios::binary | std::ios::trunc);
+        for (const std::string& r : records) {
+            out << r;
+        }
+        out.close();
+        args.insert(args.end(), {"--records", image.string()});
+        StartSim(args, false);
+    }
+    // F7 (or F8), OK to the question and the session run to its end.
+    void Run(ui::Key key = ui::Key::F7) {
+        boxes_.Answer(ui::IDOK);
+        ui::test::PressKey(*dlg_, key);
+        ASSERT_NE(dlg_->Session(), nullptr) << "no session started";
+        ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+        ui::test::RunUntil([] { return false; }, 50);  // the posted refresh
+    }
+
+    std::string Log() const { return ReadFile(OperationLogPath()); }
+    static std::string Field(const std::string& log, OpeLogLine::Slot slot) {
+        return std::string(text::Trim(OpeLogLine::Field(log, slot)));
+    }
+    // The one log line: detail and result.
+    void ExpectLog(const char* detail, const char* result) const {
+        const std::string log = Log();
+        ASSERT_EQ(log.size(), OpeLogLine::kLineBytes);
+        EXPECT_EQ(Field(log, OpeLogLine::kKind), "端末制御");
+        EXPECT_EQ(Field(log, OpeLogLine::kDetail), detail);
+        EXPECT_EQ(Field(log, OpeLogLine::kResult), result);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& call : boxes_.Calls()) {
+            texts.push_back(call.text);
+        }
+        return texts;
+    }
+    // BUKKEN_NAME of the terminal in the database TermConn is on; empty without its row there.
+    static std::string StoredName(const std::string& id) {
+        KIHON_REC row;
+        row.TERM_ID = id;
+        CKihonTable().ReadRecord(&row);
+        return row.BUKKEN_NAME;
+    }
+    static TERMINFO_REC Listed(const std::string& id) {
+        TERMINFO_REC rec;
+        rec.TERM_ID = id;
+        CTermInfoTable().ReadRecord(rec);
+        return rec;
+    }
+    static long Terminals() { return sql::Recordset(*SystemConn, "SELECT * FROM M_TERMINFO").RecordCount(); }
+    std::string Cell(int col, int row) const {
+        return dynamic_cast<ui::CSpreadSheet*>(dlg_->GetDlgItem(D::IDC_GRID))->GetCellText(col, row);
+    }
+
+    ui::test::MessageBoxScript boxes_;
+    std::unique_ptr<ui::Dialog> menu_;
+    std::unique_ptr<D> dlg_;
+    int refreshes_ = 0;
+};
+
+TEST_F(RegDataRwDlgTest, OpensOnTheCurrentTerminal) {
+    CurrentTerminal.LAST_UPDATE.fill("20261201091500");
+    Open();
+    EXPECT_EQ(dlg_->GetWindowText(), "07:登録データ読込/書込 (OLVARモード)");
+    EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_DISPLAY_ID).text, "AB-123456");
+    EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_TERM_NAME).text, "現在のビル");
+    EXPECT_EQ(Cell(1, 18), "ＩＰアドレス設定");
+    EXPECT_EQ(Cell(2, 14), "2026/12/01 09:15:00");
+    EXPECT_TRUE(Cell(2, 15).empty()) << "items of modes 2 and 3 stay empty in mode 0";
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_FTP_CHECK).enabled);
+    // Enter outside the four buttons would press the default "ESC:ｷｬﾝｾﾙ": it does nothing.
+    dlg_->GotoDlgCtrl(D::IDC_GRID);
+    ui::test::PressKey(*dlg_, ui::Key::Enter);
+    EXPECT_FALSE(dlg_->IsEnded());
+    // Cancel to the question starts nothing.
+    boxes_.Answer(ui::IDCANCEL);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kAskRead});
+    EXPECT_EQ(dlg_->Session(), nullptr);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(RegDataRwDlgTest, AViewOnlyUserCannotWrite) {
+    CurrentUser.USER_KENGEN = 0;
+    Open();
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    ui::test::PressKey(*dlg_, ui::Key::F8);
+    EXPECT_TRUE(boxes_.Calls().empty());
+    EXPECT_EQ(dlg_->Session(), nullptr);
+}
+
+TEST_F(RegDataRwDlgTest, ReadOfTheCurrentTerminalImportsStampsAndTellsTheMenu) {
+    Serve({BasicRecord(kCurrent, "受信したビル", 0, 2), OtherRecord()});
+    Open();
+    Run();
+    EXPECT_EQ(Texts(), std::vector<std::string>{kAskRead});
+    EXPECT_EQ(StoredName(kCurrent), "受信したビル");
+    const TERMINFO_REC listed = Listed(kCurrent);
+    EXPECT_EQ(listed.TERM_NAME, "受信したビル");
+    EXPECT_EQ(listed.TENANTO_ID, "0007");
+    ASSERT_EQ(listed.LAST_READDATE.size(), 14u);
+    for (const std::string& stamp : listed.LAST_UPDATE) {
+        EXPECT_EQ(stamp, listed.LAST_READDATE);
+    }
+    EXPECT_EQ(CurrentTerminal.LAST_READDATE, listed.LAST_READDATE);
+    EXPECT_EQ(CurrentTermName, "受信したビル");
+    EXPECT_EQ(CardOpMode, 2);
+    EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_TERM_NAME).text, "受信したビル");
+    EXPECT_EQ(Cell(3, 1).substr(0, 4), listed.LAST_READDATE.substr(0, 4));
+    EXPECT_EQ(refreshes_, 1);
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_READ).enabled);
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    ExpectLog("工注読込", "正常");
+}
+
+TEST_F(RegDataRwDlgTest, ReadRegistersAnUnknownTerminalAndSelectsIt) {
+    Unselect();
+    Settings.PcMode = 3;  // left from before; a read over the cable without the box runs in mode 0
+    Serve({BasicRecord(kOther, "新しいビル", 1)});
+    Open();
+    EXPECT_EQ(dlg_->GetWindowText(), "07:登録データ読込/書込");
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDYES);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_NE(dlg_->Session(), nullptr);
+    EXPECT_EQ(dlg_->Session()->CommJob.FtpServer, "");
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ui::test::RunUntil([] { return false; }, 50);
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], "読み取ったIDは、未登録です。追加しますか？\r\n\r\nID:CD654321(新しいビル)");
+    EXPECT_EQ(Listed(kOther).TUHO_MODE, 1);
+    EXPECT_TRUE(fs::exists(*DbPaths::TermDbPath(kOther)));
+    EXPECT_EQ(CurrentTerminal.TERM_ID, kOther);
+    EXPECT_EQ(CurrentTermDisplayId, "CD-654321");
+    EXPECT_EQ(Settings.PcMode, 1);
+    EXPECT_EQ(StoredName(kOther), "新しいビル");
+    ASSERT_NE(FindTermListEntry(kOther), nullptr);
+    EXPECT_EQ(FindTermListEntry(kOther)->LAST_READDATE, CurrentTerminal.LAST_READDATE);
+    EXPECT_EQ(dlg_->GetWindowText(), "07:登録データ読込/書込 (PDモード)");
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    EXPECT_EQ(refreshes_, 1);
+    ExpectLog("工注読込", "正常");
+}
+
+// The operator's No keeps everything as it was, the terminal mode included, and is logged as such.
+struct DeclineCase {
+    const char* name;
+    bool selected;    // AB123456 selected, else none
+    bool registered;  // CD654321 registered (mode 1)
+    const char* question;
+};
+
+class RegDataRwDecline : public RegDataRwDlgTest, public ::testing::WithParamInterface<DeclineCase> {};
+
+TEST_P(RegDataRwDecline, KeepsEverythingAsItWas) {
+    const DeclineCase& c = GetParam();
+    if (c.registered) {
+        Register(kOther, 1, "登録済みビル");
+        Select(kCurrent);
+    }
+    if (!c.selected) {
+        Unselect();
+        Settings.PcMode = 3;
+    }
+    const long terminals = Terminals();
+    Serve({BasicRecord(kOther, "受信したビル", 1)});
+    Open();
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDNO);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:CD654321(受信したビル)");
+    EXPECT_EQ(Terminals(), terminals);
+    EXPECT_EQ(CurrentTerminal.TERM_ID, c.selected ? kCurrent : "");
+    EXPECT_EQ(Settings.PcMode, c.selected ? 0 : 3);
+    if (c.selected) {
+        EXPECT_EQ(StoredName(kCurrent), "現在のビル") << "TermConn stays on the current terminal";
+        EXPECT_TRUE(Listed(kCurrent).LAST_READDATE.empty());
+    }
+    EXPECT_EQ(refreshes_, 0);
+    ExpectLog("工注読込(取込中止)", "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwDecline,
+    ::testing::Values(DeclineCase{"UnknownWithNoneSelected", false, false,
+                                  "読み取ったIDは、未登録です。追加しますか？"},
+                      DeclineCase{"UnknownWhileAnotherIsSelected", true, false,
+                                  "読み取ったIDは、選択中の端末IDと異なります。追加しますか？"},
+                      DeclineCase{"OtherRegisteredTerminal", true, true,
+                                  "読み取ったIDは、選択中の端末IDと異なります。更新しますか？"}),
+    [](const ::testing::TestParamInfo<DeclineCase>& info) { return info.param.name; });
+
+// Received data that cannot be taken: the message, nothing written anywhere, the read logged failed.
+struct TroubleCase {
+    const char* name;
+    const char* id;  // bytes 4-11 of the basic-data record served; null for no such record
+    int mode;
+    const char* message;
+};
+
+class RegDataRwTrouble : public RegDataRwDlgTest, public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(RegDataRwTrouble, NothingIsWritten) {
+    const TroubleCase& c = GetParam();
+    std::vector<std::string> records{OtherRecord()};
+    if (c.id != nullptr) {
+        std::string basic = BasicRecord(kCurrent, "受信したビル", c.mode);
+        basic.replace(4, 8, c.id);
+        records.push_back(basic);
+    }
+    Serve(records);
+    Open();
+    Run();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], c.message);
+    EXPECT_EQ(boxes_.Calls()[1].icon, ui::mb::IconError);
+    EXPECT_EQ(Terminals(), 1);
+    for (const auto& file : fs::directory_iterator(dir_ / "prog" / "MDB")) {
+        const std::string name = file.path().filename().string();
+        EXPECT_TRUE(name == "KR7720RMT.MDB" || name == "TAB123456.mdb") << name;
+    }
+    EXPECT_EQ(StoredName(kCurrent), "現在のビル");
+    EXPECT_TRUE(Listed(kCurrent).LAST_READDATE.empty());
+    EXPECT_EQ(CurrentTerminal.TERM_ID, kCurrent);
+    EXPECT_EQ(refreshes_, 0);
+    ExpectLog("工注読込", "異常");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwTrouble,
+    ::testing::Values(
+        TroubleCase{"NoBasicData", nullptr, 0, "受信データ異常（基本データ未受信)が発生しました。"},
+        TroubleCase{"NoId", "________", 0, "IDが設定されていません"},
+        TroubleCase{"PathInId", "../../x_", 0, "受信データ異常（ID不正）が発生しました。"},
+        TroubleCase{"ShortId", "AB12____", 0, "受信データ異常（ID不正）が発生しました。"},
+        TroubleCase{
+            "ModeMismatch", kCurrent, 2,
+            "受信データの通報動作モードが不一致です。( 受信ID：AB123456 / 受信動作モード：小型送信機 )"}),
+    [](const ::testing::TestParamInfo<TroubleCase>& info) { return info.param.name; });
+
+TEST_F(RegDataRwDlgTest, AFailedImportLeavesTheDatabaseAndTheSelectionAsTheyWere) {
+    TermConn->Execute(
+        "CREATE TRIGGER fail_kihon BEFORE UPDATE ON M_KIHON BEGIN SELECT RAISE(ABORT, 'injected fault'); "
+        "END");
+    Serve({BasicRecord(kCurrent, "受信したビル", 0)});
+    Open();
+    Run();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], "警備先端末データの更新が失敗しました。");
+    EXPECT_EQ(StoredName(kCurrent), "現在のビル");
+    EXPECT_TRUE(Listed(kCurrent).LAST_READDATE.empty());
+    EXPECT_TRUE(CurrentTerminal.LAST_READDATE.empty());
+    EXPECT_EQ(CurrentTermName, "現在のビル");
+    EXPECT_EQ(refreshes_, 0);
+    ExpectLog("工注読込", "異常");
+}
+
+TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) {
+    Register(kOther, 1, "登録済みビル");
+    TermConn->Execute(
+        "CREATE TRIGGER fail_kihon BEFORE UPDATE ON M_KIHON BEGIN SELECT RAISE(ABORT, 'injected fault'); "
+        "END");
+    Select(kCurrent);
+    Serve({BasicRecord(kOther, "受信したビル", 1)});
+    Open();
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDYES);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ASSERT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts()[2], "警備先端末データの更新が失敗しました。");
+    EXPECT_EQ(CurrentTerminal.TERM_ID, kCurrent);
+    EXPECT_EQ(Settings.PcMode, 0);
+    EXPECT_EQ(StoredName(kCurrent), "現在のビル") << "TermConn is on the current terminal again";
+    EXPECT_TRUE(Listed(kOther).LAST_READDATE.empty());
+    ExpectLog("工注読込", "異常");
+}
+
+TEST_F(RegDataRwDlgTest, AFailedSessionIsShownAndLogged) {
+    Serve({BasicRecord(kCurrent, "受信したビル", 0)}, {"--fault", "answer:XR=INFO"});
+    Open();
+    std::string message;
+    std::string detail;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        auto& error = dynamic_cast<CErrorDlg&>(d);
+        message = error.m_strMessage;
+        detail = error.m_strDetail;
+        error.EndDialog(ui::IDOK);
+    });
+    Run();
+    EXPECT_EQ(message, "警備先端末読込エラーが発生しました。");
+    EXPECT_EQ(detail, "ＩＮＦＯコマンド受信");
+    EXPECT_EQ(StoredName(kCurrent), "現在のビル");
+    ExpectLog("工注読込", "異常");
+}
+
+TEST_F(RegDataRwDlgTest, WriteSendsWhatTheDatabaseHoldsAndStampsTheWrite) {
+    TermConn->Execute("UPDATE M_KIHON SET CARD_OPEMODE = 1");  // a new terminal's mode is "not set"
+    const fs::path stored = dir_ / "stored.bin";
+    StartSim({"--store", stored.string()}, false);
+    Open();
+    Run(ui::Key::F8);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"警備先端末書込を実行します。よろしいですか？"});
+    std::vector<regrec::Slot> expected(regrec::kSlots);
+    int count = 0;
+    ASSERT_EQ(
+        CRegDataConv().ExportRegRecords(kCurrent, regrec::Slots(expected.data(), regrec::kSlots), &count), 1);
+    std::string image;
+    for (int i = 0; i < count; ++i) {
+        image.append(expected[static_cast<std::size_t>(i)].begin(),
+                     expected[static_cast<std::size_t>(i)].begin() + regrec::kRecordBytes);
+    }
+    ASSERT_GT(count, 100);
+    EXPECT_TRUE(ReadFile(stored) == image) << "the terminal received what the database holds";
+    const TERMINFO_REC listed = Listed(kCurrent);
+    EXPECT_EQ(listed.LAST_WRITEDATE.size(), 14u);
+    EXPECT_TRUE(listed.LAST_READDATE.empty());
+    EXPECT_FALSE(Cell(4, 14).empty());
+    ExpectLog("工注書込", "正常");
+}
+
+TEST_F(RegDataRwDlgTest, WriteWithoutCardModeIsRefused) {
+    TermConn->Execute("UPDATE M_KIHON SET CARD_OPEMODE = 4");
+    Open();
+    ui::test::PressKey(*dlg_, ui::Key::F8);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"カード運用モードが設定されていません。"});
+    EXPECT_EQ(dlg_->Session(), nullptr);
+    EXPECT_TRUE(dlg_->IsEnded());
+}
+
+// A remote operation without a terminal or a dial number the modem may be sent: refused, dialog closed.
+struct RemoteCase {
+    const char* name;
+    bool selected;
+    const char* telno;
+    ui::Key key;
+    const char* message;
+};
+
+class RegDataRwRemote : public RegDataRwDlgTest, public ::testing::WithParamInterface<RemoteCase> {};
+
+TEST_P(RegDataRwRemote, RefusedBeforeAnySession) {
+    const RemoteCase& c = GetParam();
+    TermConn->Execute("UPDATE M_KIHON SET TELNO = ?", {std::string(c.telno)});
+    if (!c.selected) {
+        Unselect();
+    }
+    Settings.CommMode = 0;
+    Open();
+    ui::test::PressKey(*dlg_, c.key);
+    EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(dlg_->Session(), nullptr);
+    EXPECT_TRUE(dlg_->IsEnded());
+    EXPECT_TRUE(Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwRemote,
+                         ::testing::Values(RemoteCase{"ReadWithoutTerminal", false, "0312345678", ui::Key::F7,
+                                                      "端末が選択されていません。"},
+                                           RemoteCase{"ReadWithoutNumber", true, "________", ui::Key::F7,
+                                                      "接続回線番号が設定されていません。"},
+                                           RemoteCase{"ReadWithACommandInTheNumber", true, "03;ATH0",
+                                                      ui::Key::F7, "接続回線番号が正しくありません。"},
+                                           RemoteCase{"WriteWithoutNumber", true, "", ui::Key::F8,
+                                                      "接続回線番号が設定されていません。"}),
+                         [](const ::testing::TestParamInfo<RemoteCase>& info) { return info.param.name; });
+
+// The LAN: a terminal of mode 2 reached over FTP at the address the screen holds.
+class RegDataRwLan : public RegDataRwDlgTest {
+  protected:
+    void SetUp() override {
+        RegDataRwDlgTest::SetUp();
+        serverDir_ = dir_ / "server";
+        fs::create_directories(serverDir_);
+        Settings.FtpLoginname = "LX-TEST";
+        Settings.FtpPassword = "s3cret-pw";
+        Settings.FtpTimeOut = 5000;
+    }
+    void TearDown() override {
+        server_.reset();
+        RegDataRwDlgTest::TearDown();
+    }
+    void StartServer() {
+        const int port = FreeTcpPort();
+        Settings.FtpPortno = port;
+        server_ = std::make_unique<PeerProcess>(std::vector<std::string>{
+            "/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port), "-d",
+            serverDir_.string(), "-u", Settings.FtpLoginname, "-P", Settings.FtpPassword, "-w"});
+        ASSERT_TRUE(WaitForTcpPort(port, 10000)) << "FTP server did not start";
+    }
+    void Address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+        dynamic_cast<ui::IpAddress*>(dlg_->GetDlgItem(D::IDC_FTP_ADDRESS))->SetAddress(a, b, c, d);
+    }
+
+    fs::path serverDir_;
+    std::unique_ptr<PeerProcess> server_;
+};
+
+TEST_F(RegDataRwLan, ReadsTheStoredAddressOfATerminalOfMode2) {
+    Register(kOther, 2, "ＬＡＮのビル");
+    ADDRESS_REC address;
+    address.TERM_ID = kOther;
+    CAddressTable().ReadRecord(&address);
+    address.IPADDRESS = {127, 0, 0, 1};
+    ASSERT_EQ(CAddressTable().WriteRecord(&address), 1);
+    Select(kOther);
+    std::ofstream(serverDir_ / "WD318_SET.dat", std::ios::binary) << BasicRecord(kOther, "受信したビル", 2);
+    StartServer();
+    Open();
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_FTP_CHECK).enabled);
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_FTP_ADDRESS).enabled);
+    Run();
+    EXPECT_EQ(StoredName(kOther), "受信したビル");
+    EXPECT_EQ(Settings.PcMode, 2);
+    EXPECT_EQ(refreshes_, 1);
+    ExpectLog("工注読込", "正常");
+}
+
+TEST_F(RegDataRwLan, WithNoTerminalTheCheckedBoxReadsInMode2AndAnIncompleteAddressIsRefused) {
+    Unselect();
+    std::ofstream(serverDir_ / "WD318_SET.dat", std::ios::binary) << BasicRecord(kOther, "受信したビル", 3);
+    StartServer();
+    Open();
+    ui::test::Click(*dlg_, D::IDC_FTP_CHECK);
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_FTP_ADDRESS).enabled);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"ＦＴＰ接続先ＩＰアドレスが入力されていません"});
+    EXPECT_EQ(boxes_.Calls()[0].caption, "登録データ読込み");
+    EXPECT_FALSE(dlg_->IsEnded());
+    Address(127, 0, 0, 1);
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDYES);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_NE(dlg_->Session(), nullptr);
+    EXPECT_EQ(dlg_->Session()->CommJob.FtpServer, "127.0.0.1");
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    EXPECT_EQ(CurrentTerminal.TERM_ID, kOther);
+    EXPECT_EQ(Listed(kOther).TUHO_MODE, 3);
+    EXPECT_EQ(Settings.PcMode, 3);
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_FTP_CHECK).enabled);
+    ExpectLog("工注読込", "正常");
+}
+
+}  // namespace
