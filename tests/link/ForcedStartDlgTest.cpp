@@ -1,6 +1,7 @@
 // The forced start/release screen on Qt's offscreen platform with a real terminal database and the terminal
 // simulator on a pseudo-terminal: the parameter bytes from the screen, the refusals, the session, the error
 // dialog and the operation log line.
+#include "OperationScreens.h"
 #include "SessionFixture.h"
 #include "core/AppState.h"
 #include "core/CErrorDlg.h"
@@ -84,15 +85,8 @@ class ForcedStartDlgTest : public SessionFixture {
                               CForcedStartDlg::IDC_TENANT_SELECT);
         dlg_.OnTenantSelect();
     }
-    std::string Log() const {
-        std::ifstream in(OperationLogPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::string Field(const std::string& log, OpeLogLine::Slot slot) {
-        return std::string(text::Trim(OpeLogLine::Field(log, slot)));
-    }
+    static std::string Log() { return OperationLogText(); }
+    static std::string Field(const std::string& log, OpeLogLine::Slot slot) { return LogField(log, slot); }
     void RunToEnd() {
         ASSERT_NE(dlg_.Session(), nullptr);
         EXPECT_FALSE(dlg_.IsWindowEnabled());
@@ -167,16 +161,12 @@ TEST_F(ForcedStartDlgTest, ReleasesTheTickedTenantsAndLogsIt) {
 TEST_F(ForcedStartDlgTest, ASilentTerminalIsShownAsAnErrorAndLoggedFailed) {
     StartSim({"--fault", "answer:SETK=SILENT"}, false);
     Choose(1);
-    std::string message;
-    ui::test::ModalHook::Push([&](ui::Dialog& d) {
-        auto& error = dynamic_cast<CErrorDlg&>(d);
-        message = error.m_strMessage;
-        error.EndDialog(ui::IDOK);
-    });
+    ErrorShown shown;
+    CatchErrorDialog(shown);
     boxes_.Answer(ui::IDYES);
     ui::test::PressKey(dlg_, ui::Key::F8);
     RunToEnd();
-    EXPECT_EQ(message, "強制開始/解除に失敗しました。");
+    EXPECT_EQ(shown.message, "強制開始/解除に失敗しました。");
     const std::string log = Log();
     ASSERT_EQ(log.size(), OpeLogLine::kLineBytes);
     EXPECT_EQ(Field(log, OpeLogLine::kDetail), "強制開始");

@@ -2,6 +2,7 @@
 // terminal databases and the terminal simulator on a pseudo-terminal (pyftpdlib on 127.0.0.1 for the LAN):
 // where a read goes (the current terminal, an unknown one it registers, another registered one), what the
 // operator's No and every failure leave behind, what a write sends, and the refusals before any session.
+#include "OperationScreens.h"
 #include "SessionFixture.h"
 #include "core/AppState.h"
 #include "core/CErrorDlg.h"
@@ -170,10 +171,8 @@ class RegDataRwDlgTest : public SessionFixture {
         ui::test::RunUntil([] { return false; }, 50);  // the posted refresh
     }
 
-    std::string Log() const { return ReadFile(OperationLogPath()); }
-    static std::string Field(const std::string& log, OpeLogLine::Slot slot) {
-        return std::string(text::Trim(OpeLogLine::Field(log, slot)));
-    }
+    static std::string Log() { return OperationLogText(); }
+    static std::string Field(const std::string& log, OpeLogLine::Slot slot) { return LogField(log, slot); }
     // The one log line: detail and result.
     void ExpectLog(const char* detail, const char* result) const {
         const std::string log = Log();
@@ -438,17 +437,11 @@ TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) 
 TEST_F(RegDataRwDlgTest, AFailedSessionIsShownAndLogged) {
     Serve({BasicRecord(kCurrent, "受信したビル", 0)}, {"--fault", "answer:XR=INFO"});
     Open();
-    std::string message;
-    std::string detail;
-    ui::test::ModalHook::Push([&](ui::Dialog& d) {
-        auto& error = dynamic_cast<CErrorDlg&>(d);
-        message = error.m_strMessage;
-        detail = error.m_strDetail;
-        error.EndDialog(ui::IDOK);
-    });
+    ErrorShown shown;
+    CatchErrorDialog(shown);
     Run();
-    EXPECT_EQ(message, "警備先端末読込エラーが発生しました。");
-    EXPECT_EQ(detail, "ＩＮＦＯコマンド受信");
+    EXPECT_EQ(shown.message, "警備先端末読込エラーが発生しました。");
+    EXPECT_EQ(shown.detail, "ＩＮＦＯコマンド受信");
     EXPECT_EQ(StoredName(kCurrent), "現在のビル");
     ExpectLog("工注読込", "異常");
 }

@@ -1,5 +1,6 @@
 // The time set screen on Qt's offscreen platform against the terminal simulator on a pseudo-terminal: the
 // clock it shows, F8 with its question, the session it runs, the error dialog and the operation log line.
+#include "OperationScreens.h"
 #include "SessionFixture.h"
 #include "core/AppState.h"
 #include "core/CErrorDlg.h"
@@ -49,15 +50,8 @@ class TimeSetDlgTest : public SessionFixture {
         ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_.Session() == nullptr; }, 30000));
         EXPECT_TRUE(dlg_.IsWindowEnabled());
     }
-    std::string Log() const {
-        std::ifstream in(OperationLogPath(), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::string Field(const std::string& log, OpeLogLine::Slot slot) {
-        return std::string(text::Trim(OpeLogLine::Field(log, slot)));
-    }
+    static std::string Log() { return OperationLogText(); }
+    static std::string Field(const std::string& log, OpeLogLine::Slot slot) { return LogField(log, slot); }
 
     ui::test::MessageBoxScript boxes_;
     CTimeSetDlg dlg_;
@@ -111,17 +105,11 @@ TEST_F(TimeSetDlgTest, RemoteWithoutDialNumberIsRefusedBeforeAnySession) {
 
 TEST_F(TimeSetDlgTest, ASilentTerminalIsShownAsAnErrorAndLoggedFailed) {
     StartSim({"--fault", "answer:STTM=SILENT"}, false);
-    std::string message;
-    std::string detail;
-    ui::test::ModalHook::Push([&](ui::Dialog& d) {
-        auto& error = dynamic_cast<CErrorDlg&>(d);
-        message = error.m_strMessage;
-        detail = error.m_strDetail;
-        error.EndDialog(ui::IDOK);
-    });
+    ErrorShown shown;
+    CatchErrorDialog(shown);
     SendTime();
-    EXPECT_EQ(message, "時刻設定が出来ませんでした。");
-    EXPECT_EQ(detail, "伝送異常");
+    EXPECT_EQ(shown.message, "時刻設定が出来ませんでした。");
+    EXPECT_EQ(shown.detail, "伝送異常");
     const std::string log = Log();
     ASSERT_EQ(log.size(), OpeLogLine::kLineBytes);
     EXPECT_EQ(Field(log, OpeLogLine::kResult), "異常");
