@@ -56,6 +56,12 @@ class TableBase : public CDbAccess {
             return 1;
         });
     }
+    // Changes the columns `keep(name)` accepts in the terminal's existing row: 1 changed, 0 no row (nothing
+    // written) or a database error.
+    template <class Desc, class Keep>
+    int UpdateTermColumns(const typename Desc::Rec& rec, Keep&& keep) const {
+        return Guard(0, [&] { return TableRows<Desc>(Conn()).UpdateTermColumns(rec, keep) ? 1 : 0; });
+    }
 
   private:
     DbConnection* slot_;

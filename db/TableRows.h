@@ -141,6 +141,13 @@ class TableRows {
         return Store(values, kByTermId, {rec.TERM_ID}, mode);
     }
     WriteOutcome WriteTermRow(const Rec& rec) const { return StoreTermRow(rec, Values(rec)); }
+    // Changes the columns `keep(name)` accepts in the existing row; false when there is none.
+    template <class Keep>
+    bool UpdateTermColumns(const Rec& rec, Keep&& keep) const {
+        const RowWriter values =
+            Values(rec).Select([&](std::size_t, std::string_view name) { return keep(name); });
+        return StoreTermRow(rec, values, WriteMode::UpdateOnly) == WriteOutcome::Updated;
+    }
 
     // Deletes the rows the condition selects; returns how many were removed.
     int Delete(std::string_view where, const sql::Params& params) const {

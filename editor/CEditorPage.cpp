@@ -35,6 +35,7 @@ int CEditorPage::ConfirmLeave() {
             SetModified(false);
             return 1;
         default:
+            OnLeaveCancelled();
             return 0;
     }
 }
@@ -60,7 +61,7 @@ void CEditorPage::ClosePage() {
 }
 
 void CEditorPage::OnPrintKey() {
-    if (IsModified()) {
+    if (PrintNeedsSave()) {
         ui::MessageBox(this, "データを保存してから印刷を実行してください。", "印刷",
                        ui::mb::Ok | ui::mb::IconQuestion);
         return;

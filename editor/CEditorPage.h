@@ -50,6 +50,10 @@ class CEditorPage : public ui::Dialog {
     virtual bool SaveForClose() = 0;
     // The F2 action.
     virtual void OnSave() = 0;
+    // The leave check's Cancel: the page shows where the operator was (a grid's focus mark, say).
+    virtual void OnLeaveCancelled() {}
+    // Whether F9 asks for a save first instead of printing; the default: while the page is modified.
+    virtual bool PrintNeedsSave() const { return IsModified(); }
     // Fills the print request fields beyond kind and terminal and prints; the default prints the request
     // with the current terminal's ID, name and tenant.
     virtual void OnPrint();

@@ -3,9 +3,12 @@
 #include <map>
 
 #include "editor/CCardRegPage.h"
+#include "editor/CDisarmPinPage.h"
 #include "editor/CEntryExitPage.h"
+#include "editor/CGroupPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
+#include "editor/CMailListPage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/CSpecialDayPage.h"
@@ -26,6 +29,9 @@ const std::map<int, Factory>& Factories() {
     static const std::map<int, Factory> factories{
         {page::CardReg, &Make<CCardRegPage>},
         {page::Line, &Make<CLinePage>},
+        {page::MailList, &Make<CMailListPage>},
+        {page::DisarmPin, &Make<CDisarmPinPage>},
+        {page::Group, &Make<CGroupPage>},
         {page::SignalCode, &Make<CSignalCodePage>},
         {page::Schedule, &Make<CSchedulePage>},
         {page::SpecialDay, &Make<CSpecialDayPage>},

@@ -32,6 +32,14 @@ class SampleEditor : public CRegEditorDlg {
                 return ContactNode;
             case page::UnlockPinSelect:
                 return CtrlNodes[0].unlockPin;
+            case page::ReportDest:
+                return SystemNodes[1];
+            case page::MailList:
+                return SystemNodes[2];
+            case page::DisarmPin:
+                return DisarmPinNode;
+            case page::Group:
+                return GroupNode;
             case page::Schedule:
                 return ScheduleNode;
             case page::CardReg:

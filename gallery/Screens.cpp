@@ -19,6 +19,7 @@
 #include "editor/EditorPages.h"
 #include "gallery/GalleryScreen.h"
 #include "gallery/SampleEditor.h"
+#include "gallery/SampleEditorPages.h"
 #include "gallery/SampleHost.h"
 #include "gallery/SampleScreens.h"
 #include "link/CAlarmHistoryViewDlg.h"
@@ -78,6 +79,11 @@ const std::vector<GalleryScreen>& Screens() {
              SelectSampleTerminal(host);
              return std::make_unique<CErrorLogViewDlg>();
          }},
+        {"13_editor_mail_list", Show::Modal,
+         [](SampleHost& h) { return MakeEditorPageSample(h, page::MailList); }},
+        {"13_editor_disarm_pins", Show::Modal,
+         [](SampleHost& h) { return MakeEditorPageSample(h, page::DisarmPin); }},
+        {"13_editor_groups", Show::Modal, [](SampleHost& h) { return MakeEditorPageSample(h, page::Group); }},
         {"99_login", Show::Modal, [](SampleHost&) { return std::make_unique<CLoginDlg>(); }},
         {"13_editor_cards", Show::Modal, MakeCardPage},
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},

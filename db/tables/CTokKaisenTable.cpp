@@ -43,6 +43,11 @@ int CTokKaisenTable::WriteRecord(const TOKKAISEN_REC* rec) const {
     return WriteTermRow<TokKaisenDesc>(*rec);
 }
 
+int CTokKaisenTable::UpdateEvents(const TOKKAISEN_REC* rec) const {
+    return UpdateTermColumns<TokKaisenDesc>(
+        *rec, [](std::string_view name) { return name.ends_with("_TUHOSAKI") || name.ends_with("_END"); });
+}
+
 int CTokKaisenTable::ReadRecord(TOKKAISEN_REC* rec) const {
     return ReadTermRow<TokKaisenDesc>(*rec);
 }

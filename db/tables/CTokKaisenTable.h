@@ -36,6 +36,9 @@ class CTokKaisenTable : public TableBase {
     void InitRecord(TOKKAISEN_REC* rec) const;
     // The whole row, added or replaced. 1 done, 0 database error.
     int WriteRecord(const TOKKAISEN_REC* rec) const;
+    // The patterns and end methods of the terminal's existing row; TERM_ID and the stamps stay as stored. 1
+    // changed, 0 no such row (nothing written) or database error.
+    int UpdateEvents(const TOKKAISEN_REC* rec) const;
     // TERM_ID and the events (not the stamps, which keep what the caller passed). 1 the query ran (without a
     // row, and for NULL columns, the record stays as handed in), 0 database error.
     int ReadRecord(TOKKAISEN_REC* rec) const;

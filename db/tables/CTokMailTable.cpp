@@ -46,6 +46,17 @@ int CTokMailTable::WriteRecord(const TOKMAIL_REC* rec) const {
     });
 }
 
+int CTokMailTable::WriteSettings(const TOKMAIL_REC* rec) const {
+    return Guard(0, [&] {
+        const RowWriter values = Rows::Values(*rec).Select([](std::size_t, std::string_view name) {
+            return name != "UPDATE" && name != "READDATE" && name != "WRITEDATE";
+        });
+        Rows(Conn()).Store(values, "WHERE TERM_ID = ? AND MAIL_NO = ?",
+                           {rec->TERM_ID, sql::Num(rec->MAIL_NO)}, WriteMode::Upsert);
+        return 1;
+    });
+}
+
 int CTokMailTable::ReadAllRecords(std::span<TOKMAIL_REC> recs) const {
     if (recs.empty()) {
         return 0;

@@ -36,6 +36,9 @@ class CTokMailTable : public TableBase {
     void InitRecord(TOKMAIL_REC* rec) const;
     // The row of TERM_ID and MAIL_NO, added or replaced. 1 done, 0 database error.
     int WriteRecord(const TOKMAIL_REC* rec) const;
+    // The address and flags of the row of TERM_ID and MAIL_NO (added with its key when missing); its stamps
+    // stay as stored. 1 done, 0 database error.
+    int WriteSettings(const TOKMAIL_REC* rec) const;
     // Element 0's TERM_ID names the terminal. Its rows ascending by MAIL_NO into consecutive elements
     // (element i is mail number i+1 when all 20 exist), never more than the span holds; the stamps are not
     // read. 1 at least one row read; 0 none (the array untouched) or database error.

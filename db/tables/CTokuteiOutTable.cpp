@@ -38,6 +38,11 @@ int CTokuteiOutTable::WriteRecord(const TOKUTEI_OUT_REC* rec) const {
     return WriteTermRow<TokuteiOutDesc>(*rec);
 }
 
+int CTokuteiOutTable::UpdateDestinations(const TOKUTEI_OUT_REC* rec) const {
+    return UpdateTermColumns<TokuteiOutDesc>(
+        *rec, [](std::string_view name) { return name.ends_with("_TUHOSAKI"); });
+}
+
 int CTokuteiOutTable::ReadRecord(TOKUTEI_OUT_REC* rec) const {
     return ReadTermRow<TokuteiOutDesc>(*rec);
 }

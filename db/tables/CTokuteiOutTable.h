@@ -31,6 +31,9 @@ class CTokuteiOutTable : public TableBase {
     void InitRecord(TOKUTEI_OUT_REC* rec) const;
     // The whole row, added or replaced. 1 done, 0 database error.
     int WriteRecord(const TOKUTEI_OUT_REC* rec) const;
+    // The 28 destinations of the terminal's existing row; the stamps stay as stored. 1 changed, 0 no such row
+    // (nothing written) or database error.
+    int UpdateDestinations(const TOKUTEI_OUT_REC* rec) const;
     // The 28 destinations only (TERM_ID and the stamps keep what the caller passed). 1 the query ran (without
     // a row, and for NULL columns, the record stays as handed in), 0 database error.
     int ReadRecord(TOKUTEI_OUT_REC* rec) const;

@@ -1,0 +1,200 @@
+#include <string>
+
+#include "GridPageTest.h"
+#include "core/ControlIds.h"
+#include "db/tables/CTokMailTable.h"
+#include "editor/CMailListPage.h"
+#include "editor/EditorPages.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+using P = CMailListPage;
+constexpr int kKeibi = 2;  // grid column of the first event (KEIBI)
+constexpr int kTest = 19;  // grid column of the TEST event
+
+class MailListPageTest : public GridPageTest {
+  protected:
+    void SetUp() override {
+        GridPageTest::SetUp();
+        StoreRows();
+    }
+    // Mail numbers 20, 3 and 1 stored in that order: number 2 is missing, so reading position and number
+    // differ.
+    void StoreRows() {
+        for (const auto& [no, address, keibi] :
+             {std::tuple{20, "last@example.jp", 0}, std::tuple{3, "third@example.jp", 1},
+              std::tuple{1, "first@example.jp", 0}}) {
+            TOKMAIL_REC rec;
+            CTokMailTable().InitRecord(&rec);
+            rec.TERM_ID = kTerm;
+            rec.MAIL_NO = static_cast<std::uint8_t>(no);
+            rec.MAIL_ADDRESS = address;
+            rec.TUHOSAKI[0] = static_cast<std::uint8_t>(keibi);
+            rec.TUHOSAKI[17] = 1;  // TEST
+            rec.UPDATE = "20200102030405";
+            ASSERT_EQ(CTokMailTable().WriteRecord(&rec), 1);
+        }
+    }
+    P& Open(CRegEditorDlg& dlg) {
+        P& page = GridPageTest::Open<P>(dlg, "特定データ(メール)設定", true);
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::MailList);
+        return page;
+    }
+    ui::CSpreadSheet& Grid(P& page) { return GridPageTest::Grid(page, P::IDC_GRID); }
+    std::string Stored(int no, const std::string& column) {
+        return Scalar("SELECT \"" + column + "\" FROM M_TOKMAIL WHERE TERM_ID = ? AND MAIL_NO = ?",
+                      {kTerm, sql::Num(no)})
+            .value_or("<none>");
+    }
+    void Save(P& page, int answer = ui::IDYES) {
+        script_.Answer(answer);
+        ui::test::PressKey(page, ui::Key::F2);
+    }
+};
+
+TEST_F(MailListPageTest, RowsAreShownByTheirMailNumber) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        EXPECT_EQ(Grid(page).GetCellText(1, 1), "first@example.jp");
+        EXPECT_EQ(Grid(page).GetCellText(1, 2), "");
+        EXPECT_EQ(Grid(page).GetCellText(1, 3), "third@example.jp");
+        EXPECT_EQ(Grid(page).GetCellText(kKeibi, 3), "1");
+        EXPECT_EQ(Grid(page).GetCellText(1, 20), "last@example.jp");
+        EXPECT_EQ(Grid(page).GetCellText(0, 20), "20");
+        EXPECT_EQ(Grid(page).GetCellText(kTest, 0), "試験");
+        EXPECT_EQ(Grid(page).GetCellKind(kKeibi, 1), ui::CellKind::CheckBox);
+        EXPECT_FALSE(page.IsModified());
+        EXPECT_TRUE(script_.Calls().empty());
+    });
+}
+
+TEST_F(MailListPageTest, SaveWritesEveryAddressBackUnderItsOwnNumber) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        page.OnCommand(ids::IDC_SAVE, ui::Notify::Clicked);
+        EXPECT_TRUE(script_.Calls().empty()) << "nothing changed, nothing asked";
+        Type(page, P::IDC_GRID, 1, 2, "second@example.jp");
+        Tick(page, P::IDC_GRID, kKeibi, 2);
+        EXPECT_TRUE(page.IsModified());
+        Save(page);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"更新します、よろしいですか？"});
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
+    EXPECT_EQ(Stored(2, "MAIL_ADDRESS"), "second@example.jp");
+    EXPECT_EQ(Stored(2, "KEIBI_TUHOSAKI"), "1");
+    EXPECT_EQ(Stored(3, "MAIL_ADDRESS"), "third@example.jp");
+    EXPECT_EQ(Stored(3, "KEIBI_TUHOSAKI"), "1");
+    EXPECT_EQ(Stored(20, "MAIL_ADDRESS"), "last@example.jp");
+    EXPECT_EQ(Stored(3, "UPDATE"), "20200102030405") << "the stamps are not the page's";
+    EXPECT_EQ(ItemStamp(5).size(), 14u);
+}
+
+TEST_F(MailListPageTest, AFailedWriteKeepsEveryRowAndThePageModified) {
+    // The third of twenty writes fails: the two before it must not stay written.
+    Exec(
+        "CREATE TRIGGER fail_third BEFORE UPDATE ON M_TOKMAIL WHEN NEW.MAIL_NO = 3 "
+        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID, 1, 1, "changed@example.jp");
+        Save(page);
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"更新します、よろしいですか？",
+                                                        "特定データ(メール)の書込みでエラーが発生しました"}));
+        EXPECT_TRUE(page.IsModified());
+        EXPECT_EQ(page.Loaded()[0].address, "first@example.jp") << "the loaded copy is what is stored";
+    });
+    EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
+    EXPECT_EQ(Stored(2, "MAIL_ADDRESS"), "<none>");
+    EXPECT_EQ(ItemStamp(5), "");
+}
+
+TEST_F(MailListPageTest, TypingDropsWhatAnAddressCannotHold) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        for (const auto& [typed, kept] : {std::pair{"ab cd", "abcd"}, std::pair{"mé", "m"}}) {
+            Type(page, P::IDC_GRID, 1, 5, typed);
+            EXPECT_EQ(Grid(page).GetCellText(1, 5), kept) << typed;
+        }
+    });
+}
+
+TEST_F(MailListPageTest, WideCharacterInAnAddressIsRefused) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID, 1, 4, "x");
+        Grid(page).SetCellText(1, 4, "ｘ@example.jp");
+        Save(page);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"メールアドレスに不正な文字が含まれています"});
+        EXPECT_TRUE(page.IsModified());
+    });
+    EXPECT_EQ(Stored(4, "MAIL_ADDRESS"), "<none>");
+}
+
+TEST_F(MailListPageTest, TickedEventsWithoutAddressAskFirst) {
+    for (const int answer : {ui::IDNO, ui::IDYES}) {
+        RunEditor([&](CRegEditorDlg& dlg) {
+            P& page = Open(dlg);
+            Tick(page, P::IDC_GRID, kKeibi, 2);
+            Save(page, answer);
+            EXPECT_EQ(BoxTexts().back(), "メールアドレスが未入力ですが、保存しますか？");
+            EXPECT_EQ(page.IsModified(), answer == ui::IDNO);
+        });
+        EXPECT_EQ(Stored(2, "KEIBI_TUHOSAKI"), answer == ui::IDYES ? "1" : "<none>") << answer;
+    }
+    EXPECT_EQ(Stored(2, "MAIL_ADDRESS"), "") << "an empty address";
+}
+
+TEST_F(MailListPageTest, NarrowModesEditFiveRowsAndKeepTheTestFlags) {
+    MakeTerminal(2);
+    StoreRows();
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        EXPECT_TRUE(Grid(page).IsCellLocked(kTest, 1));
+        EXPECT_EQ(Grid(page).GetCellKind(kTest, 1), ui::CellKind::DisplayOnly);
+        EXPECT_TRUE(Grid(page).IsCellLocked(1, 6));
+        EXPECT_FALSE(Grid(page).IsCellLocked(1, 5));
+        Type(page, P::IDC_GRID, 1, 1, "new@example.jp");
+        Grid(page).SetCellText(kTest, 1, "0");
+        Save(page);
+    });
+    EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "new@example.jp");
+    EXPECT_EQ(Stored(1, "TEST_TUHOSAKI"), "1");
+    EXPECT_EQ(Stored(5, "MAIL_ADDRESS"), "");
+    EXPECT_EQ(Stored(6, "MAIL_ADDRESS"), "<none>") << "rows 6 to 20 are not the page's in this mode";
+}
+
+TEST_F(MailListPageTest, PrintWaitsForTheSaveAndViewOnlyCannotEdit) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID, 1, 2, "a@b");
+        ui::test::PressKey(page, ui::Key::F9);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"データを保存してから印刷を実行してください。"});
+    });
+    CurrentUser.USER_KENGEN = 0;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        EXPECT_FALSE(ui::test::ReadControl(page, ids::IDC_SAVE).enabled);
+        EXPECT_TRUE(Grid(page).IsCellLocked(1, 1));
+        EXPECT_TRUE(Grid(page).IsCellLocked(kKeibi, 1));
+    });
+}
+
+TEST_F(MailListPageTest, LeavingWithYesSavesWithoutStamping) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID, 1, 2, "leave@example.jp");
+        script_.Answer(ui::IDYES);
+        dlg.Tree().SelectItem(
+            Child(dlg.Tree(), Child(dlg.Tree(), dlg.Tree().GetRootItem(), "本社ビル"), "警備先グループ設定"));
+        EXPECT_NE(dlg.CurrentPageNumber(), page::MailList);
+    });
+    EXPECT_EQ(Stored(2, "MAIL_ADDRESS"), "leave@example.jp");
+    EXPECT_EQ(ItemStamp(5), "");
+}
+
+}  // namespace
