@@ -9,6 +9,7 @@
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CMailListPage.h"
+#include "editor/CReportDestPage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/CSpecialDayPage.h"
@@ -29,6 +30,7 @@ const std::map<int, Factory>& Factories() {
     static const std::map<int, Factory> factories{
         {page::CardReg, &Make<CCardRegPage>},
         {page::Line, &Make<CLinePage>},
+        {page::ReportDest, &Make<CReportDestPage>},
         {page::MailList, &Make<CMailListPage>},
         {page::DisarmPin, &Make<CDisarmPinPage>},
         {page::Group, &Make<CGroupPage>},

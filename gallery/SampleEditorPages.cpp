@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "db/DbConnection.h"
+#include "db/TermList.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "gallery/SampleEditor.h"
 

@@ -79,6 +79,8 @@ const std::vector<GalleryScreen>& Screens() {
              SelectSampleTerminal(host);
              return std::make_unique<CErrorLogViewDlg>();
          }},
+        {"13_editor_report_destinations", Show::Modal,
+         [](SampleHost& h) { return MakeEditorPageSample(h, page::ReportDest); }},
         {"13_editor_mail_list", Show::Modal,
          [](SampleHost& h) { return MakeEditorPageSample(h, page::MailList); }},
         {"13_editor_disarm_pins", Show::Modal,
