@@ -19,6 +19,8 @@
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CSignalTable.h"
+#include "db/tables/CTokKaisenTable.h"
+#include "db/tables/CTokuteiOutTable.h"
 #include "editor/CRegEditorDlg.h"
 #include "install/SystemDbInstaller.h"
 #include "platform/sql/Sql.h"
@@ -73,6 +75,14 @@ class EditorFixture : public ::testing::Test {
         CSignalTable().InitRecord(&signal);
         signal.TERM_ID = kTerm;
         ASSERT_EQ(CSignalTable().WriteRecord(&signal), 1);
+        TOKKAISEN_REC line;
+        CTokKaisenTable().InitRecord(&line);
+        line.TERM_ID = kTerm;
+        ASSERT_EQ(CTokKaisenTable().WriteRecord(&line), 1);
+        TOKUTEI_OUT_REC out;
+        CTokuteiOutTable().InitRecord(&out);
+        out.TERM_ID = kTerm;
+        ASSERT_EQ(CTokuteiOutTable().WriteRecord(&out), 1);
         TERMCONSTRUCT_REC config;
         config.TERM_ID = kTerm;
         ASSERT_EQ(CTermConstructTable().InsertRecord(config), 1);
