@@ -14,6 +14,7 @@
 #include "editor/CSignalCodePage.h"
 #include "editor/CSpecialDayPage.h"
 #include "editor/CTermContactPage.h"
+#include "editor/CUnlockPinSelectPage.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ const std::map<int, Factory>& Factories() {
         {page::Lan, &Make<CLanPage>},
         {page::EntryExit, &Make<CEntryExitPage>},
         {page::TermContact, &Make<CTermContactPage>},
+        {page::UnlockPinSelect, &Make<CUnlockPinSelectPage>},
     };
     // clang-format on
     return factories;

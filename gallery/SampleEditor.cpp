@@ -4,6 +4,7 @@
 
 #include "core/AppState.h"
 #include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
 #include "db/TermList.h"
 #include "editor/CRegEditorDlg.h"
 #include "editor/EditorPages.h"
@@ -73,6 +74,13 @@ std::unique_ptr<ui::Dialog> MakeEditorAt(SampleHost& host, int mode, int pageNum
     CurrentTermDisplayId = "AB-123456";
     CurrentTermName = rec.TERM_NAME;
     Settings.PcMode = static_cast<decltype(Settings.PcMode)>(mode);
+    if (pageNumber == page::UnlockPinSelect) {
+        // One access controller, and a few named PIN entries of which two open it.
+        TermConn->Execute("UPDATE M_TERMCONSTRUCT SET CARDREADER1_UMU = 1");
+        TermConn->Execute("UPDATE M_KAIJYOANSHO SET NAME = '管理人' WHERE ERIA_NO = 1");
+        TermConn->Execute("UPDATE M_KAIJYOANSHO SET NAME = '清掃', DEVICE1 = 1 WHERE ERIA_NO = 2");
+        TermConn->Execute("UPDATE M_KAIJYOANSHO SET NAME = '夜間警備員', DEVICE1 = 1 WHERE ERIA_NO = 30");
+    }
     return std::make_unique<SampleEditor>(pageNumber);
 }
 

@@ -91,6 +91,8 @@ const std::vector<GalleryScreen>& Screens() {
         {"13_editor_schedule", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Schedule); }},
         {"13_editor_own_contacts", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 1, page::TermContact); }},
+        {"13_editor_unlock_pin_select", Show::Modal,
+         [](SampleHost& h) { return MakeEditorAt(h, 0, page::UnlockPinSelect); }},
         {"13_editor_entry_exit", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 2, page::EntryExit); }},
         {"13_editor_lan_mail", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Lan); }},
