@@ -46,6 +46,10 @@ class CTermInfoTable : public CDbAccess {
     // db/tables (TermRegistration.cpp), which a caller links.
     int CreateDefaultRecords(const TERMINFO_REC& rec);
 
+    // The terminal side of that alone: the default records of every table on TermConn, in one transaction of
+    // their own (nested in the caller's, if any); M_TERMINFO is not touched. 1 written; 0 with none written.
+    static int WriteTerminalDefaults(const TERMINFO_REC& rec);
+
     // The whole registration of an unregistered terminal: creates MDB/T<TERM_ID>.mdb with its tables,
     // connects TermConn to it, writes the default records and reloads TermList. 1 done, TermConn left on the
     // new database; 0 at the first failing step. A registered ID fails before any file is touched; a failure

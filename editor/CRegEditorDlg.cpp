@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/AppState.h"
-#include "db/CTermInfoTable.h"
 #include "db/DeviceConfig.h"
 #include "db/TermList.h"
 #include "db/tables/CCardTable.h"
@@ -14,6 +13,7 @@
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
 #include "editor/KihonRow.h"
+#include "editor/TermModeRebuild.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -94,7 +94,7 @@ CRegEditorDlg::CRegEditorDlg(ui::Window* parent) : ui::Dialog(EditorTemplate(), 
             tree_->SetItemText(TermNode, CurrentTerminal.TERM_NAME);
         return 0;
     });
-    MapMessage(WM_MODE_CHANGED, [this](ui::WParam w, ui::LParam) { return OnModeChanged(w); });
+    MapMessage(WM_MODE_CHANGED, [this](ui::WParam w, ui::LParam l) { return OnModeChanged(w, l); });
 }
 
 CRegEditorDlg::~CRegEditorDlg() {
@@ -577,20 +577,20 @@ ui::LResult CRegEditorDlg::OnDeviceDeleted(NewEntry kind) {
     return 0;
 }
 
-ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate) {
+ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate, ui::LParam newMode) {
     const ui::WaitCursor wait;
     TreeReady = 0;
     HideAllPages();
-    // What the list holds is the terminal as it stands until the change has gone through.
-    TERMINFO_REC stored;
-    stored.TERM_ID = CurrentTerminal.TERM_ID;
-    const bool storedRead = CTermInfoTable().ReadRecord(stored) == 1;
+    bool rebuilt = false;
     if (recreate != 0) {
-        // Making the terminal's database anew for the other mode group needs the new terminal's default
-        // records, which cannot be written yet: the change is refused and the terminal stays as it is.
-        if (storedRead)
-            CurrentTerminal.TUHO_MODE = stored.TUHO_MODE;
-        ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
+        // The terminal and the mode word change only once its new database stands in place of the old one.
+        TERMINFO_REC changed = CurrentTerminal;
+        changed.TUHO_MODE = static_cast<std::int32_t>(newMode);
+        rebuilt = editor::RebuildTerminalForMode(changed) == 1;
+        if (rebuilt)
+            CurrentTerminal = changed;
+        else
+            ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
     } else {
         KIHON_REC kihon;
         if (editor::ReadKihonRow(CurrentTerminal.TERM_ID, kihon)) {
@@ -620,7 +620,8 @@ ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate) {
     TreeReady = 1;
     ShowPage(page::DeviceConfig);
     UpdateCaption();
-    if (recreate != 0 && stored.TUHO_MODE != CurrentTerminal.TUHO_MODE) {
+    if (rebuilt) {
+        // The new database holds no cards; the card caches and the card mode follow it.
         CCardTable().ClearAllCards(CurrentTerminal.TERM_ID);
         CardOpMode = 4;
     }

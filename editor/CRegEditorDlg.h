@@ -84,7 +84,7 @@ class CRegEditorDlg : public ui::Dialog {
     ui::LResult OnDeviceSaved(NewEntry kind, ui::WParam number, ui::LParam saveMode);
     ui::LResult OnGuardDeleted();
     ui::LResult OnDeviceDeleted(NewEntry kind);
-    ui::LResult OnModeChanged(ui::WParam recreate);
+    ui::LResult OnModeChanged(ui::WParam recreate, ui::LParam newMode);
 
     ui::Bound<ui::Tree> tree_{*this, IDC_TREE};
     std::unique_ptr<CEditorPage> page_;

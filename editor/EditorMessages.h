@@ -18,6 +18,9 @@ inline constexpr unsigned WM_ACCESSCTRL_ADD = ui::kAppMessageBase + 116;
 inline constexpr unsigned WM_ACCESSCTRL_SAVED = ui::kAppMessageBase + 117;
 inline constexpr unsigned WM_ACCESSCTRL_DELETED = ui::kAppMessageBase + 118;
 inline constexpr unsigned WM_TERM_RENAMED = ui::kAppMessageBase + 122;
+// wParam 1: the mode moved between the groups {0, 1} and {2, 3} and the terminal's database is made anew for
+// the new mode in lParam (the terminal keeps its mode until that has worked); 0: the page saved a change
+// within a group.
 inline constexpr unsigned WM_MODE_CHANGED = ui::kAppMessageBase + 124;
 
 // Save modes: what the editor selects after a SAVED message rebuilt the nodes.

@@ -206,11 +206,27 @@ void RemoveTerminalFile(const std::string& termId) {
 
 }  // namespace
 
+int CTermInfoTable::WriteTerminalDefaults(const TERMINFO_REC& rec) {
+    try {
+        TableTransaction term(*TermConn);
+        const NewTerminal terminal{rec, FormatNowCompact()};
+        for (const auto& write : kDefaultRecords) {
+            if (!write(terminal)) {
+                return 0;
+            }
+        }
+        term.Commit();
+        return 1;
+    } catch (const sql::Error&) {
+        ReportAdoErrors(TermConn);
+        return 0;
+    }
+}
+
 int CTermInfoTable::CreateDefaultRecords(const TERMINFO_REC& rec) {
     // The terminal side commits first: a management commit that then fails takes the terminal's rows back
     // out, so no terminal is ever left registered on one side only.
     std::optional<TableTransaction> system;
-    std::optional<TableTransaction> term;
     try {
         system.emplace(*SystemConn);
         if (!AddRecord(rec)) {
@@ -220,17 +236,7 @@ int CTermInfoTable::CreateDefaultRecords(const TERMINFO_REC& rec) {
         ReportAdoErrors(SystemConn);
         return 0;
     }
-    try {
-        term.emplace(*TermConn);
-        const NewTerminal terminal{rec, FormatNowCompact()};
-        for (const auto& write : kDefaultRecords) {
-            if (!write(terminal)) {
-                return 0;
-            }
-        }
-        term->Commit();
-    } catch (const sql::Error&) {
-        ReportAdoErrors(TermConn);
+    if (WriteTerminalDefaults(rec) == 0) {
         return 0;
     }
     try {

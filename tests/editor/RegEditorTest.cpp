@@ -1,13 +1,17 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "EditorFixture.h"
 #include "core/ControlIds.h"
+#include "db/TermDbSchema.h"
 #include "db/tables/CCardTable.h"
 #include "editor/CLinePage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
+#include "editor/TermModeRebuild.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 
@@ -106,32 +110,90 @@ TEST_F(RegEditorTest, FailedGuardReadLeavesTheTreeEmpty) {
     EXPECT_EQ(script_.Calls().front().text, "警備先情報の読み込みに失敗しました");
 }
 
-TEST_F(RegEditorTest, FailedModeChangeLeavesTheTerminalAsItWas) {
+// A change between the mode groups makes the terminal's database anew with the new mode's defaults.
+TEST_F(RegEditorTest, ModeChangeBetweenGroupsRebuildsTheDatabaseAndTheTree) {
     AddGuardDestinations();
-    SystemConn->Execute(
-        "CREATE TRIGGER fail_terminfo BEFORE INSERT ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
-        "END");
+    AllocateTermLists();
+    TermListEntries()[0] = CurrentTerminal;
+    TermCount = 1;
+    CCardTable().ClearAllCards(kTerm);
     RunEditor([&](CRegEditorDlg& dlg) {
-        CurrentTerminal.TUHO_MODE = 2;
-        dlg.SendMessage(WM_MODE_CHANGED, 1, 0);
-        EXPECT_EQ(CurrentTerminal.TUHO_MODE, 0);
-        EXPECT_EQ(dlg.ScheduleNode, 0u);
-        EXPECT_EQ(dlg.Tree().GetItemText(dlg.GuardNodes[0]), "01-東棟");
+        dlg.SendMessage(WM_MODE_CHANGED, 1, 2);
+        EXPECT_EQ(CurrentTerminal.TUHO_MODE, 2);
+        EXPECT_EQ(Settings.PcMode, 2);
+        std::vector<std::string> expected = ExpectedTree(2);
+        // The new database has the one default guard destination and no devices.
+        expected.erase(expected.begin() + 3, expected.begin() + 5);
+        expected.insert(expected.begin() + 3, "      01-本社ビル");
+        std::erase(expected, "      01");
+        std::erase(expected, "      03");
+        const auto ctrl = std::find(expected.begin(), expected.end(), "      02");
+        expected.erase(ctrl, ctrl + 3);
+        EXPECT_EQ(Outline(dlg.Tree()), expected);
+        EXPECT_EQ(dlg.GetWindowText(), std::string("13:警備先情報登録 (") + TerminalModeName(2) + ")");
     });
-    ASSERT_EQ(script_.Calls().size(), 1u);
-    EXPECT_EQ(script_.Calls()[0].text, "テーブルの作成に失敗しました。");
+    EXPECT_TRUE(script_.Calls().empty());
+    EXPECT_EQ(Text("SELECT PD_UMU FROM M_KIHON WHERE TERM_ID = ?"), "2");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "1");
+    EXPECT_EQ(Text("SELECT INDEVICE1_UMU FROM M_TERMCONSTRUCT WHERE TERM_ID = ?"), "0");
+    const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+    ASSERT_EQ(rs.RecordCount(), 1) << "the list row is updated, not deleted";
+    EXPECT_EQ(rs.Field(0).value_or(""), "2");
+    EXPECT_EQ(TermListEntries()[0].TUHO_MODE, 2);
+    EXPECT_EQ(CardOpMode, 4);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.new")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.old")));
+    FreeTermLists();
+}
+
+// A rebuild that fails at any step leaves the terminal on its old database, its row and its mode.
+class FailedModeChangeTest : public RegEditorTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
+    const std::string step = GetParam();
+    AddGuardDestinations();
+    if (step == "file") {
+        // Something the temporary database cannot replace stands under its name.
+        std::filesystem::create_directories(folder_.Path("MDB/TAB123456.mdb.new/x"));
+    } else if (step == "list row") {
+        SystemConn->Execute(
+            "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
+            "END");
+    } else {
+        // The default records fail half-way: a table the new database is made without.
+        std::vector<sql::TableDef> broken = TermDbSchema::Tables();
+        std::erase_if(broken, [](const sql::TableDef& t) { return t.name == "M_MAIL"; });
+        TERMINFO_REC changed = CurrentTerminal;
+        changed.TUHO_MODE = 2;
+        EXPECT_EQ(editor::RebuildTerminalForMode(changed, broken), 0);
+    }
+    if (step != "defaults")
+        RunEditor([&](CRegEditorDlg& dlg) {
+            dlg.SendMessage(WM_MODE_CHANGED, 1, 2);
+            EXPECT_EQ(CurrentTerminal.TUHO_MODE, 0);
+            EXPECT_EQ(dlg.ScheduleNode, 0u);
+            EXPECT_EQ(dlg.Tree().GetItemText(dlg.GuardNodes[0]), "01-東棟");
+            ASSERT_EQ(script_.Calls().size(), 1u);
+            EXPECT_EQ(script_.Calls()[0].text, "テーブルの作成に失敗しました。");
+        });
+    EXPECT_EQ(CurrentTerminal.TUHO_MODE, 0);
     EXPECT_EQ(Settings.PcMode, 0);
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "2") << "the old database is back";
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "2")
+        << "the old database is current";
+    Exec("UPDATE M_KIHON SET BUKKEN_NAME = 'x' WHERE TERM_ID = ?", {kTerm});  // and usable
     const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Field(0).value_or(""), "0");
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.old")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedModeChangeTest, testing::Values("file", "defaults", "list row"));
 
 TEST_F(RegEditorTest, ModeChangeWithinAGroupKeepsTheTables) {
     AddGuardDestinations();
     RunEditor([&](CRegEditorDlg& dlg) {
         CurrentTerminal.TUHO_MODE = 1;
-        dlg.SendMessage(WM_MODE_CHANGED, 0, 0);
+        dlg.SendMessage(WM_MODE_CHANGED, 0, 1);
         EXPECT_NE(dlg.SystemNodes[3], 0u) << "the signal node of mode 1";
     });
     EXPECT_EQ(Text("SELECT PD_UMU FROM M_KIHON WHERE TERM_ID = ?"), "1");

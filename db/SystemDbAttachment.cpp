@@ -1,0 +1,29 @@
+#include "db/SystemDbAttachment.h"
+
+#include "db/CDbAccess.h"
+#include "db/DbPaths.h"
+
+namespace {
+constexpr const char* kSchema = "quilmar_system";
+}  // namespace
+
+SystemDbAttachment::SystemDbAttachment(DbConnection& slot) : slot_(slot) {
+    const std::string path =
+        SystemConn.Get() != nullptr && SystemConn->IsOpen() ? SystemConn->Path() : DbPaths::SystemDbPath();
+    try {
+        slot_->Execute(std::string("ATTACH DATABASE ? AS ") + kSchema, {path});
+        attached_ = true;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(slot_);
+    }
+}
+
+SystemDbAttachment::~SystemDbAttachment() {
+    if (!attached_)
+        return;
+    try {
+        slot_->Execute(std::string("DETACH DATABASE ") + kSchema);
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(slot_);
+    }
+}

@@ -1,0 +1,23 @@
+// The management database attached to a terminal connection for the length of a scope, so that one
+// transaction there writes a terminal's rows and its M_TERMINFO row together: both commit or neither does.
+// The terminal database has no M_TERMINFO, so the table classes' unqualified name reaches the attached one
+// (CTermInfoTable on the same slot). Attach and detach run outside any transaction of the connection.
+#pragma once
+
+#include "db/DbConnection.h"
+
+class SystemDbAttachment {
+  public:
+    // Attaches the file SystemConn has open (the installed management database when SystemConn is closed).
+    explicit SystemDbAttachment(DbConnection& slot);
+    ~SystemDbAttachment();
+    SystemDbAttachment(const SystemDbAttachment&) = delete;
+    SystemDbAttachment& operator=(const SystemDbAttachment&) = delete;
+
+    // false when the attach failed (reported); the caller writes nothing then.
+    bool IsAttached() const { return attached_; }
+
+  private:
+    DbConnection& slot_;
+    bool attached_ = false;
+};

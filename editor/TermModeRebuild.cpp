@@ -1,0 +1,112 @@
+#include "editor/TermModeRebuild.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/DbPaths.h"
+#include "db/TableTransaction.h"
+#include "db/TermDbCreator.h"
+#include "db/TermDbSchema.h"
+#include "db/TermList.h"
+
+namespace editor {
+namespace {
+
+void RemoveDatabaseFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + "-journal", ignored);
+}
+
+// Builds the complete new database at `path` through TermConn (emptied again afterwards): the tables, then
+// the default records of the terminal's new mode.
+bool BuildDatabase(const std::string& path, const TERMINFO_REC& changed,
+                   const std::vector<sql::TableDef>& tables) {
+    RemoveDatabaseFile(path);
+    if (TermDbCreator::CreateEmptyMdbFile(path) == 0)
+        return false;
+    auto conn = std::make_shared<sql::Connection>();
+    try {
+        conn->Open(path);
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(conn.get());
+        return false;
+    }
+    TermConn.Reset(std::move(conn));
+    bool built = true;
+    for (const sql::TableDef& table : tables) {
+        if (TermDbCreator::CreateTable(table) != 1) {
+            built = false;
+            break;
+        }
+    }
+    built = built && CTermInfoTable::WriteTerminalDefaults(changed) == 1;
+    TermConn.Reset();
+    return built;
+}
+
+// Puts the complete database at `building` in the place of `target` together with the M_TERMINFO row: the
+// row is written in a management transaction that commits only after the file has moved, and the old file
+// is kept under a second name until then so that a failed commit can put it back.
+bool ReplaceDatabase(const std::string& building, const std::string& target, const TERMINFO_REC& changed) {
+    const std::string kept = target + ".old";
+    RemoveDatabaseFile(kept);
+    if (::link(target.c_str(), kept.c_str()) != 0) {
+        std::perror(kept.c_str());
+        return false;
+    }
+    bool moved = false;
+    bool committed = false;
+    try {
+        TableTransaction system(*SystemConn);
+        if (CTermInfoTable().WriteRecord(changed) == 1) {
+            moved = std::rename(building.c_str(), target.c_str()) == 0;
+            if (!moved)
+                std::perror(target.c_str());
+            else
+                system.Commit();
+            committed = moved;
+        }
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(SystemConn);
+    }
+    if (moved && !committed && std::rename(kept.c_str(), target.c_str()) != 0) {
+        // The old database could not be put back: it stays under the second name rather than being lost.
+        std::perror(target.c_str());
+        return false;
+    }
+    std::remove(kept.c_str());
+    return committed;
+}
+
+}  // namespace
+
+int RebuildTerminalForMode(const TERMINFO_REC& changed) {
+    return RebuildTerminalForMode(changed, TermDbSchema::Tables());
+}
+
+int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::TableDef>& tables) {
+    const auto target = DbPaths::TermDbPath(changed.TERM_ID);
+    if (!target)
+        return 0;
+    const std::string building = *target + ".new";
+    CDbAccess::DisconnectTermDb();
+    const bool done = BuildDatabase(building, changed, tables) && ReplaceDatabase(building, *target, changed);
+    RemoveDatabaseFile(building);
+    CDbAccess::ConnectTermDb(changed.TERM_ID);
+    if (!done)
+        return 0;
+    if (TERMINFO_REC* entry = FindTermListEntry(changed.TERM_ID))
+        *entry = changed;
+    return 1;
+}
+
+}  // namespace editor
