@@ -3,6 +3,7 @@
 #include <map>
 
 #include "editor/CCardRegPage.h"
+#include "editor/CDeviceConfigPage.h"
 #include "editor/CDisarmPinPage.h"
 #include "editor/CEntryExitPage.h"
 #include "editor/CGroupPage.h"
@@ -30,6 +31,7 @@ const std::map<int, Factory>& Factories() {
     // clang-format off
     static const std::map<int, Factory> factories{
         {page::CardReg, &Make<CCardRegPage>},
+        {page::DeviceConfig, &Make<CDeviceConfigPage>},
         {page::Line, &Make<CLinePage>},
         {page::ReportDest, &Make<CReportDestPage>},
         {page::MailList, &Make<CMailListPage>},

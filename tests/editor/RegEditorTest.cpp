@@ -130,6 +130,7 @@ TEST_F(RegEditorTest, ModeChangeBetweenGroupsRebuildsTheDatabaseAndTheTree) {
         const auto ctrl = std::find(expected.begin(), expected.end(), "      02");
         expected.erase(ctrl, ctrl + 3);
         EXPECT_EQ(Outline(dlg.Tree()), expected);
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig);
         EXPECT_EQ(dlg.GetWindowText(), std::string("13:警備先情報登録 (") + TerminalModeName(2) + ")");
     });
     EXPECT_TRUE(script_.Calls().empty());
