@@ -138,7 +138,9 @@ void CDeviceConfigPage::SetupGrids() {
     editor::StandardGridLook(dev);
     dev.SetColumnCount(2);
     dev.SetRowCount(5);
-    dev.SetColumnWidth(0, 0.0);
+    dev.SelectColumn(0);
+    dev.SelectRow(-1);
+    dev.SetColumnHidden(true);
     dev.SetColumnWidth(1, 16.0);
     dev.SetColumnWidth(2, 8.0);
     dev.SetCellText(1, 0, "装置名");
@@ -155,7 +157,7 @@ void CDeviceConfigPage::SetupGrids() {
     cam.SetColumnWidth(1, 11.0);
     cam.SetCellText(1, 0, "種別");
     for (int c = 1; c <= kCameras; ++c) {
-        cam.SetColumnWidth(1 + c, 10.0);
+        cam.SetColumnWidth(1 + c, 12.5);
         cam.SetCellText(1 + c, 0,
                         text::StrPrintf("カメラ%s\r\nテナント番号", c == 1   ? "１"
                                                                     : c == 2 ? "２"

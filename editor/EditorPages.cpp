@@ -2,16 +2,20 @@
 
 #include <map>
 
+#include "editor/CAccessCtrlPage.h"
 #include "editor/CCardRegPage.h"
 #include "editor/CDeviceConfigPage.h"
 #include "editor/CDisarmPinPage.h"
 #include "editor/CEntryExitPage.h"
 #include "editor/CGroupPage.h"
+#include "editor/CGuardDestPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CMailListPage.h"
+#include "editor/COutputExpPage.h"
 #include "editor/CReportDestPage.h"
 #include "editor/CSchedulePage.h"
+#include "editor/CSharedAreaPage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/CSpecialDayPage.h"
 #include "editor/CTermContactPage.h"
@@ -32,6 +36,10 @@ const std::map<int, Factory>& Factories() {
     static const std::map<int, Factory> factories{
         {page::CardReg, &Make<CCardRegPage>},
         {page::DeviceConfig, &Make<CDeviceConfigPage>},
+        {page::GuardDest, &Make<CGuardDestPage>},
+        {page::SharedArea, &Make<CSharedAreaPage>},
+        {page::OutputExp, &Make<COutputExpPage>},
+        {page::AccessCtrl, &Make<CAccessCtrlPage>},
         {page::Line, &Make<CLinePage>},
         {page::ReportDest, &Make<CReportDestPage>},
         {page::MailList, &Make<CMailListPage>},

@@ -29,6 +29,14 @@ class SampleEditor : public CRegEditorDlg {
   private:
     ui::TreeItem NodeOf(int pageNumber) const {
         switch (pageNumber) {
+            case page::GuardDest:
+                return GuardNodes[0];
+            case page::SharedArea:
+                return SharedAreaNode;
+            case page::OutputExp:
+                return OutputNodes[0];
+            case page::AccessCtrl:
+                return CtrlNodes[0].access;
             case page::TermContact:
                 return ContactNode;
             case page::UnlockPinSelect:

@@ -3,12 +3,15 @@
 #include "app/CMainFrame.h"
 #include "app/TermSelection.h"
 #include "core/AppState.h"
+#include "db/CTermConstructTable.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
 #include "db/tables/CAddressTable.h"
+#include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
+#include "db/tables/COutputDevTable.h"
 #include "editor/EditorPages.h"
 #include "gallery/SampleEditor.h"
 #include "gallery/SampleHost.h"
@@ -163,6 +166,37 @@ std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host) {
         card.ERIA_CH[0] = 1;
         CCardTable().WriteKokyakuCard(&card);
     }
+    return editor;
+}
+
+std::unique_ptr<ui::Dialog> MakeDeviceEditor(SampleHost& host, int pageNumber) {
+    auto editor = MakeEditorAt(host, 0, pageNumber);
+    if (editor == nullptr)
+        return nullptr;
+    // Access controller 1 and output expansion device 1 on the new terminal, so that their nodes are
+    // there.
+    CARDDEV_REC ctrl;
+    CCardDevTable().InitRecord(&ctrl);
+    ctrl.TERM_ID = CurrentTerminal.TERM_ID;
+    ctrl.ERIA_IDX = 1;
+    ctrl.IDLE_NAME = "正面玄関";
+    CCardDevTable().InsertRecord(&ctrl);
+    for (std::uint8_t ch = 1; ch <= 15; ++ch) {
+        OUTPUTDEV_REC contact;
+        COutputDevTable().InitRecord(&contact);
+        contact.TERM_ID = CurrentTerminal.TERM_ID;
+        contact.SOUCHI_ID = "O01";
+        contact.CHID = ch;
+        if (ch == 1)
+            contact.SETTEN_NAME = "回転灯";
+        COutputDevTable().WriteRecord(&contact);
+    }
+    TERMCONSTRUCT_REC config;
+    config.TERM_ID = CurrentTerminal.TERM_ID;
+    CTermConstructTable().ReadRecord(config);
+    config.CARDREADER_UMU[0] = 1;
+    config.OUTDEVICE_UMU[0] = 1;
+    CTermConstructTable().UpdateRecord(config);
     return editor;
 }
 

@@ -15,6 +15,9 @@ std::unique_ptr<ui::Dialog> MakeMainMenu(SampleHost& host);
 // The session window over the host's owner, showing a time-setting run of a sample terminal at 40 %, without
 // starting a session (nothing is opened); ESC cancels it and the owner destroys it, as in use.
 std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host);
+// The registration editor on a sample terminal with an access controller and an output expansion device,
+// showing the page of `pageNumber`.
+std::unique_ptr<ui::Dialog> MakeDeviceEditor(SampleHost& host, int pageNumber);
 // The terminal-operation screens over a selected sample terminal: the read/write screen over the mode-2
 // terminal on the LAN with its stored address and stamps, the forced start over three guard destinations.
 std::unique_ptr<ui::Dialog> MakeRegDataRw(SampleHost& host);

@@ -1,0 +1,299 @@
+#include "editor/COutputExpPage.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/AppState.h"
+#include "core/ConfirmSaveChanges.h"
+#include "core/ControlIds.h"
+#include "core/TimeStamp.h"
+#include "db/CTermConstructTable.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
+#include "db/TableTransaction.h"
+#include "db/TermList.h"
+#include "editor/DeviceSlots.h"
+#include "editor/EditorMessages.h"
+#include "editor/GridLook.h"
+#include "editor/OutputContactGrid.h"
+#include "platform/text/Text.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "print/PrintByKind.h"
+
+namespace {
+
+using P = COutputExpPage;
+constexpr int kHelpNumber = 21;
+constexpr int kItemOutputExp = 9;
+constexpr int kMethodColumn = 2;
+constexpr int kMaxDevices = 10;
+constexpr const char* kConfigFailed = "送信機機器構成情報テーブルの更新に失敗しました。";
+
+ui::DialogTemplate OutputExpTemplate() {
+    using ui::ControlKind;
+    namespace st = ui::style;
+    ui::DialogTemplate t;
+    t.id = 183;
+    t.cx = 418;
+    t.cy = 412;
+    t.font = ui::FontDesc{"ＭＳ ゴシック", 10};
+    t.style = ui::dialog_style::Child;
+    t.controls = {
+        {-1, ControlKind::Label, "物件ＩＤ", 6, 7, 40, 12, st::CenterV},
+        {ids::IDC_TERM_ID, ControlKind::Label, "", 48, 5, 70, 14, st::Sunken | st::CenterV},
+        {-1, ControlKind::Label, "物件名称", 126, 7, 40, 12, st::CenterV},
+        {ids::IDC_TERM_NAME, ControlKind::Label, "", 168, 5, 244, 14, st::Sunken | st::CenterV},
+        {1006, ControlKind::GroupBox, "接点出力", 4, 26, 410, 300, 0},
+        {P::IDC_GRID, ControlKind::Grid, "", 10, 40, 398, 280, 0},
+        {P::IDC_ADD, ControlKind::Button, "出力装置追加", 4, 360, 80, 18, 0},
+        {ids::IDC_SAVE, ControlKind::Button, "F2：保存", 4, 388, 70, 18, 0},
+        {P::IDC_DELETE, ControlKind::Button, "F4：削除", 80, 388, 70, 18, 0},
+        {ids::IDC_PRINT, ControlKind::Button, "F9：印刷", 156, 388, 70, 18, 0},
+        {ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 268, 388, 70, 18, 0},
+        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
+    };
+    return t;
+}
+
+void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
+    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
+}
+
+}  // namespace
+
+COutputExpPage::COutputExpPage() : CEditorPage(OutputExpTemplate(), kHelpNumber, PrintKind::OutputDevice) {
+    using namespace ui::key_flag;
+    SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow},
+             {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
+             {ui::Key::F9, ids::IDC_PRINT, IfEnabled | Swallow},
+             {ui::Key::F12, ids::IDC_HELP, Swallow},
+             {ui::Key::Escape, ui::IDCANCEL, Swallow},
+             {ui::Key::Enter, ui::kFocusedButton}});
+    for (const ui::GridEvent event : {ui::GridEvent::CellChanged, ui::GridEvent::EditTextChanged})
+        MapGridEvent(IDC_GRID, event, [this](ui::GridEventArgs& e) {
+            if (IsFilling() || e.row < 1 || e.row > kContacts)
+                return;
+            if (e.col == kMethodColumn)
+                editor::ApplyPulseRule(*grid_, e.row);
+            OnRowChanged(e.row);
+        });
+    MapCommand(IDC_ADD, ui::Notify::Clicked, [this] { OnAdd(); });
+    MapCommand(IDC_DELETE, ui::Notify::Clicked, [this] { OnDelete(); });
+}
+
+bool COutputExpPage::OnInitDialog() {
+    const ui::FillGuard fill(*this);
+    ShowTerminalHeader();
+    editor::SetupOutputGrid(*grid_, kContacts);
+    if (!Load())
+        return false;
+    if (IsViewOnly()) {
+        for (const int id : std::initializer_list<int>{IDC_ADD, IDC_DELETE, ids::IDC_SAVE})
+            EnableDlgItem(id, false);
+        editor::LockWholeGrid(*grid_);
+    }
+    SetModified(false);
+    return false;
+}
+
+bool COutputExpPage::Load() {
+    const ui::FillGuard fill(*this);
+    rowChanged_.fill(false);
+    if (EntryNumber > 0) {
+        slots_.fill(OUTPUTDEV_REC{});
+        slots_[0].TERM_ID = CurrentTerminal.TERM_ID;
+        slots_[0].SOUCHI_ID = text::StrPrintf("O%02d", EntryNumber);
+        if (COutputDevTable().ReadAllRecords(slots_) < 0) {
+            ErrorBox(this, "出力増設装置(出力設定)情報テーブルの読込に失敗しました。", "読込");
+            OnCancel();
+            return false;
+        }
+    } else {
+        for (std::size_t k = 0; k < slots_.size(); ++k) {
+            COutputDevTable().InitRecord(&slots_[k]);
+            slots_[k].TERM_ID = CurrentTerminal.TERM_ID;
+            slots_[k].CHID = static_cast<std::uint8_t>(k + 1);
+        }
+    }
+    config_ = TERMCONSTRUCT_REC{};
+    config_.TERM_ID = CurrentTerminal.TERM_ID;
+    if (CTermConstructTable().ReadRecord(config_) != 1) {
+        ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
+        return false;
+    }
+    const bool existing = EntryNumber > 0 && !IsViewOnly();
+    for (const int id : std::initializer_list<int>{IDC_DELETE, ids::IDC_PRINT, IDC_ADD})
+        EnableDlgItem(id, existing || (id == ids::IDC_PRINT && EntryNumber > 0));
+    for (int r = 1; r <= kContacts; ++r)
+        editor::FillOutputRow(*grid_, r, slots_[static_cast<std::size_t>(r - 1)]);
+    return true;
+}
+
+void COutputExpPage::OnRowChanged(int row) {
+    rowChanged_[static_cast<std::size_t>(row - 1)] = true;
+    Changed();
+}
+
+void COutputExpPage::Log(const char* detail, std::uint16_t result) const {
+    const OpeLogEntry entry{CurrentTerminal.TERM_ID, OpeTerminalRegistration, detail, result,
+                            CurrentUser.USER_NAME};
+    WriteOperationLog(&entry);
+}
+
+int COutputExpPage::Save(int saveMode) {
+    if (!IsModified())
+        return 1;
+    const bool isNew = EntryNumber == 0;
+    const int n = isNew ? editor::FindFreeOutputDevNo(config_) : EntryNumber;
+    const char* detail = isNew ? "出力増設装置追加" : "出力増設装置更新";
+    if (n < 1 || n > kMaxDevices) {
+        ui::MessageBox(this, "出力装置登録件数が最大(10)に達しています。", "確認",
+                       ui::mb::Ok | ui::mb::IconQuestion);
+        return 0;
+    }
+    if (saveMode == kSaveByKey && ui::MessageBox(this, "更新します。よろしいですか？", "更新",
+                                                 ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES)
+        return 0;
+    const ui::WaitCursor wait;
+    const std::string stamp = FormatNowCompact();
+    grid_->SetEditing(false);
+    std::array<OUTPUTDEV_REC, kContacts> written = slots_;
+    const char* failure = nullptr;
+    try {
+        // The contacts and the device's flag in the configuration stand or fall together: a failure leaves
+        // no row behind for the next save to trip over.
+        TableTransaction transaction(*TermConn);
+        const COutputDevTable table;
+        for (int r = 1; r <= kContacts && failure == nullptr; ++r) {
+            const auto k = static_cast<std::size_t>(r - 1);
+            if (!isNew && !rowChanged_[k])
+                continue;
+            OUTPUTDEV_REC& rec = written[k];
+            rec.TERM_ID = CurrentTerminal.TERM_ID;
+            rec.SOUCHI_ID = text::StrPrintf("O%02d", n);
+            rec.CHID = static_cast<std::uint8_t>(r);
+            editor::ReadOutputRow(*grid_, r, rec, true);
+            rec.UPDATE = stamp;
+            if ((isNew ? table.WriteRecord(&rec) : table.UpdateRecord(&rec)) != 1)
+                failure = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
+        }
+        if (failure == nullptr) {
+            TERMCONSTRUCT_REC config = config_;
+            config.OUTDEVICE_UMU[static_cast<std::size_t>(n - 1)] = 1;
+            config.OUTDEVICE_KIND[static_cast<std::size_t>(n - 1)] = 0;
+            config.UPDATE = stamp;
+            if (CTermConstructTable().UpdateRecord(config) != 1)
+                failure = kConfigFailed;
+            else
+                transaction.Commit();
+            if (failure == nullptr)
+                config_ = config;
+        }
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(TermConn);
+        failure = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
+    }
+    if (failure != nullptr) {
+        ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "更新");
+        Log(detail, OpeResultNg);
+        return 0;
+    }
+    slots_ = written;
+    Log(detail, OpeResultOk);
+    if (isNew)
+        PostToEditor(WM_OUTPUTDEV_SAVED, static_cast<ui::WParam>(n), saveMode);
+    SetItemUpdateDate(kItemOutputExp, CurrentTerminal.TERM_ID);
+    rowChanged_.fill(false);
+    SetModified(false);
+    return 1;
+}
+
+void COutputExpPage::OnSave() {
+    Save(kSaveByKey);
+}
+
+bool COutputExpPage::SaveForClose() {
+    return Save(kSaveOnClose) == 1;
+}
+
+int COutputExpPage::ConfirmLeave() {
+    switch (ConfirmSaveChanges(this)) {
+        case ui::IDYES:
+            return Save(kSaveOnLeave) == 1 ? ui::IDYES : -1;
+        case ui::IDNO:
+            SetModified(false);
+            return ui::IDNO;
+        default:
+            return ui::IDCANCEL;
+    }
+}
+
+void COutputExpPage::OnAdd() {
+    if (editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >=
+        kMaxDevices) {
+        ui::MessageBox(this, "出力装置登録件数が最大(10)に達しています。", "確認",
+                       ui::mb::Ok | ui::mb::IconQuestion);
+        return;
+    }
+    if (IsModified()) {
+        const int answer = ConfirmSaveChanges(this);
+        if (answer == ui::IDCANCEL || (answer == ui::IDYES && Save(kSaveOnClose) != 1))
+            return;
+    }
+    PostToEditor(WM_OUTPUTDEV_ADD);
+}
+
+void COutputExpPage::OnDelete() {
+    const int n = EntryNumber;
+    if (n < 1 || n > kMaxDevices)
+        return;
+    if (ui::MessageBox(this, "出力増設装置(接点出力)を削除します。よろしいですか？", "確認",
+                       ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefaultButton2) != ui::IDYES)
+        return;
+    const char* failure = nullptr;
+    try {
+        // The contacts and the configuration flag go together.
+        TableTransaction transaction(*TermConn);
+        OUTPUTDEV_REC keys;
+        keys.TERM_ID = CurrentTerminal.TERM_ID;
+        keys.SOUCHI_ID = text::StrPrintf("O%02d", n);
+        if (COutputDevTable().DeleteRecord(&keys) != 1) {
+            failure = "出力増設装置(接点出力)の削除に失敗しました。";
+        } else {
+            TERMCONSTRUCT_REC config = config_;
+            config.OUTDEVICE_UMU[static_cast<std::size_t>(n - 1)] = 0;
+            config.OUTDEVICE_KIND[static_cast<std::size_t>(n - 1)] = 0;
+            config.UPDATE = FormatNowCompact();
+            if (CTermConstructTable().UpdateRecord(config) != 1)
+                failure = kConfigFailed;
+            else
+                transaction.Commit();
+        }
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(TermConn);
+        failure = "出力増設装置(接点出力)の削除に失敗しました。";
+    }
+    if (failure != nullptr) {
+        ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "確認");
+        Log("出力増設装置削除", OpeResultNg);
+        return;
+    }
+    Log("出力増設装置削除", OpeResultOk);
+    SetItemUpdateDate(kItemOutputExp, CurrentTerminal.TERM_ID);
+    for (const int id :
+         std::initializer_list<int>{IDC_ADD, IDC_DELETE, ids::IDC_PRINT, ids::IDC_SAVE, IDC_GRID})
+        EnableDlgItem(id, false);
+    SetModified(false);
+    PostToEditor(WM_OUTPUTDEV_DELETED);
+}
+
+void COutputExpPage::OnPrint() {
+    PrintRequest req;
+    req.PRINT_KIND = PrintKind::OutputDevice;
+    req.TERM_ID = CurrentTerminal.TERM_ID;
+    req.TERM_NAME = CurrentTerminal.TERM_NAME;
+    req.TENANTO_ID = CurrentTerminal.TENANTO_ID;
+    req.DEVICE_CODE = slots_[0].SOUCHI_ID;
+    PrintByKind(this, req);
+}
