@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QScrollBar>
 #include <cmath>
 
@@ -46,6 +47,17 @@ bool CSpreadSheet::Accepts(const QWidget* widget) const {
 
 GridView* CSpreadSheet::View() const {
     return dynamic_cast<GridView*>(Widget());
+}
+
+void CSpreadSheet::FocusChanged(bool gained) {
+    const QPointer<QWidget> widget(Widget());
+    if (GridView* view = View()) {
+        GridEventArgs args;
+        view->Report(gained ? GridEvent::SetFocus : GridEvent::KillFocus, args);
+    }
+    // The handler may have closed the screen.
+    if (!widget.isNull() && Window::FromWidget(widget.data()) == this)
+        Control::FocusChanged(gained);
 }
 
 GridModel* CSpreadSheet::Model() const {

@@ -120,6 +120,8 @@ class CSpreadSheet : public Control {
     void OnTopLeftChanged(std::function<void(int col, int row)> handler);
 
     GridView* View() const;
+    // Also the grid's SetFocus and KillFocus events.
+    void FocusChanged(bool gained) override;
 
   private:
     GridModel* Model() const;

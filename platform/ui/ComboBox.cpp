@@ -1,5 +1,7 @@
 #include "platform/ui/ComboBox.h"
 
+#include "platform/ui/SortedItems.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -50,7 +52,12 @@ std::string ComboBox::GetWindowText() const {
 }
 
 int ComboBox::AddString(std::string_view text) {
-    return InsertString(-1, text);
+    const auto* w = qobject_cast<const QComboBox*>(Widget());
+    if (w == nullptr || !IsSorted(w))
+        return InsertString(-1, text);
+    return InsertString(SortedPosition(
+                            w->count(), [w](int i) { return w->itemText(i); }, Q(text)),
+                        text);
 }
 
 int ComboBox::InsertString(int index, std::string_view text) {

@@ -16,7 +16,7 @@ class ComboBox : public Control {
     void SetWindowText(std::string_view text) override;
     std::string GetWindowText() const override;
 
-    int AddString(std::string_view text);
+    int AddString(std::string_view text);                // a Sort combo: in its place in the order
     int InsertString(int index, std::string_view text);  // -1 appends
     int DeleteString(int index);                         // items left, or -1
     void ResetContent();

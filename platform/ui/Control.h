@@ -31,6 +31,11 @@ class Control : public Window {
 
     virtual bool Accepts(const QWidget* widget) const = 0;
 
+    // The focus came into the control (or one of its parts) or left it: SetFocus or KillFocus to the parent
+    // window's commands. Edits tell it themselves (NotifiesFocusItself).
+    virtual void FocusChanged(bool gained) { Notify(gained ? ui::Notify::SetFocus : ui::Notify::KillFocus); }
+    virtual bool NotifiesFocusItself() const { return false; }
+
   protected:
     virtual void OnReflect(ui::Notify /*code*/) {}
     // A control whose widget went with its dialog's window is no longer what the dialog hands out.

@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/SortedItems.h"
 #include "platform/ui/TabControl.h"
 #include "platform/ui/Tree.h"
 #include "platform/ui/TreeWidget.h"
@@ -141,8 +142,10 @@ QWidget* ControlFactory::MakeWidget(const ControlTemplate& control, std::unique_
         case ControlKind::ComboBox: {
             auto* combo = new QComboBox(parentWidget_);
             combo->setEditable((st & style::DropDown) != 0);
-            if ((st & style::Sort) != 0)
+            if ((st & style::Sort) != 0) {
                 combo->setInsertPolicy(QComboBox::InsertAlphabetically);
+                MarkSorted(combo);
+            }
             if (combo->isEditable())
                 combo->setEditText(Q(control.text));
             wrapper = std::make_unique<ComboBox>();
@@ -150,7 +153,8 @@ QWidget* ControlFactory::MakeWidget(const ControlTemplate& control, std::unique_
         }
         case ControlKind::ListBox: {
             auto* list = new QListWidget(parentWidget_);
-            list->setSortingEnabled((st & style::Sort) != 0);
+            if ((st & style::Sort) != 0)
+                MarkSorted(list);
             wrapper = std::make_unique<ListBox>();
             return list;
         }
@@ -163,6 +167,7 @@ QWidget* ControlFactory::MakeWidget(const ControlTemplate& control, std::unique_
         case ControlKind::Tree: {
             auto* tree = new TreeWidget(parentWidget_);
             tree->setRootIsDecorated((st & style::TreeLines) != 0);
+            tree->lines = (st & style::TreeLines) != 0;
             wrapper = std::make_unique<Tree>();
             return tree;
         }

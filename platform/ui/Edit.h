@@ -51,6 +51,7 @@ class Edit : public Control {
     virtual bool CheckPaste(std::string_view /*clipboard*/) { return true; }
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
+    bool NotifiesFocusItself() const override { return true; }
 
   protected:
     void Wire(QWidget* widget) override;

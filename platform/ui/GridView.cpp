@@ -333,21 +333,6 @@ void GridView::Report(GridEvent event, GridEventArgs& args) {
     window->OnGridEvent(control->GetDlgCtrlID(), event, args);
 }
 
-void GridView::focusInEvent(QFocusEvent* event) {
-    QTableView::focusInEvent(event);
-    GridEventArgs args;
-    Report(GridEvent::SetFocus, args);
-}
-
-void GridView::focusOutEvent(QFocusEvent* event) {
-    QTableView::focusOutEvent(event);
-    // Focus moving into the grid's own cell editor is not the grid losing it.
-    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus))
-        return;
-    GridEventArgs args;
-    Report(GridEvent::KillFocus, args);
-}
-
 GridDelegate::GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

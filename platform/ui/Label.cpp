@@ -2,7 +2,9 @@
 
 #include "platform/ui/Color.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 
 namespace ui {
 
@@ -14,6 +16,30 @@ void Label::SetWindowText(std::string_view text) {
     if (auto* w = qobject_cast<QLabel*>(Widget())) {
         w->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
+}
+
+bool Label::SetPicture(const std::string& path) {
+    const QImage image(QString::fromStdString(path));
+    SetPicture(image);
+    return !image.isNull();
+}
+
+void Label::SetPicture(const QImage& image) {
+    auto* w = qobject_cast<QLabel*>(Widget());
+    if (w == nullptr)
+        return;
+    if (image.isNull()) {
+        w->clear();
+        return;
+    }
+    w->setAlignment(Qt::AlignCenter);
+    w->setPixmap(QPixmap::fromImage(
+        image.scaled(w->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool Label::HasPicture() const {
+    const auto* w = qobject_cast<const QLabel*>(Widget());
+    return w != nullptr && !w->pixmap().isNull();
 }
 
 std::string Label::GetWindowText() const {

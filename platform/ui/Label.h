@@ -5,6 +5,9 @@
 #include "platform/ui/Control.h"
 
 #include <cstdint>
+#include <string>
+
+class QImage;
 
 namespace ui {
 
@@ -17,6 +20,11 @@ class Label : public Control {
     void SetTextColor(std::uint32_t bgr);
     void SetBackColor(std::uint32_t bgr);
     void SetTransparent(bool transparent);
+    // A picture area shows an image, scaled into the area with its proportions kept and centred. The file
+    // form is false (and the area stays empty) when the file is not a readable image.
+    bool SetPicture(const std::string& path);
+    void SetPicture(const QImage& image);
+    bool HasPicture() const;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/ListBox.h"
 
+#include "platform/ui/SortedItems.h"
+
 #include <QListWidget>
 #include <QSignalBlocker>
 
@@ -22,7 +24,13 @@ void ListBox::Wire(QWidget* widget) {
 }
 
 int ListBox::AddString(std::string_view text) {
-    return InsertString(-1, text);
+    const auto* w = qobject_cast<const QListWidget*>(Widget());
+    if (w == nullptr || !IsSorted(w))
+        return InsertString(-1, text);
+    const QString item = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return InsertString(SortedPosition(
+                            w->count(), [w](int i) { return w->item(i)->text(); }, item),
+                        text);
 }
 
 int ListBox::InsertString(int index, std::string_view text) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Window.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -41,10 +42,60 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
                 return true;
             }
             break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            const QPointer<QWidget> alive(widget);
+            const bool result = QApplication::notify(receiver, event);
+            if (!alive.isNull())
+                FocusEvent(widget, *static_cast<QFocusEvent*>(event));
+            return result;
+        }
         default:
             break;
     }
     return QApplication::notify(receiver, event);
+}
+
+namespace {
+
+// The control a widget is (part of), when it is one that has its focus notified from here.
+Control* FocusControl(QWidget* widget) {
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* control = dynamic_cast<Control*>(Window::FromWidget(w))) {
+            // A widget being destroyed is no longer of its control's kind.
+            const bool alive = control->Accepts(w) && control->GetParentWindow() != nullptr &&
+                               control->GetParentWindow()->IsWindow();
+            return alive && !control->NotifiesFocusItself() ? control : nullptr;
+        }
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void QtApplication::FocusEvent(QWidget* widget, const QFocusEvent& event) {
+    // A combo's list opening and closing is no change of focus.
+    if (event.reason() == Qt::PopupFocusReason)
+        return;
+    Control* control = FocusControl(widget);
+    if (control == nullptr)
+        return;
+    QWidget* controlWidget = control->Widget();
+    if (event.type() == QEvent::FocusOut) {
+        // Focus moving within the control (into a grid's cell editor and back) is not leaving it.
+        if (FocusControl(QApplication::focusWidget()) == control)
+            return;
+        if (focusHolder_ == controlWidget)
+            focusHolder_ = nullptr;
+        control->FocusChanged(false);
+        return;
+    }
+    if (focusHolder_ == controlWidget)
+        return;
+    focusHolder_ = controlWidget;
+    control->FocusChanged(true);
 }
 
 namespace {

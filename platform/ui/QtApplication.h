@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace ui {
 
@@ -14,7 +15,12 @@ class QtApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 
   private:
+    // SetFocus/KillFocus of the controls that do not tell it themselves: the focus moving into or out of a
+    // control as a whole (a grid's cell editor, a combo's edit field and its list are the control's own).
+    void FocusEvent(QWidget* widget, const QFocusEvent& event);
+
     bool swallowContextMenu_ = false;
+    QPointer<QWidget> focusHolder_;  // the control last told it has the focus
 };
 
 // Runs the pre-translation hooks of the windows around `focus` for a key-down; true when one consumed it.

@@ -67,6 +67,13 @@ int TabControl::SetCurSel(int index) {
     return previous;
 }
 
+void TabControl::SetCurFocus(int index) {
+    QTabWidget* tabs = TabsOf(Widget());
+    if (tabs == nullptr || index < 0 || index >= tabs->count() || index == tabs->currentIndex())
+        return;
+    tabs->setCurrentIndex(index);  // currentChanged: SelChange
+}
+
 Rect TabControl::GetDisplayRect() const {
     const QTabWidget* tabs = TabsOf(Widget());
     if (tabs == nullptr)

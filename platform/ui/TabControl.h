@@ -1,5 +1,5 @@
 // Tab control: a row of tabs over a display area on which the screen places its child dialogs. The operator's
-// change of tab notifies SelChange; SetCurSel from the program notifies nothing.
+// change of tab notifies SelChange (so does SetCurFocus); SetCurSel from the program notifies nothing.
 #pragma once
 
 #include "platform/ui/Control.h"
@@ -15,6 +15,8 @@ class TabControl : public Control {
     int GetItemCount() const;
     int GetCurSel() const;
     int SetCurSel(int index);  // returns the previous selection, -1 when the index is out of range
+    // Selects a tab as the operator's focus on it does: a change notifies SelChange.
+    void SetCurFocus(int index);
     // The display area below the tabs, in the parent window's client coordinates.
     Rect GetDisplayRect() const;
 

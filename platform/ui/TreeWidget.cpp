@@ -1,6 +1,8 @@
 #include "platform/ui/TreeWidget.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QPointer>
 
 namespace ui {
@@ -47,6 +49,10 @@ TreeWidget::TreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Full names: no "…", the column as wide as the widest item.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     auto* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), this));
     delete old;
@@ -81,6 +87,53 @@ void TreeWidget::Forget(QTreeWidgetItem* item) {
 
 void TreeWidget::ForgetAll() {
     items_.clear();
+}
+
+void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    if (!lines) {
+        QTreeWidget::drawBranches(painter, rect, index);
+        return;
+    }
+    int depth = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++depth;
+    const int columns = depth + (rootIsDecorated() ? 1 : 0);
+    if (columns == 0)
+        return;
+    const int indent = indentation();
+    const auto centreX = [&](int column) {
+        return rect.right() + 1 - (columns - column) * indent + indent / 2;
+    };
+    const auto hasNext = [](const QModelIndex& i) { return i.sibling(i.row() + 1, 0).isValid(); };
+    const int midY = rect.center().y();
+    painter->save();
+    QPen dotted(palette().color(QPalette::Mid));
+    dotted.setStyle(Qt::DotLine);
+    painter->setPen(dotted);
+    // The item's own column: up to its parent or previous sibling, on to its next sibling, across to the
+    // item.
+    const int own = centreX(columns - 1);
+    const bool first = depth == 0 && index.row() == 0;
+    painter->drawLine(own, first ? midY : rect.top(), own, hasNext(index) ? rect.bottom() : midY);
+    painter->drawLine(own, midY, own + indent / 2, midY);
+    // The columns of the ancestors: a line passes on where an ancestor has a later sibling.
+    int column = columns - 2;
+    for (QModelIndex a = index.parent(); a.isValid() && column >= 0; a = a.parent(), --column) {
+        if (hasNext(a))
+            painter->drawLine(centreX(column), rect.top(), centreX(column), rect.bottom());
+    }
+    if (model()->hasChildren(index)) {
+        constexpr int kHalf = 4;
+        const QRect box(own - kHalf, midY - kHalf, 2 * kHalf, 2 * kHalf);
+        painter->setPen(palette().color(QPalette::Dark));
+        painter->setBrush(palette().color(QPalette::Base));
+        painter->drawRect(box);
+        painter->setPen(palette().color(QPalette::Text));
+        painter->drawLine(own - kHalf + 2, midY, own + kHalf - 2, midY);
+        if (!isExpanded(index))
+            painter->drawLine(own, midY - kHalf + 2, own, midY + kHalf - 2);
+    }
+    painter->restore();
 }
 
 bool TreeWidget::AskChanging(const QModelIndex& from, const QModelIndex& to) {

@@ -1,5 +1,6 @@
 // The Qt tree behind ui::Tree: stable item handles, and a selection model that asks before the current item
-// changes, so that a veto leaves the selection where it was.
+// changes, so that a veto leaves the selection where it was. Item texts show whole (a horizontal scroll bar
+// when they are wider than the tree); with `lines`, connector lines and expand boxes.
 #pragma once
 
 #include "platform/ui/Tree.h"
@@ -25,7 +26,11 @@ class TreeWidget : public QTreeWidget {
 
     Tree::ChangingHandler changing;
     Tree::ChangedHandler changed;
-    int quiet = 0;  // above 0 while items are removed: selection moves are not notified
+    int quiet = 0;       // above 0 while items are removed: selection moves are not notified
+    bool lines = false;  // dotted lines join each item to its parent and siblings, boxes mark the parents
+
+  protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
   private:
     TreeItem next_ = 1;
