@@ -59,13 +59,14 @@ class BatchPrintTest : public TerminalFixture {
         PrintRequest r;
         r.PRINT_KIND = PrintKind::AllTerminals;
         r.FROM_TERM_ID = "01000001";
-        r.TO_TERM_ID = "01000002";
+        r.TO_TERM_ID = "01000003";
         return r;
     }
 };
 
 TEST_F(BatchPrintTest, PrintsEveryReportOfEachTerminalOfTheRange) {
-    for (const char* id : {"01000001", "01000002", "01000004"}) {
+    // Three terminals in the range, one beyond it.
+    for (const char* id : {"01000001", "01000002", "01000003", "01000004"}) {
         AddPrintableTerminal(id);
     }
     sql::Connection* selected = TermConn.Get();
@@ -73,10 +74,11 @@ TEST_F(BatchPrintTest, PrintsEveryReportOfEachTerminalOfTheRange) {
     for (const char* macro :
          {"M_Keibisaki", "M_Kihon", "M_AnshoSet", "M_ANSHOSEL", "M_TenantGrp", "M_JyunkaiGrp"}) {
         if (std::string(macro) != "M_ANSHOSEL") {
-            EXPECT_EQ(Pdfs(macro).size(), 2u) << macro;
+            EXPECT_EQ(Pdfs(macro).size(), 3u) << macro;
         }
     }
     EXPECT_NE(PdfText(Pdfs("M_Keibisaki")[1]).find("警備先01000002"), std::string::npos);
+    EXPECT_NE(PdfText(Pdfs("M_Keibisaki")[2]).find("警備先01000003"), std::string::npos);
     EXPECT_EQ(TermConn.Get(), selected);  // the screens' connection still on the selected terminal
     EXPECT_TRUE(boxes_.Calls().empty());
 }
