@@ -132,6 +132,26 @@ SearchOutcome SearchCards(const std::vector<SearchTerminal>& terminals, const Ca
     return out;
 }
 
+bool ReadTerminalCards(const std::string& termId, const CardCondition& condition, std::size_t from,
+                       const std::function<bool(const FoundCard&)>& take) {
+    const SearchDb db(termId);
+    if (!db.Open())
+        return false;
+    try {
+        const CardQuery query = BuildCardQuery(condition);
+        sql::Recordset rs(*CardSearchConn, query.text, query.params);
+        for (std::size_t n = 0; n < from && !rs.IsEOF(); ++n)
+            rs.MoveNext();
+        for (; !rs.IsEOF(); rs.MoveNext())
+            if (!take({rs.Field(0), rs.Field(1), rs.Field(2)}))
+                break;
+        return true;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(CardSearchConn);
+        return false;
+    }
+}
+
 std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key) {
     const SearchDb db(termId);
     if (!db.Open())

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,19 @@ struct SearchOutcome {
 
 // Called before each terminal with its index and the count; false cancels the search there.
 using SearchProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// One card of a terminal's card query; a NULL column is no value.
+struct FoundCard {
+    std::optional<std::string> serialNo;
+    std::optional<std::string> id18;
+    std::optional<std::string> name;
+};
+
+// The cards of one terminal that match the condition, in the query's order, from record `from` on: each is
+// handed to `take` until it answers false. False when the terminal's database could not be opened or read
+// (the cards handed over before a failure stay handed over).
+bool ReadTerminalCards(const std::string& termId, const CardCondition& condition, std::size_t from,
+                       const std::function<bool(const FoundCard&)>& take);
 
 // Customer and master searches list every matching card; patrol and maintenance searches each terminal once.
 SearchOutcome SearchCards(const std::vector<SearchTerminal>& terminals, const CardCondition& condition,
