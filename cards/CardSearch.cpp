@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "db/CDbAccess.h"
-#include "db/DbConnection.h"
-#include "db/DbPaths.h"
+#include "cards/SearchDb.h"
 #include "platform/text/Text.h"
 
 namespace cards {
@@ -18,29 +16,6 @@ std::string Trim(const std::string& s) {
         return {};
     return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-// One terminal's database on the card-search connection, read-only, closed at the end of the scope. A
-// terminal whose ID could name another file is never opened.
-class SearchDb {
-  public:
-    explicit SearchDb(const std::string& termId) {
-        if (!DbPaths::IsValidTermId(termId) || CDbAccess::ConnectCardSearchDb(termId) != 1)
-            return;
-        try {
-            CardSearchConn->Execute("PRAGMA query_only = ON");
-            open_ = true;
-        } catch (const sql::Error&) {
-            CDbAccess::ReportAdoErrors(CardSearchConn);
-        }
-    }
-    ~SearchDb() { CDbAccess::DisconnectCardSearchDb(); }
-    SearchDb(const SearchDb&) = delete;
-    SearchDb& operator=(const SearchDb&) = delete;
-    bool Open() const { return open_; }
-
-  private:
-    bool open_ = false;
-};
 
 const char* KeyColumn(int keyKind) {
     return keyKind == 1 ? "ID_18KETA" : "SERIAL_NO";

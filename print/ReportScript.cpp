@@ -27,37 +27,37 @@ std::string InsertStatement(const std::string& table, std::size_t values) {
     return s + ")";
 }
 
-int RunSteps(const ReportScript& script) {
+ReportFailure RunSteps(const ReportScript& script) {
     const std::string path = PrintWorkDbPath();
     sql::Connection conn;
     try {
         conn.Open(path);
     } catch (const sql::Error&) {
-        return 0;
+        return ReportFailure::WorkDb;
     }
     for (const ReportStep& step : script.Steps()) {
         if (!step.macro.empty()) {
             if (RunReportMacro(path, step.macro) != 1) {
-                return 0;
+                return ReportFailure::Macro;
             }
             continue;
         }
         if (ExecutePrintStatement(conn, "delete from " + sql::QuoteIdent(step.table)) != 1) {
-            return 0;
+            return ReportFailure::WorkDb;
         }
         for (const ReportRow& row : step.rows) {
             const sql::Params params(row.begin(), row.end());
             if (ExecutePrintStatement(conn, InsertStatement(step.table, row.size()), params) != 1) {
-                return 0;
+                return ReportFailure::WorkDb;
             }
         }
     }
-    return 1;
+    return ReportFailure::None;
 }
 
 }  // namespace
 
-int RunReportScript(const ReportScript& script) {
+int RunReportScript(const ReportScript& script, ReportFailure* failure) {
     std::unique_lock lock(RunLock(), std::try_to_lock);
     if (!lock.owns_lock()) {
         if (holder.load() == std::this_thread::get_id()) {
@@ -66,7 +66,10 @@ int RunReportScript(const ReportScript& script) {
         ui::BusyWait([&] { return lock.try_lock(); }, "印刷中です。しばらくお待ちください。");
     }
     holder = std::this_thread::get_id();
-    const int result = RunSteps(script);
+    const ReportFailure failed = RunSteps(script);
     holder = std::thread::id();
-    return result;
+    if (failure != nullptr) {
+        *failure = failed;
+    }
+    return failed == ReportFailure::None ? 1 : 0;
 }

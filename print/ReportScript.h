@@ -30,7 +30,11 @@ class ReportScript {
     std::vector<ReportStep> steps_;
 };
 
+// Which step ended a run that failed: the print work database (it did not open or a statement failed; nothing
+// was shown) or a macro (the report application's failure was shown).
+enum class ReportFailure { None, WorkDb, Macro };
+
 // Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
-// 0 when the print work database could not be opened or a step failed. Runs never interleave: a run waits for
-// the one in progress (on the UI thread without freezing the screens).
-int RunReportScript(const ReportScript& script);
+// 0 when the print work database could not be opened or a step failed (`failure`, when given, says which).
+// Runs never interleave: a run waits for the one in progress (on the UI thread without freezing the screens).
+int RunReportScript(const ReportScript& script, ReportFailure* failure = nullptr);
