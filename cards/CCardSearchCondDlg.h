@@ -73,12 +73,15 @@ class CCardSearchCondDlg : public ui::Dialog {
     void OnGridTopLeftChange(int topRow);
 
     void InitGrid();
-    bool LoadTerminalIds();
+    void LoadTerminalIds();
     void SearchFirstPage();
     void SearchNextPage();
-    void PlacePages(int rowLimit);
+    void PlacePage(int rowLimit);
     void SortRows();
+    void Attach();
     void Detach();
+    // The key's length for key kind 0 (serial number) or 1 (18-digit ID).
+    static int KeyBytes(int keyKind);
 
     const int cardKind_;
     int* const callerKeyKind_;
@@ -98,6 +101,7 @@ class CCardSearchCondDlg : public ui::Dialog {
     std::size_t resumeRecord_ = 0;
     std::optional<cards::CardCondition> lastQuery_;
     bool attached_ = false;
+    bool searching_ = false;  // a page is being fetched: scrolling meanwhile fetches nothing more
 
     ui::Bound<ui::ComboBox> cardKindList_{*this, IDC_CARD_KIND};
     ui::Bound<ui::ComboBox> keyKindList_{*this, IDC_KEY_KIND};

@@ -27,7 +27,11 @@ class CSearchProgressDlg : public ui::Dialog {
     bool Cancelled() const { return cancelled_; }
 
     void OnOK() override {}
-    void OnCancel() override { cancelled_ = true; }
+    // "中止": the notice goes at once; the search stops before the next terminal.
+    void OnCancel() override {
+        cancelled_ = true;
+        ShowWindow(false);
+    }
 
     // Tests stand in for the operator here: called at every step with the notice shown.
     static inline std::function<void(CSearchProgressDlg&, std::size_t done)> StepHook;

@@ -127,6 +127,16 @@ bool ReadTerminalCards(const std::string& termId, const CardCondition& condition
     }
 }
 
+std::string SkippedTerminalsText(const std::vector<std::string>& skipped) {
+    constexpr std::size_t kNamed = 10;
+    std::string out = text::StrPrintf("検索できなかった送信機：%zu件", skipped.size());
+    for (std::size_t i = 0; i < skipped.size() && i < kNamed; ++i)
+        out += "\n" + skipped[i];
+    if (skipped.size() > kNamed)
+        out += text::StrPrintf("\nほか%zu件", skipped.size() - kNamed);
+    return out;
+}
+
 std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key) {
     const SearchDb db(termId);
     if (!db.Open())

@@ -71,6 +71,9 @@ struct FoundCard {
 bool ReadTerminalCards(const std::string& termId, const CardCondition& condition, std::size_t from,
                        const std::function<bool(const FoundCard&)>& take);
 
+// Which terminals a search passed over: how many, and the first ten of them.
+std::string SkippedTerminalsText(const std::vector<std::string>& skipped);
+
 // Customer and master searches list every matching card; patrol and maintenance searches each terminal once.
 SearchOutcome SearchCards(const std::vector<SearchTerminal>& terminals, const CardCondition& condition,
                           const SearchProgress& progress = {});
