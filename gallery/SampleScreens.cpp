@@ -2,7 +2,10 @@
 
 #include "app/CMainFrame.h"
 #include "app/TermSelection.h"
+#include "cards/CCardSearchCondDlg.h"
+#include "cards/CSearchProgressDlg.h"
 #include "core/AppState.h"
+#include "db/CDbAccess.h"
 #include "db/CTermConstructTable.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
@@ -22,6 +25,7 @@
 #include "link/CommJob.h"
 #include "platform/ui/App.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/ScreenTest.h"
 
 #include <stdexcept>
 #include <string>
@@ -167,6 +171,51 @@ std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host) {
         CCardTable().WriteKokyakuCard(&card);
     }
     return editor;
+}
+
+std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host) {
+    SelectSampleTerminal(host);
+    const struct {
+        const char* term;
+        const char* serial;
+        const char* id;
+        const char* name;
+    } cards[] = {{"01000101", "1E240001", "010203040506070830", "山田　太郎"},
+                 {"01000101", "1E240002", "01020304050607AA30", "佐藤　花子"},
+                 {"01000102", "1E240001", "010203040506070830", "山田　太郎"},
+                 {"02000201", "2A000015", "__________________", "警備　一郎"}};
+    for (const auto& c : cards) {
+        CDbAccess::DisconnectTermDb();
+        if (CDbAccess::ConnectTermDb(c.term) != 1)
+            throw std::runtime_error(std::string("sample terminal not opened: ") + c.term);
+        KOKYAKU_CARD_REC card;
+        card.TERM_ID = c.term;
+        card.SERIAL_NO = c.serial;
+        card.ID_18KETA = c.id;
+        card.CARD_NAME = c.name;
+        CCardTable().WriteKokyakuCard(&card);
+    }
+    CDbAccess::DisconnectTermDb();
+    // What the card search dialog hands in and gets back.
+    struct Fields {
+        int keyKind = 0;
+        std::string serial, id, holder;
+    };
+    Fields& fields = host.Keep(std::make_unique<Fields>());
+    auto dlg = std::make_unique<CCardSearchCondDlg>(cards::kSearchCustomer, &fields.keyKind, &fields.serial,
+                                                    &fields.id, &fields.holder, &host.Owner());
+    if (!dlg->Create(&host.Owner()))
+        return nullptr;
+    dlg->ShowWindow(true);
+    dlg->GetDlgItem(CCardSearchCondDlg::IDC_HOLDER)->SetWindowText("山田");
+    ui::test::Click(*dlg, CCardSearchCondDlg::IDC_SEARCH);
+    return dlg;
+}
+
+std::unique_ptr<ui::Dialog> MakeSearchProgress(SampleHost& host) {
+    auto progress = std::make_unique<CSearchProgressDlg>(&host.Owner());
+    progress->Step(1200, 4800);
+    return progress;
 }
 
 std::unique_ptr<ui::Dialog> MakeDeviceEditor(SampleHost& host, int pageNumber) {

@@ -26,6 +26,10 @@ std::unique_ptr<ui::Dialog> MakeTimeSet(SampleHost& host);
 // The editor at its card page for a sample terminal in the card-ID mode "フェリカ一般" with two customer
 // cards.
 std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host);
+// The card search condition dialog for customer cards over the three sample terminals, having searched for
+// the holder "山田"; and the notice of a search under way, at terminal 1200 of 4800.
+std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host);
+std::unique_ptr<ui::Dialog> MakeSearchProgress(SampleHost& host);
 
 // Registers three sample terminals (modes 0, 0 and 2, with their default records) and makes the first the
 // current terminal, as the terminal selection does. Screens of one terminal call this first.
