@@ -72,7 +72,9 @@ bool HasNoId(const std::string& id) {
 CCardSearchCondDlg::CCardSearchCondDlg(int cardKind, int* keyKind, std::string* serialNo, std::string* cardId,
                                        std::string* holder, ui::Window* parent)
     : ui::Dialog(CardSearchCondTemplate(), parent),
-      cardKind_(cardKind),
+      cardKind_(cardKind >= cards::kSearchCustomer && cardKind <= cards::kSearchMaint
+                    ? cardKind
+                    : cards::kSearchCustomer),
       callerKeyKind_(keyKind),
       callerSerial_(serialNo),
       callerId_(cardId),
