@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchProgramFolder.h"
 #include "RatioReporter.h"
 #include "backup/BackupProcedures.h"
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
 #include "db/CTermInfoTable.h"
-#include "db/DbConnection.h"
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
-#include "install/SystemDbInstaller.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
@@ -66,7 +65,9 @@ sql::Value ValueFor(const std::string& table, const sql::ColumnDef& c, int row) 
         return TermIdOf(0);
     }
     if (channels && c.name == "SOUCHI_ID") {
-        return row < own ? std::string("T01") : text::StrPrintf("%c%02d", table == "M_INPUTDEV" ? 'I' : 'O', (row - own) / per + 1);
+        return row < own
+                   ? std::string("T01")
+                   : text::StrPrintf("%c%02d", table == "M_INPUTDEV" ? 'I' : 'O', (row - own) / per + 1);
     }
     if (channels && c.name == "CHID") {
         return std::to_string(row < own ? row + 1 : (row - own) % per + 1);
@@ -98,18 +99,8 @@ sql::Value ValueFor(const std::string& table, const sql::ColumnDef& c, int row) 
 class BenchFolder {
   public:
     BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quilmar-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        root_ = pattern;
-        AppFolder = root_.string() + "/";
-        fs::create_directories(root_ / "MDB");
-        fs::create_directories(root_ / "set");
-        fs::create_directories(root_ / "csv");
-        if (!install::SystemDbInstaller::Install(root_) || CDbAccess::ConnectSystemDb() != 1) {
-            std::abort();
-        }
+        fs::create_directories(Root() / "set");
+        fs::create_directories(Root() / "csv");
         AllocateTermLists();
         const std::string first = AppFolder + "MDB/T" + TermIdOf(0) + ".mdb";
         {
@@ -157,30 +148,24 @@ class BenchFolder {
         }
         TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
     }
-    ~BenchFolder() {
-        for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn}) {
-            slot->Reset();
-        }
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    std::string SetFolder() const { return (root_ / "set").string(); }
+    std::string SetFolder() const { return (Root() / "set").string(); }
     // The sqlite3 shell command that writes one terminal's 23 tables as CSV files.
     const std::vector<std::string>& CsvCommands() const { return commands_; }
 
   private:
     void WriteCsvScript(const std::string& id, const std::string& db) {
-        const fs::path script = root_ / "csv" / (id + ".sql");
+        const fs::path script = Root() / "csv" / (id + ".sql");
         std::ofstream out(script);
         for (const sql::TableDef& t : TermDbSchema::Tables()) {
-            out << ".once " << (root_ / "csv" / (id + "_" + t.name + ".csv")).string() << "\n";
+            out << ".once " << (Root() / "csv" / (id + "_" + t.name + ".csv")).string() << "\n";
             out << "SELECT * FROM " << t.name << " WHERE TERM_ID = '" << id << "';\n";
         }
         commands_.push_back("sqlite3 -csv -header '" + db + "' < '" + script.string() + "'");
     }
 
-    fs::path root_;
+    const fs::path& Root() const { return folder_.Root(); }
+
+    BenchProgramFolder folder_;
     std::vector<std::string> commands_;
 };
 
@@ -234,8 +219,8 @@ BENCHMARK(BM_SqliteCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RestoreSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const bool kRegistered = [] {
-    RatioReporter::AddPair({"backup of 100 full terminals / sqlite3 -csv of the same rows", "BM_BackupSet",
-                            "BM_SqliteCsv"});
+    RatioReporter::AddPair(
+        {"backup of 100 full terminals / sqlite3 -csv of the same rows", "BM_BackupSet", "BM_SqliteCsv"});
     RatioReporter::AddPair({"restore / backup of the same set", "BM_RestoreSet", "BM_BackupSet"});
     return true;
 }();
