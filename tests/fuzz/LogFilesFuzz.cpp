@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/OpeLogReader.h"
 #include "core/AppState.h"
@@ -18,9 +18,12 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+FUZZ_HARNESS std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? static_cast<std::size_t>(in.tellg()) : 0u, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -28,7 +31,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-bool IsUtf8(std::string_view s) {
+FUZZ_HARNESS bool IsUtf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         const std::size_t n = c < 0x80           ? 1
@@ -50,12 +53,21 @@ bool IsUtf8(std::string_view s) {
 }
 
 // The operation log: the input's bytes repeated to `lines` lines and a torn tail.
-void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tail) {
+FUZZ_HARNESS std::string Repeated(const std::string& pattern, std::size_t size) {
     std::string log;
-    const std::size_t size = lines * OpeLogLine::kLineBytes + tail;
-    for (std::size_t i = 0; !pattern.empty() && log.size() < size; ++i) {
-        log += pattern[i % pattern.size()];
+    if (pattern.empty()) {
+        return log;
     }
+    log.reserve(size);
+    while (log.size() + pattern.size() <= size) {
+        log += pattern;
+    }
+    log.append(pattern, 0, size - log.size());
+    return log;
+}
+
+void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tail) {
+    const std::string log = Repeated(pattern, lines * OpeLogLine::kLineBytes + tail);
     const std::string path = OperationLogPath();
     WriteFile(path, log);
     const std::size_t whole = log.size() / OpeLogLine::kLineBytes;
@@ -71,7 +83,8 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
     RotateOperationLog();
     const std::string after = ReadFile(path);
     if (whole >= 1000) {
-        FUZZ_CHECK(after == log.substr((whole - 900) * OpeLogLine::kLineBytes, 900 * OpeLogLine::kLineBytes));
+        FUZZ_CHECK(after == std::string_view(log).substr((whole - 900) * OpeLogLine::kLineBytes,
+                                                         900 * OpeLogLine::kLineBytes));
     } else {
         FUZZ_CHECK(after == log);
     }
@@ -107,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string bytes(reinterpret_cast<const char*>(data + 4), size - 4);
-    // Line counts around the rotation's thresholds are as likely as small ones.
-    const std::size_t lines = data[0] < 128 ? data[0] : 880u + data[0];
+    // Small logs (up to 79 lines) and, one input in sixteen, logs on both sides of the rotation's threshold
+    // (999 to 1014 lines), which cost many times a small one.
+    const std::size_t lines = data[0] < 240 ? data[0] % 80u : 759u + data[0];
     OperationLog(bytes, lines, data[1] % OpeLogLine::kLineBytes);
     FtpLog(bytes, data[2], data[3] % 16);
     return 0;

@@ -11,3 +11,7 @@
             std::abort();                                                                          \
         }                                                                                          \
     } while (0)
+
+// Marks a helper of a harness that is left out of the coverage: its branches say nothing of the code under
+// test, and one run over every byte of a large input would cost most of the time of an execution.
+#define FUZZ_HARNESS __attribute__((no_sanitize("coverage")))
