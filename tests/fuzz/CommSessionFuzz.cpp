@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/AppState.h"
@@ -103,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Settings.PcMode = static_cast<std::int16_t>(modem ? (data[1] >> 1) & 3 : (data[1] >> 1) & 1);
     fakeline::Load(fakeline::Chunks(data + 2, size - 2));
 
-    auto session = std::make_unique<CommSession>();
+    // The session holds a job of some 600 KB: built in the same storage every time, its pages stay mapped
+    // and a run costs what the exchange costs, not a fresh mapping of the job.
+    alignas(CommSession) static unsigned char storage[sizeof(CommSession)];
+    const std::unique_ptr<CommSession, void (*)(CommSession*)> session(
+        new (storage) CommSession(), [](CommSession* s) { s->~CommSession(); });
     session->SetTimeScale(1);
     session->CommJob.Operation = operation;
     session->CommJob.CardMode = (data[1] >> 3) & 3;
