@@ -128,6 +128,10 @@ std::size_t Utf8Sequence(std::string_view s, bool& valid) {
     return len;
 }
 
+bool IsAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
 bool IsCp932TrailByte(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
@@ -151,10 +155,19 @@ int HexValue(char c) {
 std::string ToCp932(std::string_view utf8, bool* lossy) {
     // Either a character CP932 does not have (skip the whole character) or a broken sequence (skip its valid
     // beginning, so that the next good character is kept).
-    return ToCp932Converter().ConvertAll(utf8, "?", lossy, [](std::string_view rest) {
+    bool replaced = false;
+    std::string cp932 = ToCp932Converter().ConvertAll(utf8, "?", &replaced, [](std::string_view rest) {
         bool valid = false;
         return Utf8Sequence(rest, valid);
     });
+    // Some characters have only a look-alike in CP932 (U+00AC is written as the code of U+FFE2, U+301C as
+    // that of U+FF5E, U+00A5 as a backslash): their bytes are kept, but they read back as another character,
+    // so they are a loss as well.
+    const auto readsBack = [&] { return std::ranges::all_of(utf8, IsAscii) || FromCp932(cp932) == utf8; };
+    if (lossy != nullptr && (replaced || !readsBack())) {
+        *lossy = true;
+    }
+    return cp932;
 }
 
 std::string FromCp932(std::string_view cp932, bool* lossy) {

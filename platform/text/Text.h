@@ -11,7 +11,10 @@
 namespace text {
 
 // Conversions. Invalid input never stops a conversion: each bad sequence becomes a replacement ("?" in CP932,
-// U+FFFD in UTF-8) and `lossy`, when given, is set to true (it is left alone otherwise).
+// U+FFFD in UTF-8) and `lossy`, when given, is set to true (it is left alone otherwise). ToCp932 sets it too
+// for a character CP932 holds only as a look-alike (U+00AC, U+00A2, U+00A3, U+00A5, U+203E, U+2014, U+2016,
+// U+2212, U+301C): it is written as that look-alike's code, which reads back as another character. FromCp932
+// reads a character with two codes (the NEC and IBM rows) as that one character, without loss.
 std::string ToCp932(std::string_view utf8, bool* lossy = nullptr);
 std::string FromCp932(std::string_view cp932, bool* lossy = nullptr);
 

@@ -64,19 +64,42 @@ TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
                   "QC000002,0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
 }
 
-TEST_F(Procedures, AValueTheFileCannotCarryStopsTheTerminalsBackupAndKeepsItsOlderSet) {
+struct UncarriedCase {
+    const char* name;
+    const char* pin;
+    const char* holder;
+    const char* column;
+};
+
+// A PIN is written unquoted: a comma in it would split its line. A character CP932 holds only as a
+// look-alike (the wave dash, the minus sign) would come back from the file as that other character.
+const UncarriedCase kUncarried[] = {
+    {"comma_in_unquoted_pin", "12,34", "n", "ANSHO_NO"},
+    {"wave_dash_in_name", "1234", "本社\xE3\x80\x9C支店", "NAME"},
+    {"minus_sign_in_name", "1234",
+     "\xE2\x88\x92"
+     "1",
+     "NAME"},
+};
+
+class Uncarried : public Procedures, public testing::WithParamInterface<UncarriedCase> {};
+
+TEST_P(Uncarried, StopsTheTerminalsBackupAndKeepsItsOlderSet) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     const std::string olderKihon = ReadSetFile(kTerm, "Kihon.csv");
     sql::Connection db = Open(kTerm);
     db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'new'");
-    // A PIN is written unquoted: a comma in it would split its line.
-    Insert(db, "M_KAIJYOANSHO", {{"TERM_ID", kTerm}, {"ERIA_NO", "1"}, {"ANSHO_NO", "12,34"}, {"NAME", "n"}});
+    Insert(db, "M_KAIJYOANSHO",
+           {{"TERM_ID", kTerm}, {"ERIA_NO", "1"}, {"ANSHO_NO", GetParam().pin}, {"NAME", GetParam().holder}});
     EXPECT_EQ(procs_.BackupTerminal(kTerm), -8);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_NE(messages_[0].text.find("ANSHO_NO"), std::string::npos);
+    EXPECT_NE(messages_[0].text.find(GetParam().column), std::string::npos) << messages_[0].text;
     EXPECT_EQ(ReadSetFile(kTerm, "Kihon.csv"), olderKihon);
     EXPECT_EQ(SetFiles().size(), 23u);  // no temporary file stays
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Uncarried, testing::ValuesIn(kUncarried),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);

@@ -35,6 +35,13 @@ const std::vector<Cp932Case> kRoundTrip = {
     {"double_vertical_line", "∥", "\x81\x61"},
     {"fullwidth_cent", "￠", "\x81\x91"},
     {"fullwidth_not", "￢", "\x81\xCA"},
+    {"fullwidth_pound", "￡", "\x81\x92"},
+    {"fullwidth_broken_bar", "￤", "\xFA\x55"},
+    {"horizontal_bar", "―", "\x81\x5C"},
+    {"nec_and_jis_approximately_equal", "≒", "\x81\xE0"},
+    {"nec_and_jis_because", "∵", "\x81\xE6"},
+    {"nec_and_ibm_roman_small_one", "ⅰ", "\xFA\x40"},
+    {"backslash_and_tilde", "\\~", "\\~"},
     {"times_then_ampersand", "×&", "\x81\x7E&"},
     {"trail_byte_is_backslash", "ソ表", "\x83\x5C\x95\x5C"},
     {"halfwidth_katakana", "ｱｲｳｰﾞﾟ", "\xB1\xB2\xB3\xB0\xDE\xDF"},
@@ -134,6 +141,74 @@ TEST_P(Utf8Bad, ReplacedAndFlagged) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8Bad, testing::ValuesIn(kBadUtf8),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Characters CP932 holds only as a look-alike: written as the look-alike's code, which reads back as the
+// look-alike, so the conversion is not loss-free. (U+00A6 has no look-alike in CP932 at all.)
+// clang-format off
+const std::vector<BadCase> kLookAlike = {
+    {"not_sign_as_fullwidth_not", "\xC2\xAC", "\x81\xCA"},
+    {"cent_as_fullwidth_cent", "\xC2\xA2", "\x81\x91"},
+    {"pound_as_fullwidth_pound", "\xC2\xA3", "\x81\x92"},
+    {"yen_as_backslash", "\xC2\xA5", "\\"},
+    {"overline_as_tilde", "\xE2\x80\xBE", "~"},
+    {"em_dash_as_horizontal_bar", "\xE2\x80\x94", "\x81\x5C"},
+    {"double_vertical_line_as_parallel", "\xE2\x80\x96", "\x81\x61"},
+    {"minus_as_fullwidth_hyphen_minus", "\xE2\x88\x92", "\x81\x7C"},
+    {"wave_dash_as_fullwidth_tilde", "\xE3\x80\x9C", "\x81\x60"},
+    {"wave_dash_among_round_trips", "A\xE3\x80\x9C\xEF\xBD\x9E", "A\x81\x60\x81\x60"},
+    {"tag_character_dropped", "a\xF3\xA0\x80\x81" "b", "ab"},
+    {"broken_bar_has_none", "\xC2\xA6", "?"},
+};
+// clang-format on
+
+class Cp932LookAlike : public testing::TestWithParam<BadCase> {};
+
+TEST_P(Cp932LookAlike, WrittenAsTheLookAlikeAndFlagged) {
+    bool lossy = false;
+    const std::string bytes = text::ToCp932(GetParam().in, &lossy);
+    EXPECT_EQ(bytes, GetParam().out);
+    EXPECT_TRUE(lossy);
+    EXPECT_NE(text::FromCp932(bytes), GetParam().in);
+    EXPECT_EQ(text::Cp932Length(GetParam().in), GetParam().out.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Cp932LookAlike, testing::ValuesIn(kLookAlike),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-8 of one scalar value.
+std::string Utf8Of(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+TEST(Cp932, EveryCharacterConvertedWithoutLossReadsBackUnchanged) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const std::string utf8 = Utf8Of(c);
+        bool lossy = false;
+        const std::string bytes = text::ToCp932(utf8, &lossy);
+        if (!lossy) {
+            ASSERT_EQ(text::FromCp932(bytes), utf8) << "U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+}
 
 TEST(Cp932, LossyFlagIsLeftAloneOnGoodInput) {
     bool lossy = true;
