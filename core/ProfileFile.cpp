@@ -69,8 +69,11 @@ bool ProfileFile::Load(const std::string& path) {
         if (end == std::string::npos) {
             end = data.size();
         }
+        // Lines end at LF. A CR ends no line: within a line it is part of it, and at its end (before the LF
+        // of a CRLF, or more of them) it is a blank that reading drops anyway. Those are left out here, so
+        // that no line is written back ending in a CR, which the LF after it would turn into a CRLF.
         std::string line = data.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
+        while (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         lines_.push_back(std::move(line));

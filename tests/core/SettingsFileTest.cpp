@@ -108,8 +108,56 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LineChangePinKeepsEightCharacters", "[CODE]\nLineChangePin=123456789\n",
                  [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "12345678"); }},
         ReadCase{"LineChangePinInAnotherSectionIsNotRead", "[COMM]\nLineChangePin=1111\n",
-                 [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "9361"); }}),
+                 [](const AppSettings& s) { EXPECT_EQ(s.LineChangePin, "9361"); }},
+        // A CR without an LF after it ends no line: within a value it is part of the value, at the end of a
+        // line it is a blank like any other.
+        ReadCase{"LoneCrWithinAValueIsKept", "[MODEM]\nCmd01=AT\rZ\r\r\nCmd02=X\r\r",
+                 [](const AppSettings& s) {
+                     EXPECT_EQ(s.Cmd01, "AT\rZ");
+                     EXPECT_EQ(s.Cmd02, "X");
+                 }},
+        ReadCase{"LoneCrDoesNotStartALine", "[COMM]\rPortNo=5\n",
+                 [](const AppSettings& s) { EXPECT_EQ(s.PortNo, 1); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct StableCase {
+    const char* name;
+    const char* ini;  // bytes as the file holds them
+};
+
+// Files with CRs that no LF follows, of either line end.
+const StableCase kStable[] = {
+    {"crs_at_the_end_of_the_last_line", "q\nx\r\r"},
+    {"crs_at_the_end_of_a_key_kept_as_it_is", "[MODEM]\nOther=AT\r\r"},
+    {"cr_within_a_value", "[MODEM]\nCmd01=A\rB\nCmd02=C\r\rD\n"},
+    {"crs_before_crlf", "[MODEM]\r\nCmd01=AT\r\r\r\n; note\r\r\n"},
+    {"cr_after_a_section", "[COMM]\rPortNo=5\r"},
+    {"only_crs", "\r\r\r"},
+};
+
+class SettingsStableTest : public SettingsFileTest, public ::testing::WithParamInterface<StableCase> {
+  protected:
+    // Loads and saves; gives the file as saved.
+    std::string LoadAndSave() const {
+        Settings = AppSettings{};
+        EXPECT_EQ(LoadSettings(), 1);
+        EXPECT_EQ(SaveSettings(), 1);
+        return folder_.Read("KR7720RMT.INI");
+    }
+};
+
+TEST_P(SettingsStableTest, LoadSaveLoadGivesTheSameSettingsAndTheSameFile) {
+    folder_.Write("KR7720RMT.INI", GetParam().ini);
+    const std::string saved = LoadAndSave();
+    const AppSettings first = Settings;
+    EXPECT_EQ(LoadAndSave(), saved);
+    EXPECT_EQ(Settings.Cmd01, first.Cmd01);
+    EXPECT_EQ(Settings.Cmd02, first.Cmd02);
+    EXPECT_EQ(Settings.PortNo, first.PortNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsStableTest, ::testing::ValuesIn(kStable),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, WritingKeepsOtherLinesAndRewritesValuesInTheirForm) {
     WriteIni("; 登録器の設定\r\n[TYPEC]\r\nSysCode=fe00\r\nOther=そのまま\r\n\r\n[FTP]\r\nFtpPortno=21\r\n");
