@@ -35,6 +35,10 @@ void RegisterTerminal() {
     rec.TENANTO_ID = "0001";
     rec.TERM_NAME = "fuzz";
     FUZZ_CHECK(CTermInfoTable().CreateTerminalDatabase(rec) == 1);
+    // Here only: the journal in memory and no waiting for the disk. A failed import is still rolled back
+    // from that journal, which is what the harness checks.
+    TermConn->Execute("PRAGMA journal_mode = MEMORY");
+    TermConn->Execute("PRAGMA synchronous = OFF");
 }
 
 std::string Snapshot() {
