@@ -436,29 +436,12 @@ bool CAccessCtrlPage::SaveForClose() {
 }
 
 int CAccessCtrlPage::ConfirmLeave() {
-    switch (ConfirmSaveChanges(this)) {
-        case ui::IDYES:
-            return Save(kSaveOnLeave) == 1 ? ui::IDYES : -1;
-        case ui::IDNO:
-            SetModified(false);
-            return ui::IDNO;
-        default:
-            return ui::IDCANCEL;
-    }
+    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
 }
 
 void CAccessCtrlPage::OnAdd() {
-    if (ctrlCount_ >= Limit()) {
-        ui::MessageBox(this, text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()), "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
-        return;
-    }
-    if (IsModified()) {
-        const int answer = ConfirmSaveChanges(this);
-        if (answer == ui::IDCANCEL || (answer == ui::IDYES && Save(kSaveOnClose) != 1))
-            return;
-    }
-    PostToEditor(WM_ACCESSCTRL_ADD);
+    AddEntry(ctrlCount_ >= Limit(), text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()),
+             WM_ACCESSCTRL_ADD, [this](int mode) { return Save(mode); });
 }
 
 void CAccessCtrlPage::OnDelete() {

@@ -40,6 +40,32 @@ int CEditorPage::ConfirmLeave() {
     }
 }
 
+int CEditorPage::ConfirmLeaveByBox(const std::function<int(int)>& save) {
+    switch (ConfirmSaveChanges(this)) {
+        case ui::IDYES:
+            return save(kSaveOnLeave) == 1 ? ui::IDYES : -1;
+        case ui::IDNO:
+            SetModified(false);
+            return ui::IDNO;
+        default:
+            return ui::IDCANCEL;
+    }
+}
+
+void CEditorPage::AddEntry(bool atLimit, const std::string& fullText, unsigned addMessage,
+                           const std::function<int(int)>& save) {
+    if (atLimit) {
+        ui::MessageBox(this, fullText, "確認", ui::mb::Ok | ui::mb::IconQuestion);
+        return;
+    }
+    if (IsModified()) {
+        const int answer = ConfirmSaveChanges(this);
+        if (answer == ui::IDCANCEL || (answer == ui::IDYES && save(kSaveOnClose) != 1))
+            return;
+    }
+    PostToEditor(addMessage);
+}
+
 void CEditorPage::OnCancel() {
     if (IsModified()) {
         const int answer = ConfirmSaveChanges(this);

@@ -6,6 +6,7 @@
 // afresh; it keeps no state between showings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ui/Dialog.h"
@@ -57,6 +58,16 @@ class CEditorPage : public ui::Dialog {
     // Fills the print request fields beyond kind and terminal and prints; the default prints the request
     // with the current terminal's ID, name and tenant.
     virtual void OnPrint();
+
+    // What the pages of list entries (guard destinations, devices, controllers) share; `save(saveMode)` is
+    // the page's save, 1 when saved.
+    // The leave check that answers with the box: the save question; Yes saves (6, or -1 when the save
+    // failed), No drops the changes (7), Cancel stays (2).
+    int ConfirmLeaveByBox(const std::function<int(int)>& save);
+    // The add command: at the limit `fullText` and nothing else; otherwise, while modified, the save question
+    // first (Cancel, or Yes with a failed save, stops it); then `addMessage` to the editor.
+    void AddEntry(bool atLimit, const std::string& fullText, unsigned addMessage,
+                  const std::function<int(int)>& save);
 
     void SetModified(bool modified) { modified_ = modified; }
     // Marks the page modified, but not while it fills its own controls.

@@ -474,30 +474,13 @@ bool CGuardDestPage::SaveForClose() {
 }
 
 int CGuardDestPage::ConfirmLeave() {
-    switch (ConfirmSaveChanges(this)) {
-        case ui::IDYES:
-            return Save(kSaveOnLeave) == 1 ? ui::IDYES : -1;
-        case ui::IDNO:
-            SetModified(false);
-            return ui::IDNO;
-        default:
-            return ui::IDCANCEL;
-    }
+    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
 }
 
 void CGuardDestPage::OnAdd() {
     const int limit = editor::GuardDestLimit(CurrentTerminal.TUHO_MODE);
-    if (GuardCount >= limit) {
-        ui::MessageBox(this, text::StrPrintf("警備先登録件数が最大(%d)に達しています。", limit), "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
-        return;
-    }
-    if (IsModified()) {
-        const int answer = ConfirmSaveChanges(this);
-        if (answer == ui::IDCANCEL || (answer == ui::IDYES && Save(kSaveOnClose) != 1))
-            return;
-    }
-    PostToEditor(WM_GUARD_ADD);
+    AddEntry(GuardCount >= limit, text::StrPrintf("警備先登録件数が最大(%d)に達しています。", limit),
+             WM_GUARD_ADD, [this](int mode) { return Save(mode); });
 }
 
 void CGuardDestPage::OnDelete() {

@@ -218,30 +218,14 @@ bool COutputExpPage::SaveForClose() {
 }
 
 int COutputExpPage::ConfirmLeave() {
-    switch (ConfirmSaveChanges(this)) {
-        case ui::IDYES:
-            return Save(kSaveOnLeave) == 1 ? ui::IDYES : -1;
-        case ui::IDNO:
-            SetModified(false);
-            return ui::IDNO;
-        default:
-            return ui::IDCANCEL;
-    }
+    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
 }
 
 void COutputExpPage::OnAdd() {
-    if (editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >=
-        kMaxDevices) {
-        ui::MessageBox(this, "出力装置登録件数が最大(10)に達しています。", "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
-        return;
-    }
-    if (IsModified()) {
-        const int answer = ConfirmSaveChanges(this);
-        if (answer == ui::IDCANCEL || (answer == ui::IDYES && Save(kSaveOnClose) != 1))
-            return;
-    }
-    PostToEditor(WM_OUTPUTDEV_ADD);
+    AddEntry(
+        editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >= kMaxDevices,
+        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD,
+        [this](int mode) { return Save(mode); });
 }
 
 void COutputExpPage::OnDelete() {

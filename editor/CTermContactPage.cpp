@@ -12,7 +12,6 @@
 #include "editor/CRecordPage.h"
 #include "editor/ContactRules.h"
 #include "editor/GridLook.h"
-#include "editor/SignalCodeRules.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -52,53 +51,14 @@ ui::DialogTemplate ContactTemplate() {
     return t;
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string s;
-    for (const std::string& item : items) {
-        if (!s.empty())
-            s += '\t';
-        s += item;
-    }
-    return s;
-}
-
-std::vector<std::string> Numbered(int count) {
-    std::vector<std::string> items;
-    for (int n = 1; n <= count; ++n)
-        items.push_back(text::StrPrintf("%02d", n));
-    return items;
-}
-
-std::vector<std::string> WithBlank(std::vector<std::string> items) {
-    items.insert(items.begin(), "");
-    return items;
-}
-
-int ItemOf(const std::vector<std::string>& items, const std::string& value) {
-    const auto found = std::find(items.begin(), items.end(), value);
-    return found == items.end() ? 0 : static_cast<int>(found - items.begin());
-}
-
-const std::string& ItemAt(const std::vector<std::string>& items, int index) {
-    static const std::string empty;
-    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
-                                                                : empty;
-}
-
 void SetList(ui::CSpreadSheet& grid, int col, int firstRow, int lastRow,
              const std::vector<std::string>& items) {
     for (int row = firstRow; row <= lastRow; ++row) {
         grid.SelectColumn(col);
         grid.SelectRow(row);
         grid.SetCellKind(ui::CellKind::List);
-        grid.SetListItems(Joined(items));
+        grid.SetListItems(editor::TabList(items));
     }
-}
-
-void SetCheck(ui::CSpreadSheet& grid, int col) {
-    grid.SelectColumn(col);
-    grid.SelectRow(-1);
-    grid.SetCellKind(ui::CellKind::CheckBox);
 }
 
 void ErrorBox(const ui::Window* owner, const std::string& text, const char* caption) {
@@ -106,37 +66,17 @@ void ErrorBox(const ui::Window* owner, const std::string& text, const char* capt
 }
 
 const std::vector<std::string> kForms{"ﾌﾞﾚｰｸ", "ﾒｰｸ"};
-const std::vector<std::string> kNoYes{"なし", "あり"};
-const std::vector<std::string> kKinds{"24時間", "警備中", "ｶﾞｰﾄﾞ付き", "開始/解除"};
-const std::vector<std::string> kEndForms{"応答終了", "全通報"};
 
 }  // namespace
 
 CTermContactPage::CTermContactPage() : CEditorPage(ContactTemplate(), kHelpNumber, PrintKind::SenderIo) {
-    const auto inputChanged = [this](ui::GridEventArgs& e) {
-        inputsModified_ = true;
-        if (e.row >= 1 && e.row <= kInputs)
-            inputRowModified_[static_cast<std::size_t>(e.row - 1)] = true;
-    };
-    MapGridEvent(IDC_INPUTS, ui::GridEvent::CellChanged, inputChanged);
-    MapGridEvent(IDC_INPUTS, ui::GridEvent::ButtonClicked, inputChanged);
-    MapGridEvent(IDC_INPUTS, ui::GridEvent::EditTextChanged, [this, inputChanged](ui::GridEventArgs& e) {
-        inputChanged(e);
-        if (e.col < kSignalOn || e.col > kSensorId)
-            return;
-        const std::string typed = inputs_->GetCellText(e.col, e.row);
-        const std::string kept = editor::FilterSignalCodeTyping(typed);
-        if (kept != typed)
-            inputs_->SetCellText(e.col, e.row, kept);
-    });
-    MapGridEvent(IDC_INPUTS, ui::GridEvent::LeavingCell, [this](ui::GridEventArgs& e) {
-        if (e.col < kSignalOn || e.col > kSensorId || e.row < 1 || !SignalsEditable())
-            return;
-        const ui::FillGuard fill(*this);
-        inputs_->SetCellText(
-            e.col, e.row,
-            editor::SignalCellOnLeave(inputs_->GetCellText(e.col, e.row), e.col == kSensorId ? 2 : 3));
-    });
+    editor::MapInputGridEvents(
+        *this, IDC_INPUTS, kInputs,
+        [this](int row) {
+            inputsModified_ = true;
+            inputRowModified_[static_cast<std::size_t>(row - 1)] = true;
+        },
+        [this] { return SignalsEditable(); });
     const auto outputChanged = [this](ui::GridEventArgs& e) {
         outputsModified_ = true;
         if (e.row < 1 || e.row > kOutputs)
@@ -166,85 +106,10 @@ bool CTermContactPage::OnInitDialog() {
 }
 
 void CTermContactPage::InitInputGrid() {
-    ui::CSpreadSheet& grid = *inputs_;
-    editor::StandardGridLook(grid);
-    grid.SetColumnCount(kInputColumns);
-    grid.SetRowCount(kInputs);
-    grid.SetHeaderRowCount(2);
-    const auto single = [&grid](int col, const char* text, double width) {
-        grid.SetColumnWidth(col, width);
-        grid.SetCellText(col, -1000, text);
-        grid.JoinCells(col, -1000, 1, 2);
-    };
-    const auto group = [&grid](int col, int cols, const char* text) {
-        grid.SetCellText(col, -1000, text);
-        grid.JoinCells(col, -1000, cols, 1);
-    };
-    const auto sub = [&grid](int col, const std::string& text, double width) {
-        grid.SetColumnWidth(col, width);
-        grid.SetCellText(col, -999, text);
-    };
-    grid.SetCellText(0, -1000, "CH");
-    grid.JoinCells(0, -1000, 1, 2);
-    single(kName, "センサ名称", 26);
-    single(kArea, "対応\nエリア", 6);
-    single(kForm, "センサ\n形態", 9);
-    single(kDetect, "検知時間", 9);
-    single(kKind, "入力種別", 16);
-    single(kRecovery, "復旧\n有無", 6);
-    group(kDestA, 5, "通報先");
-    static const char* const kDest[] = {"Ａ", "Ｂ", "Ｃ", "Ｅ"};
-    for (int k = 0; k < 4; ++k)
-        sub(kDestA + k, kDest[k], 4);
-    sub(kEndForm, "終了方式", 10);
-    single(kOnce, "１回\n発報", 6);
-    single(kTalk, "通話\n優先", 6);
-    group(kMail1, 20, "メール送信先");
-    for (int k = 0; k < 20; ++k)
-        sub(kMail1 + k, text::StrPrintf("%02d", k + 1), 4);
-    single(kNonActivity, "未動作\n監視時間", 10);
-    for (const int first : {static_cast<int>(kOut1Device), static_cast<int>(kOut2Device)}) {
-        group(first, 3, first == kOut1Device ? "警報出力先1" : "警報出力先2");
-        sub(first, "装置ID", 8);
-        sub(first + 1, "ﾁｬﾝﾈﾙID", 8);
-        sub(first + 2, "停止", 6);
-    }
-    group(kSignalOn, 2, "信号コード");
-    sub(kSignalOn, "発生", 6);
-    sub(kSignalOff, "復旧", 6);
-    single(kSensorId, "センサID", 6);
-    for (int r = 1; r <= kInputs; ++r)
-        grid.SetCellText(0, r, text::StrPrintf("%02d", r));
-
     const bool simple = Settings.PcMode == 2 || Settings.PcMode == 3;
-    grid.SelectColumn(kName);
-    grid.SelectRow(-1);
-    grid.SetMaxTextLength(static_cast<int>(INPUTDEV_REC::SENCER_NAME_LEN));
-    SetList(grid, kArea, 1, kInputs, Numbered(simple ? 5 : 64));
-    SetList(grid, kForm, 1, kInputs, kForms);
-    SetList(grid, kDetect, 1, kInputs, editor::DetectionTimeItems());
-    SetList(grid, kKind, 1, kInputs, kKinds);
-    SetList(grid, kRecovery, 1, kInputs, kNoYes);
-    for (int k = 0; k < 4; ++k)
-        SetCheck(grid, kDestA + k);
-    SetList(grid, kEndForm, 1, kInputs, kEndForms);
-    SetList(grid, kOnce, 1, kInputs, kNoYes);
-    SetList(grid, kTalk, 1, kInputs, kNoYes);
-    for (int k = 0; k < 20; ++k)
-        SetCheck(grid, kMail1 + k);
-    SetList(grid, kNonActivity, 1, kInputs, editor::NonActivityItems());
-    for (const int first : {static_cast<int>(kOut1Device), static_cast<int>(kOut2Device)}) {
-        SetList(grid, first + 1, 1, kInputs, WithBlank(Numbered(simple ? 3 : 15)));
-        SetCheck(grid, first + 2);
-    }
-    for (const int col :
-         {static_cast<int>(kSignalOn), static_cast<int>(kSignalOff), static_cast<int>(kSensorId)}) {
-        grid.SelectColumn(col);
-        grid.SelectRow(-1);
-        grid.SetMaxTextLength(col == kSensorId ? 2 : 3);
-    }
+    editor::SetupInputGrid(*inputs_, kInputs, simple ? 5 : 64, simple ? 3 : 15);
     if (IsViewOnly()) {
-        editor::LockWholeGrid(grid);
+        editor::LockWholeGrid(*inputs_);
         EnableDlgItem(ids::IDC_SAVE, false);
     }
 }
@@ -305,20 +170,12 @@ void CTermContactPage::FillGrids() {
     if (!Load())
         return;
     ui::CSpreadSheet& in = *inputs_;
-    const bool codesEditable = SignalsEditable();
-    for (const int col :
-         {static_cast<int>(kSignalOn), static_cast<int>(kSignalOff), static_cast<int>(kSensorId)}) {
-        in.SelectColumn(col);
-        in.SelectRow(-1);
-        in.SetLocked(!codesEditable || IsViewOnly());
-        if (!codesEditable)
-            in.SetCellText(col, -1, "");
-    }
+    editor::PrepareSignalColumns(in, SignalsEditable(), IsViewOnly());
     const int rows = SimpleMode() ? 10 : kInputs;
-    SetList(in, kOut1Device, 1, rows, editor::AlarmDeviceItems(config_, CurrentTerminal.TUHO_MODE));
-    SetList(in, kOut2Device, 1, rows, editor::AlarmDeviceItems(config_, CurrentTerminal.TUHO_MODE));
+    editor::SetAlarmDeviceLists(in, rows, editor::AlarmDeviceItems(config_, CurrentTerminal.TUHO_MODE));
+    const editor::InputRowView view{SimpleMode() ? 5 : 20, SignalsEditable(), false};
     for (int row = 1; row <= rows; ++row)
-        FillInputRow(row, inputSlots_[static_cast<std::size_t>(row - 1)]);
+        editor::FillInputRow(in, row, inputSlots_[static_cast<std::size_t>(row - 1)], view);
     for (int row = 1; row <= kOutputs; ++row)
         FillOutputRow(row, outputSlots_[static_cast<std::size_t>(row - 1)]);
     if (SimpleMode()) {
@@ -340,57 +197,22 @@ void CTermContactPage::FillGrids() {
     outputRowModified_.fill(false);
 }
 
-void CTermContactPage::FillInputRow(int row, const INPUTDEV_REC& rec) {
-    ui::CSpreadSheet& g = *inputs_;
-    const bool simple = SimpleMode();
-    g.SetCellText(kName, row, editor::NameToCell(rec.SENCER_NAME));
-    g.SetCellText(kArea, row, text::StrPrintf("%02d", std::max(1, text::AtoI(rec.ERIANO))));
-    g.SetCellText(kForm, row, ItemAt(kForms, rec.SENCER_KEITAI));
-    g.SetCellText(kDetect, row, ItemAt(editor::DetectionTimeItems(), rec.KENCHI_JIKAN));
-    g.SetCellText(kKind, row, ItemAt(kKinds, editor::InputKindToItem(rec.INPUT_KIND)));
-    g.SetCellText(kRecovery, row, ItemAt(kNoYes, rec.HASSEIFUKKYU_UMU));
-    const std::uint8_t dests[] = {rec.TUHOSAKI_A, rec.TUHOSAKI_B, rec.TUHOSAKI_C, rec.TUHOSAKI_E};
-    for (int k = 0; k < 4; ++k)
-        g.SetCellText(kDestA + k, row, dests[k] == 1 ? "1" : "0");
-    g.SetCellText(kEndForm, row, ItemAt(kEndForms, rec.ENDFORM));
-    g.SetCellText(kOnce, row, ItemAt(kNoYes, rec.HAPPO));
-    g.SetCellText(kTalk, row, ItemAt(kNoYes, rec.TUWA_USEN));
-    for (int k = 0; k < (simple ? 5 : 20); ++k)
-        g.SetCellText(kMail1 + k, row, rec.MAIL_SEND[static_cast<std::size_t>(k)] == 1 ? "1" : "0");
-    g.SetCellText(
-        kNonActivity, row,
-        ItemAt(editor::NonActivityItems(), editor::NonActivityToItem(rec.MIDOSA_KIND, rec.MIDOSA_JIKAN)));
-    const std::pair<const std::string*, std::uint8_t> outs[] = {{&rec.KEIHO_OUT1, rec.KEIHO_STOP1},
-                                                                {&rec.KEIHO_OUT2, rec.KEIHO_STOP2}};
-    for (int n = 0; n < 2; ++n) {
-        const int first = n == 0 ? kOut1Device : kOut2Device;
-        const auto [device, channel] = editor::AlarmOutToCells(*outs[n].first);
-        g.SetCellText(first, row, device.empty() ? "  " : device);
-        g.SetCellText(first + 1, row, channel);
-        g.SetCellText(first + 2, row, outs[n].second == 1 ? "1" : "0");
-    }
-    if (SignalsEditable()) {
-        g.SetCellText(kSignalOn, row, rec.HASSEI_SINGO);
-        g.SetCellText(kSignalOff, row, rec.FUKKYU_SINGO);
-        g.SetCellText(kSensorId, row, rec.SUB_SINGO);
-    }
-}
-
 void CTermContactPage::FillOutputRow(int row, const OUTPUTDEV_REC& rec) {
     ui::CSpreadSheet& g = *outputs_;
     g.SetCellText(kOutName, row, editor::NameToCell(rec.SETTEN_NAME));
-    g.SetCellText(kOutMethod, row, ItemAt(editor::OutputMethodItems(), rec.OUTPUT_METHOD - 1));
-    g.SetCellText(kOutPulse, row,
-                  ItemAt(editor::PulseTimeItems(), editor::IsPulseMethod(rec.OUTPUT_METHOD)
-                                                       ? editor::PulseToItem(rec.PALSTIME_KIND, rec.PALSTIME)
-                                                       : 0));
-    g.SetCellText(kOutForm, row, ItemAt(kForms, rec.OUTPUT_MKBRK));
+    g.SetCellText(kOutMethod, row, editor::ItemAt(editor::OutputMethodItems(), rec.OUTPUT_METHOD - 1));
+    g.SetCellText(
+        kOutPulse, row,
+        editor::ItemAt(editor::PulseTimeItems(), editor::IsPulseMethod(rec.OUTPUT_METHOD)
+                                                     ? editor::PulseToItem(rec.PALSTIME_KIND, rec.PALSTIME)
+                                                     : 0));
+    g.SetCellText(kOutForm, row, editor::ItemAt(kForms, rec.OUTPUT_MKBRK));
     UpdatePulseCell(row);
 }
 
 void CTermContactPage::UpdatePulseCell(int row) {
     ui::CSpreadSheet& g = *outputs_;
-    const int method = ItemOf(editor::OutputMethodItems(), g.GetCellText(kOutMethod, row)) + 1;
+    const int method = editor::ItemOf(editor::OutputMethodItems(), g.GetCellText(kOutMethod, row)) + 1;
     const bool pulse = editor::IsPulseMethod(method) && !g.GetCellText(kOutMethod, row).empty();
     g.SelectColumn(kOutPulse);
     g.SelectRow(row);
@@ -401,78 +223,19 @@ void CTermContactPage::UpdatePulseCell(int row) {
     }
 }
 
-bool CTermContactPage::CheckAlarmOutputs() {
-    ui::CSpreadSheet& g = *inputs_;
-    g.SetEditing(false);
-    for (int row = 1; row <= kInputs; ++row)
-        for (int n = 1; n <= 2; ++n) {
-            const int first = n == 1 ? kOut1Device : kOut2Device;
-            const std::string message =
-                editor::CheckAlarmOutput(n, g.GetCellText(first, row), g.GetCellText(first + 1, row));
-            if (message.empty())
-                continue;
-            ErrorBox(this, message, "更新");
-            g.SetActiveCell(kName, row);
-            return false;
-        }
-    return true;
-}
-
-INPUTDEV_REC CTermContactPage::InputFromRow(int row) const {
-    ui::CSpreadSheet& g = *inputs_;
-    INPUTDEV_REC rec = inputSlots_[static_cast<std::size_t>(row - 1)];
-    rec.SENCER_NAME = editor::NameFromCell(g.GetCellText(kName, row), INPUTDEV_REC::SENCER_NAME_LEN);
-    rec.ERIANO = text::StrPrintf("%02d", std::max(1, text::AtoI(g.GetCellText(kArea, row))));
-    rec.SENCER_KEITAI = static_cast<std::uint8_t>(ItemOf(kForms, g.GetCellText(kForm, row)));
-    rec.KENCHI_JIKAN =
-        static_cast<std::uint8_t>(ItemOf(editor::DetectionTimeItems(), g.GetCellText(kDetect, row)));
-    rec.INPUT_KIND = editor::InputKindFromItem(ItemOf(kKinds, g.GetCellText(kKind, row)));
-    rec.HASSEIFUKKYU_UMU = static_cast<std::uint8_t>(ItemOf(kNoYes, g.GetCellText(kRecovery, row)));
-    std::uint8_t* dests[] = {&rec.TUHOSAKI_A, &rec.TUHOSAKI_B, &rec.TUHOSAKI_C, &rec.TUHOSAKI_E};
-    for (int k = 0; k < 4; ++k)
-        *dests[k] = g.GetCellText(kDestA + k, row) == "1" ? 1 : 0;
-    rec.ENDFORM = static_cast<std::uint8_t>(ItemOf(kEndForms, g.GetCellText(kEndForm, row)));
-    rec.HAPPO = static_cast<std::uint8_t>(ItemOf(kNoYes, g.GetCellText(kOnce, row)));
-    rec.TUWA_USEN = static_cast<std::uint8_t>(ItemOf(kNoYes, g.GetCellText(kTalk, row)));
-    for (int k = 0; k < 20; ++k)
-        rec.MAIL_SEND[static_cast<std::size_t>(k)] = g.GetCellText(kMail1 + k, row) == "1" ? 1 : 0;
-    const auto [kind, time] =
-        editor::NonActivityFromItem(ItemOf(editor::NonActivityItems(), g.GetCellText(kNonActivity, row)));
-    rec.MIDOSA_KIND = kind;
-    rec.MIDOSA_JIKAN = time;
-    rec.KEIHO_OUT1 =
-        editor::AlarmOutFromCells(g.GetCellText(kOut1Device, row), g.GetCellText(kOut1Device + 1, row));
-    rec.KEIHO_STOP1 = g.GetCellText(kOut1Device + 2, row) == "1" ? 1 : 0;
-    rec.KEIHO_OUT2 =
-        editor::AlarmOutFromCells(g.GetCellText(kOut2Device, row), g.GetCellText(kOut2Device + 1, row));
-    rec.KEIHO_STOP2 = g.GetCellText(kOut2Device + 2, row) == "1" ? 1 : 0;
-    const bool codesEditable = SignalsEditable();
-    const auto code = [&](int col, int width) {
-        const std::string cell = codesEditable ? g.GetCellText(col, row) : "";
-        return cell.empty() ? std::string(static_cast<std::size_t>(width), '_') : cell;
-    };
-    rec.HASSEI_SINGO = code(kSignalOn, 3);
-    rec.FUKKYU_SINGO = code(kSignalOff, 3);
-    rec.SUB_SINGO = code(kSensorId, 2);
-    rec.ANSER_OUT = "_____";
-    rec.ANSER_MKBRK = 0;
-    rec.ANSER_WAITTIME = 0;
-    return rec;
-}
-
 OUTPUTDEV_REC CTermContactPage::OutputFromRow(int row) const {
     ui::CSpreadSheet& g = *outputs_;
     OUTPUTDEV_REC rec = outputSlots_[static_cast<std::size_t>(row - 1)];
     rec.SETTEN_NAME = editor::NameFromCell(g.GetCellText(kOutName, row), OUTPUTDEV_REC::SETTEN_NAME_LEN);
-    rec.OUTPUT_METHOD =
-        static_cast<std::uint8_t>(ItemOf(editor::OutputMethodItems(), g.GetCellText(kOutMethod, row)) + 1);
+    rec.OUTPUT_METHOD = static_cast<std::uint8_t>(
+        editor::ItemOf(editor::OutputMethodItems(), g.GetCellText(kOutMethod, row)) + 1);
     const auto [kind, time] =
         editor::IsPulseMethod(rec.OUTPUT_METHOD)
-            ? editor::PulseFromItem(ItemOf(editor::PulseTimeItems(), g.GetCellText(kOutPulse, row)))
+            ? editor::PulseFromItem(editor::ItemOf(editor::PulseTimeItems(), g.GetCellText(kOutPulse, row)))
             : std::pair<std::uint8_t, std::uint8_t>{0, 0};
     rec.PALSTIME_KIND = kind;
     rec.PALSTIME = time;
-    rec.OUTPUT_MKBRK = static_cast<std::uint8_t>(ItemOf(kForms, g.GetCellText(kOutForm, row)));
+    rec.OUTPUT_MKBRK = static_cast<std::uint8_t>(editor::ItemOf(kForms, g.GetCellText(kOutForm, row)));
     const auto [factor, stopFactor] = editor::OutputFactors(rec.OUTPUT_METHOD);
     rec.OUTPUT_FACTOR = factor;
     rec.OUTPUT_STOP_FACTOR = stopFactor;
@@ -492,7 +255,7 @@ int CTermContactPage::Save(int saveMode) {
     log.Kind = OpeTerminalRegistration;
     log.Detail = kLogDetail;
     log.Operator = CurrentUser.USER_NAME;
-    if (inputsModified_ && !CheckAlarmOutputs())
+    if (inputsModified_ && !editor::CheckAlarmOutputs(*this, *inputs_, kInputs))
         return 0;
     outputs_->SetEditing(false);
     inputs_->SetEditing(false);
@@ -507,7 +270,12 @@ int CTermContactPage::Save(int saveMode) {
             for (int row = 1; row <= kInputs; ++row) {
                 if (!inputRowModified_[static_cast<std::size_t>(row - 1)])
                     continue;
-                INPUTDEV_REC rec = InputFromRow(row);
+                // The answer output is not shown here: a written row has none.
+                INPUTDEV_REC rec = inputSlots_[static_cast<std::size_t>(row - 1)];
+                editor::ReadInputRow(*inputs_, row, rec, SignalsEditable());
+                rec.ANSER_OUT = "_____";
+                rec.ANSER_MKBRK = 0;
+                rec.ANSER_WAITTIME = 0;
                 rec.UPDATE = stamp;
                 if (CInputDevTable().UpdateRecord(&rec) != 1) {
                     failure = "接点入力(送信機)情報テーブルの更新に失敗しました。";

@@ -8,33 +8,13 @@
 #include "db/tables/CInputDevTable.h"
 #include "db/tables/COutputDevTable.h"
 #include "editor/CEditorPage.h"
+#include "editor/InputContactGrid.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 
-class CTermContactPage : public CEditorPage {
+class CTermContactPage : public CEditorPage, public editor::InputColumns {
   public:
     enum : int { IDC_INPUTS = 1132, IDC_OUTPUTS = 1133 };
-    // Input grid columns.
-    enum : int {
-        kName = 1,
-        kArea = 2,
-        kForm = 3,
-        kDetect = 4,
-        kKind = 5,
-        kRecovery = 6,
-        kDestA = 7,
-        kEndForm = 11,
-        kOnce = 12,
-        kTalk = 13,
-        kMail1 = 14,
-        kNonActivity = 34,
-        kOut1Device = 35,
-        kOut2Device = 38,
-        kSignalOn = 41,
-        kSignalOff = 42,
-        kSensorId = 43,
-        kInputColumns = 43,
-    };
     // Output grid columns.
     enum : int { kOutName = 1, kOutMethod = 2, kOutPulse = 3, kOutForm = 4 };
     static constexpr int kInputs = static_cast<int>(CInputDevTable::kTermChannels);
@@ -54,13 +34,10 @@ class CTermContactPage : public CEditorPage {
     void InitOutputGrid();
     bool Load();
     void FillGrids();
-    void FillInputRow(int row, const INPUTDEV_REC& rec);
     void FillOutputRow(int row, const OUTPUTDEV_REC& rec);
     void UpdatePulseCell(int row);
-    bool CheckAlarmOutputs();
     // 1 saved, 0 not saved. Mode 0 asks first.
     int Save(int saveMode);
-    INPUTDEV_REC InputFromRow(int row) const;
     OUTPUTDEV_REC OutputFromRow(int row) const;
     bool SignalsEditable() const;
     bool SimpleMode() const;

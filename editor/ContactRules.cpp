@@ -41,6 +41,25 @@ const std::vector<std::string>& OutputMethodItems() {
     return items;
 }
 
+std::string TabList(const std::vector<std::string>& items) {
+    // A blank first item is an item too: the separator goes between items, not after a non-empty text.
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        list += (i == 0 ? "" : "\t") + items[i];
+    return list;
+}
+
+int ItemOf(const std::vector<std::string>& items, const std::string& text) {
+    const auto found = std::find(items.begin(), items.end(), text);
+    return found == items.end() ? 0 : static_cast<int>(found - items.begin());
+}
+
+const std::string& ItemAt(const std::vector<std::string>& items, int index) {
+    static const std::string empty;
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
+                                                                : empty;
+}
+
 int InputKindToItem(int inputKind) {
     switch (inputKind) {
         case 1:

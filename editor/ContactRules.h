@@ -18,6 +18,12 @@ std::vector<std::string> NonActivityItems();          // 110: "なし", 0.5 to 2
 std::vector<std::string> PulseTimeItems();            // 120: "なし", 1 to 59 seconds, 1 to 60 minutes
 const std::vector<std::string>& OutputMethodItems();  // 9, OUTPUT_METHOD = item + 1
 
+// A list cell's items as the grid takes them (separated by tabs), the item of a text (0 when it is none of
+// them) and the text of an item (empty when out of range).
+std::string TabList(const std::vector<std::string>& items);
+int ItemOf(const std::vector<std::string>& items, const std::string& text);
+const std::string& ItemAt(const std::vector<std::string>& items, int index);
+
 // INPUT_KIND: items 0-3 are 0, 1, 2, 4; a stored 3 shows as item 2.
 int InputKindToItem(int inputKind);
 std::uint8_t InputKindFromItem(int item);

@@ -16,13 +16,6 @@ namespace {
 
 enum Column { kName = 1, kMethod = 2, kPulse = 3, kForm = 4 };
 
-std::string TabList(const std::vector<std::string>& items) {
-    std::string list;
-    for (const std::string& item : items)
-        list += (list.empty() ? "" : "\t") + item;
-    return list;
-}
-
 void SetPulse(ui::CSpreadSheet& grid, int row, int item, bool open) {
     grid.SelectColumn(kPulse);
     grid.SelectRow(row);

@@ -55,4 +55,14 @@ TEST(ContactRules, NamesAndSignalCells) {
     EXPECT_EQ(editor::SignalCellOnLeave("___", 3), "___");
 }
 
+TEST(ContactRules, ListItemsKeepABlankFirstItem) {
+    // The alarm-output channel lists begin with a blank item: without it a channel could not be cleared.
+    EXPECT_EQ(editor::TabList({"", "01", "02"}), "\t01\t02");
+    EXPECT_EQ(editor::TabList({"なし", "あり"}), "なし\tあり");
+    const std::vector<std::string> items{"", "01"};
+    EXPECT_EQ(editor::ItemOf(items, "01"), 1);
+    EXPECT_EQ(editor::ItemOf(items, "99"), 0);
+    EXPECT_EQ(editor::ItemAt(items, 2), "");
+}
+
 }  // namespace
