@@ -9,6 +9,7 @@
 #include "editor/CEntryExitPage.h"
 #include "editor/CGroupPage.h"
 #include "editor/CGuardDestPage.h"
+#include "editor/CInputExpPage.h"
 #include "editor/CLanPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CMailListPage.h"
@@ -38,6 +39,7 @@ const std::map<int, Factory>& Factories() {
         {page::DeviceConfig, &Make<CDeviceConfigPage>},
         {page::GuardDest, &Make<CGuardDestPage>},
         {page::SharedArea, &Make<CSharedAreaPage>},
+        {page::InputExp, &Make<CInputExpPage>},
         {page::OutputExp, &Make<COutputExpPage>},
         {page::AccessCtrl, &Make<CAccessCtrlPage>},
         {page::Line, &Make<CLinePage>},
