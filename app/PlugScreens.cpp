@@ -1,6 +1,7 @@
 #include "app/PlugScreens.h"
 
 #include "app/TermScreens.h"
+#include "cards/CCardSearchDlg.h"
 #include "editor/CRegEditorDlg.h"
 #include "link/CAlarmHistoryViewDlg.h"
 #include "link/CControlOutputDlg.h"
@@ -10,6 +11,7 @@
 #include "link/CSensorBlockDlg.h"
 #include "link/CTimeSetDlg.h"
 #include "print/CPrintTermDlg.h"
+#include "print/CardSearchReports.h"
 #include "print/Fillers.h"
 
 namespace {
@@ -38,7 +40,7 @@ void PlugInTermScreens() {
     SetTermScreen(TermScreen::PrintTerminals, Modal<CPrintTermDlg>());
     SetTermScreen(TermScreen::ControlOutput, Modal<CControlOutputDlg>());
     SetTermScreen(TermScreen::SensorBlock, Modal<CSensorBlockDlg>());
-    // The viewers print their selected rows through the reports of print/, which they cannot reach
+    // The viewers and the card search print through the reports of print/, which they cannot reach
     // themselves.
     SetTermScreen(TermScreen::AlarmHistory, [](ui::Window&) {
         CAlarmHistoryViewDlg dlg(nullptr, PrintAlarmHistoryRows);
@@ -46,6 +48,10 @@ void PlugInTermScreens() {
     });
     SetTermScreen(TermScreen::ErrorLog, [](ui::Window&) {
         CErrorLogViewDlg dlg(nullptr, PrintErrorLogRows);
+        dlg.DoModal();
+    });
+    SetTermScreen(TermScreen::CardSearch, [](ui::Window&) {
+        CCardSearchDlg dlg(nullptr, PrintCardSearch);
         dlg.DoModal();
     });
 }

@@ -2,10 +2,10 @@
 
 #include "cards/CCardReaderTh.h"
 #include "cards/CSearchProgressDlg.h"
+#include "cards/CardSearchScreen.h"
 #include "core/AppState.h"
 #include "core/ControlIds.h"
 #include "core/HelpPage.h"
-#include "db/TermList.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kKindLabels[] = {"顧客", "マスタ", "巡回", "保守"};
 constexpr const char* kKeyChars = "1234567890ABCDEF";
 constexpr int kHolderBytes = 16;
 
@@ -104,11 +103,7 @@ CCardSearchCondDlg::~CCardSearchCondDlg() {
 
 bool CCardSearchCondDlg::OnInitDialog() {
     const ui::FillGuard fill(*this);
-    if (CurrentTerminal.TERM_ID.empty())
-        SetWindowText(text::StrPrintf("%02d:カード検索", kHelpNumber));
-    else
-        SetWindowText(
-            text::StrPrintf("%02d:カード検索 (%s)", kHelpNumber, TerminalModeName(Settings.PcMode)));
+    SetWindowText(cards::CardSearchCaption(kHelpNumber));
 
     const int keyKind = *callerKeyKind_ == 0 ? 0 : 1;
     key_.Attach(*this, IDC_KEY);
@@ -116,12 +111,9 @@ bool CCardSearchCondDlg::OnInitDialog() {
     key_.SetUpperCase(true);
     holder_->SetLimitText(kHolderBytes);
 
-    for (const char* label : kKindLabels)
-        cardKindList_->AddString(label);
+    cards::FillSearchKindLists(*cardKindList_, *keyKindList_);
     cardKindList_->SetCurSel(cardKind_);
     cardKindList_->EnableWindow(false);
-    keyKindList_->AddString("８桁");
-    keyKindList_->AddString("１８桁");
     keyKindList_->SetCurSel(keyKind);
 
     InitGrid();
@@ -214,7 +206,7 @@ void CCardSearchCondDlg::SearchNextPage() {
 // stopped. Terminals whose database cannot be searched are passed over and named at the end.
 void CCardSearchCondDlg::PlacePage(int rowLimit) {
     const cards::CardCondition& condition = *lastQuery_;
-    const std::string label = kKindLabels[cardKind_];
+    const std::string label = cards::CardKindLabel(cardKind_);
     ui::CSpreadSheet& list = *list_;
     list.SetRowCount(rowLimit);
     int placed = foundRows_;

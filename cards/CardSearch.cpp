@@ -188,6 +188,29 @@ std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::
     return groups;
 }
 
+std::vector<std::string> CoverageFields(const std::string& column) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab = column.find('\t'); tab != std::string::npos; tab = column.find('\t', start)) {
+        fields.push_back(column.substr(start, tab - start));
+        start = tab + 1;
+    }
+    if (start < column.size())
+        fields.push_back(column.substr(start));
+    return fields;
+}
+
+std::vector<int> SelectedAreas(const std::string& areaList) {
+    constexpr int kAreaCount = 64;
+    const std::vector<std::string> fields = CoverageFields(areaList);
+    std::vector<int> areas;
+    for (int a = 1; a <= kAreaCount && a <= static_cast<int>(fields.size()); ++a) {
+        if (text::AtoI(fields[static_cast<std::size_t>(a - 1)]) == 1)
+            areas.push_back(a);
+    }
+    return areas;
+}
+
 std::array<long, 4> CountCardsByKind(const std::vector<CardHit>& hits, std::vector<std::string>& skipped) {
     std::array<long, 4> counts{};
     static const char* const kQueries[] = {

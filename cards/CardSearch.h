@@ -84,6 +84,11 @@ std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std:
 // the flag stays as the caller set it when the terminal's database cannot be opened.
 std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag);
 
+// The fields of a coverage column (area list or group list): each the text up to its tab.
+std::vector<std::string> CoverageFields(const std::string& column);
+// The areas an area list selects, ascending: field i (1-64) reading as the number 1 selects area i.
+std::vector<int> SelectedAreas(const std::string& areaList);
+
 // Customer, master, patrol and maintenance cards of the listed terminals, a terminal listed twice counted
 // twice; terminals that cannot be read are named in `skipped`.
 std::array<long, 4> CountCardsByKind(const std::vector<CardHit>& hits, std::vector<std::string>& skipped);

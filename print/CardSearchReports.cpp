@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "cards/CardSearch.h"
 #include "cards/CardSearchReportData.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -17,35 +18,11 @@ using report_text::Num2;
 
 namespace {
 
-constexpr int kAreaCount = 64;
+constexpr int kAreaCount = 64;  // values of a simple report row after its texts
 constexpr std::size_t kGroupAreas = cards::SearchGroup::kAreas;
 constexpr std::size_t kMaxCardGroups = 8;
 
-// The fields of a list column: each the text up to the next tab.
-std::vector<std::string> Fields(const std::string& column) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab = column.find('\t'); tab != std::string::npos; tab = column.find('\t', start)) {
-        fields.push_back(column.substr(start, tab - start));
-        start = tab + 1;
-    }
-    if (start < column.size()) {
-        fields.push_back(column.substr(start));
-    }
-    return fields;
-}
-
-// The areas a customer card opens: field i (1-64) reading as 1 selects area i.
-std::vector<int> SelectedAreas(const std::string& column) {
-    const std::vector<std::string> fields = Fields(column);
-    std::vector<int> areas;
-    for (int a = 1; a <= kAreaCount && a <= static_cast<int>(fields.size()); ++a) {
-        if (text::AtoI(fields[static_cast<std::size_t>(a - 1)]) == 1) {
-            areas.push_back(a);
-        }
-    }
-    return areas;
-}
+using cards::SelectedAreas;
 
 // Two-digit numbers followed by empty texts up to `width` values.
 void AppendNumbers(ReportRow& row, const std::vector<int>& numbers, std::size_t width) {
@@ -130,7 +107,7 @@ std::vector<ReportRow> MasterRows(const ui::Window* owner, const CardSearchPrint
             continue;
         }
         cards::ReadTenantGroups(owner, r.termId, table);
-        const std::vector<std::string> listed = Fields(r.areas);
+        const std::vector<std::string> listed = cards::CoverageFields(r.areas);
         for (std::size_t i = 0; i < listed.size() && i < kMaxCardGroups; ++i) {
             const int g = text::AtoI(listed[i]);
             if (g < 1 || g > static_cast<int>(cards::SearchGroupTable::kEntries)) {

@@ -20,17 +20,15 @@
 #include "core/AppState.h"
 #include "core/ControlIds.h"
 #include "db/CDbAccess.h"
-#include "db/CTermInfoTable.h"
 #include "db/DbConnection.h"
-#include "db/TermDbCreator.h"
 #include "db/TermList.h"
-#include "db/tables/CCardTable.h"
 #include "install/SystemDbInstaller.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "readerlib/CardSimPeer.h"
 #include "readerlib/ReaderFixture.h"
+#include "support/CardTerminals.h"
 #include "support/TempProgramFolder.h"
 
 extern "C" const char* __asan_default_options() {
@@ -40,6 +38,7 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 using D = CCardSearchCondDlg;
+using namespace card_terminals;
 
 constexpr const char* kLongName = "あいうえおかきくけこさしすせそた";  // 16 double-byte characters
 
@@ -60,22 +59,17 @@ class CardSearchCondDlgTest : public ::testing::Test {
         Register("../T/AA1");  // would name a file outside the database folder
 
         Use("AA000001");
-        Customer("11111111", "山田_一郎", "010203040506070830");
-        Customer("22222222", "佐藤", std::string(18, '_'));       // no ID
-        Customer("33333333", "オ'ニール", std::string(18, 'F'));  // no ID
-        Customer("44444444", kLongName, "0A0B0C0D0E0F101130");
+        Customer("AA000001", "11111111", "山田_一郎", "010203040506070830");
+        Customer("AA000001", "22222222", "佐藤", kNoId);                      // no ID
+        Customer("AA000001", "33333333", "オ'ニール", std::string(18, 'F'));  // no ID
+        Customer("AA000001", "44444444", kLongName, "0A0B0C0D0E0F101130");
         Use("AA000002");
-        Group("55555555", 0, "管理者");
-        Group("66666661", 1, "巡回A");
-        Group("66666662", 1, "巡回B");
-        HOSYU_CARD_REC maint;
-        maint.TERM_ID = "AA000002";
-        maint.SERIAL_NO = "77777777";
-        maint.CARD_NAME = "保守員";
-        maint.ID_18KETA = std::string(18, '_');
-        ASSERT_NE(CCardTable().WriteHosyuCard(&maint), 0);
+        Jyunkai("AA000002", "55555555", 0, {}, "管理者");
+        Jyunkai("AA000002", "66666661", 1, {}, "巡回A");
+        Jyunkai("AA000002", "66666662", 1, {}, "巡回B");
+        Maintenance("AA000002", "77777777", "保守員");
         Use("AA000005");
-        Customer("11111111", "山田太郎", "AAAAAAAAAAAAAAAA30");
+        Customer("AA000005", "11111111", "山田太郎", "AAAAAAAAAAAAAAAA30");
         CDbAccess::DisconnectTermDb();
         script_.Install();
     }
@@ -85,45 +79,13 @@ class CardSearchCondDlgTest : public ::testing::Test {
         for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn})
             slot->Reset();
     }
-    void Register(const std::string& id) {
-        TERMINFO_REC info;
-        info.TERM_ID = id;
-        info.TERM_NAME = "ビル" + id.substr(7);
-        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
-    }
-    void Terminal(const std::string& id) {
-        Register(id);
-        ASSERT_EQ(TermDbCreator::CreateTermDb(id), TermDbCreator::kDone);
-    }
-    void Use(const std::string& id) {
-        CDbAccess::DisconnectTermDb();
-        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
-        term_ = id;
-    }
-    void Customer(const std::string& serial, const std::string& name, const std::string& id) {
-        KOKYAKU_CARD_REC rec;
-        rec.TERM_ID = term_;
-        rec.SERIAL_NO = serial;
-        rec.CARD_NAME = name;
-        rec.ID_18KETA = id;
-        ASSERT_EQ(CCardTable().WriteKokyakuCard(&rec), 1);
-    }
-    void Group(const std::string& serial, int kind, const std::string& name) {
-        JYUNKAI_CARD_REC rec;
-        rec.TERM_ID = term_;
-        rec.SERIAL_NO = serial;
-        rec.CARD_KIND = static_cast<std::uint8_t>(kind);
-        rec.CARD_NAME = name;
-        rec.ID_18KETA = std::string(18, '_');
-        ASSERT_EQ(CCardTable().WriteJyunkaiCard(&rec), 1);
-    }
     // `count` customer cards on a new terminal, serials from `first` on (hexadecimal).
     void ManyCustomers(const std::string& id, unsigned first, unsigned count) {
         Terminal(id);
         Use(id);
         TermConn->BeginTrans();
         for (unsigned n = 0; n < count; ++n)
-            Customer(text::StrPrintf("%08X", first + n), "", std::string(18, '_'));
+            Customer(id, text::StrPrintf("%08X", first + n), "");
         TermConn->CommitTrans();
         CDbAccess::DisconnectTermDb();
     }
@@ -170,7 +132,6 @@ class CardSearchCondDlgTest : public ::testing::Test {
 
     TempProgramFolder folder_;
     ui::test::MessageBoxScript script_;
-    std::string term_;
     int keyKind_ = 0;
     std::string serial_, id_, holder_;
     std::optional<cards::CardCondition> last_;

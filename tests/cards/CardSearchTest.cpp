@@ -9,17 +9,16 @@
 
 #include "cards/CardSearch.h"
 #include "db/CDbAccess.h"
-#include "db/CTermInfoTable.h"
 #include "db/DbConnection.h"
-#include "db/TermDbCreator.h"
 #include "db/TermList.h"
-#include "db/tables/CCardTable.h"
 #include "install/SystemDbInstaller.h"
+#include "support/CardTerminals.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
 
 using namespace cards;
+using namespace card_terminals;
 
 class CardSearchTest : public ::testing::Test {
   protected:
@@ -34,9 +33,9 @@ class CardSearchTest : public ::testing::Test {
         Register("AA000005");
         std::ofstream(folder_.Path("MDB/TAA000005.mdb")) << "not a database at all";
 
-        Customer("AA000001", "11111111", "山田_一郎", "1010");
-        Customer("AA000003", "11111111", "山田太郎", "0001");
-        Customer("AA000003", "22222222", "佐藤", "");
+        Customer("AA000001", "11111111", "山田_一郎", {1, 3});
+        Customer("AA000003", "11111111", "山田太郎", {4});
+        Customer("AA000003", "22222222", "佐藤", {});
         Group("AA000002", "33333333", 0, {255, 0, 0, 0, 0, 0, 0, 0}, "管理者");
         Group("AA000003", "33333333", 0, {3, 12, 0, 0, 0, 0, 0, 0}, "管理者");
         Group("AA000001", "44444444", 1, {255, 255, 255, 255, 255, 255, 255, 255}, "巡回A");
@@ -48,43 +47,16 @@ class CardSearchTest : public ::testing::Test {
         for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn})
             slot->Reset();
     }
-    void Register(const std::string& id) {
-        TERMINFO_REC info;
-        info.TERM_ID = id;
-        info.TERM_NAME = "ビル" + id.substr(7);
-        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
-    }
-    void Terminal(const std::string& id) {
-        Register(id);
-        ASSERT_EQ(TermDbCreator::CreateTermDb(id), TermDbCreator::kDone);
-    }
-    void Use(const std::string& id) {
-        CDbAccess::DisconnectTermDb();
-        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
-    }
-    void Customer(const std::string& id, const std::string& serial, const std::string& name,
-                  const std::string& areas) {
+    // The terminal's customer or master card, TermConn moved to its database.
+    static void Customer(const std::string& id, const std::string& serial, const std::string& name,
+                         std::initializer_list<int> areas) {
         Use(id);
-        KOKYAKU_CARD_REC rec;
-        rec.TERM_ID = id;
-        rec.SERIAL_NO = serial;
-        rec.CARD_NAME = name;
-        rec.ID_18KETA = std::string(18, '_');
-        for (std::size_t i = 0; i < areas.size(); ++i)
-            rec.ERIA_CH[i] = areas[i] == '1' ? 1 : 0;
-        ASSERT_EQ(CCardTable().WriteKokyakuCard(&rec), 1);
+        card_terminals::Customer(id, serial, name, card_terminals::kNoId, areas);
     }
-    void Group(const std::string& id, const std::string& serial, int kind, std::array<std::uint8_t, 8> groups,
-               const std::string& name) {
+    static void Group(const std::string& id, const std::string& serial, int kind,
+                      std::array<std::uint8_t, 8> groups, const std::string& name) {
         Use(id);
-        JYUNKAI_CARD_REC rec;
-        rec.TERM_ID = id;
-        rec.SERIAL_NO = serial;
-        rec.CARD_KIND = static_cast<std::uint8_t>(kind);
-        rec.ERIA_GRP = groups;
-        rec.CARD_NAME = name;
-        rec.ID_18KETA = std::string(18, '_');
-        ASSERT_EQ(CCardTable().WriteJyunkaiCard(&rec), 1);
+        Jyunkai(id, serial, kind, groups, name);
     }
     static std::string Ids(const SearchOutcome& out) {
         std::string s;

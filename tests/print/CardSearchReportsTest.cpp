@@ -7,8 +7,8 @@
 #include "PrintFixture.h"
 #include "db/DbConnection.h"
 #include "db/tables/CGroupTable.h"
-#include "db/tables/CKeibisakiTable.h"
 #include "print/CardSearchReports.h"
+#include "support/CardTerminals.h"
 
 namespace {
 
@@ -70,23 +70,10 @@ class CardSearchReportsTest : public PrintFixture {
         termId_ = id;
     }
     void Dest(const std::string& no, const std::string& tenant, const std::string& name) {
-        KEIBISAKI_REC d;
-        CKeibisakiTable().InitRecord(&d);
-        d.TERM_ID = termId_;
-        d.KEIBISAKI_NO = no;
-        d.TENANTO_ID = tenant;
-        d.KEIBISAKI_NAME = name;
-        ASSERT_EQ(CKeibisakiTable().WriteRecord(&d), 1);
+        card_terminals::Dest(termId_, no, tenant, name);
     }
     void Group(int selector, int no, const std::string& name, std::vector<std::string> areas) {
-        GRP_REC g;
-        CGroupTable().InitRecord(&g);
-        g.TERM_ID = termId_;
-        g.GRP_NO = static_cast<std::uint8_t>(no);
-        g.GRP_NAME = name;
-        areas.resize(GRP_REC::kMembers, "00");
-        std::copy(areas.begin(), areas.end(), g.GRP_ERIA.begin());
-        ASSERT_EQ(CGroupTable().WriteRecord(selector, &g), 1);
+        card_terminals::Group(termId_, selector, no, name, std::move(areas));
     }
 
     // Customer card: areas 1, 2, 5 and 64 on terminal 1 (area 2 has no guard destination there), area 1 on

@@ -1,12 +1,19 @@
 // The terminal operation screens the program plugs into the per-terminal menu: each key's opener runs its
-// screen, and the log viewers' F9 reaches the report (a selected row of the alarm history printed to PDF).
+// screen, and F9 of the log viewers and of the card search reaches the report (a selected row of the alarm
+// history, a patrol card found by the card search, printed to PDF).
 #include "app/PlugScreens.h"
 #include "app/TermScreens.h"
+#include "cards/CCardSearchCondDlg.h"
+#include "cards/CCardSearchDlg.h"
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
+#include "db/CTermInfoTable.h"
+#include "db/DbConnection.h"
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
+#include "db/tables/CCardTable.h"
 #include "install/PrintDbInstaller.h"
+#include "install/SystemDbInstaller.h"
 #include "link/CAlarmHistoryViewDlg.h"
 #include "link/CControlOutputDlg.h"
 #include "link/CErrorLogViewDlg.h"
@@ -51,6 +58,16 @@ class PlugScreensTest : public ::testing::Test {
     ui::Window caller_;
 };
 
+// Installs the print work database and the report application of the program folder; PDF files go to pdf/.
+void UseReportApp(const TempProgramFolder& folder) {
+    install::PrintDbInstaller::Install(folder.Root());
+    std::filesystem::create_symlink(
+        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
+        folder.Root() / "QuilmarReport");
+    std::filesystem::create_directories(folder.Path("pdf"));
+    ::setenv("QUILMAR_PDF_DIR", folder.Path("pdf").c_str(), 1);
+}
+
 TEST_F(PlugScreensTest, EachKeyOpensItsScreen) {
     struct Case {
         TermScreen screen;
@@ -59,7 +76,8 @@ TEST_F(PlugScreensTest, EachKeyOpensItsScreen) {
     const Case cases[] = {{TermScreen::ControlOutput, typeid(CControlOutputDlg)},
                           {TermScreen::SensorBlock, typeid(CSensorBlockDlg)},
                           {TermScreen::AlarmHistory, typeid(CAlarmHistoryViewDlg)},
-                          {TermScreen::ErrorLog, typeid(CErrorLogViewDlg)}};
+                          {TermScreen::ErrorLog, typeid(CErrorLogViewDlg)},
+                          {TermScreen::CardSearch, typeid(CCardSearchDlg)}};
     for (const Case& c : cases) {
         const std::type_info* opened = nullptr;
         ui::test::ModalHook::Push([&](ui::Dialog& d) {
@@ -73,12 +91,7 @@ TEST_F(PlugScreensTest, EachKeyOpensItsScreen) {
 }
 
 TEST_F(PlugScreensTest, TheAlarmHistoryPrintsThroughTheReport) {
-    install::PrintDbInstaller::Install(folder_.Root());
-    std::filesystem::create_symlink(
-        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
-        folder_.Root() / "QuilmarReport");
-    std::filesystem::create_directories(folder_.Path("pdf"));
-    ::setenv("QUILMAR_PDF_DIR", folder_.Path("pdf").c_str(), 1);
+    UseReportApp(folder_);
     ui::test::ModalHook::Push([&](ui::Dialog& d) {
         d.KillTimer(CLogViewDlg::kStartTimer);  // no read: the row is put in by hand
         auto& grid = *dynamic_cast<ui::CSpreadSheet*>(d.GetDlgItem(CAlarmHistoryViewDlg::IDC_GRID));
@@ -92,6 +105,46 @@ TEST_F(PlugScreensTest, TheAlarmHistoryPrintsThroughTheReport) {
     EXPECT_TRUE(OpenTermScreen(TermScreen::AlarmHistory, caller_));
     ::unsetenv("QUILMAR_PDF_DIR");
     EXPECT_TRUE(std::filesystem::exists(folder_.Path("pdf/M_HRIREKI-0001.pdf")));
+}
+
+// F11's card search finds a patrol card on the registered terminal and F9 prints the patrol report.
+TEST_F(PlugScreensTest, TheCardSearchPrintsThroughTheReport) {
+    UseReportApp(folder_);
+    install::SystemDbInstaller::Install(folder_.Root());
+    ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+    TERMINFO_REC info;
+    info.TERM_ID = "AB123456";
+    info.TERM_NAME = "本社ビル";
+    ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
+    JYUNKAI_CARD_REC card;
+    card.TERM_ID = "AB123456";
+    card.SERIAL_NO = "66666661";
+    card.CARD_KIND = 1;
+    card.CARD_NAME = "巡回A";
+    card.ID_18KETA = std::string(18, '_');
+    ASSERT_EQ(CCardTable().WriteJyunkaiCard(&card), 1);
+    CDbAccess::DisconnectTermDb();
+
+    int hits = -1;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        ASSERT_TRUE(ui::test::ChooseComboItem(d, CCardSearchDlg::IDC_CARD_KIND, 2));
+        ui::test::ModalHook::Push([](ui::Dialog& cond) {
+            ui::test::Click(cond, CCardSearchCondDlg::IDC_SEARCH);
+            ASSERT_TRUE(ui::test::ClickGridCell(cond, CCardSearchCondDlg::IDC_LIST, 1, 1));
+            ui::test::PressKey(cond, ui::Key::F1);
+        });
+        ui::test::Click(d, CCardSearchDlg::IDC_SEARCH);
+        hits = dynamic_cast<CCardSearchDlg&>(d).HitCount();
+        ui::test::PressKey(d, ui::Key::F9);
+        d.EndDialog(ui::IDCANCEL);
+    });
+    EXPECT_TRUE(OpenTermScreen(TermScreen::CardSearch, caller_));
+    ::unsetenv("QUILMAR_PDF_DIR");
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(boxes_.Calls().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path("pdf/M_CARDSEARCH_JYUNKAI-0001.pdf")));
+    CDbAccess::DisconnectCardSearchDb();
+    SystemConn.Reset();
 }
 
 }  // namespace
