@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/TermSelection.h"
 #include "cards/CCardSearchCondDlg.h"
+#include "cards/CCardSearchDlg.h"
 #include "cards/CSearchProgressDlg.h"
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
@@ -12,6 +13,7 @@
 #include "db/tables/CAddressTable.h"
 #include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
+#include "db/tables/CGroupTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/COutputDevTable.h"
@@ -24,9 +26,12 @@
 #include "link/CTimeSetDlg.h"
 #include "link/CommJob.h"
 #include "platform/ui/App.h"
+#include "platform/ui/ModalHook.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/ScreenTest.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -173,29 +178,64 @@ std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host) {
     return editor;
 }
 
-std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host) {
-    SelectSampleTerminal(host);
+namespace {
+
+// Customer cards on the three sample terminals; the card 1E240001 of "山田　太郎" on two of them, opening
+// guard destinations 1 and 3 of the first and 1 of the second, over sample guard destinations.
+void WriteSampleCustomerCards() {
     const struct {
         const char* term;
         const char* serial;
         const char* id;
         const char* name;
-    } cards[] = {{"01000101", "1E240001", "010203040506070830", "山田　太郎"},
-                 {"01000101", "1E240002", "01020304050607AA30", "佐藤　花子"},
-                 {"01000102", "1E240001", "010203040506070830", "山田　太郎"},
-                 {"02000201", "2A000015", "__________________", "警備　一郎"}};
-    for (const auto& c : cards) {
+        std::initializer_list<int> areas;
+    } cards[] = {{"01000101", "1E240001", "010203040506070830", "山田　太郎", {1, 3}},
+                 {"01000101", "1E240002", "01020304050607AA30", "佐藤　花子", {2}},
+                 {"01000102", "1E240001", "010203040506070830", "山田　太郎", {1}},
+                 {"02000201", "2A000015", "__________________", "警備　一郎", {1}}};
+    const struct {
+        const char* term;
+        const char* no;
+        const char* tenant;
+        const char* name;
+    } dests[] = {{"01000101", "01", "0101", "第一ビル　１階　事務所"},
+                 {"01000101", "02", "0102", "第一ビル　２階　会議室"},
+                 {"01000101", "03", "0103", "第一ビル　３階　サーバ室"},
+                 {"01000102", "01", "0201", "第二ビル　受付"}};
+    const auto use = [](const char* term) {
         CDbAccess::DisconnectTermDb();
-        if (CDbAccess::ConnectTermDb(c.term) != 1)
-            throw std::runtime_error(std::string("sample terminal not opened: ") + c.term);
+        if (CDbAccess::ConnectTermDb(term) != 1)
+            throw std::runtime_error(std::string("sample terminal not opened: ") + term);
+    };
+    for (const auto& c : cards) {
+        use(c.term);
         KOKYAKU_CARD_REC card;
         card.TERM_ID = c.term;
         card.SERIAL_NO = c.serial;
         card.ID_18KETA = c.id;
         card.CARD_NAME = c.name;
+        for (const int a : c.areas)
+            card.ERIA_CH[static_cast<std::size_t>(a - 1)] = 1;
         CCardTable().WriteKokyakuCard(&card);
     }
+    for (const auto& d : dests) {
+        use(d.term);
+        KEIBISAKI_REC dest;
+        CKeibisakiTable().InitRecord(&dest);
+        dest.TERM_ID = d.term;
+        dest.KEIBISAKI_NO = d.no;
+        dest.TENANTO_ID = d.tenant;
+        dest.KEIBISAKI_NAME = d.name;
+        CKeibisakiTable().WriteRecord(&dest);
+    }
     CDbAccess::DisconnectTermDb();
+}
+
+}  // namespace
+
+std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host) {
+    SelectSampleTerminal(host);
+    WriteSampleCustomerCards();
     // What the card search dialog hands in and gets back.
     struct Fields {
         int keyKind = 0;
@@ -209,6 +249,75 @@ std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host) {
     dlg->ShowWindow(true);
     dlg->GetDlgItem(CCardSearchCondDlg::IDC_HOLDER)->SetWindowText("山田");
     ui::test::Click(*dlg, CCardSearchCondDlg::IDC_SEARCH);
+    return dlg;
+}
+
+namespace {
+
+// A master card of "巡回　次郎" on the first sample terminal, covering its tenant groups 1 and 2.
+void WriteSampleMasterCard() {
+    CDbAccess::DisconnectTermDb();
+    if (CDbAccess::ConnectTermDb("01000101") != 1)
+        throw std::runtime_error("sample terminal not opened: 01000101");
+    JYUNKAI_CARD_REC card;
+    card.TERM_ID = "01000101";
+    card.SERIAL_NO = "3C000001";
+    card.ID_18KETA = "__________________";
+    card.CARD_NAME = "巡回　次郎";
+    card.ERIA_GRP = {1, 2, 0, 0, 0, 0, 0, 0};
+    CCardTable().WriteJyunkaiCard(&card);
+    const struct {
+        int no;
+        const char* name;
+        std::array<const char*, 2> members;
+    } groups[] = {{1, "テナントＡ棟", {"01", "02"}}, {2, "テナントＢ棟", {"03", "00"}}};
+    for (const auto& g : groups) {
+        GRP_REC group;
+        CGroupTable().InitRecord(&group);
+        group.TERM_ID = "01000101";
+        group.GRP_NO = static_cast<std::uint8_t>(g.no);
+        group.GRP_NAME = g.name;
+        group.GRP_ERIA.fill("00");
+        std::copy(g.members.begin(), g.members.end(), group.GRP_ERIA.begin());
+        CGroupTable().WriteRecord(CGroupTable::kTenanto, &group);
+    }
+    CDbAccess::DisconnectTermDb();
+}
+
+// The card search over the sample terminals, the operator having chosen `kind` and then, in the condition
+// dialog, the first card of the holder `holder`.
+std::unique_ptr<ui::Dialog> SearchedCardSearch(SampleHost& host, int kind, const char* holder) {
+    CurrentUser.USER_NAME = "管理者";
+    auto dlg = std::make_unique<CCardSearchDlg>(&host.Owner());
+    if (!dlg->Create(&host.Owner()))
+        return nullptr;
+    dlg->ShowWindow(true);
+    ui::test::ChooseComboItem(*dlg, CCardSearchDlg::IDC_CARD_KIND, kind);
+    ui::test::ModalHook::Push([holder](ui::Dialog& cond) {
+        cond.GetDlgItem(CCardSearchCondDlg::IDC_HOLDER)->SetWindowText(holder);
+        ui::test::Click(cond, CCardSearchCondDlg::IDC_SEARCH);
+        ui::test::ClickGridCell(cond, CCardSearchCondDlg::IDC_LIST, 1, 1);
+        ui::test::PressKey(cond, ui::Key::F1);
+    });
+    ui::test::Click(*dlg, CCardSearchDlg::IDC_SEARCH);
+    return dlg;
+}
+
+}  // namespace
+
+std::unique_ptr<ui::Dialog> MakeCardSearch(SampleHost& host) {
+    SelectSampleTerminal(host);
+    WriteSampleCustomerCards();
+    return SearchedCardSearch(host, cards::kSearchCustomer, "山田");
+}
+
+std::unique_ptr<ui::Dialog> MakeMasterCardSearch(SampleHost& host) {
+    SelectSampleTerminal(host);
+    WriteSampleCustomerCards();
+    WriteSampleMasterCard();
+    auto dlg = SearchedCardSearch(host, cards::kSearchMaster, "巡回");
+    if (dlg != nullptr)
+        ui::test::ClickGridCell(*dlg, CCardSearchDlg::IDC_DETAIL, 3, 2);
     return dlg;
 }
 

@@ -30,6 +30,10 @@ std::unique_ptr<ui::Dialog> MakeCardPage(SampleHost& host);
 // the holder "山田"; and the notice of a search under way, at terminal 1200 of 4800.
 std::unique_ptr<ui::Dialog> MakeCardSearchCond(SampleHost& host);
 std::unique_ptr<ui::Dialog> MakeSearchProgress(SampleHost& host);
+// The card search dialog over the same terminals, having found 山田　太郎's customer card on two of them; and
+// having found a master card covering two tenant groups, the second selected.
+std::unique_ptr<ui::Dialog> MakeCardSearch(SampleHost& host);
+std::unique_ptr<ui::Dialog> MakeMasterCardSearch(SampleHost& host);
 
 // Registers three sample terminals (modes 0, 0 and 2, with their default records) and makes the first the
 // current terminal, as the terminal selection does. Screens of one terminal call this first.

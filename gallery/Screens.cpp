@@ -108,6 +108,8 @@ const std::vector<GalleryScreen>& Screens() {
         {"13_editor_lan_mail", Show::Modal, [](SampleHost& h) { return MakeEditorAt(h, 2, page::Lan); }},
         {"13_editor_special_days", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 2, page::SpecialDay); }},
+        {"31_card_search", Show::Modeless, MakeCardSearch},
+        {"31_card_search_master", Show::Modeless, MakeMasterCardSearch},
         {"32_card_search_condition", Show::Modeless, MakeCardSearchCond},
         {"32_card_search_progress", Show::Modeless, MakeSearchProgress},
         {"comm_status", Show::Modeless, MakeCommStatus},
