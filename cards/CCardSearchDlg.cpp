@@ -244,17 +244,15 @@ void CCardSearchDlg::OnSearch() {
     QueryCards();
     const bool customer = cardKind_ == cards::kSearchCustomer;
     const bool master = cardKind_ == cards::kSearchMaster;
-    if ((customer || master) && !terminals_.empty()) {
+    const bool coverage = (customer || master) && !terminals_.empty();
+    if (coverage)
         ReadCoverage();
-        ShowResult();
-        if (customer) {
-            ShowCustomerCardDetail(1);
-        } else {
-            ShowMasterCardDetail(1);
-            ShowGroupMembers(1);
-        }
-    } else {
-        ShowResult();
+    ShowResult();
+    if (coverage && customer) {
+        ShowCustomerCardDetail(1);
+    } else if (coverage) {
+        ShowMasterCardDetail(1);
+        ShowGroupMembers(1);
     }
     EnablePrint(hitCount_ > 0, customer && hitCount_ > 0);
     CountCardsByKind();

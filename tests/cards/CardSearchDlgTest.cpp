@@ -233,6 +233,9 @@ TEST_F(CardSearchDlgTest, OpeningShowsAnEmptyCustomerSearch) {
             ui::test::PressKey(dlg, ui::Key::Enter);
             EXPECT_FALSE(dlg.IsEnded());
         }
+        // F12 opens the help page (this program folder has none).
+        ui::test::PressKey(dlg, ui::Key::F12);
+        EXPECT_EQ(NewBoxes(), (std::vector<std::string>{"ヘルプファイル確認:ヘルプファイルがありません"}));
         ui::test::PressKey(dlg, ui::Key::Escape);
         EXPECT_TRUE(dlg.IsEnded());
     });
