@@ -45,7 +45,8 @@ void SetupOutputGrid(ui::CSpreadSheet& grid, int rows) {
     grid.SetColumnWidth(0, 4.0);
     grid.SetColumnWidth(kName, 26.0);
     grid.SetColumnWidth(kMethod, 27.0);
-    grid.SetColumnWidth(kPulse, 13.0);
+    // Wide enough for its heading on one line.
+    grid.SetColumnWidth(kPulse, 18.0);
     grid.SetColumnWidth(kForm, 13.0);
     grid.SetCellText(0, 0, "CH");
     grid.SetCellText(kName, 0, "接点名称");

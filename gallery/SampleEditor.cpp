@@ -33,6 +33,8 @@ class SampleEditor : public CRegEditorDlg {
                 return GuardNodes[0];
             case page::SharedArea:
                 return SharedAreaNode;
+            case page::InputExp:
+                return InputNodes[0];
             case page::OutputExp:
                 return OutputNodes[0];
             case page::AccessCtrl:

@@ -14,6 +14,7 @@
 #include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CGroupTable.h"
+#include "db/tables/CInputDevTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/COutputDevTable.h"
@@ -331,8 +332,8 @@ std::unique_ptr<ui::Dialog> MakeDeviceEditor(SampleHost& host, int pageNumber) {
     auto editor = MakeEditorAt(host, 0, pageNumber);
     if (editor == nullptr)
         return nullptr;
-    // Access controller 1 and output expansion device 1 on the new terminal, so that their nodes are
-    // there.
+    // Access controller 1 and input and output expansion devices 1 on the new terminal, so that their nodes
+    // are there.
     CARDDEV_REC ctrl;
     CCardDevTable().InitRecord(&ctrl);
     ctrl.TERM_ID = CurrentTerminal.TERM_ID;
@@ -349,11 +350,34 @@ std::unique_ptr<ui::Dialog> MakeDeviceEditor(SampleHost& host, int pageNumber) {
             contact.SETTEN_NAME = "回転灯";
         COutputDevTable().WriteRecord(&contact);
     }
+    for (std::uint8_t ch = 1; ch <= 30; ++ch) {
+        INPUTDEV_REC sensor;
+        CInputDevTable().InitRecord(&sensor);
+        sensor.TERM_ID = CurrentTerminal.TERM_ID;
+        sensor.SOUCHI_ID = "I01";
+        sensor.CHID = ch;
+        if (ch == 1) {
+            sensor.SENCER_NAME = "通用口扉";
+            sensor.KEIHO_OUT1 = "I0101";
+        }
+        CInputDevTable().WriteRecord(&sensor);
+    }
+    for (std::uint8_t ch = 1; ch <= 6; ++ch) {
+        OUTPUTDEV_REC contact;
+        COutputDevTable().InitRecord(&contact);
+        contact.TERM_ID = CurrentTerminal.TERM_ID;
+        contact.SOUCHI_ID = "I01";
+        contact.CHID = ch;
+        if (ch == 1)
+            contact.SETTEN_NAME = "ブザー";
+        COutputDevTable().WriteRecord(&contact);
+    }
     TERMCONSTRUCT_REC config;
     config.TERM_ID = CurrentTerminal.TERM_ID;
     CTermConstructTable().ReadRecord(config);
     config.CARDREADER_UMU[0] = 1;
     config.OUTDEVICE_UMU[0] = 1;
+    config.INDEVICE_UMU[0] = 1;
     CTermConstructTable().UpdateRecord(config);
     return editor;
 }

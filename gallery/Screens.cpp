@@ -94,6 +94,8 @@ const std::vector<GalleryScreen>& Screens() {
          [](SampleHost& h) { return MakeEditorAt(h, 0, page::GuardDest); }},
         {"13_editor_shared_area", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 0, page::SharedArea); }},
+        {"13_editor_input_device", Show::Modal,
+         [](SampleHost& h) { return MakeDeviceEditor(h, page::InputExp); }},
         {"13_editor_output_device", Show::Modal,
          [](SampleHost& h) { return MakeDeviceEditor(h, page::OutputExp); }},
         {"13_editor_access_controller", Show::Modal,
