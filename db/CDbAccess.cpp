@@ -28,11 +28,18 @@ std::string CodeMeaning(unsigned long code) {
     return buf;
 }
 
+enum class Access { ReadWrite, ReadOnly };
+
 // Opens a fresh connection object on an existing file. On failure the errors are reported and the object is
 // handed back unopened, so that the caller decides whether the slot keeps it.
-bool OpenInto(const std::shared_ptr<sql::Connection>& conn, const std::string& path) {
+bool OpenInto(const std::shared_ptr<sql::Connection>& conn, const std::string& path,
+              Access access = Access::ReadWrite) {
     try {
-        conn->Open(path);
+        if (access == Access::ReadOnly) {
+            conn->OpenReadOnly(path);
+        } else {
+            conn->Open(path);
+        }
         return true;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(conn.get());
@@ -40,14 +47,14 @@ bool OpenInto(const std::shared_ptr<sql::Connection>& conn, const std::string& p
     }
 }
 
-int ConnectTermSlot(DbConnection& slot, std::string_view termId) {
+int ConnectTermSlot(DbConnection& slot, std::string_view termId, Access access = Access::ReadWrite) {
     slot.Reset();
     const auto path = DbPaths::TermDbPath(termId);
     if (!path) {
         return 0;
     }
     auto conn = std::make_shared<sql::Connection>();
-    if (!OpenInto(conn, *path)) {
+    if (!OpenInto(conn, *path, access)) {
         return 0;
     }
     slot.Reset(std::move(conn));
@@ -152,7 +159,8 @@ void CDbAccess::DisconnectTermDb() {
 }
 
 int CDbAccess::ConnectCardSearchDb(std::string_view termId) {
-    return ConnectTermSlot(CardSearchConn, termId);
+    // The card search and its reports only read, one terminal database after the other.
+    return ConnectTermSlot(CardSearchConn, termId, Access::ReadOnly);
 }
 
 void CDbAccess::DisconnectCardSearchDb() {

@@ -29,7 +29,7 @@ class CDbAccess {
 
     // 1 connected, 0 failed. The terminal connects re-create their slot; a TERM_ID that cannot name a file
     // connects nothing. A failed connect leaves its slot empty, except SystemConn, which keeps the unopened
-    // object.
+    // object. The card-search connection is opened read-only.
     static int ConnectSystemDb();
     static void DisconnectSystemDb();
     static int ConnectTermDb(std::string_view termId);

@@ -90,6 +90,20 @@ void Connection::Open(const std::string& path) {
     OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
 }
 
+void Connection::OpenReadOnly(const std::string& path) {
+    try {
+        OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+        return;
+    } catch (const Error& e) {
+        if (e.Items().empty() || e.Items().front().number != SQLITE_READONLY_ROLLBACK) {
+            throw;
+        }
+    }
+    // A hot journal: the writing open rolls it back at its first read (Configure reads the journal mode).
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
+    OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+}
+
 void Connection::Create(const std::string& path) {
     Close();
     if (path.empty()) {

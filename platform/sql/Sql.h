@@ -46,6 +46,11 @@ class Connection {
 
     // Opens an existing database file; a missing file fails and creates nothing.
     void Open(const std::string& path);
+    // Opens an existing database file for reading only: every write is refused, and the schema is read
+    // without what only writes use (CHECK constraints), which makes opening one file after another much
+    // cheaper. A file whose last write broke off (its rollback journal left behind) is first rolled back by a
+    // writing open, as Open would do, and then opened for reading.
+    void OpenReadOnly(const std::string& path);
     // Makes a new empty database file and opens it; fails when the file already exists.
     void Create(const std::string& path);
     void Close();
@@ -56,9 +61,10 @@ class Connection {
     // holding a second statement is refused, as is a parameter count that does not match the placeholders.
     int Execute(std::string_view sqlText, const Params& params = {});
 
-    // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level. The
-    // outermost BeginTrans takes the write lock at once (BEGIN IMMEDIATE). A CommitTrans after SQLite itself
-    // rolled the transaction back (a statement raised ROLLBACK, a full disk) fails instead of looking done.
+    // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level.
+    // The outermost BeginTrans takes the write lock at once (BEGIN IMMEDIATE). A CommitTrans after SQLite
+    // itself rolled the transaction back (a statement raised ROLLBACK, a full disk) fails instead of looking
+    // done.
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();

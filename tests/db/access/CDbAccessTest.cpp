@@ -72,6 +72,17 @@ TEST_F(CDbAccessTest, VisitingConnectionsOpenAndEmpty) {
     EXPECT_TRUE(CsvConn.IsEmpty());
 }
 
+TEST_F(CDbAccessTest, CardSearchConnectionOnlyReads) {
+    MakeTermDb("00000003");
+    ASSERT_EQ(CDbAccess::ConnectCardSearchDb("00000003"), 1);
+    EXPECT_THROW(CardSearchConn->Execute("CREATE TABLE x (a)"), sql::Error);
+    ASSERT_EQ(CDbAccess::ConnectCsvDb("00000003"), 1);
+    CsvConn->Execute("CREATE TABLE x (a)");
+    EXPECT_EQ(sql::Recordset(*CardSearchConn, "SELECT COUNT(*) FROM x").Field(0), "0");
+    CDbAccess::DisconnectCardSearchDb();
+    CDbAccess::DisconnectCsvDb();
+}
+
 TEST_F(CDbAccessTest, SystemDatabaseDisconnectLogsItsLines) {
     Settings.TraceLog = 1;
     CDbAccess::DisconnectSystemDb();

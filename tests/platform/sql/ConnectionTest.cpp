@@ -86,6 +86,70 @@ TEST(SqlOpen, CreatedFileReopensWithTheSettings) {
     EXPECT_EQ(Scalar(conn, "PRAGMA busy_timeout"), "5000");
 }
 
+TEST(SqlOpen, ReadOnlyOpenOfAMissingOrDamagedFileFails) {
+    TempDir dir;
+    std::ofstream(dir.File("junk.mdb"))
+        << "this is not a database file, just some text long enough to fill a header.";
+    const struct {
+        const char* file;
+        int code;
+    } cases[] = {{"missing.mdb", SQLITE_CANTOPEN}, {"junk.mdb", SQLITE_NOTADB}};
+    for (const auto& c : cases) {
+        sql::Connection conn;
+        EXPECT_THROW(conn.OpenReadOnly(dir.File(c.file)), sql::Error) << c.file;
+        EXPECT_FALSE(conn.IsOpen()) << c.file;
+        EXPECT_EQ(conn.Errors().at(0).nativeError, c.code) << c.file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.mdb")));
+}
+
+// A write that broke off after part of it reached the file: the file and its journal as a crash leaves them.
+TEST(SqlOpen, ReadOnlyOpenRollsBackABrokenOffWriteFirst) {
+    TempDir dir;
+    const std::string path = dir.File("T.mdb");
+    const std::string crashed = dir.File("crashed.mdb");
+    sql::Connection writer;
+    writer.Create(path);
+    writer.Execute("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)");
+    writer.BeginTrans();
+    for (int k = 0; k < 500; ++k) {
+        writer.Execute("INSERT INTO t VALUES (?, ?)", {sql::Num(k), std::string(1000, 'a')});
+    }
+    writer.CommitTrans();
+    // A cache smaller than the change makes SQLite write changed pages to the file before the commit.
+    writer.Execute("PRAGMA cache_size = 10");
+    writer.BeginTrans();
+    writer.Execute("UPDATE t SET v = ?", {std::string(1000, 'b')});
+    std::filesystem::copy_file(path, crashed);
+    std::filesystem::copy_file(path + "-journal", crashed + "-journal");
+    writer.RollbackTrans();
+    ASSERT_NE(std::filesystem::file_size(crashed + "-journal"), 0u);
+
+    sql::Connection reader;
+    reader.OpenReadOnly(crashed);
+    EXPECT_EQ(Scalar(reader, "SELECT COUNT(*) FROM t WHERE v = ?", {std::string(1000, 'a')}), "500");
+    EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
+    EXPECT_THROW(reader.Execute("DELETE FROM t"), sql::Error);
+}
+
+TEST_F(SqlConnectionTest, ReadOnlyOpenReadsAndRefusesEveryWrite) {
+    conn.Execute("INSERT INTO t VALUES ('a', '1')");
+    sql::Connection reader;
+    reader.OpenReadOnly(path);
+    EXPECT_EQ(reader.Path(), path);
+    EXPECT_EQ(Scalar(reader, "SELECT v FROM t WHERE k = ?", {std::string("a")}), "1");
+    for (const char* write : {"INSERT INTO t VALUES ('b', '2')", "UPDATE t SET v = '9'", "DELETE FROM t",
+                              "CREATE TABLE u (x)", "DROP TABLE t"}) {
+        try {
+            reader.Execute(write);
+            ADD_FAILURE() << write << " went through";
+        } catch (const sql::Error& e) {
+            EXPECT_EQ(e.Items().at(0).nativeError, SQLITE_READONLY) << write;
+        }
+    }
+    EXPECT_EQ(Scalar(conn, "SELECT group_concat(k || '=' || v) FROM t"), "a=1");
+}
+
 TEST_F(SqlConnectionTest, ParametersChangeNothingButTheirOwnValue) {
     const std::vector<std::string> values = {
         "O'Brien",
