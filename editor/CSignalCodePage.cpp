@@ -55,12 +55,13 @@ CSignalCodePage::CSignalCodePage() : CEditorPage(SignalCodeTemplate(), kHelpNumb
     for (const auto& [id, grid, number] :
          {std::tuple{IDC_LEFT_GRID, &left_, 1}, std::tuple{IDC_RIGHT_GRID, &right_, 2}}) {
         MapGridEvent(id, ui::GridEvent::CellChanged, [this](ui::GridEventArgs&) { Changed(); });
-        MapGridEvent(id, ui::GridEvent::EditTextChanged, [this, grid](ui::GridEventArgs& e) {
-            OnEditText(**grid, e.col, e.row);
+        // Copied into the lambdas by name: clang 14 cannot capture a structured binding.
+        MapGridEvent(id, ui::GridEvent::EditTextChanged, [this, g = grid](ui::GridEventArgs& e) {
+            OnEditText(**g, e.col, e.row);
             Changed();
         });
-        MapGridEvent(id, ui::GridEvent::LeavingCell, [this, grid, number](ui::GridEventArgs& e) {
-            OnLeaving(**grid, number, e.col, e.row, e.newCol);
+        MapGridEvent(id, ui::GridEvent::LeavingCell, [this, g = grid, n = number](ui::GridEventArgs& e) {
+            OnLeaving(**g, n, e.col, e.row, e.newCol);
         });
     }
 }
