@@ -13,8 +13,8 @@ namespace {
 bool FillSampleRows() {
     sql::Connection& conn = *TermConn;
     const char* const rows[] = {
-        "UPDATE M_TOKMAIL SET MAIL_ADDRESS = 'keibi@example.jp', KEIBI_TUHOSAKI = 1, TEST_TUHOSAKI = 1 "
-        "WHERE MAIL_NO = 1",
+        ("UPDATE M_TOKMAIL SET MAIL_ADDRESS = 'keibi@example.jp', KEIBI_TUHOSAKI = 1, TEST_TUHOSAKI = 1 "
+         "WHERE MAIL_NO = 1"),
         "UPDATE M_TOKMAIL SET MAIL_ADDRESS = 'kanri@example.jp', TEIDEN_TUHOSAKI = 1 WHERE MAIL_NO = 2",
         "UPDATE M_KAIJYOANSHO SET NAME = '管理会社', ANSHO_NO = '1234' WHERE ERIA_NO = 1",
         "UPDATE M_KAIJYOANSHO SET NAME = '清掃', ANSHO_NO = '98765' WHERE ERIA_NO = 2",
