@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "RatioReporter.h"
 #include "app/CQN_KR7720RmtPcApp.h"
+#include "db/TermList.h"
 #include "install/SettingsFileInstaller.h"
 #include "install/SystemDbInstaller.h"
 #include "platform/sql/Sql.h"
@@ -103,22 +105,46 @@ void BM_StartupWithoutTerminals(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupWithoutTerminals)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The bare read does what start-up's load does with the rows: each value copied once into its field of a
+// fresh terminal list entry, TUHO_MODE as a number. The entries are made and freed outside the timing, as
+// start-up's buffers are made whether there are terminals or not.
+void CopyColumn(sqlite3_stmt* stmt, int column, std::string& field) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (p != nullptr) {
+        field.assign(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    }
+}
+
 void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
     const ProgramFolder& folder = Folder();
     for (auto _ : state) {
+        state.PauseTiming();
+        auto list = std::make_unique<TERMINFO_REC[]>(kTermListCapacity);
+        state.ResumeTiming();
         sqlite3* db = nullptr;
-        sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID", -1, &stmt, nullptr);
-        std::size_t bytes = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < 25; ++c) {
-                bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+        std::size_t n = 0;
+        for (; n < kTermListCapacity && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
+            TERMINFO_REC& rec = list[n];
+            CopyColumn(stmt, 0, rec.TERM_ID);
+            CopyColumn(stmt, 1, rec.TENANTO_ID);
+            CopyColumn(stmt, 2, rec.TERM_NAME);
+            rec.TUHO_MODE = sqlite3_column_int(stmt, 3);
+            int column = 4;
+            for (std::string& stamp : rec.LAST_UPDATE) {
+                CopyColumn(stmt, column++, stamp);
             }
+            CopyColumn(stmt, column++, rec.LAST_READDATE);
+            CopyColumn(stmt, column, rec.LAST_WRITEDATE);
         }
         sqlite3_finalize(stmt);
         sqlite3_close(db);
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(n);
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ReadTerminalListSqliteApi)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -221,7 +221,9 @@ int CTermInfoTable::DeleteRecord(std::string_view termId) {
 
 int CTermInfoTable::GetColumnCount() {
     try {
-        const sql::Recordset rs(**slot_, std::string(kSelectAll) + std::string(kOrder));
+        // The columns are known once the statement is prepared: no row needs reading (start-up counts them
+        // before it loads the whole list).
+        const sql::Recordset rs(**slot_, std::string(kSelectAll) + std::string(kOrder) + " LIMIT 0");
         return rs.FieldCount();
     } catch (const sql::Error&) {
         ReportAdoErrors(*slot_);

@@ -74,13 +74,16 @@ std::string_view Statement::ColumnName(int index) const {
 }
 
 std::optional<std::string_view> Statement::Column(int index) const {
-    if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
-        return std::nullopt;
-    }
-    // Text form of whatever is stored (integers as decimal text); the byte count keeps embedded NULs.
+    // Text form of whatever is stored (integers as decimal text); the byte count keeps embedded NULs. Only a
+    // NULL has no text, so the type is asked for just then (each column call takes the connection's lock).
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    const int size = sqlite3_column_bytes(stmt_, index);
-    return std::string_view(data != nullptr ? data : "", static_cast<std::size_t>(size));
+    if (data == nullptr) {
+        if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
+            return std::nullopt;
+        }
+        return std::string_view();
+    }
+    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
 }  // namespace sql

@@ -78,6 +78,30 @@ TEST_F(SqlRecordsetTest, NullStaysDistinctFromEmptyText) {
     EXPECT_EQ(sql::Recordset(conn, "SELECT * FROM M_USER WHERE USER_PASSWORD IS NULL").RecordCount(), 1);
 }
 
+TEST_F(SqlRecordsetTest, EveryStoredKindReadsAsItsText) {
+    struct Case {
+        const char* expression;
+        sql::Value expected;
+    };
+    const Case cases[] = {
+        {"NULL", std::nullopt},
+        {"''", ""},
+        {"X''", ""},
+        {"X'4142'", "AB"},
+        {"'a' || char(0) || 'b'", std::string("a\0b", 3)},
+        {"-12", "-12"},
+        {"1.5", "1.5"},
+        {"'全角　'", "全角　"},
+    };
+    for (const Case& c : cases) {
+        // Twice in one row, so that a value read once is still read right the second time.
+        const sql::Recordset rs(conn, std::string("SELECT ") + c.expression + ", " + c.expression);
+        ASSERT_EQ(rs.RecordCount(), 1) << c.expression;
+        EXPECT_EQ(rs.Field(0), c.expected) << c.expression;
+        EXPECT_EQ(rs.Field(1), c.expected) << c.expression;
+    }
+}
+
 TEST_F(SqlRecordsetTest, AddNewUpdateDeleteWriteThroughAndFollowInTheCopy) {
     sql::Recordset rs = sql::Recordset::OpenTable(conn, "M_USER", "WHERE USER_NAME = ?", {"zz"});
     EXPECT_TRUE(rs.IsEOF());
