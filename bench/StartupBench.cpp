@@ -115,33 +115,39 @@ void CopyColumn(sqlite3_stmt* stmt, int column, std::string& field) {
     }
 }
 
+// Returns the number of entries filled. Never inlined, so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*ReadTerminalList*').
+[[gnu::noinline]] std::size_t ReadTerminalList(const std::string& path, TERMINFO_REC* list) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID", -1, &stmt, nullptr);
+    std::size_t n = 0;
+    for (; n < kTermListCapacity && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
+        TERMINFO_REC& rec = list[n];
+        CopyColumn(stmt, 0, rec.TERM_ID);
+        CopyColumn(stmt, 1, rec.TENANTO_ID);
+        CopyColumn(stmt, 2, rec.TERM_NAME);
+        rec.TUHO_MODE = sqlite3_column_int(stmt, 3);
+        int column = 4;
+        for (std::string& stamp : rec.LAST_UPDATE) {
+            CopyColumn(stmt, column++, stamp);
+        }
+        CopyColumn(stmt, column++, rec.LAST_READDATE);
+        CopyColumn(stmt, column, rec.LAST_WRITEDATE);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
 void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
     const ProgramFolder& folder = Folder();
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<TERMINFO_REC[]>(kTermListCapacity);
         state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID", -1, &stmt, nullptr);
-        std::size_t n = 0;
-        for (; n < kTermListCapacity && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
-            TERMINFO_REC& rec = list[n];
-            CopyColumn(stmt, 0, rec.TERM_ID);
-            CopyColumn(stmt, 1, rec.TENANTO_ID);
-            CopyColumn(stmt, 2, rec.TERM_NAME);
-            rec.TUHO_MODE = sqlite3_column_int(stmt, 3);
-            int column = 4;
-            for (std::string& stamp : rec.LAST_UPDATE) {
-                CopyColumn(stmt, column++, stamp);
-            }
-            CopyColumn(stmt, column++, rec.LAST_READDATE);
-            CopyColumn(stmt, column, rec.LAST_WRITEDATE);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(ReadTerminalList(folder.DbPath(), list.get()));
         state.PauseTiming();
         list.reset();
         state.ResumeTiming();

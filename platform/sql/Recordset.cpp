@@ -86,7 +86,7 @@ void Recordset::MoveNext() {
 
 const std::string& Recordset::FieldName(int index) const {
     if (index < 0 || index >= FieldCount()) {
-        conn_->Fail("Recordset", SQLITE_RANGE, "no field at index " + std::to_string(index));
+        FailNoField(index);
     }
     return names_[static_cast<std::size_t>(index)];
 }
@@ -106,35 +106,20 @@ int Recordset::IndexOf(std::string_view name) const {
     conn_->Fail("Recordset", SQLITE_RANGE, "no field named " + std::string(name));
 }
 
-std::size_t Recordset::Current() const {
+void Recordset::FailNoCurrentRow() const {
     if (onDeleted_) {
         conn_->Fail("Recordset", SQLITE_NOTFOUND, "the current row has been deleted");
     }
-    if (IsEOF()) {
-        conn_->Fail("Recordset", SQLITE_NOTFOUND, "there is no current row");
-    }
-    return pos_;
+    conn_->Fail("Recordset", SQLITE_NOTFOUND, "there is no current row");
 }
 
-std::optional<std::string_view> Recordset::CellView(std::size_t row, std::size_t field) const {
-    const Cell& cell = cells_[row * names_.size() + field];
-    if (cell.length < 0) {
-        return std::nullopt;
-    }
-    return std::string_view(arena_).substr(cell.offset, static_cast<std::size_t>(cell.length));
+void Recordset::FailNoField(int index) const {
+    conn_->Fail("Recordset", SQLITE_RANGE, "no field at index " + std::to_string(index));
 }
 
 std::optional<std::string_view> Recordset::FieldView(std::string_view name) const {
     const std::size_t row = Current();
     return CellView(row, static_cast<std::size_t>(IndexOf(name)));
-}
-
-std::optional<std::string_view> Recordset::FieldView(int index) const {
-    const std::size_t row = Current();
-    if (index < 0 || index >= FieldCount()) {
-        conn_->Fail("Recordset", SQLITE_RANGE, "no field at index " + std::to_string(index));
-    }
-    return CellView(row, static_cast<std::size_t>(index));
 }
 
 Value Recordset::Field(std::string_view name) const {

@@ -118,7 +118,13 @@ class Recordset {
     // The same as a view of the recordset's own copy of the row (valid while the recordset lives and is not
     // written): the cheap form for reading whole lists, which copies each value once, into its field.
     std::optional<std::string_view> FieldView(std::string_view name) const;
-    std::optional<std::string_view> FieldView(int index) const;
+    std::optional<std::string_view> FieldView(int index) const {
+        const std::size_t row = Current();
+        if (index < 0 || index >= FieldCount()) {
+            FailNoField(index);
+        }
+        return CellView(row, static_cast<std::size_t>(index));
+    }
 
     // Writes (table recordsets only): one INSERT, one UPDATE of the current row, one DELETE of the current
     // row. Names and values are parallel lists. The recordset's own copy follows the change.
@@ -131,8 +137,23 @@ class Recordset {
     Recordset(Connection& conn, std::string table, TableTag);
     void Load(std::string_view sqlText, const Params& params);
     int IndexOf(std::string_view name) const;
-    std::size_t Current() const;
-    std::optional<std::string_view> CellView(std::size_t row, std::size_t field) const;
+    // The current row; fails when there is none. Inline with the checks of FieldView(int): a whole list reads
+    // every field of every row through them.
+    std::size_t Current() const {
+        if (onDeleted_ || IsEOF()) {
+            FailNoCurrentRow();
+        }
+        return pos_;
+    }
+    [[noreturn]] void FailNoCurrentRow() const;
+    [[noreturn]] void FailNoField(int index) const;
+    std::optional<std::string_view> CellView(std::size_t row, std::size_t field) const {
+        const Cell& cell = cells_[row * names_.size() + field];
+        if (cell.length < 0) {
+            return std::nullopt;
+        }
+        return std::string_view(arena_.data() + cell.offset, static_cast<std::size_t>(cell.length));
+    }
     void RequireTable(std::string_view source) const;
     void ReadBack(std::string_view source, long long rowid, std::size_t at);
 

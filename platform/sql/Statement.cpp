@@ -73,17 +73,4 @@ std::string_view Statement::ColumnName(int index) const {
     return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
-std::optional<std::string_view> Statement::Column(int index) const {
-    // Text form of whatever is stored (integers as decimal text); the byte count keeps embedded NULs. Only a
-    // NULL has no text, so the type is asked for just then (each column call takes the connection's lock).
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    if (data == nullptr) {
-        if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
-            return std::nullopt;
-        }
-        return std::string_view();
-    }
-    return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
-}
-
 }  // namespace sql

@@ -28,8 +28,19 @@ class Statement {
 
     int ColumnCount() const { return sqlite3_column_count(stmt_); }
     std::string_view ColumnName(int index) const;
-    // A column of the current row as text, or nothing for NULL; the view lasts until the next Step.
-    std::optional<std::string_view> Column(int index) const;
+    // A column of the current row as text, or nothing for NULL; the view lasts until the next Step. Text form
+    // of whatever is stored (integers as decimal text); the byte count keeps embedded NULs. Only a NULL has
+    // no text, so the type is asked for just then (each column call takes the connection's lock).
+    std::optional<std::string_view> Column(int index) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        if (data == nullptr) {
+            if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
+                return std::nullopt;
+            }
+            return std::string_view();
+        }
+        return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+    }
     long long ColumnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
 
   private:
