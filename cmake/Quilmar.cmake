@@ -22,6 +22,14 @@ if(QUILMAR_FUZZ)
     target_link_options(quilmar_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The shared libraries link with --no-undefined, so that a dependency left out fails at link time rather than
+# at load. Clang links the sanitizer runtimes into executables only: a sanitized shared library leaves their
+# symbols for the program that loads it, so that check is left out there (GCC's sanitized build still makes it).
+set(QUILMAR_NO_UNDEFINED -Wl,--no-undefined)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (QUILMAR_SANITIZE OR QUILMAR_FUZZ))
+    set(QUILMAR_NO_UNDEFINED)
+endif()
+
 # quilmar_library(<target> [SHARED] SOURCES <files...> [DEPS <targets...>])
 # A library of one folder; its headers are included as "<folder>/<File>.h" from the repository root.
 function(quilmar_library target)
