@@ -5,6 +5,11 @@ target_compile_options(quilmar_options INTERFACE -Wall -Wextra)
 if(QUILMAR_WERROR)
     target_compile_options(quilmar_options INTERFACE -Werror)
 endif()
+# GCC 12 with optimisation warns of overlapping copies inside std::string's own assign, insert and operator+,
+# which handle overlap themselves (GCC 12 bugs 105329 and 105651); the warning stays on everywhere else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(quilmar_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 if(QUILMAR_SANITIZE)
     target_compile_options(quilmar_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                      -fno-sanitize-recover=undefined)

@@ -41,6 +41,9 @@ std::uint8_t Xor(const std::uint8_t* bytes, std::size_t count) {
 
 Bytes MakeReply(std::uint8_t status, const Bytes& body) {
     Bytes r{status, static_cast<std::uint8_t>(body.size() >> 8), static_cast<std::uint8_t>(body.size())};
+    // One allocation for the body and the check byte (and GCC 12 at -O3 warns wrongly of the insert's move
+    // into a grown buffer).
+    r.reserve(r.size() + body.size() + 1);
     r.insert(r.end(), body.begin(), body.end());
     r.push_back(Xor(r.data(), r.size()));
     return r;
