@@ -109,23 +109,24 @@ class TableRows {
         if (passes.size() > 1) {
             transaction.emplace(conn_);
         }
-        sql::Recordset rs = Open(clause, key);
-        const bool missing = rs.RecordCount() == 0;
-        if ((missing && mode == WriteMode::UpdateOnly) || (!missing && mode == WriteMode::InsertOnly)) {
+        // The row is found by its rowid alone and written without being read: a table written row after row
+        // (a registration import) costs one small query and one statement a row.
+        const std::optional<long long> found = FirstRowid(clause, key);
+        if ((!found && mode == WriteMode::UpdateOnly) || (found && mode == WriteMode::InsertOnly)) {
             return WriteOutcome::Refused;
         }
+        long long rowid = found.value_or(0);
         for (std::size_t i = 0; i < passes.size(); ++i) {
-            if (i == 0 && missing) {
-                rs.AddNew(passes[i].Names(), passes[i].Values());
+            if (i == 0 && !found) {
+                rowid = sql::InsertRow(conn_, table_, passes[i].Names(), passes[i].Values());
             } else {
-                rs.MoveFirst();
-                rs.Update(passes[i].Names(), passes[i].Values());
+                sql::UpdateRow(conn_, table_, rowid, passes[i].Names(), passes[i].Values());
             }
         }
         if (transaction) {
             transaction->Commit();
         }
-        return missing ? WriteOutcome::Added : WriteOutcome::Updated;
+        return found ? WriteOutcome::Updated : WriteOutcome::Added;
     }
 
     WriteOutcome Write(const Rec& rec, std::string_view clause, const sql::Params& key,
@@ -178,6 +179,17 @@ class TableRows {
     sql::Connection& Conn() const { return conn_; }
 
   private:
+    // The rowid of the first row the clause selects, or nothing when it selects none.
+    std::optional<long long> FirstRowid(std::string_view clause, const sql::Params& params) const {
+        const sql::Recordset rs(
+            conn_, "SELECT rowid FROM " + sql::QuoteIdent(table_) + " " + std::string(clause) + " LIMIT 1",
+            params);
+        if (rs.RecordCount() == 0) {
+            return std::nullopt;
+        }
+        return std::stoll(*rs.Field(0));
+    }
+
     // The trimmed value of one column of the first row the clause selects.
     sql::Value SingleValue(std::string_view column, std::string_view clause,
                            const sql::Params& params) const {

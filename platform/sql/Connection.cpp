@@ -2,8 +2,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -15,6 +17,9 @@ namespace sql {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Enough for the SELECT, INSERT, UPDATE and read-back of every table of a terminal database, which a
+// registration import writes one after another.
+constexpr std::size_t kCachedStatements = 128;
 
 // The five-character state a caller can test without knowing SQLite's numbers.
 std::string SqlStateOf(int rc) {
@@ -72,7 +77,10 @@ Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       path_(std::move(other.path_)),
       depth_(std::exchange(other.depth_, 0)),
-      errors_(std::move(other.errors_)) {}
+      errors_(std::move(other.errors_)),
+      cache_(std::move(other.cache_)) {
+    other.cache_.clear();
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -81,6 +89,8 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         path_ = std::move(other.path_);
         depth_ = std::exchange(other.depth_, 0);
         errors_ = std::move(other.errors_);
+        cache_ = std::move(other.cache_);
+        other.cache_.clear();
     }
     return *this;
 }
@@ -149,6 +159,7 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     try {
         Configure();
     } catch (const Error&) {
+        FinalizeCached();
         sqlite3_close_v2(db_);
         db_ = nullptr;
         path_.clear();
@@ -174,6 +185,8 @@ void Connection::Close() {
     if (sqlite3_get_autocommit(db_) == 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    // Every statement is finalised first, or the handle would stay open (and the file held) after close.
+    FinalizeCached();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
@@ -185,6 +198,43 @@ int Connection::Execute(std::string_view sqlText, const Params& params) {
     stmt.Bind(params);
     stmt.Run();
     return sqlite3_changes(db_);
+}
+
+sqlite3_stmt* Connection::TakeCached(std::string_view text) {
+    // Newest first: a write of many rows asks again for what it has just returned.
+    for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
+        if (it->text == text) {
+            sqlite3_stmt* const stmt = it->stmt;
+            cache_.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::ReturnCached(std::string text, sqlite3_stmt* stmt) {
+    if (stmt == nullptr) {
+        return;
+    }
+    // A statement of a handle since closed, or a second one of a text already kept, is not kept.
+    const bool kept =
+        std::any_of(cache_.begin(), cache_.end(), [&](const CachedStatement& c) { return c.text == text; });
+    if (db_ == nullptr || sqlite3_db_handle(stmt) != db_ || kept) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (cache_.size() == kCachedStatements) {
+        sqlite3_finalize(cache_.front().stmt);
+        cache_.erase(cache_.begin());
+    }
+    cache_.push_back({std::move(text), stmt});
+}
+
+void Connection::FinalizeCached() {
+    for (const CachedStatement& c : cache_) {
+        sqlite3_finalize(c.stmt);
+    }
+    cache_.clear();
 }
 
 void Connection::RequireOpen(std::string_view source) {

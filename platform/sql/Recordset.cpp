@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
@@ -55,11 +57,14 @@ void Recordset::Load(std::string_view sqlText, const Params& params) {
     stmt.Bind(params);
     // A table recordset carries each row's rowid in a hidden first column, the key of its writes.
     const int first = table_.empty() ? 0 : 1;
+    // The columns are named after the first step: a statement kept from before a change of the table is
+    // prepared again by that step, and only then lists the table's columns as they are now.
+    bool row = stmt.Step();
     const int count = stmt.ColumnCount();
     for (int i = first; i < count; ++i) {
         names_.emplace_back(stmt.ColumnName(i));
     }
-    while (stmt.Step()) {
+    for (; row; row = stmt.Step()) {
         for (int i = first; i < count; ++i) {
             const std::optional<std::string_view> value = stmt.Column(i);
             cells_.push_back({arena_.size(), value ? static_cast<std::ptrdiff_t>(value->size()) : -1});
@@ -92,9 +97,20 @@ const std::string& Recordset::FieldName(int index) const {
 }
 
 int Recordset::IndexOf(std::string_view name) const {
-    // Callers almost always spell a name as the table does; the exact pass keeps whole-list loads cheap.
-    for (std::size_t i = 0; i < names_.size(); ++i) {
+    // Callers almost always spell a name as the table does, and a row is mostly read column after column in
+    // the table's order: the exact pass starts after the column found last, so that each lookup of such a
+    // read matches at its first comparison.
+    // Where a query names two columns alike, the first is meant, and the search starts at the first column.
+    if (!namesUnique_) {
+        std::vector<std::string_view> sorted(names_.begin(), names_.end());
+        std::sort(sorted.begin(), sorted.end());
+        namesUnique_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    }
+    const std::size_t count = names_.size();
+    const std::size_t start = *namesUnique_ ? nextIndex_ : 0;
+    for (std::size_t k = 0, i = start; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
         if (names_[i] == name) {
+            nextIndex_ = i + 1 == count ? 0 : i + 1;
             return static_cast<int>(i);
         }
     }
@@ -140,21 +156,7 @@ void Recordset::RequireTable(std::string_view source) const {
 
 void Recordset::AddNew(const std::vector<std::string>& names, const std::vector<Value>& values) {
     RequireTable("AddNew");
-    if (names.size() != values.size()) {
-        conn_->Fail("AddNew", SQLITE_MISUSE, "names and values differ in count");
-    }
-    std::string text = "INSERT INTO " + QuoteIdent(table_);
-    if (names.empty()) {
-        text += " DEFAULT VALUES";
-    } else {
-        text += " (" + ColumnList(names) + ") VALUES (?";
-        for (std::size_t i = 1; i < names.size(); ++i) {
-            text += ", ?";
-        }
-        text += ')';
-    }
-    conn_->Execute(text, values);
-    const long long rowid = sqlite3_last_insert_rowid(conn_->Handle());
+    const long long rowid = InsertRow(*conn_, table_, names, values);
     cells_.resize(cells_.size() + names_.size(), Cell{0, -1});
     rowids_.push_back(rowid);
     pos_ = rowCount_++;
@@ -164,20 +166,8 @@ void Recordset::AddNew(const std::vector<std::string>& names, const std::vector<
 
 void Recordset::Update(const std::vector<std::string>& names, const std::vector<Value>& values) {
     RequireTable("Update");
-    if (names.size() != values.size() || names.empty()) {
-        conn_->Fail("Update", SQLITE_MISUSE, "names and values differ in count or are empty");
-    }
     const std::size_t row = Current();
-    std::string text = "UPDATE " + QuoteIdent(table_) + " SET ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + QuoteIdent(names[i]) + " = ?";
-    }
-    text += " WHERE rowid = ?";
-    Params params = values;
-    params.push_back(Num(rowids_[row]));
-    if (conn_->Execute(text, params) == 0) {
-        conn_->Fail("Update", SQLITE_NOTFOUND, "the current row no longer exists");
-    }
+    UpdateRow(*conn_, table_, rowids_[row], names, values);
     ReadBack("Update", rowids_[row], row);
 }
 
@@ -210,6 +200,42 @@ void Recordset::ReadBack(std::string_view source, long long rowid, std::size_t a
         if (value) {
             arena_.append(*value);
         }
+    }
+}
+
+long long InsertRow(Connection& conn, std::string_view table, const std::vector<std::string>& names,
+                    const std::vector<Value>& values) {
+    if (names.size() != values.size()) {
+        conn.Fail("AddNew", SQLITE_MISUSE, "names and values differ in count");
+    }
+    std::string text = "INSERT INTO " + QuoteIdent(table);
+    if (names.empty()) {
+        text += " DEFAULT VALUES";
+    } else {
+        text += " (" + ColumnList(names) + ") VALUES (?";
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            text += ", ?";
+        }
+        text += ')';
+    }
+    conn.Execute(text, values);
+    return sqlite3_last_insert_rowid(conn.Handle());
+}
+
+void UpdateRow(Connection& conn, std::string_view table, long long rowid,
+               const std::vector<std::string>& names, const std::vector<Value>& values) {
+    if (names.size() != values.size() || names.empty()) {
+        conn.Fail("Update", SQLITE_MISUSE, "names and values differ in count or are empty");
+    }
+    std::string text = "UPDATE " + QuoteIdent(table) + " SET ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + QuoteIdent(names[i]) + " = ?";
+    }
+    text += " WHERE rowid = ?";
+    Params params = values;
+    params.push_back(Num(rowid));
+    if (conn.Execute(text, params) == 0) {
+        conn.Fail("Update", SQLITE_NOTFOUND, "the current row no longer exists");
     }
 }
 

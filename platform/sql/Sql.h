@@ -10,6 +10,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace sql {
 
@@ -83,14 +84,32 @@ class Connection {
     [[noreturn]] void Fail(std::string_view source, int rc, std::string_view description);
 
   private:
+    friend class Statement;
+
+    // A prepared statement kept for the next use of the same text.
+    struct CachedStatement {
+        std::string text;
+        sqlite3_stmt* stmt;
+    };
+
     void Configure();
     void OpenHandle(const std::string& path, int flags, std::string_view source);
     void RequireOpen(std::string_view source);
+    // The kept statement of this text, taken out of the cache (so that a statement is never shared), or
+    // nullptr.
+    sqlite3_stmt* TakeCached(std::string_view text);
+    // Keeps a statement that is done with (reset, bindings cleared) for reuse; the least recently used one
+    // is finalised when the cache is full.
+    void ReturnCached(std::string text, sqlite3_stmt* stmt);
+    void FinalizeCached();
 
     sqlite3* db_ = nullptr;
     std::string path_;
     int depth_ = 0;
     std::vector<ErrorItem> errors_;
+    // Writes of many rows run the same few statements again and again; preparing one costs far more than
+    // running it (a table's CHECK constraints are compiled into each INSERT and UPDATE).
+    std::vector<CachedStatement> cache_;
 };
 
 // A client-side cursor: all rows are read when it opens, so RecordCount is exact.
@@ -173,10 +192,22 @@ class Recordset {
     std::size_t rowCount_ = 0;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;
+    // Where IndexOf starts looking: the column after the one it found last, when no two columns share a name
+    // (found out at the first lookup).
+    mutable std::size_t nextIndex_ = 0;
+    mutable std::optional<bool> namesUnique_;
     // After Delete the cursor stands on the removed row, as on an ADO client-side cursor: Field fails
     // and the next MoveNext lands on the row that followed it.
     bool onDeleted_ = false;
 };
+
+// The writes of a table recordset, for writers that know the row without reading it: one INSERT (returning
+// the new row's rowid), and one UPDATE of the row with that rowid, which fails when the row is gone. Names
+// and values are parallel lists.
+long long InsertRow(Connection& conn, std::string_view table, const std::vector<std::string>& names,
+                    const std::vector<Value>& values);
+void UpdateRow(Connection& conn, std::string_view table, long long rowid,
+               const std::vector<std::string>& names, const std::vector<Value>& values);
 
 // Identifiers are always quoted ("UPDATE", "24SETMISS_UMU").
 std::string QuoteIdent(std::string_view name);

@@ -1,6 +1,7 @@
 #include "platform/sql/Statement.h"
 
 #include <cctype>
+#include <utility>
 
 namespace sql {
 
@@ -8,6 +9,12 @@ Statement::Statement(Connection& conn, std::string_view sqlText, std::string_vie
     : conn_(conn), source_(source) {
     if (!conn.IsOpen()) {
         conn.Fail(source, SQLITE_MISUSE, "the connection is not open");
+    }
+    // A kept statement of the same text passed the checks below when it was first prepared.
+    stmt_ = conn.TakeCached(sqlText);
+    if (stmt_ != nullptr) {
+        text_ = sqlText;
+        return;
     }
     // SQLite stops reading a statement at a NUL byte; text after it would be dropped silently.
     if (sqlText.find('\0') != std::string_view::npos) {
@@ -30,10 +37,14 @@ Statement::Statement(Connection& conn, std::string_view sqlText, std::string_vie
             conn.Fail(source, SQLITE_MISUSE, "the text holds more than one statement");
         }
     }
+    text_ = sqlText;
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    // A reset ends the statement's read of the database; the error it repeats was reported by Step.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    conn_.ReturnCached(std::move(text_), stmt_);
 }
 
 void Statement::Bind(const Params& params) {

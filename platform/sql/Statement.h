@@ -1,10 +1,12 @@
-// One prepared statement of a connection: prepared in the constructor, finalised in the destructor. Every
-// failure goes through the connection's error list. Internal to platform/sql.
+// One prepared statement of a connection: prepared in the constructor (or taken from the connection's cache
+// of statements of the same text), reset and handed back to that cache in the destructor. Every failure goes
+// through the connection's error list. Internal to platform/sql.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/sql/Sql.h"
@@ -46,6 +48,7 @@ class Statement {
   private:
     Connection& conn_;
     std::string_view source_;
+    std::string text_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 

@@ -4,8 +4,10 @@
 //
 // Input: the first byte picks a table whose writes fail during this import (or none); the rest is cut into
 // 112-byte records, one per slot, as a registration read receives them.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,22 +41,35 @@ void RegisterTerminal() {
     // from that journal, which is what the harness checks.
     TermConn->Execute("PRAGMA journal_mode = MEMORY");
     TermConn->Execute("PRAGMA synchronous = OFF");
-}
-
-std::string Snapshot() {
-    std::string all;
+    // Every write to the table named in fuzz_fail fails. The triggers are made once and live outside the
+    // terminal's file: a schema change for each input would make every prepared statement compile again.
+    TermConn->Execute("CREATE TEMP TABLE fuzz_fail (name TEXT)");
+    TermConn->Execute("INSERT INTO fuzz_fail VALUES ('')");
     for (const sql::TableDef& t : TermDbSchema::Tables()) {
-        all += t.name + "\n";
-        for (sql::Recordset r(*TermConn, "SELECT * FROM " + sql::QuoteIdent(t.name) + " ORDER BY rowid");
-             !r.IsEOF(); r.MoveNext()) {
-            for (int i = 0; i < r.FieldCount(); ++i) {
-                const sql::Value v = r.Field(i);
-                all += v ? *v + "|" : "NULL|";
-            }
-            all += "\n";
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            TermConn->Execute(std::string("CREATE TEMP TRIGGER ") +
+                              sql::QuoteIdent("fuzz_" + t.name + event) + " BEFORE " + event + " ON main." +
+                              sql::QuoteIdent(t.name) + " WHEN (SELECT name FROM fuzz_fail) = '" + t.name +
+                              "'" +  // names are the schema's own
+                              " BEGIN SELECT RAISE(ABORT, 'fuzz'); END");
         }
     }
-    return all;
+}
+
+// Makes the writes of that table fail, or of none for an empty name.
+void FailWritesOf(const std::string& table) {
+    TermConn->Execute("UPDATE fuzz_fail SET name = ?", {table});
+}
+
+// The terminal database's file as it stands between statements: a rolled-back import must leave every page
+// exactly as it was, which also covers every row of every table. Read into the caller's buffer, kept from
+// input to input: a fresh one would be mapped and faulted in anew each time.
+void Snapshot(std::string& bytes) {
+    std::ifstream file(TermConn->Path(), std::ios::binary | std::ios::ate);
+    FUZZ_CHECK(file.good());
+    bytes.resize(static_cast<std::size_t>(file.tellg()));
+    file.seekg(0);
+    FUZZ_CHECK(file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())).good());
 }
 
 }  // namespace
@@ -65,7 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    std::vector<regrec::Slot> slots(regrec::kSlots);
+    // The record buffers (320 KB each) and file images are kept from input to input, for the same reason.
+    static std::vector<regrec::Slot> slots(regrec::kSlots);
+    static std::vector<regrec::Slot> out(regrec::kSlots);
+    static std::string before;
+    static std::string after;
+    std::fill(slots.begin(), slots.end(), regrec::Slot{});
     std::size_t n = 0;
     for (std::size_t at = 1; at < size && n < regrec::kSlots; at += regrec::kRecordBytes, ++n) {
         std::memcpy(slots[n].data(), data + at, std::min(regrec::kRecordBytes, size - at));
@@ -73,27 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto& tables = TermDbSchema::Tables();
     const std::size_t pick = data[0];
-    const bool failing = pick < tables.size();
-    if (failing) {
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            TermConn->Execute(std::string("CREATE TRIGGER fuzz_") + event + " BEFORE " + event + " ON " +
-                              sql::QuoteIdent(tables[pick].name) + " BEGIN SELECT RAISE(ABORT, 'fuzz'); END");
-        }
-    }
-    const std::string before = Snapshot();
+    FailWritesOf(pick < tables.size() ? tables[pick].name : std::string());
+    Snapshot(before);
     const int stored =
         CRegDataConv().ImportRegRecords(kTerm, regrec::ConstSlots(slots.data(), regrec::kSlots));
     FUZZ_CHECK(stored == 0 || stored == 1);
     if (stored == 0) {
-        FUZZ_CHECK(Snapshot() == before);
+        Snapshot(after);
+        FUZZ_CHECK(after == before);
     }
-    if (failing) {
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            TermConn->Execute(std::string("DROP TRIGGER fuzz_") + event);
-        }
-    }
+    FailWritesOf({});
     if (stored == 1) {
-        std::vector<regrec::Slot> out(regrec::kSlots);
         int count = -1;
         FUZZ_CHECK(
             CRegDataConv().ExportRegRecords(kTerm, regrec::Slots(out.data(), regrec::kSlots), &count) == 1);

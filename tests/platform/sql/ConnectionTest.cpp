@@ -334,6 +334,44 @@ TEST_F(SqlConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t"), "2");
 }
 
+// Statements are kept for reuse after they have run: a kept one must hold no lock on the file, see every
+// change made since, follow a changed table and never outlive its handle.
+TEST_F(SqlConnectionTest, ReusedStatementsHoldNoLockAndSeeEveryChange) {
+    sql::Recordset rs = sql::Recordset::OpenTable(conn, "t");
+    rs.AddNew({"k", "v"}, {"a", "1"});
+    rs.Update({"v"}, {"2"});  // reads the written row back with one step, leaving that statement mid-way
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
+
+    sql::Connection other;
+    other.Open(path);
+    sqlite3_busy_timeout(other.Handle(), 50);
+    other.BeginTrans();
+    other.Execute("INSERT INTO t VALUES ('b', '3')");
+    EXPECT_NO_THROW(other.CommitTrans());
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "2");
+    EXPECT_EQ(Scalar(conn, "SELECT v FROM t WHERE k = ?", {"a"}), "2");
+    EXPECT_EQ(Scalar(conn, "SELECT v FROM t WHERE k = ?", {"b"}), "3");
+
+    conn.Execute("ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'new'");
+    sql::Recordset widened = sql::Recordset::OpenTable(conn, "t");
+    EXPECT_EQ(widened.FieldCount(), 3);
+    EXPECT_EQ(widened.Field("w"), "new");
+
+    const std::string second = dir.File("S.mdb");
+    other.Close();
+    other.Create(second);
+    other.Execute("CREATE TABLE s (n TEXT)");
+    other.Close();
+    conn.Execute("ATTACH DATABASE ? AS side", {second});
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM side.s"), "0");
+    EXPECT_NO_THROW(conn.Execute("DETACH DATABASE side"));
+
+    conn.Close();
+    conn.Open(second);
+    EXPECT_THROW(Scalar(conn, "SELECT count(*) FROM t"), sql::Error);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM s"), "0");
+}
+
 TEST_F(SqlConnectionTest, MovedConnectionKeepsTheFile) {
     sql::Connection moved(std::move(conn));
     EXPECT_FALSE(conn.IsOpen());  // NOLINT(bugprone-use-after-move): the moved-from state is the point

@@ -58,6 +58,23 @@ TEST_F(SqlRecordsetTest, ReadsEveryRowWithExactCountAndFieldsByNameOrIndex) {
     EXPECT_THROW(rs.FieldName(-1), sql::Error);
 }
 
+// Lookups by name in any order, again and again, always find the same column; where two columns share a
+// name, always the first.
+TEST_F(SqlRecordsetTest, FieldByNameFindsTheSameColumnInAnyOrder) {
+    sql::Recordset rs(conn, "SELECT USER_NAME, USER_KENGEN, USER_PASSWORD FROM M_USER WHERE USER_NAME = 'b'");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(rs.Field("USER_PASSWORD"), "pw-b");
+        EXPECT_EQ(rs.Field("USER_PASSWORD"), "pw-b");
+        EXPECT_EQ(rs.Field("USER_NAME"), "b");
+        EXPECT_EQ(rs.Field("USER_KENGEN"), "1");
+        EXPECT_EQ(rs.Field("user_password"), "pw-b");
+    }
+    sql::Recordset twice(conn, "SELECT 'first' AS x, 'second' AS x, 'other' AS y");
+    for (const char* name : {"x", "y", "x", "x"}) {
+        EXPECT_EQ(twice.Field(name), std::string(name) == "x" ? "first" : "other") << name;
+    }
+}
+
 TEST_F(SqlRecordsetTest, EmptyResultIsBothBofAndEof) {
     sql::Recordset rs(conn, "SELECT * FROM M_USER WHERE USER_NAME = ?", {"nobody"});
     EXPECT_EQ(rs.RecordCount(), 0);
