@@ -40,6 +40,23 @@ Recordset::Recordset(Connection& conn, std::string_view sqlText, const Params& p
 Recordset::Recordset(Connection& conn, std::string table, TableTag)
     : conn_(&conn), table_(std::move(table)) {}
 
+Recordset::Recordset(const Recordset& other)
+    : conn_(other.conn_),
+      table_(other.table_),
+      names_(other.names_),
+      rowCount_(other.rowCount_),
+      rowids_(other.rowids_),
+      pos_(other.pos_),
+      nextIndex_(other.nextIndex_),
+      namesUnique_(other.namesUnique_),
+      onDeleted_(other.onDeleted_) {
+    for (const Cell& cell : other.cells_) {
+        cells_.push_back(cell.length < 0
+                             ? cell
+                             : CopyCell(std::string_view(cell.data, static_cast<std::size_t>(cell.length))));
+    }
+}
+
 Recordset Recordset::OpenTable(Connection& conn, std::string_view table, std::string_view clause,
                                const Params& params) {
     Recordset rs(conn, std::string(table), TableTag{});
@@ -50,6 +67,13 @@ Recordset Recordset::OpenTable(Connection& conn, std::string_view table, std::st
     }
     rs.Load(text, params);
     return rs;
+}
+
+Recordset::Cell Recordset::CopyCell(std::optional<std::string_view> value) {
+    if (!value) {
+        return {nullptr, -1};
+    }
+    return {arena_.Store(*value).data(), static_cast<std::ptrdiff_t>(value->size())};
 }
 
 void Recordset::Load(std::string_view sqlText, const Params& params) {
@@ -66,11 +90,7 @@ void Recordset::Load(std::string_view sqlText, const Params& params) {
     }
     for (; row; row = stmt.Step()) {
         for (int i = first; i < count; ++i) {
-            const std::optional<std::string_view> value = stmt.Column(i);
-            cells_.push_back({arena_.size(), value ? static_cast<std::ptrdiff_t>(value->size()) : -1});
-            if (value) {
-                arena_.append(*value);
-            }
+            cells_.push_back(CopyCell(stmt.Column(i)));
         }
         if (first == 1) {
             rowids_.push_back(stmt.ColumnInt64(0));
@@ -157,7 +177,7 @@ void Recordset::RequireTable(std::string_view source) const {
 void Recordset::AddNew(const std::vector<std::string>& names, const std::vector<Value>& values) {
     RequireTable("AddNew");
     const long long rowid = InsertRow(*conn_, table_, names, values);
-    cells_.resize(cells_.size() + names_.size(), Cell{0, -1});
+    cells_.resize(cells_.size() + names_.size(), Cell{nullptr, -1});
     rowids_.push_back(rowid);
     pos_ = rowCount_++;
     onDeleted_ = false;
@@ -186,7 +206,7 @@ void Recordset::Delete() {
 }
 
 // The stored form of a written row (numbers given as text come back as the integers SQLite kept). The new
-// bytes go to the end of the arena; the row's old bytes are simply no longer referenced.
+// bytes go to the arena; the row's old bytes are simply no longer referenced.
 void Recordset::ReadBack(std::string_view source, long long rowid, std::size_t at) {
     Statement stmt(*conn_, "SELECT * FROM " + QuoteIdent(table_) + " WHERE rowid = ?", source);
     stmt.Bind({Num(rowid)});
@@ -194,12 +214,7 @@ void Recordset::ReadBack(std::string_view source, long long rowid, std::size_t a
         conn_->Fail(source, SQLITE_NOTFOUND, "the written row cannot be read back");
     }
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::optional<std::string_view> value = stmt.Column(static_cast<int>(i));
-        cells_[at * names_.size() + i] = {arena_.size(),
-                                          value ? static_cast<std::ptrdiff_t>(value->size()) : -1};
-        if (value) {
-            arena_.append(*value);
-        }
+        cells_[at * names_.size() + i] = CopyCell(stmt.Column(static_cast<int>(i)));
     }
 }
 

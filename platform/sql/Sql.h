@@ -3,11 +3,14 @@
 // NULL is std::nullopt and stays distinct from an empty text.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/sql/ValueArena.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -123,6 +126,12 @@ class Recordset {
     static Recordset OpenTable(Connection& conn, std::string_view table, std::string_view clause = {},
                                const Params& params = {});
 
+    // A copy has rows and position of its own; its cells view its own copy of the bytes.
+    Recordset(const Recordset& other);
+    Recordset& operator=(const Recordset& other) { return *this = Recordset(other); }
+    Recordset(Recordset&&) noexcept = default;
+    Recordset& operator=(Recordset&&) noexcept = default;
+
     long RecordCount() const { return static_cast<long>(rowCount_); }
     bool IsEOF() const { return pos_ >= rowCount_; }
     bool IsBOF() const { return rowCount_ == 0; }
@@ -171,24 +180,27 @@ class Recordset {
         if (cell.length < 0) {
             return std::nullopt;
         }
-        return std::string_view(arena_.data() + cell.offset, static_cast<std::size_t>(cell.length));
+        return std::string_view(cell.data, static_cast<std::size_t>(cell.length));
     }
     void RequireTable(std::string_view source) const;
     void ReadBack(std::string_view source, long long rowid, std::size_t at);
 
     // One cell of the rows; its bytes lie in arena_. A negative length is NULL.
     struct Cell {
-        std::size_t offset;
+        const char* data;
         std::ptrdiff_t length;
     };
+    // A cell for a value read, its bytes copied into arena_.
+    Cell CopyCell(std::optional<std::string_view> value);
 
     Connection* conn_;
     std::string table_;  // empty for a read-only query
     std::vector<std::string> names_;
-    // Rows are kept as cells row after row over one byte arena: a whole table loads with a handful of
-    // allocations instead of one per value.
-    std::vector<Cell> cells_;
-    std::string arena_;
+    // Rows are kept as cells row after row over a byte arena, both in blocks that never move: a whole table
+    // loads without the copies and the spare room of buffers grown by doubling, so that the pages it takes
+    // (each mapped by the system on first touch) hold about what it keeps.
+    std::deque<Cell> cells_;
+    ValueArena arena_;
     std::size_t rowCount_ = 0;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;

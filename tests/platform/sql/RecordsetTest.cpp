@@ -2,7 +2,11 @@
 // of a table recordset.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "platform/sql/Schema.h"
@@ -116,6 +120,55 @@ TEST_F(SqlRecordsetTest, EveryStoredKindReadsAsItsText) {
         ASSERT_EQ(rs.RecordCount(), 1) << c.expression;
         EXPECT_EQ(rs.Field(0), c.expected) << c.expression;
         EXPECT_EQ(rs.Field(1), c.expected) << c.expression;
+    }
+}
+
+// Values of every size around the storage's block sizes, NULLs among them, row after row: each value reads
+// back as it was stored, also through a copy of a recordset whose original is gone, and after rows have been
+// rewritten and removed through a table recordset.
+TEST_F(SqlRecordsetTest, ManyRowsOfEverySizeReadBackWhole) {
+    const std::optional<std::size_t> sizes[] = {0, 1, 255, 256, 257, std::nullopt, 4000, 65535, 65536, 65537};
+    constexpr int kRows = 400;
+    conn.Execute("CREATE TABLE T (K INTEGER PRIMARY KEY, V TEXT)");
+    // Each row's value is its own letter repeated, so that a value read from another row's bytes shows.
+    const auto expected = [&](int row) -> sql::Value {
+        const auto size = sizes[static_cast<std::size_t>(row) % std::size(sizes)];
+        return size ? sql::Value(std::string(*size, static_cast<char>('A' + row % 26))) : std::nullopt;
+    };
+    conn.BeginTrans();
+    for (int row = 0; row < kRows; ++row) {
+        conn.Execute("INSERT INTO T VALUES (?, ?)", {sql::Num(row), expected(row)});
+    }
+    conn.CommitTrans();
+    std::vector<int> rows(kRows);
+    std::iota(rows.begin(), rows.end(), 0);
+    // Read through a copy whose original is gone: the copy holds the bytes of its own.
+    sql::Recordset query = [&] {
+        const sql::Recordset original(conn, "SELECT * FROM T ORDER BY K");
+        return sql::Recordset(original);
+    }();
+    ASSERT_EQ(query.RecordCount(), kRows);
+    for (const int row : rows) {
+        ASSERT_EQ(query.Field("K"), std::to_string(row));
+        ASSERT_EQ(query.Field("V"), expected(row)) << "row " << row;
+        query.MoveNext();
+    }
+
+    sql::Recordset table = sql::Recordset::OpenTable(conn, "T", "ORDER BY K");
+    for (table.MoveFirst(); !table.IsEOF(); table.MoveNext()) {
+        const int row = std::stoi(*table.Field("K"));
+        if (row % 7 == 3) {
+            table.Delete();
+        } else if (row % 5 == 1) {
+            table.Update({"V"}, {expected(row + 1)});
+        }
+    }
+    std::erase_if(rows, [](int row) { return row % 7 == 3; });
+    ASSERT_EQ(table.RecordCount(), static_cast<long>(rows.size()));
+    table.MoveFirst();
+    for (const int row : rows) {
+        ASSERT_EQ(table.Field("V"), expected(row % 5 == 1 ? row + 1 : row)) << "row " << row;
+        table.MoveNext();
     }
 }
 
