@@ -3,7 +3,9 @@
 // the difference is what the terminals cost, set against reading the same M_TERMINFO rows with the sqlite3 C
 // API alone.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +74,41 @@ const ProgramFolder& EmptyFolder() {
     return folder;
 }
 
+// Memory that one iteration frees stays with the process for the next, as the bare read's entries (made
+// outside the timing) are in memory already. Left to itself, the allocator returns large freed blocks to the
+// system or keeps them by thresholds that unrelated allocations tip, and every page taken afresh then costs a
+// page fault: the same start-up took 3500 faults an iteration in one build and 21600 in the next.
+void KeepFreedMemory() {
+    ::mallopt(M_MMAP_MAX, 0);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+// The main thread's minor page faults and user and system CPU time over the timed part of a benchmark.
+class ThreadUsage {
+  public:
+    void Start() { ::getrusage(RUSAGE_THREAD, &begin_); }
+    void Stop() {
+        rusage end{};
+        ::getrusage(RUSAGE_THREAD, &end);
+        faults_ += static_cast<double>(end.ru_minflt - begin_.ru_minflt);
+        user_ += Seconds(end.ru_utime) - Seconds(begin_.ru_utime);
+        system_ += Seconds(end.ru_stime) - Seconds(begin_.ru_stime);
+    }
+    void Report(benchmark::State& state) const {
+        const auto avg = benchmark::Counter::kAvgIterations;
+        state.counters["faults"] = benchmark::Counter(faults_, avg);
+        state.counters["user_ms"] = benchmark::Counter(user_ * 1e3, avg);
+        state.counters["sys_ms"] = benchmark::Counter(system_ * 1e3, avg);
+    }
+
+  private:
+    static double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+    rusage begin_{};
+    double faults_ = 0;
+    double user_ = 0;
+    double system_ = 0;
+};
+
 ui::App& Application() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
@@ -82,17 +119,22 @@ ui::App& Application() {
 }
 
 void StartUp(benchmark::State& state, const ProgramFolder& folder) {
+    KeepFreedMemory();
     Application();
+    ThreadUsage usage;
     for (auto _ : state) {
+        usage.Start();
         CQN_KR7720RmtPcApp app(folder.ProgramPath());
         if (!app.InitInstance()) {
             state.SkipWithError("start-up failed");
             break;
         }
+        usage.Stop();
         state.PauseTiming();
         app.ExitInstance();
         state.ResumeTiming();
     }
+    usage.Report(state);
 }
 
 void BM_StartupToMainMenu(benchmark::State& state) {
@@ -142,16 +184,21 @@ void CopyColumn(sqlite3_stmt* stmt, int column, std::string& field) {
 }
 
 void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
+    KeepFreedMemory();
     const ProgramFolder& folder = Folder();
+    ThreadUsage usage;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<TERMINFO_REC[]>(kTermListCapacity);
         state.ResumeTiming();
+        usage.Start();
         benchmark::DoNotOptimize(ReadTerminalList(folder.DbPath(), list.get()));
+        usage.Stop();
         state.PauseTiming();
         list.reset();
         state.ResumeTiming();
     }
+    usage.Report(state);
 }
 BENCHMARK(BM_ReadTerminalListSqliteApi)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
