@@ -239,8 +239,9 @@ bool CLanPage::ReadStored() {
     stored_.address.TERM_ID = stored_.nyutai.TERM_ID = stored_.mail.TERM_ID = CurrentTerminal.TERM_ID;
     const bool address = CAddressTable().ReadRecord(&stored_.address) == 1;
     const bool nyutai = CNyutaiTable().ReadRecord(&stored_.nyutai) == 1;
-    // A terminal registered by this system always has its mail row: without it the read failed.
-    const bool mail = CMailTable().ReadRecord(&stored_.mail) == 1;
+    // A terminal without a mail row is no failed read: the page shows the cleared record and a save adds
+    // the row.
+    const bool mail = CMailTable().ReadRecordIfAny(&stored_.mail) == 1;
     return address && nyutai && mail;
 }
 

@@ -48,4 +48,7 @@ class CMailTable : public TableBase {
     // 1 the row was found and read (a NULL column leaves its field); 0 the terminal has no row (the record
     // untouched) or a database error.
     int ReadRecord(MAIL_REC* rec) const;
+    // As ReadRecord, but a terminal without a row is no failure: 1 the query ran, with or without a row
+    // (without one the record untouched), 0 a database error.
+    int ReadRecordIfAny(MAIL_REC* rec) const;
 };

@@ -446,6 +446,29 @@ TEST_F(LanPageTest, LoadEditSaveReadBack) {
     EXPECT_EQ(CurrentTerminal.LAST_UPDATE[18].size(), 14u);
 }
 
+TEST_F(LanPageTest, TerminalWithoutMailRowOpensClearedAndSaveAddsTheRow) {
+    Exec("DELETE FROM M_MAIL");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLanPage& page = Open(dlg);
+        EXPECT_TRUE(page.WasRead());
+        EXPECT_TRUE(page.GetDlgItem(ids::IDC_SAVE)->IsWindowEnabled());
+        EXPECT_EQ(page.GetDlgItemText(CLanPage::IDC_KEI_SC_PORT), "5001") << "the other rows are shown";
+        EXPECT_EQ(Combo(page, CLanPage::IDC_MAIL_UMU).GetCurSel(), 0);
+        EXPECT_EQ(Grid(page).GetCellText(CLanPage::kColPort, 1), "0");
+        EXPECT_EQ(Grid(page).GetCellText(CLanPage::kColName, 2), "");
+        Combo(page, CLanPage::IDC_MAIL_UMU).SetCurSel(1);
+        Grid(page).SetCellText(CLanPage::kColName, 2, "smtp.example.jp");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    const auto mail = Read<MAIL_REC, CMailTable>();
+    EXPECT_EQ(mail.MAIL_UMU, 1);
+    EXPECT_EQ(mail.SNDSRV_NAME, "smtp.example.jp");
+    EXPECT_EQ(mail.RCVSRV_PORTNO, 0);
+}
+
 TEST_F(LanPageTest, RefusalsReportTheLastFailingCheck) {
     struct Case {
         std::function<void(CLanPage&)> edit;
