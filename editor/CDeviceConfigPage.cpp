@@ -20,6 +20,7 @@
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "editor/KihonRow.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -79,10 +80,6 @@ ui::DialogTemplate DeviceConfigTemplate() {
     button(ids::IDC_HELP, "F12：ﾍﾙﾌﾟ", 268, 388, 70);
     button(ui::IDCANCEL, "ESC：ｷｬﾝｾﾙ", 344, 388, 70);
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const std::string& text, const char* caption = "エラー") {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 void LimitBox(const ui::Window* owner, const std::string& text) {
@@ -203,13 +200,13 @@ bool CDeviceConfigPage::Load() {
     config_ = TERMCONSTRUCT_REC{};
     config_.TERM_ID = CurrentTerminal.TERM_ID;
     if (CTermConstructTable().ReadRecord(config_) != 1) {
-        ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。");
+        editor::ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。");
         return false;
     }
     camera_ = CAMERA_DEVINFO_REC{};
     camera_.TERM_ID = CurrentTerminal.TERM_ID;
     if (CCameraDevInfoTable().ReadRecord(&camera_) != 1) {
-        ErrorBox(this, "画像装置情報の読み込みに失敗しました");
+        editor::ErrorBox(this, "画像装置情報の読み込みに失敗しました");
         return false;
     }
     std::string tenants;
@@ -300,7 +297,7 @@ bool CDeviceConfigPage::CollectCameras() {
         if (kind == 0 && anyCamera)
             fault = "種別を選択してください。";
         if (fault != nullptr) {
-            ErrorBox(this, fault);
+            editor::ErrorBox(this, fault);
             GotoDlgCtrl(IDC_CAMERA_GRID);
             cam.SetActiveCell(1, r);
             return false;
@@ -321,7 +318,7 @@ int CDeviceConfigPage::Save(int saveMode) {
                        CurrentUser.USER_NAME};
     const std::string name = name_->GetWindowText();
     if (name.empty()) {
-        ErrorBox(this, "物件名称を入力してください。");
+        editor::ErrorBox(this, "物件名称を入力してください。");
         GotoDlgCtrl(IDC_NAME);
         return 0;
     }
@@ -398,7 +395,7 @@ int CDeviceConfigPage::Save(int saveMode) {
         ownGuard->UPDATE = stamp;
     if (const char* failure = WriteRows(ownGuard ? &*ownGuard : nullptr, kihon, terminal);
         failure != nullptr) {
-        ErrorBox(this, failure);
+        editor::ErrorBox(this, failure);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
         return 0;

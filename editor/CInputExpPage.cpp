@@ -22,6 +22,7 @@
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
@@ -72,10 +73,6 @@ ui::DialogTemplate InputExpTemplate() {
         {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
     };
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 std::string DeviceCode(int n) {
@@ -175,12 +172,12 @@ bool CInputExpPage::Load() {
     const int n = EntryNumber;
     if (n > 0) {
         if (!ReadByChannel<INPUTDEV_REC, CInputDevTable>(inputSlots_, DeviceCode(n))) {
-            ErrorBox(this, "接点入力情報テーブルの読込に失敗しました。", "読込");
+            editor::ErrorBox(this, "接点入力情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
         }
         if (!ReadByChannel<OUTPUTDEV_REC, COutputDevTable>(outputSlots_, DeviceCode(n))) {
-            ErrorBox(this, "接点出力(送信機)情報テーブルの読込に失敗しました。", "読込");
+            editor::ErrorBox(this, "接点出力(送信機)情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
         }
@@ -199,7 +196,7 @@ bool CInputExpPage::Load() {
     config_ = TERMCONSTRUCT_REC{};
     config_.TERM_ID = CurrentTerminal.TERM_ID;
     if (CTermConstructTable().ReadRecord(config_) != 1) {
-        ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
+        editor::ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
         return false;
     }
     return true;
@@ -363,7 +360,7 @@ int CInputExpPage::Save(int saveMode) {
         n, 1, kind, stamp, [&](const char*& step) { return WriteRows(n, isNew, stamp, step); });
     if (failure != nullptr) {
         const bool config = failure == kConfigFailed;
-        ErrorBox(this, failure, config ? "読込" : "更新");
+        editor::ErrorBox(this, failure, config ? "読込" : "更新");
         // Nothing of the save stands: the log says so for the part that was being written.
         Log(failure == kOutputFailed ? outputDetail : inputDetail, OpeResultNg);
         return 0;
@@ -427,7 +424,7 @@ void CInputExpPage::OnDelete() {
         if (failure == kInputsNotDeleted || failure == kOutputsNotDeleted)
             ui::MessageBox(this, failure, "確認", ui::mb::YesNo | ui::mb::IconError);
         else
-            ErrorBox(this, failure, "読込");
+            editor::ErrorBox(this, failure, "読込");
         // A refused delete of the inputs is not logged; every other refusal is.
         if (failure != kInputsNotDeleted)
             Log(detail, OpeResultNg);

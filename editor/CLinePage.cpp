@@ -12,6 +12,7 @@
 #include "db/tables/TableTransaction.h"
 #include "editor/CommMethodRules.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "editor/KihonRow.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -161,10 +162,6 @@ int Selection(const ui::Window& page, int id) {
     return std::max(0, Combo(page, id).GetCurSel());
 }
 
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
-}
-
 }  // namespace
 
 CLinePage::CLinePage() : CEditorPage(LineTemplate(), kHelpNumber, kPrintKind) {
@@ -273,7 +270,7 @@ void CLinePage::EnableForMode(bool enable) {
 bool CLinePage::LoadData() {
     KIHON_REC rec;
     if (!editor::ReadKihonRow(CurrentTerminal.TERM_ID, rec)) {
-        ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
+        editor::ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
         return false;
     }
     // An empty time is shown and kept as "not set", as the page writes it.
@@ -403,7 +400,7 @@ bool CLinePage::SaveForClose() {
 int CLinePage::Save(SaveFrom from) {
     if (!rowRead_) {
         // Without the stored row there is nothing sound to write the page's columns into.
-        ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
+        editor::ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
         return 0;
     }
     const int code = CollectData();
@@ -413,7 +410,7 @@ int CLinePage::Save(SaveFrom from) {
     }
     KIHON_REC stored;
     if (!editor::ReadKihonRow(CurrentTerminal.TERM_ID, stored)) {
-        ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
+        editor::ErrorBox(this, "基本情報の読込みでエラーが発生しました", "エラー");
         return 0;
     }
     bool methodsOk = true;
@@ -426,7 +423,7 @@ int CLinePage::Save(SaveFrom from) {
         clearCards = true;
         const int cards = CountCards();
         if (cards < 0) {
-            ErrorBox(this, "カード登録数の読込みでエラーが発生しました", "エラー");
+            editor::ErrorBox(this, "カード登録数の読込みでエラーが発生しました", "エラー");
             return 0;
         }
         if (cards > 0) {
@@ -462,7 +459,7 @@ int CLinePage::Save(SaveFrom from) {
         written = false;
     }
     if (!written) {
-        ErrorBox(this, "基本情報の書込みでエラーが発生しました", "エラー");
+        editor::ErrorBox(this, "基本情報の書込みでエラーが発生しました", "エラー");
         return 0;
     }
     loaded_ = stored;

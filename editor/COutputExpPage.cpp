@@ -15,6 +15,7 @@
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -54,10 +55,6 @@ ui::DialogTemplate OutputExpTemplate() {
         {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
     };
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 }  // namespace
@@ -105,7 +102,7 @@ bool COutputExpPage::Load() {
         slots_[0].TERM_ID = CurrentTerminal.TERM_ID;
         slots_[0].SOUCHI_ID = text::StrPrintf("O%02d", EntryNumber);
         if (COutputDevTable().ReadAllRecords(slots_) < 0) {
-            ErrorBox(this, "出力増設装置(出力設定)情報テーブルの読込に失敗しました。", "読込");
+            editor::ErrorBox(this, "出力増設装置(出力設定)情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
         }
@@ -119,7 +116,7 @@ bool COutputExpPage::Load() {
     config_ = TERMCONSTRUCT_REC{};
     config_.TERM_ID = CurrentTerminal.TERM_ID;
     if (CTermConstructTable().ReadRecord(config_) != 1) {
-        ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
+        editor::ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
         return false;
     }
     const bool existing = EntryNumber > 0 && !IsViewOnly();
@@ -195,7 +192,7 @@ int COutputExpPage::Save(int saveMode) {
         failure = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
     }
     if (failure != nullptr) {
-        ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "更新");
+        editor::ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "更新");
         Log(detail, OpeResultNg);
         return 0;
     }
@@ -259,7 +256,7 @@ void COutputExpPage::OnDelete() {
         failure = "出力増設装置(接点出力)の削除に失敗しました。";
     }
     if (failure != nullptr) {
-        ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "確認");
+        editor::ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "確認");
         Log("出力増設装置削除", OpeResultNg);
         return;
     }

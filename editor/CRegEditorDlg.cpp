@@ -12,6 +12,7 @@
 #include "db/tables/GuardDestCache.h"
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
+#include "editor/GridPage.h"
 #include "editor/KihonRow.h"
 #include "editor/TermModeRebuild.h"
 #include "platform/text/Text.h"
@@ -39,10 +40,6 @@ ui::DialogTemplate EditorTemplate() {
          st::Default | st::Hidden | st::Disabled},
     };
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 // The number a node text begins with ("03-名前", "07", "00 新規入力装置").
@@ -133,14 +130,14 @@ bool CRegEditorDlg::ReadGuardDestinations() {
     GuardCount = LoadGuardDestCache();
     if (GuardCount >= 0)
         return true;
-    ErrorBox(this, "警備先情報の読み込みに失敗しました", "読込");
+    editor::ErrorBox(this, "警備先情報の読み込みに失敗しました", "読込");
     return false;
 }
 
 bool CRegEditorDlg::ReadDeviceConfig() {
     if (LoadDeviceConfig() != 0)
         return true;
-    ErrorBox(this, "機器構成情報の読み込みに失敗しました", "読込");
+    editor::ErrorBox(this, "機器構成情報の読み込みに失敗しました", "読込");
     return false;
 }
 
@@ -337,17 +334,17 @@ void CRegEditorDlg::OnSelChanged(ui::TreeItem newItem) {
 
 void CRegEditorDlg::ShowCardNode() {
     if (CardOpMode == 4) {
-        ErrorBox(this, "カード運用モードが設定されていません。", "エラー");
+        editor::ErrorBox(this, "カード運用モードが設定されていません。", "エラー");
         return;
     }
     TenantGroupCache.fill(GRP_REC{});
     TenantGroupCache[0].TERM_ID = CurrentTerminal.TERM_ID;
     if (CGroupListTable().ReadAllTenantoGroups(TenantGroupCache) < 0)
-        ErrorBox(this, "テナントグループ情報の読み込みに失敗しました", "読込");
+        editor::ErrorBox(this, "テナントグループ情報の読み込みに失敗しました", "読込");
     PatrolGroupCache.fill(GRP_REC{});
     PatrolGroupCache[0].TERM_ID = CurrentTerminal.TERM_ID;
     if (CGroupListTable().ReadAllJyunkaiGroups(PatrolGroupCache) < 0)
-        ErrorBox(this, "巡回グループ情報の読み込みに失敗しました", "読込");
+        editor::ErrorBox(this, "巡回グループ情報の読み込みに失敗しました", "読込");
     ShowPage(page::CardReg);
 }
 
@@ -590,7 +587,7 @@ ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate, ui::LParam newMode
         if (rebuilt)
             CurrentTerminal = changed;
         else
-            ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
+            editor::ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
     } else {
         KIHON_REC kihon;
         if (editor::ReadKihonRow(CurrentTerminal.TERM_ID, kihon)) {

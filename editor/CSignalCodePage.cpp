@@ -7,6 +7,7 @@
 #include "db/TermList.h"
 #include "db/tables/CSignalTable.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "editor/SignalCodeRules.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -43,10 +44,6 @@ ui::DialogTemplate SignalCodeTemplate() {
         {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 334, 370, 70, 18, 0},
     };
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ void CSignalCodePage::ReadCodes() {
     }
     // A missing row is as much a failed read as a database error: the page shows empty codes.
     if (!read || !anyRead)
-        ErrorBox(this, "３桁信号コードテーブルの読込みでエラーが発生しました", "エラー");
+        editor::ErrorBox(this, "３桁信号コードテーブルの読込みでエラーが発生しました", "エラー");
 }
 
 void CSignalCodePage::FillGrids() {
@@ -159,10 +156,10 @@ bool CSignalCodePage::Validate() {
         for (int r = 1; r <= kRowsPerGrid; ++r) {
             const auto code = editor::ValidateSignalCode(grid.GetCellText(2, r));
             if (!code) {
-                ErrorBox(this,
-                         g == 0 ? "信号コード(1～24)に不正な文字が含まれています"
-                                : "信号コード(26～48)に不正な文字が含まれています",
-                         "更新");
+                editor::ErrorBox(this,
+                                 g == 0 ? "信号コード(1～24)に不正な文字が含まれています"
+                                        : "信号コード(26～48)に不正な文字が含まれています",
+                                 "更新");
                 return false;
             }
             edited_[static_cast<std::size_t>(g * kRowsPerGrid + r - 1)] = *code;
@@ -185,7 +182,7 @@ bool CSignalCodePage::SaveCodes() {
             return true;
         }
     }
-    ErrorBox(this, "３桁信号コードテーブルの書込みでエラーが発生しました", "エラー");
+    editor::ErrorBox(this, "３桁信号コードテーブルの書込みでエラーが発生しました", "エラー");
     return false;
 }
 

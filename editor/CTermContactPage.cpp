@@ -12,6 +12,7 @@
 #include "editor/CRecordPage.h"
 #include "editor/ContactRules.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -59,10 +60,6 @@ void SetList(ui::CSpreadSheet& grid, int col, int firstRow, int lastRow,
         grid.SetCellKind(ui::CellKind::List);
         grid.SetListItems(editor::TabList(items));
     }
-}
-
-void ErrorBox(const ui::Window* owner, const std::string& text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 const std::vector<std::string> kForms{"ﾌﾞﾚｰｸ", "ﾒｰｸ"};
@@ -144,7 +141,7 @@ bool CTermContactPage::Load() {
     inputSlots_[0].TERM_ID = id;
     inputSlots_[0].SOUCHI_ID = "T01";
     if (CInputDevTable().ReadAllRecords(inputSlots_) != 1) {
-        ErrorBox(this, "接点入力(送信機)情報テーブルの読込に失敗しました。", "読込");
+        editor::ErrorBox(this, "接点入力(送信機)情報テーブルの読込に失敗しました。", "読込");
         OnCancel();
         return false;
     }
@@ -152,14 +149,14 @@ bool CTermContactPage::Load() {
     outputSlots_[0].TERM_ID = id;
     outputSlots_[0].SOUCHI_ID = "T01";
     if (COutputDevTable().ReadAllRecords(outputSlots_) != 1) {
-        ErrorBox(this, "接点出力(送信機)情報テーブルの読込に失敗しました。", "読込");
+        editor::ErrorBox(this, "接点出力(送信機)情報テーブルの読込に失敗しました。", "読込");
         OnCancel();
         return false;
     }
     config_ = TERMCONSTRUCT_REC{};
     config_.TERM_ID = id;
     if (CTermConstructTable().ReadRecord(config_) != 1) {
-        ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
+        editor::ErrorBox(this, "送信機機器構成情報テーブルの読込に失敗しました。", "読込");
         return false;
     }
     return true;
@@ -296,8 +293,9 @@ int CTermContactPage::Save(int saveMode) {
         return true;
     });
     if (!written) {
-        ErrorBox(this, failure != nullptr ? failure : "接点入力(送信機)情報テーブルの更新に失敗しました。",
-                 "更新");
+        editor::ErrorBox(this,
+                         failure != nullptr ? failure : "接点入力(送信機)情報テーブルの更新に失敗しました。",
+                         "更新");
         log.Result = OpeResultNg;
         WriteOperationLog(&log);
         return 0;

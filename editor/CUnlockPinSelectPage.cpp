@@ -7,6 +7,7 @@
 #include "db/TermList.h"
 #include "editor/CRecordPage.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -42,10 +43,6 @@ ui::DialogTemplate UnlockPinTemplate() {
           ui::ControlTemplate{ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0}})
         t.controls.push_back(button);
     return t;
-}
-
-void ErrorBox(const ui::Window* owner, const char* text, const char* caption) {
-    ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }
 
 bool Nameless(const std::string& name) {
@@ -106,7 +103,7 @@ void CUnlockPinSelectPage::Load() {
     std::array<KAIJYOANSHO_REC, CKaijyoAnshoTable::kMaxRecords> read{};
     read[0].TERM_ID = CurrentTerminal.TERM_ID;
     if (CKaijyoAnshoTable().ReadAllRecords(read) != 1) {
-        ErrorBox(this, "解錠用暗証番号テーブルの読み込みに失敗しました。", "読込");
+        editor::ErrorBox(this, "解錠用暗証番号テーブルの読み込みに失敗しました。", "読込");
         OnCancel();
         return;
     }
@@ -162,7 +159,7 @@ bool CUnlockPinSelectPage::Save() {
         return true;
     });
     if (!written) {
-        ErrorBox(this, "解錠用暗証番号テーブルの更新に失敗しました。", "更新");
+        editor::ErrorBox(this, "解錠用暗証番号テーブルの更新に失敗しました。", "更新");
         log.Result = OpeResultNg;
         WriteOperationLog(&log);
         return false;
