@@ -53,7 +53,6 @@ class CAccessCtrlPage : public CEditorPage {
     bool OnInitDialog() override;
     int ConfirmLeave() override;
     LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
-    int NewEntryFocus() const override { return IDC_MY_AREA; }
 
     // 1 saved, 0 not saved; `saveMode` as EditorMessages.h.
     int Save(int saveMode);

@@ -39,8 +39,6 @@ class CEditorPage : public ui::Dialog {
     virtual LeaveConvention Convention() const { return LeaveConvention::StayOrLeave; }
     virtual bool AsksOnEveryLeave() const { return false; }
     virtual bool IsModified() const { return modified_; }
-    // The control the editor focuses when the page shows a new entry; 0 none.
-    virtual int NewEntryFocus() const { return 0; }
 
     // ESC, the ESC button and the editor's ESC: the save question when modified; unless the page stays, it
     // ends and the editor closes.

@@ -44,7 +44,6 @@ class CGuardDestPage : public CEditorPage {
     bool OnInitDialog() override;
     int ConfirmLeave() override;
     LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
-    int NewEntryFocus() const override { return IDC_TENANT; }
 
     // 1 saved (or the question declined), 0 not saved; `saveMode` as EditorMessages.h.
     int Save(int saveMode);

@@ -145,10 +145,6 @@ bool CInputExpPage::SmallTerminal() const {
     return editor::IsSmallMode(CurrentTerminal.TUHO_MODE);
 }
 
-int CInputExpPage::NewEntryFocus() const {
-    return Settings.PcMode == 0 || Settings.PcMode == 1 ? IDC_KIND : IDC_INPUTS;
-}
-
 void CInputExpPage::ClearFlags() {
     inputsModified_ = outputsModified_ = false;
     inputRowModified_.fill(false);

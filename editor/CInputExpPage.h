@@ -29,8 +29,6 @@ class CInputExpPage : public CEditorPage, public editor::InputColumns {
     bool IsModified() const override { return inputsModified_ || outputsModified_; }
     int ConfirmLeave() override;
     LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
-    // Where the editor puts the focus for a new device: the kind list, or the inputs where the kind is fixed.
-    int NewEntryFocus() const override;
 
     // 1 saved or nothing to save, 0 not saved; `saveMode` as EditorMessages.h.
     int Save(int saveMode);

@@ -22,7 +22,6 @@ class COutputExpPage : public CEditorPage {
     bool OnInitDialog() override;
     int ConfirmLeave() override;
     LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
-    int NewEntryFocus() const override { return IDC_GRID; }
 
     // 1 saved or nothing to save, 0 not saved; `saveMode` as EditorMessages.h.
     int Save(int saveMode);
