@@ -4,6 +4,7 @@
 #include "core/ConfirmSaveChanges.h"
 #include "core/ControlIds.h"
 #include "core/HelpPage.h"
+#include "core/OperationLog.h"
 #include "db/TermList.h"
 #include "editor/EditorMessages.h"
 #include "platform/ui/MessageBox.h"
@@ -98,12 +99,22 @@ void CEditorPage::OnPrintKey() {
 void CEditorPage::OnPrint() {
     if (printKind_ < 0)
         return;
+    PrintByKind(this, TerminalPrintRequest());
+}
+
+PrintRequest CEditorPage::TerminalPrintRequest() const {
     PrintRequest req;
     req.PRINT_KIND = printKind_;
     req.TERM_ID = CurrentTerminal.TERM_ID;
     req.TERM_NAME = CurrentTerminal.TERM_NAME;
     req.TENANTO_ID = CurrentTerminal.TENANTO_ID;
-    PrintByKind(this, req);
+    return req;
+}
+
+void CEditorPage::Log(const char* detail, std::uint16_t result) const {
+    const OpeLogEntry entry{CurrentTerminal.TERM_ID, OpeTerminalRegistration, detail, result,
+                            CurrentUser.USER_NAME};
+    WriteOperationLog(&entry);
 }
 
 void CEditorPage::OnHelp() {

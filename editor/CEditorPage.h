@@ -6,12 +6,14 @@
 // afresh; it keeps no state between showings.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/ui/Dialog.h"
 
 struct KEIBISAKI_REC;
+struct PrintRequest;
 
 // How the editor reads a page's leave check (ConfirmLeave).
 enum class LeaveConvention {
@@ -56,6 +58,11 @@ class CEditorPage : public ui::Dialog {
     // Fills the print request fields beyond kind and terminal and prints; the default prints the request
     // with the current terminal's ID, name and tenant.
     virtual void OnPrint();
+    // A request for the page's report on the current terminal: its kind, and the terminal's ID, name and
+    // tenant.
+    PrintRequest TerminalPrintRequest() const;
+    // One line of the operation log: the current user's registration work on the current terminal.
+    void Log(const char* detail, std::uint16_t result) const;
 
     // What the pages of list entries (guard destinations, devices, controllers) share; `save(saveMode)` is
     // the page's save, 1 when saved.

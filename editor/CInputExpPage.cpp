@@ -66,12 +66,8 @@ ui::DialogTemplate InputExpTemplate() {
         {-1, ControlKind::GroupBox, "接点出力", 4, 256, 410, 102, 0},
         {P::IDC_OUTPUTS, ControlKind::Grid, "", 10, 268, 398, 86, 0},
         {P::IDC_ADD, ControlKind::Button, "入力装置追加", 4, 364, 80, 18, 0},
-        {ids::IDC_SAVE, ControlKind::Button, "F2：保存", 4, 388, 70, 18, 0},
-        {P::IDC_DELETE, ControlKind::Button, "F4：削除", 80, 388, 70, 18, 0},
-        {ids::IDC_PRINT, ControlKind::Button, "F9：印刷", 156, 388, 70, 18, 0},
-        {ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 268, 388, 70, 18, 0},
-        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
     };
+    editor::AddFootKeyButtons(t, P::IDC_DELETE);
     return t;
 }
 
@@ -241,12 +237,6 @@ void CInputExpPage::FillControls() {
     }
     if (SmallTerminal())
         EnableDlgItem(IDC_ADD, false);
-}
-
-void CInputExpPage::Log(const char* detail, std::uint16_t result) const {
-    const OpeLogEntry entry{CurrentTerminal.TERM_ID, OpeTerminalRegistration, detail, result,
-                            CurrentUser.USER_NAME};
-    WriteOperationLog(&entry);
 }
 
 const char* CInputExpPage::InOneTransaction(int n, std::uint8_t present, std::uint8_t kind,
@@ -438,11 +428,7 @@ void CInputExpPage::OnDelete() {
 }
 
 void CInputExpPage::OnPrint() {
-    PrintRequest req;
-    req.PRINT_KIND = PrintKind::InputDevice;
-    req.TERM_ID = CurrentTerminal.TERM_ID;
-    req.TERM_NAME = CurrentTerminal.TERM_NAME;
-    req.TENANTO_ID = CurrentTerminal.TENANTO_ID;
+    PrintRequest req = TerminalPrintRequest();
     req.SOUCHI_ID = inputSlots_[0].SOUCHI_ID;
     req.DEVICE_CODE = outputSlots_[0].SOUCHI_ID;
     PrintByKind(this, req);

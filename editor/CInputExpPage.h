@@ -53,7 +53,6 @@ class CInputExpPage : public CEditorPage, public editor::InputColumns {
                                  const std::function<const char*(const char*& step)>& rows);
     // The flagged input and output rows of device `n`.
     const char* WriteRows(int n, bool isNew, const std::string& stamp, const char*& step);
-    void Log(const char* detail, std::uint16_t result) const;
     bool SignalsEditable() const;
     bool SmallTerminal() const;
     void ClearFlags();

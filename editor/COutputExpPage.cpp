@@ -48,12 +48,8 @@ ui::DialogTemplate OutputExpTemplate() {
         {1006, ControlKind::GroupBox, "接点出力", 4, 26, 410, 300, 0},
         {P::IDC_GRID, ControlKind::Grid, "", 10, 40, 398, 280, 0},
         {P::IDC_ADD, ControlKind::Button, "出力装置追加", 4, 360, 80, 18, 0},
-        {ids::IDC_SAVE, ControlKind::Button, "F2：保存", 4, 388, 70, 18, 0},
-        {P::IDC_DELETE, ControlKind::Button, "F4：削除", 80, 388, 70, 18, 0},
-        {ids::IDC_PRINT, ControlKind::Button, "F9：印刷", 156, 388, 70, 18, 0},
-        {ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 268, 388, 70, 18, 0},
-        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
     };
+    editor::AddFootKeyButtons(t, P::IDC_DELETE);
     return t;
 }
 
@@ -130,12 +126,6 @@ bool COutputExpPage::Load() {
 void COutputExpPage::OnRowChanged(int row) {
     rowChanged_[static_cast<std::size_t>(row - 1)] = true;
     Changed();
-}
-
-void COutputExpPage::Log(const char* detail, std::uint16_t result) const {
-    const OpeLogEntry entry{CurrentTerminal.TERM_ID, OpeTerminalRegistration, detail, result,
-                            CurrentUser.USER_NAME};
-    WriteOperationLog(&entry);
 }
 
 int COutputExpPage::Save(int saveMode) {
@@ -270,11 +260,7 @@ void COutputExpPage::OnDelete() {
 }
 
 void COutputExpPage::OnPrint() {
-    PrintRequest req;
-    req.PRINT_KIND = PrintKind::OutputDevice;
-    req.TERM_ID = CurrentTerminal.TERM_ID;
-    req.TERM_NAME = CurrentTerminal.TERM_NAME;
-    req.TENANTO_ID = CurrentTerminal.TENANTO_ID;
+    PrintRequest req = TerminalPrintRequest();
     req.DEVICE_CODE = slots_[0].SOUCHI_ID;
     PrintByKind(this, req);
 }

@@ -37,7 +37,6 @@ class COutputExpPage : public CEditorPage {
     void OnRowChanged(int row);
     void OnAdd();
     void OnDelete();
-    void Log(const char* detail, std::uint16_t result) const;
 
     ui::Bound<ui::CSpreadSheet> grid_{*this, IDC_GRID};
     std::array<OUTPUTDEV_REC, kContacts> slots_{};

@@ -12,6 +12,7 @@
 #include "db/tables/GuardDestCache.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/GridPage.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintRequest.h"
@@ -37,11 +38,8 @@ ui::DialogTemplate SharedAreaTemplate() {
         {-1, ControlKind::Label, "物件名称", 126, 7, 40, 12, st::CenterV},
         {ids::IDC_TERM_NAME, ControlKind::Label, "", 168, 5, 244, 14, st::Sunken | st::CenterV},
         {CSharedAreaPage::IDC_GRID, ControlKind::Grid, "", 4, 26, 410, 350, 0},
-        {ids::IDC_SAVE, ControlKind::Button, "F2：保存", 4, 388, 70, 18, 0},
-        {ids::IDC_PRINT, ControlKind::Button, "F9：印刷", 80, 388, 70, 18, 0},
-        {ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 268, 388, 70, 18, 0},
-        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0},
     };
+    editor::AddFootKeyButtons(t);
     return t;
 }
 

@@ -31,6 +31,19 @@ ui::DialogTemplate GridPageTemplate(int id) {
     return t;
 }
 
+void AddFootKeyButtons(ui::DialogTemplate& t, int deleteId) {
+    using ui::ControlKind;
+    t.controls.push_back({ids::IDC_SAVE, ControlKind::Button, "F2：保存", 4, 388, 70, 18, 0});
+    int printX = 80;
+    if (deleteId != 0) {
+        t.controls.push_back({deleteId, ControlKind::Button, "F4：削除", 80, 388, 70, 18, 0});
+        printX = 156;
+    }
+    t.controls.push_back({ids::IDC_PRINT, ControlKind::Button, "F9：印刷", printX, 388, 70, 18, 0});
+    t.controls.push_back({ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 268, 388, 70, 18, 0});
+    t.controls.push_back({ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 344, 388, 70, 18, 0});
+}
+
 void ErrorBox(const ui::Window* owner, std::string_view text, std::string_view caption) {
     ui::MessageBox(owner, text, caption, ui::mb::Ok | ui::mb::IconError);
 }

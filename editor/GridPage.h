@@ -1,6 +1,6 @@
 // What the editor's grid pages share beyond the page protocol: the frame of their template (the terminal's ID
-// and name, the F2/F9/F12/ESC buttons), their error box, the save that writes all of a page's rows in one
-// transaction, and the text rules of their cells.
+// and name, the F2/F9/F12/ESC buttons), the key buttons along the foot of the full-height pages, their error
+// box, the save that writes all of a page's rows in one transaction, and the text rules of their cells.
 #pragma once
 
 #include <functional>
@@ -18,6 +18,9 @@ namespace editor {
 // A page template of the page area's size with the header statics 1295/1296 and the four buttons; the page
 // adds its own controls.
 ui::DialogTemplate GridPageTemplate(int id);
+// Appends the key buttons along the foot of a full-height page (y 388): F2 save, F4 delete when `deleteId`
+// is not 0, F9 print, F12 help and ESC cancel.
+void AddFootKeyButtons(ui::DialogTemplate& t, int deleteId = 0);
 
 void ErrorBox(const ui::Window* owner, std::string_view text, std::string_view caption = "エラー");
 
