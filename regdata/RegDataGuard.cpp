@@ -1,4 +1,5 @@
 // Keys 7000-7127 (guard destinations, two records each) and 8000-8017 (patrol and tenant groups).
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -101,12 +102,15 @@ std::string CRegDataConv::GetOutputRef(const std::uint8_t* at) {
     if (at[0] == regrec::kFill) {
         return regrec::FieldText(at, kOutputRefLen);
     }
-    // A contact number below the raise (or not a number) cannot name a contact: the reference is left unset.
+    // A device part other than three plain characters, or a contact number below the raise (or not a
+    // number), cannot name a contact: the reference is left unset. Any other device part would not go back
+    // to the terminal as the same five bytes.
+    const bool plainDevice = std::all_of(at, at + 3, [](std::uint8_t c) { return c > ' ' && c < 0x7F; });
     const long long number = RecordIn(at).Dec(3, 2, -1) - kOutputRefRaise;
-    if (number < 0) {
+    if (!plainDevice || number < 0) {
         return std::string(kOutputRefLen, '_');
     }
-    return regrec::FieldText(at, 3) + text::StrPrintf("%02lld", number);
+    return std::string(bytes.substr(0, 3)) + text::StrPrintf("%02lld", number);
 }
 
 void CRegDataConv::BuildGuardDestA(int key, const KEIBISAKI_REC& r, std::uint8_t* record) {

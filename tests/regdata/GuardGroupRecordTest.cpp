@@ -1,6 +1,9 @@
 // Keys 7000-7127 (guard destinations) and 8000-8017 (groups) against records written out from their layouts.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "GoldenRecord.h"
 #include "regdata/CRegDataConv.h"
 
@@ -119,12 +122,46 @@ TEST(GuardDestRecordTest, OutputReferenceOutsideTwoDigitsIsRefused) {
     row.KEIBI_OUTPUT[3] = "T0169";
     ASSERT_TRUE(C::BuildGuardDestB(7001, row, b.data()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 83), 6), "T0199_");
+}
 
-    // Received numbers that cannot name a contact leave the reference unset.
-    const std::uint8_t low[] = {'I', '0', '1', '2', '9'};
-    const std::uint8_t junk[] = {'I', '0', '1', 'x', '5'};
-    EXPECT_EQ(C::GetOutputRef(low), "_____");
-    EXPECT_EQ(C::GetOutputRef(junk), "_____");
+// A received reference is either one the export sends back as the same five bytes, or unset.
+TEST(GuardDestRecordTest, ReceivedOutputReferenceGoesBackAsReceivedOrIsUnset) {
+    const struct {
+        std::string received;
+        std::string stored;
+    } cases[] = {
+        {"O0135", "O0105"},
+        {"T0199", "T0169"},
+        {"_____", "_____"},
+        {"I0129", "_____"},  // contact number below the raise
+        {"I01x5", "_____"},  // not a number
+        {std::string("\xff"
+                     "9685"),
+         "_____"},  // a byte that is no character of the device code
+        {std::string("\xb1"
+                     "0135"),
+         "_____"},  // a half-width katakana
+        {std::string("\x82\xa0"
+                     "135"),
+         "_____"},  // a double-byte character
+        {std::string("T\0\0"
+                     "35",
+                     5),
+         "_____"},
+        {"T 135", "_____"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.received);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.received.data());
+        const std::string stored = C::GetOutputRef(bytes);
+        EXPECT_EQ(stored, c.stored);
+        std::array<std::uint8_t, 5> sent{};
+        sent.fill('_');
+        ASSERT_TRUE(C::PutOutputRef(sent.data(), stored));
+        if (stored != "_____") {
+            EXPECT_EQ(std::string(sent.begin(), sent.end()), c.received);
+        }
+    }
 }
 
 std::array<GRP_REC, 64> Groups() {
