@@ -133,21 +133,12 @@ TEST(GuardDestRecordTest, ReceivedOutputReferenceGoesBackAsReceivedOrIsUnset) {
         {"O0135", "O0105"},
         {"T0199", "T0169"},
         {"_____", "_____"},
-        {"I0129", "_____"},  // contact number below the raise
-        {"I01x5", "_____"},  // not a number
-        {std::string("\xff"
-                     "9685"),
-         "_____"},  // a byte that is no character of the device code
-        {std::string("\xb1"
-                     "0135"),
-         "_____"},  // a half-width katakana
-        {std::string("\x82\xa0"
-                     "135"),
-         "_____"},  // a double-byte character
-        {std::string("T\0\0"
-                     "35",
-                     5),
-         "_____"},
+        {"I0129", "_____"},                        // contact number below the raise
+        {"I01x5", "_____"},                        // not a number
+        {"\3779685", "_____"},                     // a byte that is no character of the device code
+        {"\2610135", "_____"},                     // a half-width katakana
+        {"\202\240135", "_____"},                  // a double-byte character
+        {std::string("T\000\00035", 5), "_____"},  // zero bytes
         {"T 135", "_____"},
     };
     for (const auto& c : cases) {
@@ -157,8 +148,9 @@ TEST(GuardDestRecordTest, ReceivedOutputReferenceGoesBackAsReceivedOrIsUnset) {
         EXPECT_EQ(stored, c.stored);
         std::array<std::uint8_t, 5> sent{};
         sent.fill('_');
-        ASSERT_TRUE(C::PutOutputRef(sent.data(), stored));
-        if (stored != "_____") {
+        const bool put = C::PutOutputRef(sent.data(), stored);
+        EXPECT_TRUE(put);
+        if (put && stored != "_____") {
             EXPECT_EQ(std::string(sent.begin(), sent.end()), c.received);
         }
     }
