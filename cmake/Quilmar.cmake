@@ -55,11 +55,13 @@ function(quilmar_program_file target)
         LIBRARY_OUTPUT_DIRECTORY ${QUILMAR_PROGRAM_DIR})
 endfunction()
 
-# quilmar_test(<target> SOURCES <files...> [DEPS <targets...>] [QT])
+# quilmar_test(<target> SOURCES <files...> [DEPS <targets...>] [QT] [SLOW])
 # One GoogleTest executable; each test case becomes a CTest test. QT: the test runs Qt widgets under the
-# offscreen platform, with leak checks off (Qt's own process-lifetime allocations would drown them).
+# offscreen platform, with leak checks off (Qt's own process-lifetime allocations would drown them). SLOW: its
+# cases take tens of seconds each (reports printed, many terminals): a parallel run starts them first, so that
+# they do not make the tail of the run.
 function(quilmar_test target)
-    cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;SLOW" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE quilmar_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -68,17 +70,21 @@ function(quilmar_test target)
             "QUILMAR_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools")
     if(ARG_QT)
         list(APPEND env "QT_QPA_PLATFORM=offscreen" "ASAN_OPTIONS=detect_leaks=0")
-        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/StrictModal.cpp)
+        target_link_libraries(${target} PRIVATE test_strict_modal)
     endif()
     # The environment goes in through /usr/bin/env as the test's launcher: a list given as the ENVIRONMENT
     # property would reach the discovered tests flattened to its first entry. It also makes ASAN_OPTIONS
     # present before the sanitizer reads it at process start.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+    set(cost 0)
+    if(ARG_SLOW)
+        set(cost 1000)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 COST ${cost})
 endfunction()
 
 # Test peers in tools/ put their programs in one folder the tests find through QUILMAR_TOOLS_DIR.

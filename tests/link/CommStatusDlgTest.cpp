@@ -5,6 +5,7 @@
 #include "link/CCommStatusDlg.h"
 #include "platform/ui/ScreenTest.h"
 
+// The one definition for every session-window and operation-dialog test of this program.
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
 }

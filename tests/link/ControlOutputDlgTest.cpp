@@ -6,10 +6,6 @@
 #include "link/CControlOutputDlg.h"
 #include "platform/ui/TabControl.h"
 
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace {
 
 using Block = CControlOutputDlg::Block;

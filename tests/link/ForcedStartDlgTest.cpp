@@ -25,10 +25,6 @@
 #include <fstream>
 #include <sstream>
 
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace {
 
 using Params = CForcedStartDlg::Params;

@@ -31,10 +31,6 @@
 #include <fstream>
 #include <sstream>
 
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace fs = std::filesystem;
 
 namespace {
