@@ -9,6 +9,7 @@
 
 #include "backup/CsvEngine.h"
 #include "backup/RestoreErrorLog.h"
+#include "db/TermInfoRec.h"
 
 namespace backup {
 
@@ -56,8 +57,8 @@ class BackupProcedures {
     int FindTerminalInfo(const std::string& termId);
 
     // 0 restored; kRegisterFailed, kTermListFailed, kTermInfoUnreadable, or the code of the last file that
-    // failed. Nothing of a failed restore stays: the transaction is rolled back and a terminal registered by
-    // this call is removed again (row, database file, list entry).
+    // failed. Nothing of a failed restore stays: one transaction holds the restored rows, the terminal list
+    // row and, for an unknown terminal, its registration; a new terminal's database file goes again.
     int RestoreTerminal(const std::string& termId, const std::string& name, const std::string& tenant,
                         int kind);
 
@@ -65,8 +66,13 @@ class BackupProcedures {
     int WriteMailCsvFromRecord(const std::string& termId);
 
   private:
-    bool Register(const std::string& termId, const std::string& name, const std::string& tenant, int kind);
-    void Unregister(const std::string& termId);
+    TERMINFO_REC NewEntry(const std::string& termId, const std::string& name, const std::string& tenant,
+                          int kind) const;
+    static void AddToList(const TERMINFO_REC& rec);
+    // The readers and the terminal list row in one transaction, with the registration of a new terminal
+    // (its row and default records) first when `registration` is given.
+    int RestoreInOneTransaction(const std::string& termId, const std::string& name, const std::string& tenant,
+                                int kind, const TERMINFO_REC* registration);
     int Fail(int code);
     int RunReaders(const std::string& termId);
 
