@@ -121,6 +121,9 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             RemoveQuietly(path);
         }
     };
+    // What a restore of the set would refuse, read back through the restore's own checks.
+    std::vector<std::string> refused;
+    int refusedCode = 0;
     {
         const CsvConnection conn(termId);
         if (!conn.open) {
@@ -133,6 +136,11 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
                 dropWritten();
                 return desc.code;
             }
+            std::vector<std::string> lines = CheckCsvFile(desc, *CsvConn, termId, tmp);
+            if (!lines.empty() && refusedCode == 0) {
+                refusedCode = desc.code;
+            }
+            refused.insert(refused.end(), lines.begin(), lines.end());
         }
     }
     // The file that lists the set goes in last, so a set is never listed before the rest of it stands.
@@ -142,7 +150,27 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             return files[i].code;
         }
     }
-    return 0;
+    if (!refused.empty()) {
+        // The set stands, but the operator must know before relying on it.
+        ReportRefused(termId, refused);
+    }
+    return refusedCode;
+}
+
+void BackupProcedures::ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const {
+    if (!ctx_.showError) {
+        return;
+    }
+    constexpr std::size_t kShown = 10;
+    std::string text =
+        text::StrPrintf("送信機 %s のバックアップに、リストアできない値があります。", termId.c_str());
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
+        text += "\n" + lines[i];
+    }
+    if (lines.size() > kShown) {
+        text += text::StrPrintf("\nほか %zu 件", lines.size() - kShown);
+    }
+    ctx_.showError(text, "バックアップ");
 }
 
 int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
@@ -218,8 +246,11 @@ int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& ou
         }
     }
     // The terminal list holds no more: a longer text would be cut, so the set is not offered.
-    if (tenant.size() > TERMINFO_REC::kTenantIdBytes || name.size() > TERMINFO_REC::kTermNameBytes) {
-        return -2;
+    if (tenant.size() > TERMINFO_REC::kTenantIdBytes) {
+        return kTenantTooLong;
+    }
+    if (name.size() > TERMINFO_REC::kTermNameBytes) {
+        return kNameTooLong;
     }
     out.tenant = text::FromCp932(tenant);
     out.name = text::FromCp932(name);
@@ -233,6 +264,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         return sets;
     }
     const std::string suffix = std::string("_") + kSetMarkerFile;
+    std::vector<std::string> unlisted;  // sets the terminal list could not hold, with the reason
     std::error_code ec;
     for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -254,7 +286,18 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         if (rc == 0) {
             sets.push_back(std::move(set));
+        } else {
+            unlisted.push_back(
+                text::StrPrintf("送信機 %s のバックアップは、%sが長すぎるためリストアできません。",
+                                termId.c_str(), rc == kTenantTooLong ? "テナントID" : "物件名称"));
         }
+    }
+    if (!unlisted.empty() && ctx_.showError) {
+        std::string message;
+        for (const std::string& line : unlisted) {
+            message += (message.empty() ? "" : "\n") + line;
+        }
+        ctx_.showError(message, kRestoreCaption);
     }
     return sets;
 }
@@ -335,6 +378,8 @@ int BackupProcedures::RunReaders(const std::string& termId) {
 int BackupProcedures::RestoreTerminal(const std::string& termId, const std::string& name,
                                       const std::string& tenant, int kind) {
     ctx_.runStamp = FormatNowCompact();
+    // This terminal's first error line replaces the error file; Started() tells whether it has one.
+    errors_.Reset();
     if (!DbPaths::IsValidTermId(termId)) {
         return Fail(kRegisterFailed);
     }
@@ -399,7 +444,6 @@ int BackupProcedures::RestoreInOneTransaction(const std::string& termId, const s
             code = Fail(kRegisterFailed);
         }
         if (code == 0) {
-            errors_.Reset();
             code = RunReaders(termId);
         }
         TERMINFO_REC entry;

@@ -38,19 +38,24 @@ class BackupProcedures {
     RestoreErrorLog& ErrorLog() { return errors_; }
 
     // 0, or the code of the file that could not be written. The set of a terminal is written whole or not at
-    // all: every file goes to a temporary name first and all are renamed once every file is complete.
+    // all: every file goes to a temporary name first and all are renamed once every file is complete. A set
+    // holding values that its restore would refuse is written all the same, and the values are shown; the
+    // result is then the code of the first file holding one.
     int BackupTerminal(const std::string& termId);
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
-    // whose Kihon.csv cannot be opened; the sets found before it stay.
+    // whose Kihon.csv cannot be opened; the sets found before it stay. A set whose tenant or name the
+    // terminal list cannot hold is left out, and one message names every such set with its reason.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete (a missing MailData.csv alone is written with the default mail settings),
     // else the code of the first missing file.
     int CheckRestoreFileSet(const std::string& termId);
 
-    // 0 read; -1 Kihon.csv cannot be opened (message shown); -2 tenant or name longer than the terminal list
-    // holds.
+    // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's
+    // tenant or name is longer than the terminal list holds.
+    static constexpr int kTenantTooLong = -2;
+    static constexpr int kNameTooLong = -3;
     int ReadKihonSummary(const std::string& termId, RestoreSet& out);
 
     // 1 known, 0 not, -1 the terminal list could not be read (message shown).
@@ -74,6 +79,7 @@ class BackupProcedures {
     int RestoreInOneTransaction(const std::string& termId, const std::string& name, const std::string& tenant,
                                 int kind, const TERMINFO_REC* registration);
     int Fail(int code);
+    void ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const;
     int RunReaders(const std::string& termId);
 
     RestoreErrorLog errors_;
