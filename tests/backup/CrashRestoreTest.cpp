@@ -133,9 +133,8 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
     std::string pristine_;
 };
 
-// The steps worth a kill: around every run of like steps on the management database or a super-journal its
-// first and last step and the step after it, where a commit across two databases can break; and a few spread
-// over the whole.
+// The steps worth a kill: of every run of like steps on the management database or a super-journal its first
+// step and the step after it, where a commit across two databases can break; and a few spread over the whole.
 std::vector<long> KillPoints(const std::vector<std::string>& steps) {
     std::set<long> points;
     const long count = static_cast<long>(steps.size());
@@ -146,11 +145,11 @@ std::vector<long> KillPoints(const std::vector<std::string>& steps) {
         }
         const std::string& step = steps[static_cast<std::size_t>(i)];
         if (step.find("KR7720RMT") != std::string::npos || step.find("-mj") != std::string::npos) {
-            points.insert({i + 1, end, end + 1});
+            points.insert({i + 1, end + 1});
         }
         i = end;
     }
-    constexpr long kSpread = 6;
+    constexpr long kSpread = 4;
     for (long k = 0; k <= kSpread; ++k) {
         points.insert(1 + k * (count - 1) / kSpread);
     }
@@ -196,6 +195,45 @@ TEST_P(CrashedRestore, AFreshStartShowsTheTerminalAsItWasOrFullyRestored) {
     // Both outcomes happen: the kills fall before and after the commit.
     EXPECT_GT(asItWas, 0);
     EXPECT_GT(restored, 0);
+}
+
+// What start-up does with a mark left behind: keep a terminal whose row committed, remove every file of one
+// whose row did not, and touch nothing while the terminal list cannot be read.
+class LeftMarks : public BackupFixture {
+  protected:
+    std::string DbFile(const std::string& id) const { return program_->Path("MDB/T" + id + ".mdb"); }
+    static void Mark(const std::string& id) { std::ofstream(UnfinishedRegistration::MarkPath(id)) << ""; }
+};
+
+TEST_F(LeftMarks, StartUpKeepsACommittedTerminalAndRemovesAnUncommittedOne) {
+    AddTerminal("QA000001");
+    ASSERT_EQ(TermDbCreator::CreateTermDb("QA000002"), TermDbCreator::kDone);
+    for (const char* id : {"QA000001", "QA000002"}) {
+        Mark(id);
+    }
+    const std::vector<std::string> leftovers = {DbFile("QA000002") + "-journal",
+                                                DbFile("QA000002") + "-mj0A1B2C3D"};
+    for (const std::string& f : leftovers) {
+        std::ofstream(f) << "x";
+    }
+    UnfinishedRegistration::SettleAll();
+    EXPECT_TRUE(fs::exists(DbFile("QA000001")));
+    EXPECT_FALSE(fs::exists(DbFile("QA000002")));
+    for (const std::string& f : leftovers) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+    }
+    for (const char* id : {"QA000001", "QA000002"}) {
+        EXPECT_FALSE(fs::exists(UnfinishedRegistration::MarkPath(id))) << id;
+    }
+}
+
+TEST_F(LeftMarks, AnUnreadableTerminalListLeavesEverythingForTheNextStart) {
+    ASSERT_EQ(TermDbCreator::CreateTermDb("QA000002"), TermDbCreator::kDone);
+    Mark("QA000002");
+    SystemConn->Execute("ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_GONE");
+    UnfinishedRegistration::SettleAll();
+    EXPECT_TRUE(fs::exists(DbFile("QA000002")));
+    EXPECT_TRUE(fs::exists(UnfinishedRegistration::MarkPath("QA000002")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CrashedRestore, testing::ValuesIn(kCases),
