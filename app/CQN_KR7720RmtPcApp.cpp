@@ -15,6 +15,7 @@
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
@@ -148,6 +149,8 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
         DbSchemaState = kSchemaIncomplete;
         return Fail("MDBのバージョンが違います。");
     }
+    // A registration that a crash broke off: the terminal stays when its row committed, else its file goes.
+    UnfinishedRegistration::SettleAll();
     TermCount = termInfo.ReadAllRecords(TermListEntries());
     if (TermCount == -1) {
         TermCount = 0;

@@ -13,8 +13,10 @@
 #include "db/CTermInfoTable.h"
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
+#include "db/SystemDbAttachment.h"
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "db/tables/CMailTable.h"
 #include "platform/text/Text.h"
 
@@ -55,6 +57,24 @@ struct CsvConnection {
     ~CsvConnection() { CDbAccess::DisconnectCsvDb(); }
     CsvConnection(const CsvConnection&) = delete;
     CsvConnection& operator=(const CsvConnection&) = delete;
+};
+
+// One slot holding another's connection for a scope, when asked to.
+struct SharedSlot {
+    DbConnection& slot;
+    const bool shared;
+    SharedSlot(DbConnection& into, const DbConnection& from, bool share) : slot(into), shared(share) {
+        if (shared) {
+            slot.Share(from);
+        }
+    }
+    ~SharedSlot() {
+        if (shared) {
+            slot.Reset();
+        }
+    }
+    SharedSlot(const SharedSlot&) = delete;
+    SharedSlot& operator=(const SharedSlot&) = delete;
 };
 
 // The in-use part of the terminal list.
@@ -101,6 +121,9 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             RemoveQuietly(path);
         }
     };
+    // What a restore of the set would refuse, read back through the restore's own checks.
+    std::vector<std::string> refused;
+    int refusedCode = 0;
     {
         const CsvConnection conn(termId);
         if (!conn.open) {
@@ -113,6 +136,11 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
                 dropWritten();
                 return desc.code;
             }
+            std::vector<std::string> lines = CheckCsvFile(desc, *CsvConn, termId, tmp);
+            if (!lines.empty() && refusedCode == 0) {
+                refusedCode = desc.code;
+            }
+            refused.insert(refused.end(), lines.begin(), lines.end());
         }
     }
     // The file that lists the set goes in last, so a set is never listed before the rest of it stands.
@@ -122,7 +150,27 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             return files[i].code;
         }
     }
-    return 0;
+    if (!refused.empty()) {
+        // The set stands, but the operator must know before relying on it.
+        ReportRefused(termId, refused);
+    }
+    return refusedCode;
+}
+
+void BackupProcedures::ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const {
+    if (!ctx_.showError) {
+        return;
+    }
+    constexpr std::size_t kShown = 10;
+    std::string text =
+        text::StrPrintf("送信機 %s のバックアップに、リストアできない値があります。", termId.c_str());
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
+        text += "\n" + lines[i];
+    }
+    if (lines.size() > kShown) {
+        text += text::StrPrintf("\nほか %zu 件", lines.size() - kShown);
+    }
+    ctx_.showError(text, "バックアップ");
 }
 
 int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
@@ -198,8 +246,11 @@ int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& ou
         }
     }
     // The terminal list holds no more: a longer text would be cut, so the set is not offered.
-    if (tenant.size() > TERMINFO_REC::kTenantIdBytes || name.size() > TERMINFO_REC::kTermNameBytes) {
-        return -2;
+    if (tenant.size() > TERMINFO_REC::kTenantIdBytes) {
+        return kTenantTooLong;
+    }
+    if (name.size() > TERMINFO_REC::kTermNameBytes) {
+        return kNameTooLong;
     }
     out.tenant = text::FromCp932(tenant);
     out.name = text::FromCp932(name);
@@ -213,6 +264,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         return sets;
     }
     const std::string suffix = std::string("_") + kSetMarkerFile;
+    std::vector<std::string> unlisted;  // sets the terminal list could not hold, with the reason
     std::error_code ec;
     for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -234,7 +286,18 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         if (rc == 0) {
             sets.push_back(std::move(set));
+        } else {
+            unlisted.push_back(
+                text::StrPrintf("送信機 %s のバックアップは、%sが長すぎるためリストアできません。",
+                                termId.c_str(), rc == kTenantTooLong ? "テナントID" : "物件名称"));
         }
+    }
+    if (!unlisted.empty() && ctx_.showError) {
+        std::string message;
+        for (const std::string& line : unlisted) {
+            message += (message.empty() ? "" : "\n") + line;
+        }
+        ctx_.showError(message, kRestoreCaption);
     }
     return sets;
 }
@@ -260,12 +323,8 @@ int BackupProcedures::Fail(int code) {
     return code;
 }
 
-bool BackupProcedures::Register(const std::string& termId, const std::string& name, const std::string& tenant,
-                                int kind) {
-    const std::span<TERMINFO_REC> all = TermListEntries();
-    if (all.empty() || TermCount >= static_cast<std::int32_t>(all.size())) {
-        return false;
-    }
+TERMINFO_REC BackupProcedures::NewEntry(const std::string& termId, const std::string& name,
+                                        const std::string& tenant, int kind) const {
     TERMINFO_REC rec;
     rec.TERM_ID = termId;
     rec.TENANTO_ID = tenant;
@@ -274,41 +333,21 @@ bool BackupProcedures::Register(const std::string& termId, const std::string& na
     for (std::size_t i = 0; i < 18; ++i) {
         rec.LAST_UPDATE[i] = ctx_.runStamp;
     }
-    CDbAccess::DisconnectTermDb();
-    const bool ok = TermDbCreator::CreateTermDb(termId) == TermDbCreator::kDone &&
-                    CDbAccess::ConnectTermDb(termId) == 1 && CTermInfoTable().CreateDefaultRecords(rec) == 1;
-    CDbAccess::DisconnectTermDb();
-    if (!ok) {
-        CTermInfoTable().DeleteRecord(termId);
-        ReconnectCurrent();
-        return false;
-    }
+    return rec;
+}
+
+void BackupProcedures::AddToList(const TERMINFO_REC& rec) {
+    const std::span<TERMINFO_REC> all = TermListEntries();
     // The list stays in TERM_ID order, as it is loaded.
     const std::span<TERMINFO_REC> used = UsedEntries();
-    const auto at =
-        std::find_if(used.begin(), used.end(), [&](const TERMINFO_REC& e) { return e.TERM_ID > termId; });
+    const auto at = std::find_if(used.begin(), used.end(),
+                                 [&](const TERMINFO_REC& e) { return e.TERM_ID > rec.TERM_ID; });
     const auto index = static_cast<std::size_t>(at - used.begin());
     std::move_backward(all.begin() + static_cast<std::ptrdiff_t>(index),
                        all.begin() + static_cast<std::ptrdiff_t>(used.size()),
                        all.begin() + static_cast<std::ptrdiff_t>(used.size()) + 1);
     all[index] = rec;
     ++TermCount;
-    RefreshWorkList();
-    ReconnectCurrent();
-    return true;
-}
-
-void BackupProcedures::Unregister(const std::string& termId) {
-    CTermInfoTable().DeleteRecord(termId);
-    const std::span<TERMINFO_REC> used = UsedEntries();
-    const auto at =
-        std::find_if(used.begin(), used.end(), [&](const TERMINFO_REC& e) { return e.TERM_ID == termId; });
-    if (at == used.end()) {
-        return;
-    }
-    std::move(at + 1, used.end(), at);
-    used.back() = TERMINFO_REC{};
-    --TermCount;
     RefreshWorkList();
 }
 
@@ -339,6 +378,8 @@ int BackupProcedures::RunReaders(const std::string& termId) {
 int BackupProcedures::RestoreTerminal(const std::string& termId, const std::string& name,
                                       const std::string& tenant, int kind) {
     ctx_.runStamp = FormatNowCompact();
+    // This terminal's first error line replaces the error file; Started() tells whether it has one.
+    errors_.Reset();
     if (!DbPaths::IsValidTermId(termId)) {
         return Fail(kRegisterFailed);
     }
@@ -346,52 +387,84 @@ int BackupProcedures::RestoreTerminal(const std::string& termId, const std::stri
     if (known < 0) {
         return kTermInfoUnreadable;
     }
-    const bool registered = known == 0;
-    if (registered && !Register(termId, name, tenant, kind)) {
+    if (known == 1) {
+        return RestoreInOneTransaction(termId, name, tenant, kind, nullptr);
+    }
+    // An unknown terminal: its database file is made first, and its registration commits together with the
+    // restored rows. Until then the mark stands; whatever way this ends, even by a crash, the terminal is
+    // either registered and restored or not there at all.
+    const TERMINFO_REC rec = NewEntry(termId, name, tenant, kind);
+    if (TermCount < 0 || TermCount >= static_cast<std::int32_t>(TermListEntries().size())) {
         return Fail(kRegisterFailed);
     }
     int code = 0;
-    TERMINFO_REC before;
     {
-        CsvConnection conn(termId);
-        bool begun = false;
-        if (conn.open) {
-            try {
-                CsvConn->BeginTrans();
-                begun = true;
-            } catch (const sql::Error&) {
-                CDbAccess::ReportAdoErrors(CsvConn);
-            }
+        const UnfinishedRegistration mark(termId);
+        CDbAccess::DisconnectTermDb();
+        if (!mark.IsMarked() || TermDbCreator::CreateTermDb(termId) != TermDbCreator::kDone) {
+            code = Fail(kRegisterFailed);
+        } else {
+            code = RestoreInOneTransaction(termId, name, tenant, kind, &rec);
         }
-        if (!begun) {
-            if (registered) {
-                Unregister(termId);
-            }
+    }
+    if (code == 0) {
+        AddToList(rec);
+    }
+    ReconnectCurrent();
+    return code;
+}
+
+int BackupProcedures::RestoreInOneTransaction(const std::string& termId, const std::string& name,
+                                              const std::string& tenant, int kind,
+                                              const TERMINFO_REC* registration) {
+    int code = 0;
+    {
+        // The management database is attached to the terminal's connection, so that the terminal list row
+        // and the restored rows commit in one transaction: SQLite commits both or neither, crash included.
+        const CsvConnection conn(termId);
+        if (!conn.open) {
             return Fail(kRegisterFailed);
         }
-        errors_.Reset();
-        code = RunReaders(termId);
-        CTermInfoTable info;
-        before.TERM_ID = termId;
-        if (code == 0 && info.ReadRecord(before) <= 0) {
+        const SystemDbAttachment system(CsvConn);
+        if (!system.IsAttached()) {
+            return Fail(kRegisterFailed);
+        }
+        // A new terminal's default records are written by the table classes, on TermConn: the same
+        // connection.
+        const SharedSlot term(TermConn, CsvConn, registration != nullptr);
+        try {
+            CsvConn->BeginTrans();
+        } catch (const sql::Error&) {
+            CDbAccess::ReportAdoErrors(CsvConn);
+            return Fail(kRegisterFailed);
+        }
+        CTermInfoTable info(CsvConn);
+        if (registration != nullptr && (info.WriteRecord(*registration) != 1 ||
+                                        CTermInfoTable::WriteTerminalDefaults(*registration) != 1)) {
+            code = Fail(kRegisterFailed);
+        }
+        if (code == 0) {
+            code = RunReaders(termId);
+        }
+        TERMINFO_REC entry;
+        entry.TERM_ID = termId;
+        if (code == 0 && info.ReadRecord(entry) <= 0) {
             code = kTermListFailed;
         }
         if (code == 0) {
-            TERMINFO_REC after = before;
-            after.TENANTO_ID = tenant;
-            after.TERM_NAME = name;
-            after.TUHO_MODE = kind;
-            if (info.WriteRecord(after) != 1) {
+            entry.TENANTO_ID = tenant;
+            entry.TERM_NAME = name;
+            entry.TUHO_MODE = kind;
+            if (info.WriteRecord(entry) != 1) {
                 code = kTermListFailed;
-            } else {
-                try {
-                    CsvConn->CommitTrans();
-                } catch (const sql::Error&) {
-                    CDbAccess::ReportAdoErrors(CsvConn);
-                    // The terminal list must not name what the database did not keep.
-                    info.WriteRecord(before);
-                    code = kTermListFailed;
-                }
+            }
+        }
+        if (code == 0) {
+            try {
+                CsvConn->CommitTrans();
+            } catch (const sql::Error&) {
+                CDbAccess::ReportAdoErrors(CsvConn);
+                code = kTermListFailed;
             }
         }
         if (code != 0 && CsvConn->TransactionDepth() > 0) {
@@ -403,9 +476,6 @@ int BackupProcedures::RestoreTerminal(const std::string& termId, const std::stri
         }
     }
     if (code != 0) {
-        if (registered) {
-            Unregister(termId);
-        }
         return code;
     }
     if (TERMINFO_REC* entry = FindTermListEntry(termId)) {

@@ -9,6 +9,7 @@
 
 #include "backup/CsvEngine.h"
 #include "backup/RestoreErrorLog.h"
+#include "db/TermInfoRec.h"
 
 namespace backup {
 
@@ -37,27 +38,32 @@ class BackupProcedures {
     RestoreErrorLog& ErrorLog() { return errors_; }
 
     // 0, or the code of the file that could not be written. The set of a terminal is written whole or not at
-    // all: every file goes to a temporary name first and all are renamed once every file is complete.
+    // all: every file goes to a temporary name first and all are renamed once every file is complete. A set
+    // holding values that its restore would refuse is written all the same, and the values are shown; the
+    // result is then the code of the first file holding one.
     int BackupTerminal(const std::string& termId);
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
-    // whose Kihon.csv cannot be opened; the sets found before it stay.
+    // whose Kihon.csv cannot be opened; the sets found before it stay. A set whose tenant or name the
+    // terminal list cannot hold is left out, and one message names every such set with its reason.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete (a missing MailData.csv alone is written with the default mail settings),
     // else the code of the first missing file.
     int CheckRestoreFileSet(const std::string& termId);
 
-    // 0 read; -1 Kihon.csv cannot be opened (message shown); -2 tenant or name longer than the terminal list
-    // holds.
+    // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's
+    // tenant or name is longer than the terminal list holds.
+    static constexpr int kTenantTooLong = -2;
+    static constexpr int kNameTooLong = -3;
     int ReadKihonSummary(const std::string& termId, RestoreSet& out);
 
     // 1 known, 0 not, -1 the terminal list could not be read (message shown).
     int FindTerminalInfo(const std::string& termId);
 
     // 0 restored; kRegisterFailed, kTermListFailed, kTermInfoUnreadable, or the code of the last file that
-    // failed. Nothing of a failed restore stays: the transaction is rolled back and a terminal registered by
-    // this call is removed again (row, database file, list entry).
+    // failed. Nothing of a failed restore stays: one transaction holds the restored rows, the terminal list
+    // row and, for an unknown terminal, its registration; a new terminal's database file goes again.
     int RestoreTerminal(const std::string& termId, const std::string& name, const std::string& tenant,
                         int kind);
 
@@ -65,9 +71,15 @@ class BackupProcedures {
     int WriteMailCsvFromRecord(const std::string& termId);
 
   private:
-    bool Register(const std::string& termId, const std::string& name, const std::string& tenant, int kind);
-    void Unregister(const std::string& termId);
+    TERMINFO_REC NewEntry(const std::string& termId, const std::string& name, const std::string& tenant,
+                          int kind) const;
+    static void AddToList(const TERMINFO_REC& rec);
+    // The readers and the terminal list row in one transaction, with the registration of a new terminal
+    // (its row and default records) first when `registration` is given.
+    int RestoreInOneTransaction(const std::string& termId, const std::string& name, const std::string& tenant,
+                                int kind, const TERMINFO_REC* registration);
     int Fail(int code);
+    void ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const;
     int RunReaders(const std::string& termId);
 
     RestoreErrorLog errors_;

@@ -1,4 +1,5 @@
 // The 23 files of a backup set, in backup order: each one a description for the engine.
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -592,6 +593,11 @@ CsvFileDesc Mail() {
 }
 
 std::vector<CsvFileDesc> MakeFiles() {
+    // The files whose reader takes a field cut short by the line's end as empty.
+    static constexpr std::array<std::string_view, 15> kUnendedEmpty = {
+        "HosyuCard",   "JyunkaiCard",   "KokyakuCard", "JyunkaiGrp", "TenantoGrp",
+        "KaijyoAnsho", "Tokuteibi",     "Keibisaki",   "OutputDev",  "Schedule",
+        "Signal",      "TermConstruct", "TokKaisen",   "TokMail",    "TokuteiOut"};
     std::vector<CsvFileDesc> files;
     files.push_back(CameraDevInfo());
     files.push_back(CardCount());
@@ -616,6 +622,9 @@ std::vector<CsvFileDesc> MakeFiles() {
     files.push_back(Nyutai());
     files.push_back(Address());
     files.push_back(Mail());
+    for (CsvFileDesc& d : files) {
+        d.unendedEmpty = std::find(kUnendedEmpty.begin(), kUnendedEmpty.end(), d.stem) != kUnendedEmpty.end();
+    }
     return files;
 }
 

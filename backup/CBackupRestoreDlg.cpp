@@ -274,8 +274,12 @@ void CBackupRestoreDlg::OnOK() {
                        failed ? "バックアップ処理でエラーが発生しました。" : "バックアップが終了しました。",
                        "バックアップ", ui::mb::Ok | ui::mb::IconInformation);
     } else if (failed) {
-        ui::MessageBox(this, "リストア処理でエラーが発生しました。", "リストア",
-                       ui::mb::Ok | ui::mb::IconError);
+        std::string text = "リストア処理でエラーが発生しました。";
+        // The reasons of a refused set are in the folder's error file.
+        if (procs_.ErrorLog().Started()) {
+            text += "\n内容は " + procs_.ErrorLog().Path() + " を参照してください。";
+        }
+        ui::MessageBox(this, text, "リストア", ui::mb::Ok | ui::mb::IconError);
     } else {
         ui::MessageBox(this, "リストアが終了しました。", "リストア", ui::mb::Ok | ui::mb::IconInformation);
     }

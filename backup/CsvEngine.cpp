@@ -79,6 +79,9 @@ class FieldRenderer {
         }
         switch (c.form) {
             case Form::Quoted:
+                if (HoldsEscape(bytes)) {
+                    throw Uncarried{c.name, "「~&」"};
+                }
                 line += '"';
                 line += EscapeCommas(bytes);
                 line += '"';
@@ -208,8 +211,10 @@ namespace {
 // What one reader call keeps from line to line.
 class FileReader {
   public:
-    FileReader(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId, const CsvContext& ctx)
-        : desc_(desc), conn_(conn), termId_(termId), ctx_(ctx) {
+    // With `checkOnly` nothing is deleted or stored: the lines go through the checks alone.
+    FileReader(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId, const CsvContext& ctx,
+               bool checkOnly = false)
+        : desc_(desc), conn_(conn), termId_(termId), ctx_(ctx), checkOnly_(checkOnly) {
         if (const sql::TableDef* def = TermDbSchema::Find(desc.table)) {
             for (const sql::ColumnDef& c : def->columns) {
                 if (c.type.rfind("TEXT", 0) != 0) {
@@ -222,23 +227,24 @@ class FileReader {
     int Run(const std::string& path);
 
   private:
-    bool Check(const FieldCheck& check, std::string_view value, const std::string& field) {
-        int rc = 0;
+    static bool Passes(const FieldCheck& check, std::string_view value) {
         switch (check.kind) {
             case FieldCheck::Kind::None:
                 return true;
             case FieldCheck::Kind::Range:
-                rc = CheckNumberRange(value, check.min, check.max, check.allowEmpty ? 1 : 0);
-                break;
+                return CheckNumberRange(value, check.min, check.max, check.allowEmpty ? 1 : 0) == 0;
             case FieldCheck::Kind::Charset:
-                rc =
-                    CheckCharset(value, check.allowed, check.allowEmpty ? 1 : 0, static_cast<int>(check.max));
-                break;
+                return CheckCharset(value, check.allowed, check.allowEmpty ? 1 : 0,
+                                    static_cast<int>(check.max)) == 0;
             case FieldCheck::Kind::Length:
-                rc = CheckLength(value, static_cast<int>(check.min), static_cast<int>(check.max));
-                break;
+                return CheckLength(value, static_cast<int>(check.min), static_cast<int>(check.max)) == 0;
         }
-        if (rc == 0) {
+        return true;
+    }
+
+    // The check, with its error line when it fails.
+    bool Check(const FieldCheck& check, std::string_view value, const std::string& field) {
+        if (Passes(check, value)) {
             return true;
         }
         Fail(check.code, field);
@@ -271,25 +277,29 @@ class FileReader {
         return utf8;
     }
 
-    // Takes and checks one column's field(s); false when a bound refuses the line.
+    // Takes and checks one column's field(s); false when a bound refuses the line. A field that fails its
+    // check has its error line already: a bound it fails as well refuses the line without a second one.
     bool TakeColumn(LineCursor& cur, const CsvColumn& c) {
         std::string field;
+        bool passed = true;
         if (c.form == Form::Spread) {
             for (int n = 0; n < c.spread; ++n) {
                 const std::string_view part = cur.TakePlain();
-                Check(c.check, part, c.name);
+                passed = Check(c.check, part, c.name) && passed;
                 field += part;
             }
         } else {
             field = c.form == Form::Quoted ? cur.TakeQuoted() : std::string(cur.TakePlain());
             const bool exempt = c.ipExempt && field.rfind("IP", 0) == 0;
             if (!exempt) {
-                Check(c.check, field, c.name);
+                passed = Check(c.check, field, c.name);
             }
         }
-        const bool admitted =
-            c.bound.kind == FieldCheck::Kind::None || field.empty() || Check(c.bound, field, c.name);
-        if (!desc_.debugColumn.empty() && c.name == desc_.debugColumn) {
+        bool admitted = true;
+        if (c.bound.kind != FieldCheck::Kind::None && !field.empty()) {
+            admitted = passed ? Check(c.bound, field, c.name) : Passes(c.bound, field);
+        }
+        if (!checkOnly_ && !desc_.debugColumn.empty() && c.name == desc_.debugColumn) {
             WriteDebugLog(desc_.debugFormat.c_str(), 1, field.c_str());
         }
         names_.push_back(c.name);
@@ -326,6 +336,15 @@ class FileReader {
 
     // Updates the row the keys name or adds it; false when the table's row limit refuses it.
     bool Store() {
+        if (checkOnly_) {
+            // Every line counts as a row of its own, as the files the writer makes have one line per key.
+            if (desc_.maxRows > 0 && added_ >= desc_.maxRows) {
+                Fail(kErrRange, desc_.limitField);
+                return false;
+            }
+            ++added_;
+            return true;
+        }
         std::string clause = "WHERE TERM_ID = ?";
         sql::Params params{std::string(termId_)};
         for (std::size_t i = 0; i < desc_.columns.size(); ++i) {
@@ -356,6 +375,7 @@ class FileReader {
     sql::Connection& conn_;
     std::string_view termId_;
     const CsvContext& ctx_;
+    const bool checkOnly_;
     std::set<std::string, std::less<>> numeric_;
     std::vector<std::string> names_;
     std::vector<sql::Value> values_;
@@ -376,7 +396,7 @@ bool HeaderHolds(const std::string& header, const char* captionUtf8, bool afterF
 void FileReader::ReadLine(const std::string& line) {
     names_.clear();
     values_.clear();
-    LineCursor cur(line);
+    LineCursor cur(line, desc_.unendedEmpty ? LineCursor::Unended::Empty : LineCursor::Unended::RunsToEnd);
     cur.TakePlain();
     names_.push_back("TERM_ID");
     values_.push_back(std::string(termId_));
@@ -463,7 +483,7 @@ int FileReader::Run(const std::string& path) {
             return -4;
         }
     }
-    if (desc_.clearFirst) {
+    if (desc_.clearFirst && !checkOnly_) {
         try {
             conn_.Execute("DELETE FROM " + sql::QuoteIdent(desc_.table) + " WHERE TERM_ID = ?",
                           {std::string(termId_)});
@@ -480,6 +500,18 @@ int FileReader::Run(const std::string& path) {
 }
 
 }  // namespace
+
+std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                                      const std::string& path) {
+    std::vector<std::string> lines;
+    RestoreErrorLog collector;
+    collector.CollectInto(&lines);
+    CsvContext ctx;
+    ctx.errors = &collector;
+    FileReader reader(desc, conn, termId, ctx, true);
+    reader.Run(path);
+    return lines;
+}
 
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                    const CsvContext& ctx) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/CsvFileDesc.h"
 #include "backup/RestoreErrorLog.h"
@@ -35,6 +36,11 @@ std::string CsvHeader(const CsvFileDesc& desc);
 // holds whatever was written: the caller writes to a temporary name and drops it.
 int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                  const std::string& path, const CsvContext& ctx);
+
+// Reads a file just written for the terminal through the restore's own checks, storing nothing: the error
+// lines (as RestoreError.txt words them) that a restore of it would write. `conn` is the terminal's database.
+std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                                      const std::string& path);
 
 // Reads the terminal's file of the set into the table through `conn`, inside the caller's transaction.
 // 0 done; -1 file missing; -2 a field failed its check; -3 a row was not written (reading stopped);

@@ -32,7 +32,8 @@ inline const char* const kDigits = "01234567890";
 struct CsvColumn {
     enum class Form {
         Plain,   // as stored; refused at backup when it holds ",", CR or LF
-        Quoted,  // "," written as "~&", between double quotes (NULL: an empty field)
+        Quoted,  // "," written as "~&", between double quotes (NULL: an empty field); refused when holding
+                 // "~&"
         Spread,  // one character per field over `spread` fields (ERIA_CH of the customer cards)
     };
 
@@ -61,6 +62,9 @@ struct CsvFileDesc {
     std::vector<CsvColumn> trailing;  // columns written after WRITEDATE
     std::string headerExtra;          // appended to the captions before the line end
 
+    // Reader: a field with no "," left after it (a line cut short) reads as empty, rather than as the rest of
+    // the line (the files of the card, site, output, schedule and special-data tables).
+    bool unendedEmpty = false;
     // Writer: the first row only, without a line end after it (Kihon.csv).
     bool singleLineNoEnd = false;
     // Reader: the last data column is read only when the header holds this caption after its first

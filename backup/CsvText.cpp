@@ -47,6 +47,15 @@ bool HoldsChar(std::string_view cp932, char c) {
     return false;
 }
 
+bool HoldsEscape(std::string_view cp932) {
+    for (std::size_t i = 0; i < cp932.size(); i += CharWidth(cp932, i)) {
+        if (cp932.substr(i, 2) == "~&") {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::size_t LineCursor::NextComma(std::size_t from) const {
     for (std::size_t i = from; i < rest_.size(); i += CharWidth(rest_, i)) {
         if (rest_[i] == ',') {
@@ -59,6 +68,9 @@ std::size_t LineCursor::NextComma(std::size_t from) const {
 std::string_view LineCursor::TakePlain() {
     const std::size_t comma = NextComma(0);
     if (comma == std::string_view::npos) {
+        if (unended_ == Unended::Empty) {
+            return {};
+        }
         const std::string_view field = rest_;
         rest_ = {};
         consumedLast_ = true;
@@ -74,6 +86,9 @@ std::string LineCursor::TakeQuoted() {
         return UnescapeCommas(TakePlain());
     }
     const std::size_t comma = NextComma(1);
+    if (comma == std::string_view::npos && unended_ == Unended::Empty) {
+        return {};
+    }
     const std::size_t end = comma == std::string_view::npos ? rest_.size() : comma;
     std::size_t lastQuote = 0;
     for (std::size_t i = 1; i < end; i += CharWidth(rest_, i)) {
@@ -81,9 +96,8 @@ std::string LineCursor::TakeQuoted() {
             lastQuote = i;
         }
     }
-    // Without a closing quote the value runs to the comma.
-    const std::string_view value = lastQuote == 0 ? rest_.substr(1, end - 1) : rest_.substr(1, lastQuote - 1);
-    std::string out = UnescapeCommas(value);
+    // Without a closing quote the field is empty; it leaves the line with its comma all the same.
+    std::string out = lastQuote == 0 ? std::string() : UnescapeCommas(rest_.substr(1, lastQuote - 1));
     if (comma == std::string_view::npos) {
         rest_ = {};
         consumedLast_ = true;

@@ -16,17 +16,28 @@ std::string UnescapeCommas(std::string_view cp932);
 // True when the CP932 text holds `c` as a character of its own (not as the second byte of a double-byte one).
 bool HoldsChar(std::string_view cp932, char c);
 
+// True when the CP932 text holds "~&" (the "~" a character of its own), which a quoted text field cannot
+// carry: it comes back as ",".
+bool HoldsEscape(std::string_view cp932);
+
 // Takes fields from the front of one line (without its line end).
 class LineCursor {
   public:
-    explicit LineCursor(std::string_view line) : rest_(line) {}
+    // What a field with no "," left after it reads as.
+    enum class Unended {
+        RunsToEnd,  // the rest of the line
+        Empty,      // nothing, and the rest of the line stays for the next field
+    };
 
-    // A plain field: the text up to the next "," (that comma is consumed), or the rest of the line.
+    explicit LineCursor(std::string_view line, Unended unended = Unended::RunsToEnd)
+        : rest_(line), unended_(unended) {}
+
+    // A plain field: the text up to the next "," (that comma is consumed); with no "," left, as `unended`.
     std::string_view TakePlain();
 
     // A quoted text field: when the field begins with a double quote, the text up to the last double quote
-    // before the next "," with both quotes removed; otherwise read as a plain field. Every "~&" of the value
-    // becomes ",".
+    // before the next "," with both quotes removed, empty when there is no such quote; otherwise read as a
+    // plain field. Every "~&" of the value becomes ",".
     std::string TakeQuoted();
 
     // What is left of the line.
@@ -39,6 +50,7 @@ class LineCursor {
     std::size_t NextComma(std::size_t from) const;
 
     std::string_view rest_;
+    Unended unended_;
     bool consumedLast_ = false;
 };
 

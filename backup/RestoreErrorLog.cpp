@@ -45,6 +45,12 @@ std::string LineFor(int code, std::string_view table, std::string_view termId, s
 
 void RestoreErrorLog::Write(int code, std::string_view table, std::string_view termId, std::string_view field,
                             int row) {
+    if (collected_ != nullptr) {
+        if (std::string line = LineFor(code, table, termId, field, row); !line.empty()) {
+            collected_->push_back(std::move(line));
+        }
+        return;
+    }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         std::fopen(Path().c_str(), started_ ? "ab" : "wb"), &std::fclose);
     if (!file) {

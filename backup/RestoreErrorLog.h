@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backup {
 
@@ -12,6 +13,8 @@ class RestoreErrorLog {
     static constexpr const char* kFileName = "RestoreError.txt";
 
     void SetFolder(std::string folder) { folder_ = std::move(folder); }
+    // The lines go to `lines` (without their line ends) instead of the file; nullptr: back to the file.
+    void CollectInto(std::vector<std::string>* lines) { collected_ = lines; }
     // A new terminal: its first line replaces the file.
     void Reset() { started_ = false; }
     bool Started() const { return started_; }
@@ -25,6 +28,7 @@ class RestoreErrorLog {
   private:
     std::string folder_;
     bool started_ = false;
+    std::vector<std::string>* collected_ = nullptr;
 };
 
 }  // namespace backup

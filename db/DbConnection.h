@@ -21,6 +21,9 @@ class DbConnection {
     // Replaces what the slot holds (nullptr empties it); the old object ends with its last reference.
     void Reset(std::shared_ptr<sql::Connection> conn = nullptr) { conn_ = std::move(conn); }
 
+    // Holds the object `other` holds: both slots then write through one connection (and one transaction).
+    void Share(const DbConnection& other) { conn_ = other.conn_; }
+
   private:
     std::shared_ptr<sql::Connection> conn_;
 };

@@ -71,6 +71,35 @@ TEST_F(BackupRestoreDlgTest, BacksUpTheTickedTerminalsAndRestoresTheirSets) {
     });
 }
 
+// A terminal holding a value its restore refuses: the backup writes the set, names the value and ends with
+// the error message; the restore of that set then says where its reasons are.
+TEST_F(BackupRestoreDlgTest, ABackupItsRestoreRefusesIsToldAndTheRestoreSaysWhereTheReasonsAre) {
+    const std::string folder = backupDir_->Root().string();
+    Open("QA000002").Execute("UPDATE M_KIHON SET LINE_KIND = 7");
+    Run([&](D& d) {
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, folder);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        ui::test::PressKey(d, ui::Key::F2);
+        const auto& calls = script_.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2].text,
+                  "送信機 QA000002 のバックアップに、リストアできない値があります。\n"
+                  "MDB_NAME[M_KIHON] TERM_ID[QA000002] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正");
+        EXPECT_EQ(calls.back().text, "バックアップ処理でエラーが発生しました。");
+        EXPECT_TRUE(fs::exists(SetFile("QA000002", "Kihon.csv")));
+
+        ui::test::Click(d, D::IDC_RESTORE);
+        ASSERT_EQ(d.RowCount(), 2);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "リストア処理でエラーが発生しました。\n内容は " + folder +
+                                                   "/RestoreError.txt を参照してください。");
+    });
+}
+
 TEST_F(BackupRestoreDlgTest, RefusesToRunWithoutFolderOrTicks) {
     Run([&](D& d) {
         ui::test::PressKey(d, ui::Key::F2);

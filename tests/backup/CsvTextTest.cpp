@@ -27,6 +27,38 @@ TEST(CsvLine, QuotedFieldsKeepInnerQuotesAndTurnEscapesBackIntoCommas) {
     EXPECT_EQ(cur.TakeQuoted(), "");
 }
 
+TEST(CsvLine, AQuotedFieldWithoutItsClosingQuoteIsEmptyAndTheNextKeepsItsPlace) {
+    LineCursor cur(R"(ID,"abc,def,"x~&y)");
+    EXPECT_EQ(cur.TakePlain(), "ID");
+    EXPECT_EQ(cur.TakeQuoted(), "");
+    EXPECT_EQ(cur.TakePlain(), "def");
+    EXPECT_EQ(cur.TakeQuoted(), "");
+}
+
+struct UnendedCase {
+    const char* name;
+    LineCursor::Unended unended;
+    std::vector<std::string> fields;  // "ID,12,34" then ID,"n": plain, plain, plain, then quoted at the end
+    std::string rest;                 // what is left for a column read at the very end
+};
+
+TEST(CsvLine, AFieldCutShortByTheLineEndRunsToItOrIsEmptyAsTheFileReads) {
+    const std::vector<UnendedCase> cases = {
+        {"runs to end", LineCursor::Unended::RunsToEnd, {"ID", "12", "34", "n"}, ""},
+        {"empty", LineCursor::Unended::Empty, {"ID", "12", "", ""}, "34"},
+    };
+    for (const UnendedCase& c : cases) {
+        LineCursor cur("ID,12,34", c.unended);
+        EXPECT_EQ(cur.TakePlain(), c.fields[0]) << c.name;
+        EXPECT_EQ(cur.TakePlain(), c.fields[1]) << c.name;
+        EXPECT_EQ(cur.TakePlain(), c.fields[2]) << c.name;
+        EXPECT_EQ(cur.TakeRest(), c.rest) << c.name;
+        LineCursor quoted("ID,\"n\"", c.unended);
+        quoted.TakePlain();
+        EXPECT_EQ(quoted.TakeQuoted(), c.fields[3]) << c.name;
+    }
+}
+
 TEST(CsvLine, TrailByteOfADoubleByteCharacterIsNeverAFieldMark) {
     // 0x81 0x7E is one character whose second byte is "~"; with "&" after it, it is no "~&" escape.
     const std::string tilde = std::string("\x81\x7E", 2) + "&";
@@ -35,6 +67,9 @@ TEST(CsvLine, TrailByteOfADoubleByteCharacterIsNeverAFieldMark) {
     EXPECT_EQ(backup::EscapeCommas("a,b,"), "a~&b~&");
     EXPECT_TRUE(backup::HoldsChar(tilde + ",", ','));
     EXPECT_FALSE(backup::HoldsChar(tilde, '~'));
+    EXPECT_FALSE(backup::HoldsEscape(tilde));
+    EXPECT_TRUE(backup::HoldsEscape("a~&b"));
+    EXPECT_FALSE(backup::HoldsEscape("a~ &b"));
 }
 
 TEST(CsvLine, WholeLinesAreReadHoweverLongWithEitherLineEnd) {

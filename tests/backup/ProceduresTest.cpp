@@ -32,6 +32,7 @@ class Procedures : public BackupFixture {
 
 TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(SetFiles().size(), 23u);
     // Copies under names that cannot be a terminal's: listed by nobody.
     for (const char* bad : {"QA.00300", "QA00030", "QA/../x"}) {
@@ -76,6 +77,8 @@ struct UncarriedCase {
 const UncarriedCase kUncarried[] = {
     {"comma_in_unquoted_pin", "12,34", "n", "ANSHO_NO"},
     {"wave_dash_in_name", "1234", "本社\xE3\x80\x9C支店", "NAME"},
+    // A quoted name holding "~&" itself would come back with a comma in its place.
+    {"escape_in_quoted_name", "1234", "鍵~&番", "NAME"},
     {"minus_sign_in_name", "1234",
      "\xE2\x88\x92"
      "1",
@@ -100,6 +103,74 @@ TEST_P(Uncarried, StopsTheTerminalsBackupAndKeepsItsOlderSet) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Uncarried, testing::ValuesIn(kUncarried),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    const char* statement;  // what a terminal or an older tool stored
+    int code;               // the file whose values a restore refuses
+    const char* line;       // its line in RestoreError.txt
+};
+
+const RefusedCase kRefused[] = {
+    {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 7", -10,
+     "MDB_NAME[M_KIHON] TERM_ID[QA000300] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+    {"letters_in_a_telephone_number", "UPDATE M_KIHON SET TELNO = '12-AB'", -10,
+     "MDB_NAME[M_KIHON] TERM_ID[QA000300] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
+    {"area_beyond_the_table",
+     "INSERT INTO M_KAIJYOANSHO (TERM_ID, ERIA_NO, ANSHO_NO, NAME) VALUES ('QA000300', 101, '1', 'n')", -8,
+     "MDB_NAME[M_KAIJYOANSHO] TERM_ID[QA000300] FILD_NAME[ERIA_NO] ROW[1] : 数値範囲不正"},
+};
+
+class Refused : public Procedures, public testing::WithParamInterface<RefusedCase> {};
+
+// The backup applies the restore's checks: the set is written, the values it cannot bring back are named, and
+// a restore of it then refuses exactly those.
+TEST_P(Refused, TheBackupWritesTheSetAndNamesWhatItsRestoreWillRefuse) {
+    Open(kTerm).Execute(GetParam().statement);
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), GetParam().code);
+    EXPECT_EQ(SetFiles().size(), 23u);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].caption, "バックアップ");
+    EXPECT_EQ(
+        messages_[0].text,
+        std::string("送信機 QA000300 のバックアップに、リストアできない値があります。\n") + GetParam().line);
+
+    OpenProgramFolder();
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), GetParam().code);
+    EXPECT_EQ(text::FromCp932(ErrorFile()), std::string(GetParam().line) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refused, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    EXPECT_TRUE(messages_.empty());
+    const std::string kihonHeader = backup::CsvHeader(*backup::FindBackupFile("Kihon"));
+    const std::string name41(41, 'n');
+    for (const auto& [id, line] :
+         {std::pair<std::string, std::string>{"QB000001", "X,12345,\"n\""},
+          std::pair<std::string, std::string>{"QC000002", "X,0001,\"" + name41 + "\""}}) {
+        for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with(kTerm)) {
+                fs::copy_file(e.path(), backupDir_->Path(id + name.substr(8)));
+            }
+        }
+        WriteSetFile(id, "Kihon.csv", kihonHeader + line);
+    }
+    const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].termId, kTerm);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].caption, "リストア");
+    // In the order the folder lists the sets.
+    const std::string tenant =
+        "送信機 QB000001 のバックアップは、テナントIDが長すぎるためリストアできません。";
+    const std::string name = "送信機 QC000002 のバックアップは、物件名称が長すぎるためリストアできません。";
+    EXPECT_TRUE(messages_[0].text == tenant + "\n" + name || messages_[0].text == name + "\n" + tenant)
+        << messages_[0].text;
+}
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);

@@ -106,7 +106,7 @@ TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
          "MDB_NAME[M_CARDDEV] TERM_ID[QA000200] FILD_NAME[ERIA_IDX] ROW[1] : 数値範囲不正"},
         {"InputDev", "X,T01,1,01,\"s\",0,1,1,0,,," + Repeat("0,", 27) + "0,0,,,,0,0,0,0,,,漢字",
          "MDB_NAME[M_INPUTDEV] TERM_ID[QA000200] FILD_NAME[SUB_SINGO] ROW[1] : 設定内容不正"},
-        {"Signal", "X,1234",
+        {"Signal", "X,1234,",
          "MDB_NAME[M_SIGNAL] TERM_ID[QA000200] FILD_NAME[SIGNAL_CODE1] ROW[1] : 設定内容不正"},
         {"TokMail", "X,0,\"a@b\"",
          "MDB_NAME[M_TOKMAIL] TERM_ID[QA000200] FILD_NAME[MAIL_NO] ROW[1] : 数値範囲不正"},
@@ -120,6 +120,51 @@ TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
         EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), -2) << c.stem << ": " << ErrorFile();
         const std::vector<std::string> lines = ErrorLines();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.errorLine), lines.end()) << c.stem;
+    }
+}
+
+// A field failing both its check and the table's capacity: one error line, and the line is not stored.
+TEST_F(RestoreFile, AFieldFailingItsCheckAndItsBoundGivesOneLine) {
+    const std::vector<FieldCase> cases = {
+        {"TokMail", "X,21,\"a@b\"",
+         "MDB_NAME[M_TOKMAIL] TERM_ID[QA000200] FILD_NAME[MAIL_NO] ROW[1] : 数値範囲不正"},
+        {"Keibisaki", "X,999,0001,0,\"n\",\"r\",0,0,1,1,1",
+         "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000200] FILD_NAME[KEIBISAKI_NO] ROW[1] : 設定内容不正"},
+    };
+    for (const FieldCase& c : cases) {
+        log_.Reset();
+        EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), -2) << c.stem;
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{c.errorLine}) << c.stem;
+        EXPECT_TRUE(Rows(db_, backup::FindBackupFile(c.stem)->table, kTerm).empty()) << c.stem;
+    }
+}
+
+struct CutCase {
+    const char* stem;
+    std::string body;
+    int result;
+    const char* column;
+    sql::Value stored;
+};
+
+// A line cut short: the basic-data and network files read the last field to the line's end, the card, site,
+// output, schedule and special-data files read it as empty. A quoted field without its closing quote is empty
+// and the fields after it keep their places.
+TEST_F(RestoreFile, ALineCutShortAndAnUnclosedQuote) {
+    const std::vector<CutCase> cases = {
+        {"Address", "X,2", -2, "DHCP_UMU", "2"},
+        {"Signal", "X,1234", 0, "SIGNAL_CODE1", ""},
+        {"Signal", "X,123,456", 0, "SIGNAL_CODE2", ""},
+        {"Mail", "X,1,\"me@x,7,8,9,10,", 0, "MYMAILADDRESS", ""},
+        {"Mail", "X,1,\"me@x,7,8,9,10,", 0, "DNSADDRESS1", "7"},
+    };
+    for (const CutCase& c : cases) {
+        log_.Reset();
+        EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), c.result)
+            << c.stem << " " << c.body << ": " << ErrorFile();
+        const std::vector<Row> rows = Rows(db_, backup::FindBackupFile(c.stem)->table, kTerm);
+        ASSERT_EQ(rows.size(), 1u) << c.stem;
+        EXPECT_EQ(rows[0].at(c.column), c.stored) << c.stem << " " << c.body;
     }
 }
 
@@ -182,7 +227,7 @@ TEST_F(RestoreFile, SignalCodesOfTheOlderLayoutSwapSlots28And29AndABadLineStores
     EXPECT_EQ(rows[0].at("SIGNAL_CODE28"), "029");
     EXPECT_EQ(rows[0].at("SIGNAL_CODE29"), "028");
     // A bad first line: neither it nor the good second one is stored.
-    EXPECT_EQ(Restore("Signal", "X,ABC\r\nX" + codes + "\r\n"), -2);
+    EXPECT_EQ(Restore("Signal", "X,ABC,\r\nX" + codes + "\r\n"), -2);
     rows = Rows(db_, "M_SIGNAL", kTerm);
     EXPECT_EQ(rows[0].at("SIGNAL_CODE1"), "001");
     EXPECT_EQ(rows[0].at("SIGNAL_CODE28"), "029");

@@ -1,0 +1,242 @@
+// A restore killed at chosen points of its database writes, in a forked child; then a fresh start-up over the
+// same folders must show the terminal as it was before the restore or fully restored, never a mix of both.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "KillingVfs.h"
+#include "db/UnfinishedRegistration.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTerm = "QA000700";
+
+struct CrashCase {
+    const char* name;
+    bool registered;  // the terminal is in the management database before the restore
+};
+
+const CrashCase kCases[] = {
+    {"known_terminal", true},
+    {"unknown_terminal", false},
+};
+
+class CrashedRestore : public BackupFixture, public testing::WithParamInterface<CrashCase> {
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        // The set: the name, tenant and mode the restore brings, an unlock PIN row.
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "新しい名前", 2);
+        sql::Connection db = Open(kTerm);
+        Insert(db, "M_KAIJYOANSHO",
+               {{"TERM_ID", kTerm}, {"ERIA_NO", "7"}, {"ANSHO_NO", "1234"}, {"NAME", "鍵"}});
+        ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+        if (GetParam().registered) {
+            // What the terminal holds now differs from the set in every table the restore writes.
+            db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = '古い名前'");
+            db.Execute("DELETE FROM M_KAIJYOANSHO");
+            Insert(db, "M_CARDDEV", {{"TERM_ID", kTerm}, {"ERIA_IDX", "5"}});
+        } else {
+            OpenProgramFolder();
+        }
+        db.Close();
+        CloseConnections();
+        pristine_ = program_->Path("MDB.pristine");
+        fs::copy(program_->Path("MDB"), pristine_);
+    }
+
+    // Puts the databases back as they were before the restore.
+    void ResetDatabases() const {
+        fs::remove_all(program_->Path("MDB"));
+        fs::copy(pristine_, program_->Path("MDB"));
+    }
+
+    // Restores the set in a child process that dies at step `killAt` of its file writes (0: never). Returns
+    // the child's wait status; with killAt 0 the steps are written to `log`.
+    int RunChild(long killAt, const std::string& log = {}) const {
+        const std::string folder = backupDir_->Root().string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            killing_vfs::Install(killAt);
+            CDbAccess::ConnectSystemDb();
+            TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+            backup::BackupProcedures procs;
+            procs.SetFolder(folder);
+            const int rc = procs.RestoreTerminal(kTerm, "新しい名前", "0007", 2);
+            CloseConnections();
+            if (!log.empty()) {
+                killing_vfs::WriteLog(log);
+            }
+            ::_exit(rc == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+
+    // What a fresh start shows of the terminal: start-up's settling of unfinished registrations and its list
+    // load, then the terminal's row, every row of its database, and the files of the database folder.
+    std::string StartUpView() const {
+        std::ostringstream out;
+        EXPECT_EQ(CDbAccess::ConnectSystemDb(), 1);
+        UnfinishedRegistration::SettleAll();
+        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+        for (std::int32_t i = 0; i < TermCount; ++i) {
+            const TERMINFO_REC& e = TermList[static_cast<std::size_t>(i)];
+            out << "list " << e.TERM_ID << ' ' << e.TENANTO_ID << ' ' << e.TERM_NAME << ' ' << e.TUHO_MODE
+                << '\n';
+        }
+        const std::string dbPath = program_->Path(std::string("MDB/T") + kTerm + ".mdb");
+        if (fs::exists(dbPath)) {
+            sql::Connection db = Open(kTerm);
+            for (const auto& d : backup::BackupSetFiles()) {
+                try {
+                    for (const Row& r : Rows(db, d.table, kTerm, {"UPDATE"})) {
+                        out << d.table;
+                        for (const auto& [column, value] : r) {
+                            out << ' ' << column << '=' << value.value_or("NULL");
+                        }
+                        out << '\n';
+                    }
+                } catch (const sql::Error& e) {
+                    out << d.table << ": " << e.what() << '\n';
+                }
+            }
+        }
+        CloseConnections();
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(program_->Path("MDB"))) {
+            // SQLite's own journals: a kill may leave one that holds nothing yet, or a super-journal that no
+            // database names yet; neither is part of a database.
+            const std::string name = e.path().filename().string();
+            if (!name.ends_with("-journal") && name.find("-mj") == std::string::npos) {
+                files.insert(name);
+            }
+        }
+        for (const std::string& f : files) {
+            out << "file " << f << '\n';
+        }
+        return out.str();
+    }
+
+    std::string pristine_;
+};
+
+// The steps worth a kill: of every run of like steps on the management database or a super-journal its first
+// step and the step after it, where a commit across two databases can break; and a few spread over the whole.
+std::vector<long> KillPoints(const std::vector<std::string>& steps) {
+    std::set<long> points;
+    const long count = static_cast<long>(steps.size());
+    for (long i = 0; i < count;) {
+        long end = i + 1;
+        while (end < count && steps[static_cast<std::size_t>(end)] == steps[static_cast<std::size_t>(i)]) {
+            ++end;
+        }
+        const std::string& step = steps[static_cast<std::size_t>(i)];
+        if (step.find("KR7720RMT") != std::string::npos || step.find("-mj") != std::string::npos) {
+            points.insert({i + 1, end + 1});
+        }
+        i = end;
+    }
+    constexpr long kSpread = 4;
+    for (long k = 0; k <= kSpread; ++k) {
+        points.insert(1 + k * (count - 1) / kSpread);
+    }
+    return {points.begin(), points.end()};
+}
+
+TEST_P(CrashedRestore, AFreshStartShowsTheTerminalAsItWasOrFullyRestored) {
+    const std::string before = StartUpView();
+    ResetDatabases();
+    const std::string log = program_->Path("steps.log");
+    const int status = RunChild(0, log);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string after = StartUpView();
+    ASSERT_NE(before, after);
+    EXPECT_NE(after.find("list QA000700 0007 新しい名前 2"), std::string::npos) << after;
+
+    std::vector<std::string> steps;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        steps.push_back(line);
+    }
+    ASSERT_GT(steps.size(), 20u);
+    int asItWas = 0;
+    int restored = 0;
+    for (const long killAt : KillPoints(steps)) {
+        ResetDatabases();
+        const int killed = RunChild(killAt);
+        const std::string view = StartUpView();
+        if (killAt <= static_cast<long>(steps.size())) {
+            ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killAt;
+        }
+        if (view == before) {
+            ++asItWas;
+        } else if (view == after) {
+            ++restored;
+        } else {
+            ADD_FAILURE() << "killed before step " << killAt << " ("
+                          << steps[static_cast<std::size_t>(killAt - 1)]
+                          << "): neither as it was nor restored:\n"
+                          << view;
+        }
+    }
+    // Both outcomes happen: the kills fall before and after the commit.
+    EXPECT_GT(asItWas, 0);
+    EXPECT_GT(restored, 0);
+}
+
+// What start-up does with a mark left behind: keep a terminal whose row committed, remove every file of one
+// whose row did not, and touch nothing while the terminal list cannot be read.
+class LeftMarks : public BackupFixture {
+  protected:
+    std::string DbFile(const std::string& id) const { return program_->Path("MDB/T" + id + ".mdb"); }
+    static void Mark(const std::string& id) { std::ofstream(UnfinishedRegistration::MarkPath(id)) << ""; }
+};
+
+TEST_F(LeftMarks, StartUpKeepsACommittedTerminalAndRemovesAnUncommittedOne) {
+    AddTerminal("QA000001");
+    ASSERT_EQ(TermDbCreator::CreateTermDb("QA000002"), TermDbCreator::kDone);
+    for (const char* id : {"QA000001", "QA000002"}) {
+        Mark(id);
+    }
+    const std::vector<std::string> leftovers = {DbFile("QA000002") + "-journal",
+                                                DbFile("QA000002") + "-mj0A1B2C3D"};
+    for (const std::string& f : leftovers) {
+        std::ofstream(f) << "x";
+    }
+    UnfinishedRegistration::SettleAll();
+    EXPECT_TRUE(fs::exists(DbFile("QA000001")));
+    EXPECT_FALSE(fs::exists(DbFile("QA000002")));
+    for (const std::string& f : leftovers) {
+        EXPECT_FALSE(fs::exists(f)) << f;
+    }
+    for (const char* id : {"QA000001", "QA000002"}) {
+        EXPECT_FALSE(fs::exists(UnfinishedRegistration::MarkPath(id))) << id;
+    }
+}
+
+TEST_F(LeftMarks, AnUnreadableTerminalListLeavesEverythingForTheNextStart) {
+    ASSERT_EQ(TermDbCreator::CreateTermDb("QA000002"), TermDbCreator::kDone);
+    Mark("QA000002");
+    SystemConn->Execute("ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_GONE");
+    UnfinishedRegistration::SettleAll();
+    EXPECT_TRUE(fs::exists(DbFile("QA000002")));
+    EXPECT_TRUE(fs::exists(UnfinishedRegistration::MarkPath("QA000002")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CrashedRestore, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
