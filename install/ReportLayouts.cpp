@@ -274,18 +274,20 @@ std::vector<ReportLayout> MakeLayouts() {
                  false,
                  {GroupList("T_TNTGRP", false), Banded(KeibiList("T_KEIBILIST", true), 2),
                   Banded(KeibiList("T_KEIBILIST2", false), 2)}});
-    v.push_back({"M_AnshoSet",
-                 "解除暗証設定",
-                 true,
-                 false,
-                 {List("T_ANSHO01", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}),
-                  List("T_ANSHO02", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}, true)}});
-    v.push_back({"M_ANSHOSEL",
-                 "カード/暗証選択",
-                 true,
-                 false,
-                 {List("T_CARDANSHO01", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}),
-                  List("T_CARDANSHO02", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}, true)}});
+    v.push_back(
+        {"M_AnshoSet",
+         "解除暗証設定",
+         true,
+         false,
+         {Banded(List("T_ANSHO01", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}), 2),
+          Banded(List("T_ANSHO02", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}), 2)}});
+    v.push_back(
+        {"M_ANSHOSEL",
+         "カード/暗証選択",
+         true,
+         false,
+         {Banded(List("T_CARDANSHO01", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}), 2),
+          Banded(List("T_CARDANSHO02", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}), 2)}});
     v.push_back(
         {"M_Keibisaki",
          "警備先",
@@ -444,7 +446,7 @@ std::vector<ReportLayout> MakeLayouts() {
                Line(Col(7, 40, "受信サーバ")), Col(8, 6, "ポート"), Line(Col(9, 4, "POP before SMTP")),
                Col(10, 40, "受信アカウント"), Line(Col(11, 8, "パスワード")), Line(Col(12, 40, "送信サーバ")),
                Col(13, 6, "ポート"), Line(Col(14, 40, "送信アカウント")), Col(15, 8, "パスワード")},
-              true, 3)}});
+              false, 3)}});
     // The card search reports.
     v.push_back(
         {"M_CARDSEARCH_EASY_KOKYAKU",

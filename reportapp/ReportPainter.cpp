@@ -2,8 +2,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
@@ -80,6 +82,10 @@ class Fonts {
         return body_;
     }
     QFontMetrics Metrics(Face face) const { return QFontMetrics(Of(face), &device_); }
+    // The width a text takes, in whole pixels (rounded up).
+    int Width(Face face, const QString& text) const {
+        return static_cast<int>(std::ceil(QFontMetricsF(Of(face), &device_).horizontalAdvance(text)));
+    }
 
   private:
     QPaintDevice& device_;
@@ -102,7 +108,7 @@ class Composer {
   public:
     Composer(QPaintDevice& device, const QRect& page, const ReportData& data, const QDateTime& printed)
         : fonts_(device), page_(page), data_(data), printed_(printed) {
-        unit_ = fonts_.Metrics(Face::Body).horizontalAdvance(QLatin1Char('0'));
+        unit_ = fonts_.Width(Face::Body, QStringLiteral("0"));
         gap_ = unit_ / 2;
         const int footHeight = fonts_.Metrics(Face::Foot).height();
         bodyBottom_ = page_.height() - footHeight - gap_ * 5;
@@ -138,7 +144,7 @@ class Composer {
             return;
         }
         const QFontMetrics fm = fonts_.Metrics(face);
-        const int needWidth = vertical ? ColumnWidth(fm, text) : fm.horizontalAdvance(text);
+        const int needWidth = vertical ? ColumnWidth(fm, text) : fonts_.Width(face, text);
         if (needWidth > box.width()) {
             overflows_.push_back({table, caption, text.toStdString(), needWidth, box.width()});
         } else if (vertical && ColumnHeight(fm, text) > box.height()) {
@@ -150,15 +156,14 @@ class Composer {
     // A value broken at its blanks into the lines of a cell `width` wide (one line when it fits or when it
     // may not be broken).
     QStringList Broken(const QString& text, int width, bool wrap) const {
-        const QFontMetrics fm = fonts_.Metrics(Face::Body);
-        if (!wrap || fm.horizontalAdvance(text) <= width) {
+        if (!wrap || fonts_.Width(Face::Body, text) <= width) {
             return {text};
         }
         QStringList lines;
         QString line;
         for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+            if (!line.isEmpty() && fonts_.Width(Face::Body, longer) > width) {
                 lines.push_back(line);
                 line = word;
             } else {
@@ -390,11 +395,10 @@ class Composer {
 
     void PaintCards(const SectionData& s) {
         const LayoutSection& l = s.layout;
-        const QFontMetrics bold = fonts_.Metrics(Face::Bold);
         int captionWidth = 0;
         for (const LayoutColumn& c : l.columns) {
             captionWidth =
-                std::max(captionWidth, bold.horizontalAdvance(Q(c.caption) + QStringLiteral("：")));
+                std::max(captionWidth, fonts_.Width(Face::Bold, Q(c.caption) + QStringLiteral("：")));
         }
         captionWidth += gap_;
         const int cells = std::max(1, l.cells);

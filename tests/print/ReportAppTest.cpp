@@ -94,6 +94,44 @@ TEST_F(ReportAppTest, EveryLayoutNamesInstalledTablesAndColumnsTheyHave) {
     }
 }
 
+// Texts that do not fit their cells are listed, those that fit (or break at blanks where the column allows)
+// are not; the report is still printed.
+TEST_F(ReportAppTest, ListsTheTextsWiderThanTheirCells) {
+    Exec("insert into R_LAYOUT values ('M_FIT', '試験', 0, 0, ?)",
+         {std::string("T_TERMLIST\tlist\t-\t1:4:No.\t2:6:名称\t3:6+:一覧\t4:8:八字")});
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* exact;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"ABCDEF", "aa bb cc dd", "全角四字", false},  // six half-width, words broken at blanks, 8 of 8
+        {"ABCDEFG", "aa", "四字", true},               // seven half-width in a cell of six
+        {"名称三字", "aa", "", true},                  // three full-width characters are six half-width
+        {"A", "abcdefg hi", "", true},                 // a word wider than its cell is not cut
+        {"A", "", "全角四字A", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.list + " " + c.exact);
+        Exec("delete from T_TERMLIST");
+        Exec("insert into T_TERMLIST values ('1', ?, ?, ?, '', '', '', '', '')", {c.name, c.list, c.exact});
+        const std::string overflows = folder_.Path("overflows.txt");
+        std::filesystem::remove(overflows);
+        ::setenv("QUILMAR_REPORT_OVERFLOWS", overflows.c_str(), 1);
+        EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_FIT"}), 0);
+        ::unsetenv("QUILMAR_REPORT_OVERFLOWS");
+        std::ifstream in(overflows);
+        const std::string listed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (c.listed) {
+            EXPECT_NE(listed.find("M_FIT\tT_TERMLIST\t"), std::string::npos) << listed;
+        } else {
+            EXPECT_EQ(listed, "");
+        }
+    }
+    EXPECT_EQ(Pdfs("M_FIT").size(), std::size(cases));
+}
+
 TEST(ReportLayoutTest, SectionsReadBackAsWritten) {
     const std::string text =
         "T_A\tlist:2\tpage,vert\t2:5:No.\t3-9:26+:通報先|警備先\n"

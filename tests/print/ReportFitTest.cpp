@@ -5,9 +5,11 @@
 #include <QDate>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "FilledTerminal.h"
 #include "TerminalFixture.h"
+#include "db/tables/SpecialDataEvents.h"
 #include "install/ReportLayouts.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/Dialog.h"
@@ -186,6 +188,59 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReportFitByModeTest, ::testing::Values(1, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Mode" + std::to_string(info.param);
                          });
+
+// The lines of a PDF's text with their runs of blanks made one blank.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(std::regex_replace(text, std::regex(" +"), " "));
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(" \f"));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Each event kind's line carries that kind's own values: its name as the report-destination page shows it,
+// then its marks and end condition (and in the output report its output destination).
+TEST_F(ReportFitTest, TheSpecialDataPrintsOneLinePerEventKindWithItsOwnValues) {
+    AddFilledTerminal(1, 1);
+    TOKKAISEN_REC line;
+    CTokKaisenTable().InitRecord(&line);
+    line.TERM_ID = kTerm;
+    TOKUTEI_OUT_REC out;
+    CTokuteiOutTable().InitRecord(&out);
+    out.TERM_ID = kTerm;
+    for (std::size_t e = 0; e < kSpecialDataEventCount; ++e) {
+        line.EVENT[e].TUHOSAKI = e % 3 == 0 ? "1001" : "1111";
+        line.EVENT[e].END = static_cast<std::uint8_t>(e % 2);
+        out.TUHOSAKI[e] = "O01" + filled::Two(static_cast<int>(e) + 1);
+    }
+    ASSERT_EQ(CTokKaisenTable().WriteRecord(&line), 1);
+    ASSERT_EQ(CTokuteiOutTable().WriteRecord(&out), 1);
+    ASSERT_EQ(PrintByKind(nullptr, Request(PrintKind::SpecialLine, TermList[0])), 1);
+    const std::vector<std::string> patterns = Lines(OnlyPdfText("M_TOKKAIPRINT"));
+    const std::vector<std::string> outputs = Lines(OnlyPdfText("M_TOKKAISEN"));
+    const auto lineOf = [](const std::vector<std::string>& lines, std::string_view head) {
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with(std::string(head) + " ");
+        });
+        return it == lines.end() ? std::string("(none)") : *it;
+    };
+    for (std::size_t e = 0; e < kSpecialDataEventCount; ++e) {
+        const std::string_view name = SpecialDataEvents[e].lineLabel;
+        const std::string marks = e % 3 == 0 ? "○ ○" : "○ ○ ○ ○";
+        EXPECT_EQ(lineOf(patterns, name),
+                  std::string(name) + " " + marks + (e % 2 == 0 ? " 応答終了" : " 全通報"));
+        EXPECT_EQ(lineOf(outputs, name), std::string(name) + " O-01 " + filled::Two(static_cast<int>(e) + 1));
+    }
+    // The destinations A to E, each on a line of its own with its sub-address.
+    for (const char* d : {"通報先A", "通報先B", "通報先C", "通報先D", "通報先E"}) {
+        EXPECT_TRUE(
+            lineOf(patterns, d)
+                .starts_with(std::string(d) + " " + std::string(24, '8') + " " + std::string(12, '8')))
+            << lineOf(patterns, d);
+    }
+}
 
 TEST_F(ReportFitTest, EveryPageOfAMultiPageReportCarriesItsNumberAndThePrintDate) {
     AddFilledTerminal(3, 120);
