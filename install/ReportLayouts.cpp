@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "db/tables/CSignalTable.h"
+#include "db/tables/SpecialDataEvents.h"
+
 namespace install {
 
 namespace {
@@ -10,6 +13,7 @@ namespace {
 using report::LayoutColumn;
 using report::LayoutSection;
 using report::ReportLayout;
+using report::SectionKind;
 
 LayoutColumn Col(int column, int width, std::string caption) {
     return {column, column, width, std::move(caption)};
@@ -17,24 +21,73 @@ LayoutColumn Col(int column, int width, std::string caption) {
 LayoutColumn Cols(int first, int last, int width, std::string caption) {
     return {first, last, width, std::move(caption)};
 }
+// A card item that starts a new line of the form.
+LayoutColumn Line(LayoutColumn c) {
+    c.lineStart = true;
+    return c;
+}
+// Columns joined by blanks that go on over further lines when they do not fit.
+LayoutColumn Run(int first, int last, int width, std::string caption) {
+    return {first, last, width, std::move(caption), true};
+}
 
 LayoutSection List(std::string table, std::vector<LayoutColumn> columns, bool newPage = false) {
-    return {std::move(table), false, newPage, std::move(columns)};
+    LayoutSection s;
+    s.table = std::move(table);
+    s.newPage = newPage;
+    s.columns = std::move(columns);
+    return s;
 }
-LayoutSection Card(std::string table, std::vector<LayoutColumn> columns, bool newPage = false) {
-    return {std::move(table), true, newPage, std::move(columns)};
+LayoutSection Card(std::string table, std::vector<LayoutColumn> columns, bool newPage = false,
+                   int cells = 2) {
+    LayoutSection s = List(std::move(table), std::move(columns), newPage);
+    s.kind = SectionKind::Card;
+    s.cells = cells;
+    return s;
+}
+LayoutSection Banded(LayoutSection s, int bands) {
+    s.bands = bands;
+    return s;
+}
+LayoutSection Continued(LayoutSection s) {
+    s.continued = true;
+    return s;
+}
+// One wide row read as `heads.size()` groups of `size` values from column `start` on, one line per group.
+LayoutSection Grid(std::string table, int start, int size, std::vector<std::string> heads, int headWidth,
+                   std::string headCaption, std::vector<LayoutColumn> columns, int bands = 1) {
+    LayoutSection s = List(std::move(table), std::move(columns));
+    s.kind = SectionKind::Grid;
+    s.groupStart = start;
+    s.groupSize = size;
+    s.groupCount = static_cast<int>(heads.size());
+    s.heads = std::move(heads);
+    s.headWidth = headWidth;
+    s.headCaption = std::move(headCaption);
+    s.bands = bands;
+    return s;
 }
 
 std::string Two(int n) {
     return (n < 10 ? "0" : "") + std::to_string(n);
 }
 
-// The 28 event kinds of the special data, in column order.
-constexpr const char* kEventKinds[28] = {
-    "KEIBI",      "KYOSEI",       "HOLDUP",     "ANSHOERR", "CARDERR", "CARDREADERR", "ELECTRICKEY",
-    "GENBACYAKU", "TEIJI",        "DENGEN",     "TEIDEN",   "BATTERY", "NODEERR",     "SYADAN",
-    "TANPA",      "COMMERR",      "KANKYO",     "TEST",     "HOSYU",   "HEISOKU",     "HEIKAITEN",
-    "ZANRYU",     "SHUTTEROPCLS", "SHUTTERERR", "MEMERR",   "DOORERR", "NAMESND",     "TELHOOK"};
+std::vector<std::string> NumberHeads(int first, int count) {
+    std::vector<std::string> heads;
+    for (int n = first; n < first + count; ++n) {
+        heads.push_back(Two(n));
+    }
+    return heads;
+}
+
+// The event kinds of the special data as the report-destination page names them, `count` from `first`.
+std::vector<std::string> LineEvents(std::size_t first, std::size_t count) {
+    std::vector<std::string> heads;
+    for (std::size_t i = first; i < first + count; ++i) {
+        heads.emplace_back(SpecialDataEvents[i].lineLabel);
+    }
+    return heads;
+}
 
 // Numbered captions for a run of single columns.
 std::vector<LayoutColumn> Numbered(std::vector<LayoutColumn> head, int firstColumn, int count,
@@ -46,8 +99,8 @@ std::vector<LayoutColumn> Numbered(std::vector<LayoutColumn> head, int firstColu
 }
 
 LayoutSection CardList(const char* table) {
-    return List(table, {Col(1, 4, "No."), Col(3, 9, "シリアル番号"), Col(4, 17, "カード名称"),
-                        Col(5, 9, "暗証番号"), Col(6, 19, "ID(18桁)"), Col(7, 5, "個人ｺｰﾄﾞ")});
+    return List(table, {Col(1, 4, "No."), Col(3, 12, "シリアル番号"), Col(4, 17, "カード名称"),
+                        Col(5, 9, "暗証番号"), Col(6, 19, "ID(18桁)"), Col(7, 9, "個人ｺｰﾄﾞ")});
 }
 
 LayoutSection KeibiList(const char* table, bool newPage) {
@@ -59,55 +112,47 @@ LayoutSection GroupList(const char* table, bool newPage) {
 }
 
 LayoutSection InputChannels1() {
-    return List("T_TERM_IN01", {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 4, "ｴﾘｱ"), Col(5, 8, "接点形態"),
-                                Col(6, 7, "検知時間"), Col(7, 10, "入力種別"), Col(8, 6, "発生復旧"),
-                                Col(9, 3, "A"), Col(10, 3, "B"), Col(11, 3, "C"), Col(12, 3, "E"),
-                                Col(13, 8, "終了形態"), Col(14, 5, "発報"), Col(15, 6, "通話優先")});
+    return List("T_TERM_IN01",
+                {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 5, "ｴﾘｱ"), Col(5, 9, "接点形態"),
+                 Col(6, 9, "検知時間"), Col(7, 13, "入力種別"), Col(8, 9, "発生復旧"), Col(9, 3, "通報先|Ａ"),
+                 Col(10, 3, "通報先|Ｂ"), Col(11, 3, "通報先|Ｃ"), Col(12, 3, "通報先|Ｅ"),
+                 Col(13, 9, "終了形態"), Col(14, 5, "発報"), Col(15, 9, "通話優先")});
 }
 
 LayoutSection InputChannels2() {
-    auto columns = Numbered({Col(2, 3, "CH"), Col(3, 25, "名称")}, 4, 20, 1, 3, "");
-    columns.push_back(Col(24, 12, "未動作"));
+    std::vector<LayoutColumn> columns{Col(2, 3, "CH"), Col(3, 25, "名称")};
+    for (int n = 1; n <= 20; ++n) {
+        columns.push_back(Col(3 + n, 3, "メール送信先|" + Two(n)));
+    }
+    columns.push_back(Col(24, 14, "未動作"));
     return List("T_TERM_IN02", columns, true);
 }
 
 LayoutSection InputChannels3() {
     return List("T_TERM_IN03",
-                {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 6, "警報出力1"), Col(5, 4, "接点"),
-                 Col(6, 5, "停止1"), Col(7, 6, "警報出力2"), Col(8, 4, "接点"), Col(9, 5, "停止2"),
-                 Col(10, 5, "発生"), Col(11, 5, "復旧"), Col(12, 4, "サブ")},
+                {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 6, "警報出力1|装置"),
+                 Col(5, 5, "警報出力1|接点"), Col(6, 5, "警報出力1|停止"), Col(7, 6, "警報出力2|装置"),
+                 Col(8, 5, "警報出力2|接点"), Col(9, 5, "警報出力2|停止"), Col(10, 5, "信号コード|発生"),
+                 Col(11, 5, "信号コード|復旧"), Col(12, 5, "信号コード|サブ")},
                 true);
 }
 
 LayoutSection OutputContacts(bool newPage) {
     return List("T_TERM_OUT",
-                {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 22, "出力方法"), Col(5, 8, "パルス"),
-                 Col(6, 8, "接点形態")},
+                {Col(2, 3, "CH"), Col(3, 25, "名称"), Col(4, 27, "出力方法"), Col(5, 9, "パルス"),
+                 Col(6, 9, "接点形態")},
                 newPage);
 }
 
-std::vector<LayoutColumn> EventGroups(int firstKind, int count) {
-    std::vector<LayoutColumn> columns{Col(1, 10, "端末ID")};
-    for (int i = 0; i < count; ++i) {
-        const int first = 2 + 5 * i;
-        columns.push_back(Cols(first, first + 4, 16, kEventKinds[firstKind + i]));
-    }
-    return columns;
-}
-
-std::vector<LayoutColumn> ScheduleColumns() {
-    std::vector<LayoutColumn> c{Col(1, 10, "端末ID"), Col(2, 30, "名称"), Col(3, 10, "スケジュール")};
-    int column = 4;
-    const char* groups[5] = {"曜日1", "曜日2", "曜日3", "特定日1", "特定日2"};
-    for (int g = 0; g < 5; ++g) {
-        if (g < 3) {
-            c.push_back(Col(column++, 40, std::string(groups[g]) + " 曜日"));
-        }
-        c.push_back(Col(column++, 10, std::string(groups[g]) + " エリア"));
-        for (int step = 1; step <= 4; ++step) {
-            c.push_back(Cols(column, column + 2, 16, std::string(groups[g]) + " SC" + std::to_string(step)));
-            column += 3;
-        }
+// The schedule of one pattern: its guard area and four steps of time and two outputs.
+std::vector<LayoutColumn> PatternColumns() {
+    std::vector<LayoutColumn> c{Col(1, 9, "警備連動")};
+    const char* steps[4] = {"スケジュール①", "スケジュール②", "スケジュール③", "スケジュール④"};
+    for (int step = 0; step < 4; ++step) {
+        const std::string group = std::string(steps[step]) + "|";
+        c.push_back(Col(2 + 3 * step, 7, group + "時刻"));
+        c.push_back(Col(3 + 3 * step, 7, group + "出力１"));
+        c.push_back(Col(4 + 3 * step, 7, group + "出力２"));
     }
     return c;
 }
@@ -118,35 +163,35 @@ std::vector<ReportLayout> MakeLayouts() {
                  "端末一覧",
                  false,
                  true,
-                 {List("T_TERMLIST", {Col(1, 5, "No."), Col(2, 10, "端末ID"), Col(3, 8, "テナントID"),
-                                      Col(4, 40, "名称"), Col(5, 10, "種別"), Col(6, 8, "入力増設"),
-                                      Col(7, 8, "出力増設"), Col(8, 8, "入退室"), Col(9, 8, "画像")})}});
+                 {List("T_TERMLIST", {Col(1, 5, "No."), Col(2, 10, "端末ID"), Col(3, 11, "テナントID"),
+                                      Col(4, 41, "名称"), Col(5, 11, "種別"), Col(6, 9, "入力増設"),
+                                      Col(7, 9, "出力増設"), Col(8, 9, "入退室"), Col(9, 9, "画像")})}});
     v.push_back({"M_HRIREKI",
                  "発報履歴",
                  false,
                  true,
                  {List("T_HAPPORIREKI",
-                       {Col(1, 4, "No."), Col(2, 10, "端末ID"), Col(3, 20, "名称"), Col(4, 18, "起動時刻"),
-                        Col(5, 8, "エリア番号"), Col(6, 8, "装置"), Col(7, 4, "CH"), Col(8, 10, "状態"),
-                        Col(9, 10, "シリアル№"), Col(10, 12, "発報状況"), Col(11, 6, "再呼回数")})}});
+                       {Col(1, 4, "No."), Col(2, 10, "端末ID"), Col(3, 41, "名称"), Col(4, 20, "起動時刻"),
+                        Col(5, 11, "エリア番号"), Col(6, 8, "装置"), Col(7, 4, "CH"), Col(8, 12, "状態"),
+                        Col(9, 11, "シリアル№"), Col(10, 16, "発報状況"), Col(11, 9, "再呼回数")})}});
     v.push_back(
         {"M_ERRORLOG",
          "ログ",
          false,
          true,
-         {List("T_ERRORLOG", {Col(1, 4, "No."), Col(2, 14, "種別"), Col(3, 10, "端末ID"), Col(4, 20, "名称"),
-                              Col(5, 18, "起動時刻"), Col(6, 10, "操作元"), Col(7, 50, "ログ内容")})}});
-    v.push_back(
-        {"M_Bukken",
-         "物件情報",
-         false,
-         false,
-         {Card("T_bukken", {Col(1, 10, "端末ID"), Col(2, 6, "テナントID"), Col(3, 40, "物件名称"),
-                            Col(4, 10, "端末種別"), Col(5, 4, "送信機"), Col(6, 4, "入力増設装置"),
-                            Col(7, 4, "出力増設装置"), Col(8, 4, "入退室管理装置"), Col(9, 4, "画像装置"),
-                            Col(10, 6, "表示装置"), Col(11, 12, "画像装置1"), Cols(12, 15, 12, "CH"),
-                            Col(16, 12, "画像装置2"), Cols(17, 20, 12, "CH"), Col(21, 12, "画像装置3"),
-                            Cols(22, 25, 12, "CH"), Col(26, 12, "画像装置4"), Cols(27, 30, 12, "CH")})}});
+         {List("T_ERRORLOG", {Col(1, 4, "No."), Col(2, 14, "種別"), Col(3, 10, "端末ID"), Col(4, 41, "名称"),
+                              Col(5, 20, "起動時刻"), Col(6, 10, "操作元"), Run(7, 7, 60, "ログ内容")})}});
+    v.push_back({"M_Bukken",
+                 "物件情報",
+                 false,
+                 false,
+                 {Card("T_bukken",
+                       {Col(1, 10, "端末ID"), Col(2, 6, "テナントID"), Col(3, 40, "物件名称"),
+                        Col(4, 10, "端末種別"), Col(5, 4, "送信機"), Col(6, 4, "入力増設装置"),
+                        Col(7, 4, "出力増設装置"), Col(8, 4, "入退室管理装置"), Col(9, 4, "画像装置"),
+                        Col(10, 6, "表示装置"), Line(Col(11, 12, "画像装置1")), Run(12, 15, 24, "CH"),
+                        Line(Col(16, 12, "画像装置2")), Run(17, 20, 24, "CH"), Line(Col(21, 12, "画像装置3")),
+                        Run(22, 25, 24, "CH"), Line(Col(26, 12, "画像装置4")), Run(27, 30, 24, "CH")})}});
     v.push_back({"M_Kihon",
                  "基本データ",
                  false,
@@ -183,54 +228,66 @@ std::vector<ReportLayout> MakeLayouts() {
                                    Col(30, 4, "断線設定"),
                                    Col(31, 16, "カード運用モード"),
                                    Col(32, 4, "自動アップロード")})}});
-    v.push_back({"M_Sig",
-                 "信号コード",
-                 false,
-                 false,
-                 {Card("T_SIG", Numbered({Col(1, 10, "端末ID"), Col(2, 40, "名称")}, 3, 48, 1, 4, "信号"))}});
+    {
+        std::vector<std::string> signals;
+        for (std::size_t i = 0; i < SignalCodeDefaults.size(); ++i) {
+            signals.push_back(Two(static_cast<int>(i) + 1) + " " + std::string(SignalCodeDefaults[i].name));
+        }
+        v.push_back({"M_Sig",
+                     "信号コード",
+                     false,
+                     false,
+                     {Card("T_SIG", {Col(1, 10, "物件ＩＤ"), Col(2, 40, "物件名称")}),
+                      Grid("T_SIG", 3, 1, signals, 28, "No 信号名称", {Col(1, 11, "信号コード")}, 2)}});
+    }
     // Card lists: the page header names the terminal and the card operation mode.
     {
         LayoutSection customer = CardList("T_CARD_INFO");
-        customer.columns.push_back(Cols(9, 72, 40, "エリア"));
+        customer.columns.push_back(Run(9, 72, 104, "エリア"));
         v.push_back({"M_KCARD", "顧客カード一覧", true, true, {customer}});
         v.push_back({"M_JCARD", "巡回カード一覧", true, true, {CardList("T_CARD_INFO")}});
         LayoutSection master = CardList("T_CARD_INFO");
-        master.columns.push_back(Col(8, 8, "種別"));
-        master.columns.push_back(Cols(9, 16, 26, "グループ"));
+        master.columns.push_back(Col(8, 10, "種別"));
+        master.columns.push_back(Run(9, 16, 26, "グループ"));
+        const auto groups = [](const char* table, const char* caption, bool newPage) {
+            return List(table, {Col(2, 4, "No."), Col(3, 17, caption)}, newPage);
+        };
         v.push_back({"M_MCARD",
                      "マスタカード一覧",
                      true,
                      true,
-                     {master, List("T_TNTGRP16_1", {Col(2, 4, "No."), Col(3, 17, "テナントグループ")}, true),
-                      List("T_TNTGRP16_2", {Col(2, 4, "No."), Col(3, 17, "テナントグループ")}),
-                      List("T_TNTGRP16_3", {Col(2, 4, "No."), Col(3, 17, "テナントグループ")}),
-                      List("T_TNTGRP16_4", {Col(2, 4, "No."), Col(3, 17, "テナントグループ")}),
-                      List("T_JYUNKAI_GRP", {Col(2, 4, "No."), Col(3, 17, "巡回グループ")}, true)}});
+                     {master, Banded(groups("T_TNTGRP16_1", "テナントグループ", true), 2),
+                      Banded(groups("T_TNTGRP16_2", "テナントグループ", false), 2),
+                      Banded(groups("T_TNTGRP16_3", "テナントグループ", false), 2),
+                      Banded(groups("T_TNTGRP16_4", "テナントグループ", false), 2),
+                      Banded(groups("T_JYUNKAI_GRP", "巡回グループ", false), 2)}});
         v.push_back({"M_HCARD", "保守カード一覧", true, true, {CardList("T_CARD_INFO")}});
     }
     v.push_back({"M_TenantGrp",
                  "テナントグループ",
                  true,
                  false,
-                 {GroupList("T_TNTGRP", false), KeibiList("T_KEIBILIST", true)}});
+                 {GroupList("T_TNTGRP", false), Banded(KeibiList("T_KEIBILIST", true), 2)}});
+    v.push_back({"M_JyunkaiGrp",
+                 "巡回グループ",
+                 true,
+                 false,
+                 {GroupList("T_TNTGRP", false), Banded(KeibiList("T_KEIBILIST", true), 2),
+                  Banded(KeibiList("T_KEIBILIST2", false), 2)}});
     v.push_back(
-        {"M_JyunkaiGrp",
-         "巡回グループ",
+        {"M_AnshoSet",
+         "解除暗証設定",
          true,
          false,
-         {GroupList("T_TNTGRP", false), KeibiList("T_KEIBILIST", true), KeibiList("T_KEIBILIST2", true)}});
-    v.push_back({"M_AnshoSet",
-                 "解除暗証設定",
-                 true,
-                 false,
-                 {List("T_ANSHO01", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}),
-                  List("T_ANSHO02", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}, true)}});
-    v.push_back({"M_ANSHOSEL",
-                 "カード/暗証選択",
-                 true,
-                 false,
-                 {List("T_CARDANSHO01", {Col(2, 4, "No."), Col(3, 4, "選択"), Col(4, 17, "名称")}),
-                  List("T_CARDANSHO02", {Col(2, 4, "No."), Col(3, 4, "選択"), Col(4, 17, "名称")}, true)}});
+         {Banded(List("T_ANSHO01", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}), 2),
+          Banded(List("T_ANSHO02", {Col(2, 4, "No."), Col(3, 17, "名称"), Col(4, 9, "暗証番号")}), 2)}});
+    v.push_back(
+        {"M_ANSHOSEL",
+         "カード/暗証選択",
+         true,
+         false,
+         {Banded(List("T_CARDANSHO01", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}), 2),
+          Banded(List("T_CARDANSHO02", {Col(2, 4, "No."), Col(3, 5, "選択"), Col(4, 17, "名称")}), 2)}});
     v.push_back(
         {"M_Keibisaki",
          "警備先",
@@ -239,18 +296,22 @@ std::vector<ReportLayout> MakeLayouts() {
          {Card("Ｔ_KeibisakiInfo",
                {Col(1, 10, "端末ID"), Col(2, 40, "物件名称"), Col(3, 6, "テナントID"),
                 Col(4, 40, "警備先名称"), Col(5, 10, "定時監視"), Col(6, 24, "略称"), Col(7, 12, "定時間隔"),
-                Col(8, 4, "エリア種別"), Col(9, 6, "解除時間"), Col(10, 6, "開始時間"),
-                Cols(11, 14, 24, "警備出力 装置"), Cols(15, 18, 16, "警備出力 接点")})}});
+                Col(8, 4, "エリア種別"), Col(9, 6, "解除時間"), Col(10, 6, "開始時間")}),
+          // The four guard outputs, device and contact (columns 11-14 and 15-18).
+          Grid("Ｔ_KeibisakiInfo", 11, 1, {"警備出力１", "警備出力２", "警備出力３", "警備出力４"}, 11, "",
+               {Col(1, 6, "装置"), Col(5, 6, "接点")})}});
     for (int half = 0; half < 2; ++half) {
         const int from = 1 + 32 * half;
-        auto headings =
-            Numbered({Col(1, 10, "端末ID"), Col(2, 40, "物件名称")}, 2 + from, 32, from, 24, "警備先");
-        auto marks = Numbered({Col(1, 24, "共用エリア")}, 1 + from, 32, from, 2, "");
+        // The guard destinations of the half by number, then per shared area its marks under those numbers.
+        const LayoutSection terminal = Card("T_KibisakiCD2", {Col(1, 10, "端末ID"), Col(2, 40, "物件名称")});
+        const LayoutSection names = Grid("T_KibisakiCD2", 2 + from, 1, NumberHeads(from, 32), 6, "警備先",
+                                         {Col(1, 41, "警備先名称")}, 2);
+        auto marks = Numbered({Col(1, 41, "共用エリア")}, 1 + from, 32, from, 3, "");
         v.push_back({half == 0 ? "M_KYOYO" : "M_KYOYO2",
                      "共用エリア",
                      false,
                      true,
-                     {Card("T_KibisakiCD2", headings), List("T_KyouyuMeisai", marks, true)}});
+                     {terminal, names, List("T_KyouyuMeisai", marks, true)}});
     }
     v.push_back({"M_TERMIN",
                  "接点入出力設定",
@@ -282,60 +343,81 @@ std::vector<ReportLayout> MakeLayouts() {
                                                               Col(21, 6, "戻るボタン"),
                                                               Col(22, 8, "対応レベル"),
                                                               Col(23, 4, "カードエラー通報")});
-        const std::vector<LayoutColumn> tenants{Col(2, 4, "No."), Col(3, 6, "テナントID"), Col(4, 4, "対応"),
-                                                Col(5, 25, "略称"), Col(6, 4, "待受")};
+        const std::vector<LayoutColumn> tenants{Col(2, 4, "No."), Col(3, 11, "テナントID"), Col(4, 5, "対応"),
+                                                Col(5, 25, "略称"), Col(6, 5, "待受")};
         for (const char* macro : {"M_CARDDEV", "M_CARDDEV_318"}) {
-            v.push_back(
-                {macro,
-                 "入退室管理装置",
-                 true,
-                 false,
-                 {controller, List("T_TENANTO01", tenants, true), List("T_TENANTO02", tenants, true)}});
+            v.push_back({macro,
+                         "入退室管理装置",
+                         true,
+                         false,
+                         {controller, Banded(List("T_TENANTO01", tenants), 2),
+                          Banded(List("T_TENANTO02", tenants), 2)}});
         }
     }
     {
-        std::vector<LayoutColumn> destinations{Col(1, 10, "端末ID"), Col(2, 40, "物件名称")};
-        int column = 3;
-        for (const char* d : {"A", "B", "C", "D", "E"}) {
-            const std::string name = std::string("通報先") + d;
-            destinations.push_back(Col(column, 24, name + " 電話番号"));
-            destinations.push_back(Col(column + 1, 12, name + " サブアドレス"));
-            destinations.push_back(Cols(column + 2, column + 3, 24, name + " 通信形態"));
-            column += 4;
-        }
-        v.push_back({"M_TOKKAIPRINT",
-                     "特定データ 通報先",
+        // The destinations A-E, one line each, and per event kind its destination marks and end condition
+        // (ten kinds in each of T_TOKKAI01-03) and its output destination, as the report-destination page
+        // shows them.
+        const LayoutSection destinations =
+            Grid("T_TOKKAI00", 3, 4, {"通報先A", "通報先B", "通報先C", "通報先D", "通報先E"}, 9, "",
+                 {Col(1, 25, "電話番号"), Col(2, 13, "サブアドレス"), Col(3, 19, "通信方式"),
+                  Col(4, 15, "定時発ID送信")});
+        const std::vector<LayoutColumn> pattern{Col(1, 3, "連絡先|Ａ"), Col(2, 3, "連絡先|Ｂ"),
+                                                Col(3, 3, "連絡先|Ｃ"), Col(4, 3, "連絡先|Ｅ"),
+                                                Col(5, 9, "終了方式")};
+        v.push_back(
+            {"M_TOKKAIPRINT",
+             "特定データ 通報先",
+             true,
+             false,
+             {destinations, Grid("T_TOKKAI01", 2, 5, LineEvents(0, 10), 31, "特定データ（回線）", pattern),
+              Continued(Grid("T_TOKKAI02", 2, 5, LineEvents(10, 10), 31, "", pattern)),
+              Continued(Grid("T_TOKKAI03", 2, 5, LineEvents(20, 8), 31, "", pattern))}});
+        v.push_back({"M_TOKKAISEN",
+                     "特定データ 出力",
                      true,
                      false,
-                     {Card("T_TOKKAI00", destinations), Card("T_TOKKAI01", EventGroups(0, 10), true),
-                      Card("T_TOKKAI02", EventGroups(10, 10)), Card("T_TOKKAI03", EventGroups(20, 8))}});
-        std::vector<LayoutColumn> outputs{Col(1, 10, "端末ID")};
-        for (int k = 0; k < 28; ++k) {
-            outputs.push_back(Cols(2 + 2 * k, 3 + 2 * k, 10, kEventKinds[k]));
-        }
-        v.push_back({"M_TOKKAISEN", "特定データ 出力", true, false, {Card("T_TOKOUT", outputs)}});
+                     {Grid("T_TOKOUT", 2, 2, LineEvents(0, kSpecialDataEventCount), 31, "特定データ（回線）",
+                           {Col(1, 8, "特定データ出力先|装置ID"), Col(2, 8, "特定データ出力先|ﾁｬﾝﾈﾙID")})}});
     }
     for (int part = 0; part < 2; ++part) {
         const char* table = part == 0 ? "T_TOKMAIL01" : "T_TOKMAIL02";
-        auto columns = Numbered({Col(2, 3, "No."), Col(3, 40, "メールアドレス")}, 4, part == 0 ? 15 : 13,
-                                part == 0 ? 1 : 16, 3, "");
+        const std::size_t first = part == 0 ? 0 : 15;
+        const std::size_t count = part == 0 ? 15 : 13;
+        // The event kinds as the mail-list page heads its columns, written top to bottom.
+        LayoutSection mails = List(table, {Col(2, 5, "No."), Col(3, 41, "メールアドレス")});
+        for (std::size_t e = 0; e < count; ++e) {
+            mails.columns.push_back(
+                Col(4 + static_cast<int>(e), 3, std::string(SpecialDataEvents[first + e].mailLabel)));
+        }
+        mails.verticalCaptions = true;
         // The preparing macro of each half prints nothing; the second one prints the table.
         v.push_back(
             {part == 0 ? "M_TOKMAIL01PRINT" : "M_TOKMAIL02PRINT", "特定データ メール", true, true, {}});
-        v.push_back({part == 0 ? "M_TOKMAIL01" : "M_TOKMAIL02",
-                     "特定データ メール",
-                     true,
-                     true,
-                     {List(table, columns)}});
+        v.push_back(
+            {part == 0 ? "M_TOKMAIL01" : "M_TOKMAIL02", "特定データ メール", true, true, {std::move(mails)}});
     }
-    v.push_back({"M_SCHEDULE", "スケジュール", false, false, {Card("T_SCHEDULE", ScheduleColumns())}});
     {
-        std::vector<LayoutColumn> days{Col(1, 10, "端末ID"), Col(2, 40, "名称"), Col(3, 6, "テナントID")};
-        for (int n = 1; n <= 60; ++n) {
-            days.push_back(Cols(2 + 2 * n, 3 + 2 * n, 14, "特定日" + Two(n)));
-        }
-        v.push_back({"M_TOKUTEIBI", "特定日", false, false, {Card("T_TOKUTEIBI", days)}});
+        const std::vector<std::string> weekdays{"曜日パターン１", "曜日パターン２", "曜日パターン３"};
+        v.push_back({"M_SCHEDULE",
+                     "スケジュール",
+                     false,
+                     false,
+                     {Card("T_SCHEDULE", {Col(1, 10, "物件ＩＤ"), Col(2, 40, "物件名称"),
+                                          Col(3, 10, "スケジュール機能有無")}),
+                      Grid("T_SCHEDULE", 4, 14, weekdays, 17, "", {Col(1, 57, "曜日")}),
+                      Grid("T_SCHEDULE", 5, 14, weekdays, 17, "", PatternColumns()),
+                      Continued(Grid("T_SCHEDULE", 46, 13, {"特定日パターン１", "特定日パターン２"}, 17, "",
+                                     PatternColumns()))}});
     }
+    v.push_back(
+        {"M_TOKUTEIBI",
+         "特定日",
+         false,
+         false,
+         {Card("T_TOKUTEIBI", {Col(1, 10, "物件ＩＤ"), Col(2, 40, "物件名称"), Col(3, 6, "テナントＩＤ")}),
+          Grid("T_TOKUTEIBI", 4, 2, NumberHeads(1, 60), 4, "No", {Col(1, 7, "日付"), Col(2, 9, "指定種別")},
+               3)}});
     v.push_back({"M_NYUTAI",
                  "簡易入退",
                  false,
@@ -344,24 +426,27 @@ std::vector<ReportLayout> MakeLayouts() {
                                     Col(4, 6, "転送方法"), Cols(5, 9, 16, "メール送信先01-05"),
                                     Col(10, 6, "送信時刻")})}});
     v.push_back({"M_ADRMAIL_Q", "LAN・メール設定", false, false, {}});
-    v.push_back({"M_ADDRESS_STEP02",
-                 "LAN・メール設定",
-                 false,
-                 false,
-                 {Card("T_ADDRESS",
-                       {Col(1, 10, "端末ID"), Col(2, 40, "名称"), Col(3, 4, "DHCP"), Col(4, 16, "IPアドレス"),
-                        Col(5, 16, "サブネットマスク"), Col(6, 16, "ゲートウェイ"),
-                        Col(7, 16, "受信装置(主)"), Col(8, 6, "ポート"), Col(9, 6, "応答間隔"),
-                        Col(10, 16, "受信装置(副)"), Col(11, 6, "ポート"), Col(12, 6, "応答間隔"),
-                        Col(13, 16, "FTP転送先(主)"), Col(14, 6, "ポート"), Col(15, 16, "FTP転送先(副)"),
-                        Col(16, 6, "ポート"), Col(17, 16, "ログイン名"), Col(18, 8, "パスワード")}),
-                  Card("T_MAILDATA",
-                       {Col(1, 10, "端末ID"), Col(2, 4, "メール"), Col(3, 16, "DNSサーバ"),
-                        Col(4, 40, "メールアドレス"), Col(5, 4, "SMTP認証"), Col(6, 40, "ダイジェスト"),
-                        Col(7, 40, "受信サーバ"), Col(8, 6, "ポート"), Col(9, 4, "POP before SMTP"),
-                        Col(10, 40, "受信アカウント"), Col(11, 8, "パスワード"), Col(12, 40, "送信サーバ"),
-                        Col(13, 6, "ポート"), Col(14, 40, "送信アカウント"), Col(15, 8, "パスワード")},
-                       true)}});
+    v.push_back(
+        {"M_ADDRESS_STEP02",
+         "LAN・メール設定",
+         false,
+         false,
+         {Card("T_ADDRESS",
+               {Col(1, 10, "端末ID"), Col(2, 40, "名称"), Line(Col(3, 4, "DHCP")), Col(4, 16, "IPアドレス"),
+                Col(5, 16, "サブネットマスク"), Col(6, 16, "ゲートウェイ"), Line(Col(7, 16, "受信装置(主)")),
+                Col(8, 6, "ポート"), Col(9, 6, "応答間隔"), Line(Col(10, 16, "受信装置(副)")),
+                Col(11, 6, "ポート"), Col(12, 6, "応答間隔"), Line(Col(13, 16, "FTP転送先(主)")),
+                Col(14, 6, "ポート"), Line(Col(15, 16, "FTP転送先(副)")), Col(16, 6, "ポート"),
+                Line(Col(17, 16, "ログイン名")), Col(18, 8, "パスワード")},
+               false, 3),
+          Card(
+              "T_MAILDATA",
+              {Col(1, 10, "端末ID"), Col(2, 4, "メール"), Col(3, 16, "DNSサーバ"),
+               Line(Col(4, 40, "メールアドレス")), Col(5, 4, "SMTP認証"), Line(Col(6, 40, "ダイジェスト")),
+               Line(Col(7, 40, "受信サーバ")), Col(8, 6, "ポート"), Line(Col(9, 4, "POP before SMTP")),
+               Col(10, 40, "受信アカウント"), Line(Col(11, 8, "パスワード")), Line(Col(12, 40, "送信サーバ")),
+               Col(13, 6, "ポート"), Line(Col(14, 40, "送信アカウント")), Col(15, 8, "パスワード")},
+              false, 3)}});
     // The card search reports.
     v.push_back(
         {"M_CARDSEARCH_EASY_KOKYAKU",
@@ -369,16 +454,16 @@ std::vector<ReportLayout> MakeLayouts() {
          false,
          true,
          {List("T_CARDSEARCH_EASY_KOKYAKU", {Col(2, 20, "カード"), Col(3, 17, "名義"), Col(1, 10, "端末ID"),
-                                             Col(4, 30, "名称"), Cols(5, 68, 50, "エリア")})}});
+                                             Col(4, 41, "名称"), Run(5, 68, 60, "エリア")})}});
     v.push_back({"M_CARDSEARCH_KOKYAKU",
                  "カード検索 顧客カード",
                  false,
                  true,
                  {List("T_CARDSEARCH_KOKYAKU",
                        {Col(1, 20, "カード"), Col(2, 17, "名義"), Col(3, 4, "No."), Col(4, 10, "端末ID"),
-                        Col(5, 6, "テナントID"), Col(6, 40, "名称")})}});
+                        Col(5, 11, "テナントID"), Col(6, 41, "名称")})}});
     const std::vector<LayoutColumn> patrol{Col(1, 4, "No."), Col(2, 20, "カード"), Col(3, 17, "名義"),
-                                           Col(4, 10, "端末ID"), Col(5, 40, "名称")};
+                                           Col(4, 10, "端末ID"), Col(5, 41, "名称")};
     v.push_back(
         {"M_CARDSEARCH_JYUNKAI", "カード検索 巡回カード", false, true, {List("T_CARDSEARCH_HOSYU", patrol)}});
     v.push_back(
@@ -389,8 +474,8 @@ std::vector<ReportLayout> MakeLayouts() {
                  true,
                  {List("T_CARDSEARCH_MASTER",
                        {Col(1, 20, "カード"), Col(2, 17, "名義"), Col(3, 4, "No."), Col(4, 10, "端末ID"),
-                        Col(5, 30, "名称"), Col(6, 6, "種別"), Col(7, 4, "No."), Col(8, 17, "グループ名称"),
-                        Cols(9, 16, 26, "エリア")})}});
+                        Col(5, 41, "名称"), Col(6, 10, "種別"), Col(7, 4, "No."), Col(8, 17, "グループ名称"),
+                        Run(9, 16, 26, "エリア")})}});
     return v;
 }
 

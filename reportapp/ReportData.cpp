@@ -58,10 +58,10 @@ ReportData LoadReport(sql::Connection& conn, const std::string& macro) {
     return data;
 }
 
-std::string CellText(const Row& row, const LayoutColumn& column) {
+std::string CellText(const Row& row, const LayoutColumn& column, int offset) {
     std::string text;
-    for (int c = column.first; c <= column.last; ++c) {
-        if (c > column.first) {
+    for (int c = column.first + offset; c <= column.last + offset; ++c) {
+        if (c > column.first + offset) {
             text += ' ';
         }
         if (c - 1 < static_cast<int>(row.size())) {

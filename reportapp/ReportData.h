@@ -27,7 +27,8 @@ struct ReportData {
 // parse, a section naming a table the database does not have.
 ReportData LoadReport(sql::Connection& conn, const std::string& macro);
 
-// The value a layout column prints: one column, or a run of columns joined by blanks (trailing blanks cut).
-std::string CellText(const Row& row, const LayoutColumn& column);
+// The value a layout column prints: one column, or a run of columns joined by blanks (trailing blanks cut);
+// the columns counted from `offset` + 1 (a grid group's place in its row).
+std::string CellText(const Row& row, const LayoutColumn& column, int offset = 0);
 
 }  // namespace report

@@ -1,6 +1,8 @@
 #include "reportapp/ReportLayout.h"
 
+#include <array>
 #include <charconv>
+#include <utility>
 
 namespace report {
 
@@ -29,24 +31,142 @@ std::optional<int> Number(std::string_view s) {
     return v;
 }
 
-std::optional<LayoutColumn> ParseColumn(std::string_view column) {
-    const std::size_t c1 = column.find(':');
-    const std::size_t c2 = c1 == std::string_view::npos ? c1 : column.find(':', c1 + 1);
+// "<a>:<b>:<rest>": the two first fields and the rest (which may hold colons).
+std::optional<std::array<std::string_view, 3>> ThreeFields(std::string_view text) {
+    const std::size_t c1 = text.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
     if (c2 == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view range = column.substr(0, c1);
+    return std::array<std::string_view, 3>{text.substr(0, c1), text.substr(c1 + 1, c2 - c1 - 1),
+                                           text.substr(c2 + 1)};
+}
+
+std::optional<LayoutColumn> ParseColumn(std::string_view column) {
+    const auto fields = ThreeFields(column);
+    if (!fields) {
+        return std::nullopt;
+    }
+    const std::string_view range = (*fields)[0];
     const std::size_t dash = range.find('-');
     const auto first = Number(range.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : Number(range.substr(dash + 1));
-    const auto width = Number(column.substr(c1 + 1, c2 - c1 - 1));
+    std::string_view widthText = (*fields)[1];
+    const bool lineStart = widthText.ends_with('!');
+    if (lineStart) {
+        widthText.remove_suffix(1);
+    }
+    const bool wrap = widthText.ends_with('+');
+    if (wrap) {
+        widthText.remove_suffix(1);
+    }
+    const auto width = Number(widthText);
     if (!first || !last || !width || *last < *first) {
         return std::nullopt;
     }
-    return LayoutColumn{*first, *last, *width, std::string(column.substr(c2 + 1))};
+    return LayoutColumn{*first, *last, *width, std::string((*fields)[2]), wrap, lineStart};
+}
+
+// "list[:bands]", "card[:cells]", "grid:start:size:count[:bands]".
+bool ParseKind(std::string_view text, LayoutSection& s) {
+    const std::vector<std::string_view> parts = Split(text, ':');
+    std::vector<int> numbers;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const auto n = Number(parts[i]);
+        if (!n) {
+            return false;
+        }
+        numbers.push_back(*n);
+    }
+    if (parts[0] == "list" && numbers.size() <= 1) {
+        s.kind = SectionKind::List;
+        s.bands = numbers.empty() ? 1 : numbers[0];
+        return true;
+    }
+    if (parts[0] == "card" && numbers.size() <= 1) {
+        s.kind = SectionKind::Card;
+        s.cells = numbers.empty() ? 2 : numbers[0];
+        return true;
+    }
+    if (parts[0] == "grid" && (numbers.size() == 3 || numbers.size() == 4)) {
+        s.kind = SectionKind::Grid;
+        s.groupStart = numbers[0];
+        s.groupSize = numbers[1];
+        s.groupCount = numbers[2];
+        s.bands = numbers.size() == 4 ? numbers[3] : 1;
+        return true;
+    }
+    return false;
+}
+
+bool ParseFlags(std::string_view text, LayoutSection& s) {
+    if (text == "-") {
+        return true;
+    }
+    for (const std::string_view flag : Split(text, ',')) {
+        if (flag == "page") {
+            s.newPage = true;
+        } else if (flag == "cont") {
+            s.continued = true;
+        } else if (flag == "vert") {
+            s.verticalCaptions = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseHeads(std::string_view column, LayoutSection& s) {
+    const auto fields = ThreeFields(column.substr(1));
+    if (!fields || s.kind != SectionKind::Grid || s.headWidth != 0) {
+        return false;
+    }
+    const auto width = Number((*fields)[0]);
+    if (!width) {
+        return false;
+    }
+    s.headWidth = *width;
+    for (const std::string_view head : Split((*fields)[1], '|')) {
+        s.heads.emplace_back(head);
+    }
+    s.headCaption = std::string((*fields)[2]);
+    return true;
+}
+
+std::string Kind(const LayoutSection& s) {
+    switch (s.kind) {
+        case SectionKind::Card:
+            return "card:" + std::to_string(s.cells);
+        case SectionKind::Grid:
+            return "grid:" + std::to_string(s.groupStart) + ':' + std::to_string(s.groupSize) + ':' +
+                   std::to_string(s.groupCount) + ':' + std::to_string(s.bands);
+        case SectionKind::List:
+            break;
+    }
+    return "list:" + std::to_string(s.bands);
+}
+
+std::string Flags(const LayoutSection& s) {
+    std::string flags;
+    for (const auto& [on, name] : {std::pair{s.newPage, "page"}, std::pair{s.continued, "cont"},
+                                   std::pair{s.verticalCaptions, "vert"}}) {
+        if (on) {
+            flags += (flags.empty() ? "" : ",") + std::string(name);
+        }
+    }
+    return flags.empty() ? "-" : flags;
 }
 
 }  // namespace
+
+std::pair<std::string_view, std::string_view> SplitCaption(std::string_view caption) {
+    const std::size_t bar = caption.find('|');
+    if (bar == std::string_view::npos) {
+        return {{}, caption};
+    }
+    return {caption.substr(0, bar), caption.substr(bar + 1)};
+}
 
 std::string FormatSections(const std::vector<LayoutSection>& sections) {
     std::string out;
@@ -54,13 +174,21 @@ std::string FormatSections(const std::vector<LayoutSection>& sections) {
         if (!out.empty()) {
             out += '\n';
         }
-        out += s.table + '\t' + (s.card ? "card" : "list") + '\t' + (s.newPage ? "page" : "-");
+        out += s.table + '\t' + Kind(s) + '\t' + Flags(s);
+        if (s.headWidth > 0) {
+            out += "\t=" + std::to_string(s.headWidth) + ':';
+            for (std::size_t i = 0; i < s.heads.size(); ++i) {
+                out += (i > 0 ? "|" : "") + s.heads[i];
+            }
+            out += ':' + s.headCaption;
+        }
         for (const LayoutColumn& c : s.columns) {
             out += '\t' + std::to_string(c.first);
             if (c.last != c.first) {
                 out += '-' + std::to_string(c.last);
             }
-            out += ':' + std::to_string(c.width) + ':' + c.caption;
+            out += ':' + std::to_string(c.width) + (c.wrap ? "+" : "") + (c.lineStart ? "!" : "") + ':' +
+                   c.caption;
         }
     }
     return out;
@@ -73,12 +201,18 @@ std::optional<std::vector<LayoutSection>> ParseSections(std::string_view text) {
     }
     for (const std::string_view line : Split(text, '\n')) {
         const std::vector<std::string_view> fields = Split(line, '\t');
-        if (fields.size() < 4 || fields[0].empty() || (fields[1] != "list" && fields[1] != "card") ||
-            (fields[2] != "page" && fields[2] != "-")) {
+        LayoutSection s;
+        if (fields.size() < 4 || fields[0].empty() || !ParseKind(fields[1], s) || !ParseFlags(fields[2], s)) {
             return std::nullopt;
         }
-        LayoutSection s{std::string(fields[0]), fields[1] == "card", fields[2] == "page", {}};
+        s.table = std::string(fields[0]);
         for (std::size_t i = 3; i < fields.size(); ++i) {
+            if (fields[i].starts_with('=')) {
+                if (!ParseHeads(fields[i], s)) {
+                    return std::nullopt;
+                }
+                continue;
+            }
             const auto column = ParseColumn(fields[i]);
             if (!column) {
                 return std::nullopt;

@@ -1,17 +1,30 @@
 // A report layout: what QuilmarReport prints for one macro. Layouts are data, rows of R_LAYOUT in the print
 // work database, so a report is added by adding a row. The SECTIONS column holds one section per line:
 //
-//   <work table> TAB <list|card> TAB <page|-> TAB <column> TAB <column> ...
+//   <work table> TAB <kind> TAB <flags> TAB <column> TAB <column> ...
 //
-// "list" prints one line per row under column captions; "card" prints each row as caption/value pairs that
-// flow across the page (wide one-row tables). "page" starts the section on a new page. A column is
-// "<first>[-<last>]:<width>:<caption>": the value of column <first> (1-based), or of columns first to last
-// joined by blanks, in a cell <width> characters wide.
+// Kinds:
+//   "list[:<bands>]"  one line per row under column captions; with bands, the lines run in that many blocks
+//                     side by side (each block under captions of its own).
+//   "card[:<cells>]"  each row as caption/value pairs in a form of <cells> cells per line (2 by default); a
+//                     value wider than one cell takes as many cells as it needs.
+//   "grid:<start>:<size>:<count>[:<bands>]"  one wide row read as <count> groups of <size> values from
+//                     column <start> on: one line per group, the group's row head first.
+// Flags: "-" or a comma list of "page" (the section starts on a new page), "cont" (the lines go on under
+// the previous section's captions), "vert" (captions written top to bottom, for narrow mark columns).
+//
+// A column is "<first>[-<last>]:<width>[+]:<caption>": the value of column <first> (1-based; in a grid,
+// within the group), or of columns first to last joined by blanks, in a cell <width> half-width characters
+// wide; with "+" a long value goes on over further lines, broken at its blanks only; with "!" (card) the
+// item starts a new line of the form.
+// A caption "<group>|<caption>" puts the caption under a heading spanning the neighbouring columns of the
+// same group. A grid's row heads are the column "=<width>:<head>|<head>|...:<caption>".
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace report {
@@ -21,12 +34,26 @@ struct LayoutColumn {
     int last = 1;
     int width = 8;
     std::string caption;
+    bool wrap = false;       // a value wider than the cell goes on over further lines at its blanks
+    bool lineStart = false;  // card: the item starts a new line
 };
+
+enum class SectionKind { List, Card, Grid };
 
 struct LayoutSection {
     std::string table;
-    bool card = false;
+    SectionKind kind = SectionKind::List;
     bool newPage = false;
+    bool continued = false;
+    bool verticalCaptions = false;
+    int bands = 1;  // list, grid
+    int cells = 2;  // card
+    int groupStart = 1;
+    int groupSize = 1;
+    int groupCount = 1;
+    std::vector<std::string> heads;  // grid: the row head of each group
+    int headWidth = 0;               // 0: no row-head column
+    std::string headCaption;
     std::vector<LayoutColumn> columns;
 };
 
@@ -41,5 +68,8 @@ struct ReportLayout {
 std::string FormatSections(const std::vector<LayoutSection>& sections);
 // Nothing when the text is not a valid SECTIONS text.
 std::optional<std::vector<LayoutSection>> ParseSections(std::string_view text);
+
+// The group and the caption proper of a column caption ("" and the caption when it has no group).
+std::pair<std::string_view, std::string_view> SplitCaption(std::string_view caption);
 
 }  // namespace report

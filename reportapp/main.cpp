@@ -5,6 +5,10 @@
 // program that started it whether the report was made: 0 printed (or nothing to print for a preparing macro),
 // 2 a bad command line, 3 an unusable database or layout, 4 no printer or PDF file, 5 painting failed. Each
 // run ends with one line on standard error saying what happened.
+//
+// When QUILMAR_REPORT_OVERFLOWS names a file, every text that did not fit its cell is added to it as a line
+// "<macro> TAB <work table> TAB <caption> TAB <text> TAB <width needed> TAB <width of the cell>", so that a
+// layout can be checked against filled work tables.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -77,6 +82,26 @@ std::optional<std::string> NewPdfPath(const std::string& folder, const std::stri
     return std::nullopt;
 }
 
+// Adds the texts that did not fit to the overflow file, when one is named; false when it cannot be written.
+bool WriteOverflows(const std::string& macro, const std::vector<report::Overflow>& overflows) {
+    const char* path = std::getenv("QUILMAR_REPORT_OVERFLOWS");
+    if (path == nullptr || *path == '\0') {
+        return true;
+    }
+    std::ofstream out(path, std::ios::app);
+    for (const report::Overflow& o : overflows) {
+        out << macro << '\t' << o.table << '\t' << o.caption << '\t' << o.text << '\t' << o.need << '\t'
+            << o.room << '\n';
+    }
+    return static_cast<bool>(out);
+}
+
+// Paints the report and reports what did not fit; false when painting failed.
+bool Paint(QPagedPaintDevice& device, const report::ReportData& data, const std::string& macro) {
+    const report::PaintResult result = report::PaintReport(device, data, QDateTime::currentDateTime());
+    return result.painted && WriteOverflows(macro, result.overflows);
+}
+
 QPageLayout::Orientation Orientation(const report::ReportData& data) {
     return data.layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
@@ -119,7 +144,7 @@ int main(int argc, char** argv) {
         writer.setTitle(QString::fromStdString(data.layout.title));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data),
                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        if (!report::PaintReport(writer, data)) {
+        if (!Paint(writer, data, args->macro)) {
             return Finish(args->macro, 5, "painting the PDF failed");
         }
         return Finish(args->macro, 0, "written to " + *path);
@@ -133,7 +158,7 @@ int main(int argc, char** argv) {
     device.setDocName(QString::fromStdString(data.layout.title));
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data), QMarginsF(12, 12, 12, 12),
                                      QPageLayout::Millimeter));
-    if (!report::PaintReport(device, data)) {
+    if (!Paint(device, data, args->macro)) {
         return Finish(args->macro, 5, "printing failed");
     }
     return Finish(args->macro, 0, "sent to " + printer.printerName().toStdString());

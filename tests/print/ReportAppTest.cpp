@@ -1,6 +1,7 @@
 // QuilmarReport on its own, on a prepared print work database: its exit statuses, the PDF it writes, the
 // layouts the installer put in.
 #include "PrintFixture.h"
+#include "db/tables/SpecialDataEvents.h"
 #include "install/PrintDbSchema.h"
 #include "install/ReportLayouts.h"
 
@@ -75,13 +76,127 @@ TEST_F(ReportAppTest, EveryLayoutNamesInstalledTablesAndColumnsTheyHave) {
                 std::find_if(install::PrintWorkTableDefs().begin(), install::PrintWorkTableDefs().end(),
                              [&](const sql::TableDef& d) { return d.name == s.table; });
             ASSERT_NE(def, install::PrintWorkTableDefs().end()) << l.macro << " " << s.table;
+            // A grid's columns count within its last group.
+            const int offset =
+                s.kind == report::SectionKind::Grid ? s.groupStart - 1 + (s.groupCount - 1) * s.groupSize : 0;
             for (const report::LayoutColumn& c : s.columns) {
-                EXPECT_LE(c.last, static_cast<int>(def->columns.size())) << l.macro << " " << c.caption;
+                EXPECT_LE(offset + c.last, static_cast<int>(def->columns.size()))
+                    << l.macro << " " << c.caption;
+            }
+            if (s.kind == report::SectionKind::Grid && s.headWidth > 0) {
+                EXPECT_EQ(s.heads.size(), static_cast<std::size_t>(s.groupCount))
+                    << l.macro << " " << s.table;
             }
         }
         const auto parsed = report::ParseSections(report::FormatSections(l.sections));
         ASSERT_TRUE(parsed.has_value()) << l.macro;
         EXPECT_EQ(parsed->size(), l.sections.size());
+    }
+}
+
+// Texts that do not fit their cells are listed, those that fit (or break at blanks where the column allows)
+// are not; the report is still printed.
+TEST_F(ReportAppTest, ListsTheTextsWiderThanTheirCells) {
+    Exec("insert into R_LAYOUT values ('M_FIT', '試験', 0, 0, ?)",
+         {std::string("T_TERMLIST\tlist\t-\t1:4:No.\t2:6:名称\t3:6+:一覧\t4:8:八字")});
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* exact;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"ABCDEF", "aa bb cc dd", "全角四字", false},  // six half-width, words broken at blanks, 8 of 8
+        {"ABCDEFG", "aa", "四字", true},               // seven half-width in a cell of six
+        {"名称三字", "aa", "", true},                  // three full-width characters are six half-width
+        {"A", "abcdefg hi", "", true},                 // a word wider than its cell is not cut
+        {"A", "", "全角四字A", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.list + " " + c.exact);
+        Exec("delete from T_TERMLIST");
+        Exec("insert into T_TERMLIST values ('1', ?, ?, ?, '', '', '', '', '')", {c.name, c.list, c.exact});
+        const std::string overflows = folder_.Path("overflows.txt");
+        std::filesystem::remove(overflows);
+        ::setenv("QUILMAR_REPORT_OVERFLOWS", overflows.c_str(), 1);
+        EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_FIT"}), 0);
+        ::unsetenv("QUILMAR_REPORT_OVERFLOWS");
+        std::ifstream in(overflows);
+        const std::string listed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (c.listed) {
+            EXPECT_NE(listed.find("M_FIT\tT_TERMLIST\t"), std::string::npos) << listed;
+        } else {
+            EXPECT_EQ(listed, "");
+        }
+    }
+    EXPECT_EQ(Pdfs("M_FIT").size(), std::size(cases));
+}
+
+TEST(ReportLayoutTest, SectionsReadBackAsWritten) {
+    const std::string text =
+        "T_A\tlist:2\tpage,vert\t2:5:No.\t3-9:26+:通報先|警備先\n"
+        "T_B\tgrid:3:4:2:1\tcont\t=9:通報先A|通報先B:見出し\t1:25:電話番号\n"
+        "T_C\tcard:3\t-\t1:10:物件ＩＤ\t2:8+!:名称";
+    const auto sections = report::ParseSections(text);
+    ASSERT_TRUE(sections.has_value());
+    ASSERT_EQ(sections->size(), 3u);
+    const report::LayoutSection& list = (*sections)[0];
+    EXPECT_EQ(list.kind, report::SectionKind::List);
+    EXPECT_EQ(list.bands, 2);
+    EXPECT_TRUE(list.newPage && list.verticalCaptions && !list.continued);
+    ASSERT_EQ(list.columns.size(), 2u);
+    EXPECT_EQ(list.columns[1].first, 3);
+    EXPECT_EQ(list.columns[1].last, 9);
+    EXPECT_EQ(list.columns[1].width, 26);
+    EXPECT_TRUE(list.columns[1].wrap);
+    EXPECT_FALSE(list.columns[0].wrap);
+    EXPECT_EQ(report::SplitCaption(list.columns[1].caption),
+              (std::pair<std::string_view, std::string_view>{"通報先", "警備先"}));
+    const report::LayoutSection& grid = (*sections)[1];
+    EXPECT_EQ(grid.kind, report::SectionKind::Grid);
+    EXPECT_EQ(grid.groupStart, 3);
+    EXPECT_EQ(grid.groupSize, 4);
+    EXPECT_EQ(grid.groupCount, 2);
+    EXPECT_TRUE(grid.continued);
+    EXPECT_EQ(grid.headWidth, 9);
+    EXPECT_EQ(grid.heads, (std::vector<std::string>{"通報先A", "通報先B"}));
+    EXPECT_EQ(grid.headCaption, "見出し");
+    EXPECT_EQ((*sections)[2].kind, report::SectionKind::Card);
+    EXPECT_EQ((*sections)[2].cells, 3);
+    EXPECT_TRUE((*sections)[2].columns[1].lineStart && (*sections)[2].columns[1].wrap);
+    EXPECT_FALSE((*sections)[2].columns[0].lineStart);
+    // Written again, the text reads back to the same sections.
+    const auto again = report::ParseSections(report::FormatSections(*sections));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(report::FormatSections(*again), report::FormatSections(*sections));
+}
+
+TEST(ReportLayoutTest, AMalformedSectionIsRefused) {
+    for (const char* bad : {"T_A\tlist\t-", "T_A\ttable\t-\t1:5:x", "T_A\tlist\tnew\t1:5:x",
+                            "T_A\tgrid:1:2\t-\t1:5:x", "T_A\tlist\t-\t=4:a|b:x", "T_A\tlist\t-\t3-2:5:x",
+                            "T_A\tlist\t-\t1:0:x", "T_A\tlist\t-\t1:5x:x", "T_A\tcard:0\t-\t1:5:x"}) {
+        EXPECT_FALSE(report::ParseSections(bad).has_value()) << bad;
+    }
+}
+
+// Captions are the system's own words: never the name of a work or terminal table column.
+TEST(ReportLayoutTest, NoCaptionIsAColumnName) {
+    for (const report::ReportLayout& l : install::ReportLayouts()) {
+        for (const report::LayoutSection& s : l.sections) {
+            std::vector<std::string> captions{s.headCaption};
+            captions.insert(captions.end(), s.heads.begin(), s.heads.end());
+            for (const report::LayoutColumn& c : s.columns) {
+                const auto [group, caption] = report::SplitCaption(c.caption);
+                captions.emplace_back(group);
+                captions.emplace_back(caption);
+            }
+            for (const std::string& caption : captions) {
+                for (const SpecialDataEvent& e : SpecialDataEvents) {
+                    EXPECT_EQ(caption.find(e.stem), std::string::npos) << l.macro << ": " << caption;
+                }
+                EXPECT_EQ(caption.find("_"), std::string::npos) << l.macro << ": " << caption;
+            }
+        }
     }
 }
 
