@@ -185,6 +185,7 @@ inline void Fill(int mode) {
          {"TELNO", "012345678901234567890123"},  // 24 digits
          {"SUBADDRESS", "12"},
          {"TUHOSAKI_TELNO_A", "0312345678"},
+         {"TUHOSAKI_TELNO_B", "IP192.168.1.10:5000"},  // a LAN destination
          {"TUHOSAKI_TELNO_E", "0120000005"},
          {"TUHOSAKI_SUBADR_E", "5"},
          {"CALLPRIORITY", "1"},
@@ -206,7 +207,7 @@ inline void Fill(int mode) {
         ASSERT_EQ(CKeibisakiTable().InsertRecord(&r), 1);
     }
     Set("M_KEIBISAKI", "KEIBISAKI_NO = '02'",
-        {{"TENANTO_ID", "T002"},
+        {{"TENANTO_ID", "0002"},
          {"KEIBISAKI_KBN", "1"},
          {"KEIBISAKI_NAME", "警備先名称警備先名称警備先名称警備先名称"},  // 40 bytes
          {"KEIBISAKI_RNAME", "ｹｲﾋﾞｻｷ ﾒｲｼｮｳ ﾖﾐｶﾞﾅ12345"},                  // 24 bytes
@@ -217,7 +218,7 @@ inline void Fill(int mode) {
          {"STOP_GARDTIME", "___"},
          {"KYOYU_ERIA1", "1"}});
     Set("M_KEIBISAKI", "KEIBISAKI_NO = '64'",
-        {{"TENANTO_ID", "T064"}, {"KEIBISAKI_NAME", ""}, {"KEIBISAKI_RNAME", ""}, {"TEIJI_INT", "45"}});
+        {{"TENANTO_ID", "0064"}, {"KEIBISAKI_NAME", "本館,別館"}, {"KEIBISAKI_RNAME", ""}, {"TEIJI_INT", "45"}});
 
     Set("M_TOKMAIL", "MAIL_NO = 2",
         {{"MAIL_ADDRESS", "abcdefghij0123456789@mail.example.co.jp"}, {"KEIBI_TUHOSAKI", "1"}});
