@@ -136,7 +136,7 @@ inline void Controller(const std::string& id) {
     r.ERIA_IDX = 1;
     ASSERT_EQ(CCardDevTable().InsertRecord(&r), 1);
     Set("M_CARDDEV", "ERIA_IDX = 1",
-        {{"MYERIA_NO", "2"},
+        {{"MYERIA_NO", "64"},  // guard destination 64, the third row: found by its number
          {"TAIO_ERIANO1", "1"},
          {"TAIO_ERIANO64", "1"},
          {"START_BTN_NAME", "開  始"},
@@ -218,7 +218,10 @@ inline void Fill(int mode) {
          {"STOP_GARDTIME", "___"},
          {"KYOYU_ERIA1", "1"}});
     Set("M_KEIBISAKI", "KEIBISAKI_NO = '64'",
-        {{"TENANTO_ID", "0064"}, {"KEIBISAKI_NAME", "本館,別館"}, {"KEIBISAKI_RNAME", ""}, {"TEIJI_INT", "45"}});
+        {{"TENANTO_ID", "0064"},
+         {"KEIBISAKI_NAME", "本館,別館"},
+         {"KEIBISAKI_RNAME", "西棟"},
+         {"TEIJI_INT", "45"}});
 
     Set("M_TOKMAIL", "MAIL_NO = 2",
         {{"MAIL_ADDRESS", "abcdefghij0123456789@mail.example.co.jp"}, {"KEIBI_TUHOSAKI", "1"}});
