@@ -140,6 +140,15 @@ TEST_F(ReportDestPageTest, InModesTwoAndThreeTheStoredTestRowIsKept) {
     }
 }
 
+// A destination number holds 24 characters: typing stops there.
+TEST_F(ReportDestPageTest, ADestinationNumberStopsAtTwentyFourDigits) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_DEST_GRID, 1, 2, "0123456789012345678901234567");
+        EXPECT_EQ(Dests(page).GetCellText(1, 2), "012345678901234567890123");
+    });
+}
+
 TEST_F(ReportDestPageTest, EachRefusalNamesItsFaultAndWritesNothing) {
     const struct {
         std::function<void(P&)> edit;
