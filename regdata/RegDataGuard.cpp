@@ -236,21 +236,20 @@ void CRegDataConv::ParseMailFlags(MAIL_REC& mail, const std::uint8_t* record) {
     MailFlags(io, mail);
 }
 
-// Piece i (0-15) of key 7011 + i: text i / 2, bytes 1-20 or 21-40 of its CP932 form.
+// Piece i (0-15) of key 7011 + i: text i / 2, bytes 1-20 or 21-40 of its CP932 form. A piece with no text
+// (an empty field, or the second half of a text of 20 bytes or less) travels as blanks.
 void CRegDataConv::BuildMailText(int piece, const MAIL_REC& mail, std::uint8_t* record) {
     const std::string bytes =
         regrec::TextBytes(mail.*kMailTexts[static_cast<std::size_t>(piece / 2)], MAIL_REC::TEXT_LEN);
     std::uint8_t* at = record + kPieceAt;
     const std::size_t from = kPiece * static_cast<std::size_t>(piece % 2);
-    if (bytes.empty()) {
+    const std::string part = from < bytes.size() ? bytes.substr(from, kPiece) : std::string();
+    if (part.empty()) {
         std::fill(at, at + kPiece, regrec::kBlank);
         return;
     }
     std::fill(at, at + kPiece, std::uint8_t{0});
-    if (from < bytes.size()) {
-        const std::string part = bytes.substr(from, kPiece);
-        std::copy(part.begin(), part.end(), at);
-    }
+    std::copy(part.begin(), part.end(), at);
 }
 
 void CRegDataConv::ParseMailText(int piece, MAIL_REC& mail, const std::uint8_t* record) {

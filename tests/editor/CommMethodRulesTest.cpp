@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -80,6 +84,64 @@ TEST(CommMethodRulesTest, OutOfRangeNeverReadsOutsideTheTables) {
         EXPECT_EQ(editor::IndexOfCommMethod(v, 0, 0), -1);
         EXPECT_EQ(editor::CommMethodAt(0, v, 0), -1);
         EXPECT_EQ(editor::CommMethodAt(0, 0, v), -1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The label the report-destination grid shows for each method code.
+constexpr std::array<std::string_view, 10> kLabelOfCode = {
+    "ﾓﾃﾞﾑ",  "ﾊﾟｹｯﾄ",         "ﾕｰｻﾞ(送達なし)", "ﾕｰｻﾞ(送達あり)", "ZUR-PB",
+    "QN-PB", "ZUR-UUI(なし)", "ZUR-UUI(あり)",  "PD-ﾊﾟｹｯﾄ",       "音声"};
+
+// The ten slots of every row by mode and line kind (PB, DP10 and DP20 share a row), written out whole.
+struct RowCase {
+    int mode;
+    bool isdn;
+    std::array<int, editor::kCommMethodSlots> slots;
+};
+constexpr std::array<RowCase, 8> kRows = {{
+    {0, false, {0, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {0, true, {0, 1, 2, 3, 0, 0, 0, 0, 0, 0}},
+    {1, false, {0, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {1, true, {0, 1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {2, false, {0, 9, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {2, true, {0, 1, 2, 3, -1, -1, -1, -1, -1, -1}},
+    {3, false, {5, 4, 9, -1, -1, -1, -1, -1, -1, -1}},
+    {3, true, {5, 6, 7, 8, -1, -1, -1, -1, -1, -1}},
+}};
+
+// Every row, slot by slot, and the label at each drop-down position names the code stored for it: two labels
+// swapped in one row would store a method other than the one the operator picked.
+TEST(CommMethodRulesTest, EveryRowStoresTheCodeOfTheLabelShown) {
+    for (const RowCase& row : kRows) {
+        for (int kind : row.isdn ? std::vector<int>{3} : std::vector<int>{0, 1, 2}) {
+            const std::string where = std::to_string(row.mode) + "/" + std::to_string(kind);
+            std::vector<std::string> labels;
+            const std::string list(editor::CommMethodLabelList(row.mode, kind));
+            for (std::size_t from = 0;;) {
+                const std::size_t tab = list.find('\t', from);
+                labels.push_back(list.substr(from, tab == std::string::npos ? tab : tab - from));
+                if (tab == std::string::npos)
+                    break;
+                from = tab + 1;
+            }
+            for (int slot = 0; slot < editor::kCommMethodSlots; ++slot) {
+                const int code = editor::CommMethodAt(row.mode, kind, slot);
+                EXPECT_EQ(code, row.slots[static_cast<std::size_t>(slot)]) << where << " slot " << slot;
+                if (static_cast<std::size_t>(slot) < labels.size()) {
+                    ASSERT_GE(code, 0) << where;
+                    EXPECT_EQ(labels[static_cast<std::size_t>(slot)],
+                              kLabelOfCode[static_cast<std::size_t>(code)])
+                        << where << " position " << slot;
+                }
+            }
+            const auto shown = static_cast<std::size_t>(
+                std::count_if(row.slots.begin(), row.slots.end(), [](int c) { return c >= 0; }));
+            EXPECT_EQ(labels.size(), row.mode == 0 && row.isdn ? 4u : shown) << where;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 // The device configuration page: load, edit, save, the refusals, the failed save and the mode change.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "EditorFixture.h"
 #include "core/ControlIds.h"
 #include "core/OperationLog.h"
+#include "db/DbPaths.h"
 #include "db/tables/CCameraDevInfoTable.h"
 #include "db/tables/GuardDestCache.h"
 #include "editor/CDeviceConfigPage.h"
@@ -298,6 +300,33 @@ TEST_F(DeviceConfigPageTest, ViewOnlyUserSeesEverythingLocked) {
         EXPECT_TRUE(ui::test::ReadControl(page, ids::IDC_PRINT).enabled);
         EXPECT_TRUE(Grid(page, P::IDC_CAMERA_GRID).IsCellLocked(5, 1));
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Mode 0 to mode 1 on an ISDN line: the user-to-user method of destination A is not offered in mode 1 and
+// goes back to the modem, with one warning; the packet method of destination B stays.
+TEST_F(DeviceConfigPageTest, AModeChangeResetsTheMethodsTheNewModeDoesNotOfferAndWarnsOnce) {
+    CDbAccess::DisconnectTermDb();
+    std::filesystem::remove(*DbPaths::TermDbPath(kTerm));
+    MakeTerminal(3);
+    Exec("UPDATE M_KIHON SET LINE_KIND = 0, TUHOSAKI_COMMFORM_A = 5, TUHOSAKI_COMMFORM_B = 9");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Page(dlg);
+        Choose(page, P::IDC_MODE, 2);
+        for (int i = 0; i < 3; ++i)
+            script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+    });
+    const std::string warning =
+        "モードに合わない通信方式が選択されていました。\n通信方式を初期値に戻しましたので、再度設定してくださ"
+        "い。";
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), warning), 1) << testing::PrintToString(texts);
+    EXPECT_EQ(TermInfo("TUHO_MODE"), "2");
+    EXPECT_EQ(Text("SELECT TUHOSAKI_COMMFORM_A || TUHOSAKI_COMMFORM_B FROM M_KIHON WHERE TERM_ID = ?"), "09");
 }
 
 }  // namespace

@@ -169,3 +169,18 @@ TEST_F(DisarmPinPageTest, TabsShowTheirGridsAndKeysDoTheirPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name holds 16 characters, a PIN 8 digits: typing stops there.
+TEST_F(DisarmPinPageTest, NamesStopAtSixteenCharactersAndPinsAtEightDigits) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID1, 1, 2, "Guard-room-North-X");
+        EXPECT_EQ(Grid(page, P::IDC_GRID1).GetCellText(1, 2), "Guard-room-North");
+        Type(page, P::IDC_GRID1, 2, 2, "1234567890");
+        EXPECT_EQ(Grid(page, P::IDC_GRID1).GetCellText(2, 2), "12345678");
+    });
+}
+
+}  // namespace

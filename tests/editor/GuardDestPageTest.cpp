@@ -195,3 +195,23 @@ TEST_F(GuardDestPageTest, SmallModesKeepTheFirstFourExclusive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A periodic interval of 0 hours 0 minutes is not an interval: the save takes 30 minutes and shows it.
+TEST_F(GuardDestPageTest, AnIntervalOfNoTimeIsSavedAsThirtyMinutes) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg, 1);
+        ASSERT_TRUE(ui::test::ChooseComboItem(page, P::IDC_HOURS, 0));
+        ASSERT_TRUE(ui::test::ChooseComboItem(page, P::IDC_MINUTES, 0));
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+        EXPECT_EQ(ui::test::ReadControl(page, P::IDC_HOURS).selected, 0);
+        EXPECT_EQ(ui::test::ReadControl(page, P::IDC_MINUTES).selected, 1);
+    });
+    EXPECT_EQ(Guard("TEIJI_INT_KIND", "02"), "0");
+    EXPECT_EQ(Guard("TEIJI_INT", "02"), "30");
+}
+
+}  // namespace

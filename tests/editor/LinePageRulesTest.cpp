@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -173,6 +175,108 @@ TEST(LinePageRulesTest, CompareNamesTheFirstChangedItem) {
     c.BATTERY_CHECK_UMU = d.BATTERY_CHECK_UMU = 0;
     d.BATTERY_CHECK_JIKOKU = "010000";
     EXPECT_EQ(editor::CompareLineData(c, d), 0) << "the battery time counts only while the test is on";
+}
+
+}  // namespace
+
+namespace {
+
+// One column of M_KIHON: how to give it a value of its own in a record and how to read it back.
+struct KihonColumn {
+    const char* name;
+    bool page;  // one of the line page's columns
+    std::function<void(KIHON_REC&, int)> set;
+    std::function<std::string(const KIHON_REC&)> get;
+};
+
+#define TEXT_COLUMN(field, page)                                                                     \
+    KihonColumn {                                                                                    \
+#field, page,                                                                                \
+            [](KIHON_REC & r,                                                                        \
+               int seed) { r.field = #field + std::to_string(seed); }, [](const KIHON_REC&           \
+                                                                              r) { return r.field; } \
+    }
+#define BYTE_COLUMN(field, page)                                                               \
+    KihonColumn {                                                                              \
+#field, page, [](KIHON_REC& r, int seed) { r.field = static_cast<std::uint8_t>(seed); },     \
+            [](const KIHON_REC& r) { return std::to_string(r.field); } \
+    }
+
+std::vector<KihonColumn> KihonColumns() {
+    return {TEXT_COLUMN(TERM_ID, false),
+            TEXT_COLUMN(TENANTO_ID, false),
+            TEXT_COLUMN(BUKKEN_NAME, false),
+            BYTE_COLUMN(LINE_KIND, true),
+            BYTE_COLUMN(PACKET_DBIT_UMU, true),
+            BYTE_COLUMN(PACKET_KAKIN_UMU, true),
+            TEXT_COLUMN(TELNO, true),
+            TEXT_COLUMN(SUBADDRESS, true),
+            TEXT_COLUMN(TUHOSAKI_TELNO_A, false),
+            TEXT_COLUMN(TUHOSAKI_SUBADR_A, false),
+            TEXT_COLUMN(TUHOSAKI_TELNO_B, false),
+            TEXT_COLUMN(TUHOSAKI_SUBADR_B, false),
+            TEXT_COLUMN(TUHOSAKI_TELNO_C, false),
+            TEXT_COLUMN(TUHOSAKI_SUBADR_C, false),
+            TEXT_COLUMN(TUHOSAKI_TELNO_D, false),
+            TEXT_COLUMN(TUHOSAKI_SUBADR_D, false),
+            TEXT_COLUMN(TUHOSAKI_TELNO_E, false),
+            TEXT_COLUMN(TUHOSAKI_SUBADR_E, false),
+            BYTE_COLUMN(TUHOSAKI_COMMFORM_A, false),
+            BYTE_COLUMN(TUHOSAKI_COMMFORM_B, false),
+            BYTE_COLUMN(TUHOSAKI_COMMFORM_C, false),
+            BYTE_COLUMN(TUHOSAKI_TEIJI_A, false),
+            BYTE_COLUMN(TUHOSAKI_TEIJI_B, false),
+            BYTE_COLUMN(TUHOSAKI_TEIJI_C, false),
+            BYTE_COLUMN(DIAL_AUTOCHANGE_UMU, true),
+            BYTE_COLUMN(CALLPRIORITY, true),
+            BYTE_COLUMN(KAIJO_CYAKUSIN_CNT, true),
+            BYTE_COLUMN(KAISHI_CYAKUSIN_CNT, true),
+            BYTE_COLUMN(NUMBER_DISPLAY_UMU, true),
+            TEXT_COLUMN(ANSER_TELNO1, true),
+            TEXT_COLUMN(ANSER_TELNO2, true),
+            TEXT_COLUMN(ANSER_TELNO3, true),
+            TEXT_COLUMN(ANSER_TELNO4, true),
+            TEXT_COLUMN(ANSER_TELNO5, true),
+            TEXT_COLUMN(ANSER_TELNO6, true),
+            TEXT_COLUMN(TEIJI_JIKOKU, true),
+            BYTE_COLUMN(TEIJI_TUHO, true),
+            BYTE_COLUMN(LINE_CHANGE, true),
+            TEXT_COLUMN(LINE_CHANGE_ANSHO, true),
+            BYTE_COLUMN(KEYBOX_KIND, true),
+            BYTE_COLUMN(KEYBOX_ERIA, true),
+            BYTE_COLUMN(LP_SET, true),
+            BYTE_COLUMN(MK_SET, true),
+            BYTE_COLUMN(_24SETMISS_UMU, true),
+            BYTE_COLUMN(BATTERY_CHECK_UMU, true),
+            TEXT_COLUMN(BATTERY_CHECK_JIKOKU, true),
+            BYTE_COLUMN(DANSEN_SET_UMU, true),
+            BYTE_COLUMN(CARD_OPEMODE, true),
+            BYTE_COLUMN(PD_UMU, false),
+            BYTE_COLUMN(AUTO_UPLOAD, true),
+            TEXT_COLUMN(UPDATE, false),
+            TEXT_COLUMN(READDATE, false),
+            TEXT_COLUMN(WRITEDATE, false)};
+}
+
+#undef TEXT_COLUMN
+#undef BYTE_COLUMN
+
+// Every column of `from` and `to` holds a value of its own; after the copy each page column holds the value
+// of its own column in `from` (not a neighbour's), and every other column keeps `to`'s.
+TEST(LinePageRulesTest, CopyLineColumnsCopiesEachPageColumnIntoItselfAndNothingElse) {
+    const std::vector<KihonColumn> columns = KihonColumns();
+    KIHON_REC from, to;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        columns[i].set(from, static_cast<int>(i + 1));
+        columns[i].set(to, static_cast<int>(i + 101));
+    }
+    editor::CopyLineColumns(from, to);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        KIHON_REC before;
+        columns[i].set(before, static_cast<int>(i + 101));
+        EXPECT_EQ(columns[i].get(to), columns[i].get(columns[i].page ? from : before))
+            << columns[i].name << (columns[i].page ? " is the page's" : " is not the page's");
+    }
 }
 
 }  // namespace

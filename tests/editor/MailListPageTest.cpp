@@ -198,3 +198,18 @@ TEST_F(MailListPageTest, LeavingWithYesSavesWithoutStamping) {
 }
 
 }  // namespace
+
+namespace {
+
+// An address holds 40 bytes: typing stops there.
+TEST_F(MailListPageTest, AnAddressStopsAtFortyBytes) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        const std::string forty = "abcdefghij0123456789@mail.example.co.jp";
+        ASSERT_EQ(forty.size(), 39u);
+        Type(page, P::IDC_GRID, 1, 5, forty + "xyz");
+        EXPECT_EQ(Grid(page).GetCellText(1, 5), forty + "x");
+    });
+}
+
+}  // namespace

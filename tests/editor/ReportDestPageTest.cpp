@@ -1,7 +1,9 @@
+#include <filesystem>
 #include <string>
 
 #include "GridPageTest.h"
 #include "core/ControlIds.h"
+#include "db/DbPaths.h"
 #include "db/tables/CTokKaisenTable.h"
 #include "db/tables/CTokuteiOutTable.h"
 #include "editor/CReportDestPage.h"
@@ -112,6 +114,39 @@ TEST_F(ReportDestPageTest, SaveWritesTheThreeTablesInOneGo) {
     EXPECT_EQ(Stored("M_TOKUTEI_OUT", "TEIDEN_TUHOSAKI"), "O0203");
     EXPECT_EQ(Stored("M_TOKUTEI_OUT", "UPDATE"), "20200102030405");
     EXPECT_EQ(ItemStamp(4).size(), 14u);
+}
+
+// Modes 2 and 3 do not offer the TEST row's settings: a save keeps the stored ones whatever the grid holds.
+TEST_F(ReportDestPageTest, InModesTwoAndThreeTheStoredTestRowIsKept) {
+    for (const int mode : {2, 3}) {
+        CDbAccess::DisconnectTermDb();
+        std::filesystem::remove(*DbPaths::TermDbPath(kTerm));
+        MakeTerminal(mode);
+        StoreRows();
+        Exec("UPDATE M_TOKKAISEN SET TEST_TUHOSAKI = '0110', TEST_END = 1");
+        Exec("UPDATE M_TOKUTEI_OUT SET TEIDEN_TUHOSAKI = '_____', TEST_TUHOSAKI = '_____'");
+        RunEditor([&](CRegEditorDlg& dlg) {
+            P& page = Open(dlg);
+            for (int col = 2; col <= 5; ++col) {
+                Special(page).SetCellText(col, 18, "0");
+            }
+            Tick(page, P::IDC_SPECIAL_GRID, 5, 1);
+            Save(page);
+            EXPECT_FALSE(page.IsModified()) << mode;
+        });
+        EXPECT_EQ(Stored("M_TOKKAISEN", "TEST_TUHOSAKI"), "0110") << mode;
+        EXPECT_EQ(Stored("M_TOKKAISEN", "TEST_END"), "1") << mode;
+        EXPECT_EQ(Stored("M_TOKKAISEN", "KEIBI_TUHOSAKI"), "1011") << mode << ": the other rows are saved";
+    }
+}
+
+// A destination number holds 24 characters: typing stops there.
+TEST_F(ReportDestPageTest, ADestinationNumberStopsAtTwentyFourDigits) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_DEST_GRID, 1, 2, "0123456789012345678901234567");
+        EXPECT_EQ(Dests(page).GetCellText(1, 2), "012345678901234567890123");
+    });
 }
 
 TEST_F(ReportDestPageTest, EachRefusalNamesItsFaultAndWritesNothing) {

@@ -264,6 +264,37 @@ TEST_F(RegDataRwDlgTest, ReadOfTheCurrentTerminalImportsStampsAndTellsTheMenu) {
     ExpectLog("工注読込", "正常");
 }
 
+// A view-only user may read; the end of the read enables the buttons again, but never F8.
+TEST_F(RegDataRwDlgTest, AfterAReadF8StaysDisabledForAViewOnlyUser) {
+    CurrentUser.USER_KENGEN = 0;
+    Serve({BasicRecord(kCurrent, "受信したビル", 0, 2), OtherRecord()});
+    Open();
+    Run();
+    EXPECT_EQ(StoredName(kCurrent), "受信したビル");
+    EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_READ).enabled);
+    EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
+    const std::size_t boxes = boxes_.Calls().size();
+    ui::test::PressKey(*dlg_, ui::Key::F8);
+    EXPECT_EQ(boxes_.Calls().size(), boxes);
+    EXPECT_EQ(dlg_->Session(), nullptr);
+}
+
+// The terminal list in memory (what the selection screen shows) follows an adopted read: the received name
+// and the read's stamps.
+TEST_F(RegDataRwDlgTest, AnAdoptedReadUpdatesTheTerminalListInMemory) {
+    Serve({BasicRecord(kCurrent, "受信したビル", 0, 2), OtherRecord()});
+    Open();
+    Run();
+    const TERMINFO_REC* entry = FindTermListEntry(kCurrent);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->TERM_NAME, "受信したビル");
+    ASSERT_EQ(entry->LAST_READDATE.size(), 14u);
+    EXPECT_EQ(entry->LAST_READDATE, Listed(kCurrent).LAST_READDATE);
+    for (const std::string& stamp : entry->LAST_UPDATE) {
+        EXPECT_EQ(stamp, entry->LAST_READDATE);
+    }
+}
+
 TEST_F(RegDataRwDlgTest, ReadRegistersAnUnknownTerminalAndSelectsIt) {
     Unselect();
     Settings.PcMode = 3;  // left from before; a read over the cable without the box runs in mode 0

@@ -137,6 +137,20 @@ TEST(SpecialRecordTest, MailSettingsRideInGuardDestinationRecords) {
     EXPECT_EQ(back.MYMAILADDRESS, mail.MYMAILADDRESS);
     EXPECT_EQ(back.DIGEST_STR, "");
 
+    // A text of 20 bytes or less: its second piece has no text and travels as blanks, not zero bytes.
+    for (const std::string& shortText : {std::string("pop.example.jp"), std::string(20, 'a')}) {
+        mail.RCVSRV_NAME = shortText;
+        regrec::Slot head = Expected({{0, "7015"}}), tail = Expected({{0, "7016"}});
+        C::BuildMailText(4, mail, head.data());
+        C::BuildMailText(5, mail, tail.data());
+        EXPECT_TRUE(SameRecord(head, Expected({{0, "7015"}, {92, Field(shortText, 20)}}))) << shortText;
+        EXPECT_TRUE(SameRecord(tail, Expected({{0, "7016"}, {92, std::string(20, ' ')}}))) << shortText;
+        C::ParseMailText(5, back, tail.data());
+        C::ParseMailText(4, back, head.data());
+        C::FinishMailTexts(back);
+        EXPECT_EQ(back.RCVSRV_NAME, shortText);
+    }
+
     regrec::Slot unset = Expected({{0, "7010"}});  // modes 0 and 1 send '_': nothing changes
     C::ParseMailFlags(back, unset.data());
     EXPECT_EQ(back.RCVSRV_PORTNO, 110);

@@ -145,12 +145,15 @@ TEST_F(TermSelectionTest, InputCheckRefusesWithTheScreensMessages) {
         EXPECT_TRUE(rec.TERM_ID.empty()) << "a refusal leaves the record";
     }
 
-    // The 30000 limit holds before anything else of a new terminal.
+    // The 30000 limit holds before anything else of a new terminal: 29999 registered still take one more.
     std::vector<TERMINFO_REC> full(30000);
     TERMINFO_REC rec;
     const auto notice = CheckInput({"01", "000002", "", "名", 0}, true, full, "", rec);
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(notice->text, "送信機登録数が最大(30000件)に達しています");
+    full.pop_back();
+    EXPECT_FALSE(CheckInput({"01", "000002", "", "名", 0}, true, full, "", rec).has_value());
+    EXPECT_EQ(rec.TERM_ID, "01000002");
 }
 
 TEST_F(TermSelectionTest, TenantTexts) {
