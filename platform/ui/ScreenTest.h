@@ -41,6 +41,10 @@ bool ChooseComboItem(Window& window, int id, std::string_view text);
 // (ButtonClicked, CellChanged); a right click passes the pre-translation hooks (Key::RightButton), then
 // RightClick. false when the grid or the cell is missing, or a left click left the active cell elsewhere.
 bool ClickGridCell(Window& window, int id, int col, int row, bool rightButton = false);
+// A left click on cell (col, row) with Shift (the rows from the active one to this one are selected) or
+// Control (the row is added to the selection, or taken out of it) held, as in a grid that selects rows.
+enum class Held { Shift, Control };
+bool ClickGridCellHolding(Window& window, int id, int col, int row, Held held);
 bool DoubleClickGridCell(Window& window, int id, int col, int row);
 // Clicks the cell and types `text` into it (an edit starts with the first character; EditTextChanged per
 // character); `commit` then ends the edit with Enter (CellChanged when the value changed). false when the
