@@ -298,6 +298,7 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
         }
     }
     if (rows == 0) {
+        FillDetails(TERMINFO_REC{});
         ShowItemDates(TERMINFO_REC{});
         return;
     }
@@ -305,6 +306,17 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
     const TERMINFO_REC& entry = m_display[static_cast<std::size_t>(marked - 1)];
     FillDetails(entry);
     ShowItemDates(entry);
+}
+
+void CTermSelectDlg::FocusEntry(term_select::Entry entry) {
+    using term_select::Entry;
+    const int id = entry == Entry::IdPrefix   ? IDC_ID_PREFIX
+                   : entry == Entry::IdNumber ? IDC_ID_NUMBER
+                   : entry == Entry::Name     ? IDC_NAME
+                                              : 0;
+    if (id != 0 && GetDlgItem(id)->IsWindowEnabled()) {
+        GotoDlgCtrl(id);
+    }
 }
 
 void CTermSelectDlg::FillDetails(const TERMINFO_REC& entry) {
@@ -545,6 +557,7 @@ void CTermSelectDlg::OnSave() {
         static_cast<std::size_t>(std::clamp<int>(TermCount, 0, static_cast<int>(kTermListCapacity))));
     if (const auto refusal = term_select::CheckInput(input, isNew, registered, stamp, rec)) {
         ui::MessageBox(this, refusal->text, refusal->caption, ui::mb::Ok | refusal->icon);
+        FocusEntry(refusal->entry);
         return;
     }
     m_opeLog.Kind = OpeTerminalRegistration;
@@ -693,6 +706,10 @@ void CTermSelectDlg::OnDelete() {
         OnSearch();
     } else {
         ShowTermList(n >= 1 ? m_display[n - 1].TERM_ID : std::string());
+    }
+    if (List().GetRowCount() == 0) {
+        // No row is left to show: nothing of the deleted terminal stays in the fields.
+        FillDetails(TERMINFO_REC{});
     }
     m_opeLog.Result = OpeResultOk;
     m_bTracking = 1;
