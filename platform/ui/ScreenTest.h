@@ -69,7 +69,8 @@ struct ControlState {
 ControlState ReadControl(const Window& window, int id);
 
 // Texts the operator cannot read whole: a label, button, check box, radio button or frame title wider (or,
-// for a wrapping label, taller) than its control, or a text control that a sibling control covers. Empty when
+// for a wrapping label, taller) than its control, a grid's header or cell text wider than its column, or a
+// text control that a sibling control covers. Empty when
 // every text of the window shows whole. Describe() makes one line per finding for a test's message.
 struct ClippedText {
     int id = 0;  // control ID, 0 for a control without one
