@@ -19,7 +19,7 @@ namespace {
 constexpr int kMainWidth = 1024;
 constexpr int kMainHeight = 768;
 constexpr int kBorder = 3;
-constexpr int kCaption = 30;
+constexpr int kCaption = 26;
 
 class EveryScreen : public ::testing::TestWithParam<gallery::GalleryScreen> {};
 
