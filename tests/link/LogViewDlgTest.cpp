@@ -329,6 +329,28 @@ TEST_F(AlarmHistoryViewTest, ListsTheEventsAndSavesThemAsCsv) {
         << "no temporary file is left";
 }
 
+TEST_F(AlarmHistoryViewTest, TheLongestStateShowsWhole) {
+    Sensor("I02", 9, "正面玄関通用口東側センサ");  // a name of the full 24 bytes
+    StartSim({"--history", EntriesFile("long.bin", {Entry("12141005"
+                                                          "02"
+                                                          "I02"
+                                                          "09"
+                                                          "B"
+                                                          "____"
+                                                          "A"
+                                                          "3",
+                                                          {0x00, 0x1A, 0x2B, 0xFF}, true)})},
+             false);
+    OpenAndRead(dlg_);
+    ASSERT_EQ(Grid(dlg_, CAlarmHistoryViewDlg::IDC_GRID).GetRowCount(), 1);
+    EXPECT_NE(Grid(dlg_, CAlarmHistoryViewDlg::IDC_GRID)
+                  .GetCellText(6, 1)
+                  .find("正面玄関通用口東側センサ(連続センサON)"),
+              std::string::npos);
+    const auto clipped = ui::test::FindClippedText(dlg_);
+    EXPECT_TRUE(clipped.empty()) << ui::test::Describe(clipped);
+}
+
 TEST_F(AlarmHistoryViewTest, ANoPageReadGivesAnEmptyListThatSavesAnEmptyFile) {
     StartSim({"--history-pages", "0"}, false);
     OpenAndRead(dlg_);
