@@ -144,8 +144,9 @@ TEST_F(BatchPrintTest, ThePrintDialogShowsWhichReportOfHowManyRuns) {
                 const std::string text = ui::test::ReadControl(d, CPrintTermDlg::IDC_PROGRESS).text;
                 if (shown.empty() || shown.back() != text) {
                     shown.push_back(text);
-                    if (clipped.empty()) {
+                    if (shown.size() == 2) {
                         clipped = ui::test::FindClippedText(d);
+                        ui::test::SaveScreenshot(d, ::testing::TempDir() + "print_progress.png");
                     }
                 }
                 return false;
