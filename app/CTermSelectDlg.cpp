@@ -59,49 +59,51 @@ ui::DialogTemplate TermSelectTemplate() {
     ui::DialogTemplate t;
     t.id = 139;
     t.caption = "06:送信機選択設定";
-    t.cx = 600;
+    // 580 units: the screen stays inside the 1024-pixel main window.
+    t.cx = 580;
     t.cy = 370;
     t.font = ui::FontDesc{"ＭＳ ゴシック", 10};
     t.controls = {
-        {-1, ControlKind::Label, "選択中の送信機", 7, 6, 62, 12, st::CenterV},
-        {D::IDC_CUR_ID, ControlKind::Label, "", 71, 5, 50, 14, st::Sunken | st::CenterV},
-        {D::IDC_CUR_NAME, ControlKind::Label, "", 124, 5, 200, 14, st::Sunken | st::CenterV},
-        {-1, ControlKind::Label, "ログインユーザ", 430, 6, 62, 12, st::CenterV},
-        {D::IDC_LOGIN_USER, ControlKind::Label, "", 494, 5, 99, 14, st::Sunken | st::CenterV},
+        {-1, ControlKind::Label, "選択中の送信機", 5, 6, 62, 12, st::CenterV},
+        {D::IDC_CUR_ID, ControlKind::Label, "", 69, 5, 50, 14, st::Sunken | st::CenterV},
+        {D::IDC_CUR_NAME, ControlKind::Label, "", 122, 5, 200, 14, st::Sunken | st::CenterV},
+        {-1, ControlKind::Label, "ログインユーザ", 412, 6, 62, 12, st::CenterV},
+        {D::IDC_LOGIN_USER, ControlKind::Label, "", 476, 5, 99, 14, st::Sunken | st::CenterV},
 
-        {-1, ControlKind::GroupBox, "送信機一覧", 7, 22, 232, 320, 0},
-        {-1, ControlKind::GroupBox, "検索条件", 12, 32, 222, 50, 0},
-        {-1, ControlKind::Label, "端末ＩＤ", 17, 44, 36, 12, st::CenterV},
-        {D::IDC_SEARCH_PREFIX, ControlKind::Edit, "", 55, 43, 18, 13, st::Number},
-        {-1, ControlKind::Label, "－", 74, 44, 9, 12, st::CenterV | st::Center},
-        {D::IDC_SEARCH_NUMBER, ControlKind::Edit, "", 84, 43, 40, 13, st::Number},
-        {-1, ControlKind::Label, "名称", 17, 63, 36, 12, st::CenterV},
-        {D::IDC_SEARCH_NAME, ControlKind::Edit, "", 55, 62, 120, 13, st::ImeOn},
-        {D::IDC_SEARCH, ControlKind::Button, "検索", 180, 42, 48, 15, 0},
-        {D::IDC_SEARCH_CLEAR, ControlKind::Button, "検索クリア", 180, 61, 48, 15, 0},
-        {D::IDC_LIST, ControlKind::Grid, "", 12, 88, 222, 249, 0},
+        {-1, ControlKind::GroupBox, "送信機一覧", 5, 22, 218, 320, 0},
+        {-1, ControlKind::GroupBox, "検索条件", 9, 32, 210, 50, 0},
+        {-1, ControlKind::Label, "端末ＩＤ", 14, 44, 36, 12, st::CenterV},
+        {D::IDC_SEARCH_PREFIX, ControlKind::Edit, "", 52, 43, 18, 13, st::Number},
+        {-1, ControlKind::Label, "－", 71, 44, 9, 12, st::CenterV | st::Center},
+        {D::IDC_SEARCH_NUMBER, ControlKind::Edit, "", 81, 43, 40, 13, st::Number},
+        {-1, ControlKind::Label, "名称", 14, 63, 36, 12, st::CenterV},
+        {D::IDC_SEARCH_NAME, ControlKind::Edit, "", 52, 62, 110, 13, st::ImeOn},
+        {D::IDC_SEARCH, ControlKind::Button, "検索", 166, 42, 48, 15, 0},
+        {D::IDC_SEARCH_CLEAR, ControlKind::Button, "検索クリア", 166, 61, 48, 15, 0},
+        {D::IDC_LIST, ControlKind::Grid, "", 9, 88, 210, 250, 0},
 
-        {-1, ControlKind::GroupBox, "送信機詳細", 245, 22, 348, 320, 0},
-        {-1, ControlKind::Label, "端末ＩＤ", 252, 36, 56, 12, st::CenterV},
-        {D::IDC_ID_PREFIX, ControlKind::Edit, "", 310, 35, 18, 13, st::Number},
-        {-1, ControlKind::Label, "－", 329, 36, 9, 12, st::CenterV | st::Center},
-        {D::IDC_ID_NUMBER, ControlKind::Edit, "", 339, 35, 40, 13, st::Number},
-        {-1, ControlKind::Label, "テナントＩＤ", 386, 36, 54, 12, st::CenterV},
-        {D::IDC_TENANT, ControlKind::Edit, "", 442, 35, 30, 13, 0},
-        {-1, ControlKind::Label, "通報動作モード", 252, 54, 56, 12, st::CenterV},
-        {D::IDC_MODE, ControlKind::ComboBox, "", 310, 53, 80, 80, 0},
-        {-1, ControlKind::Label, "名称", 252, 72, 56, 12, st::CenterV},
-        {D::IDC_NAME, ControlKind::Edit, "", 310, 71, 228, 13, st::ImeOn},
-        {D::IDC_ITEMS, ControlKind::Grid, "", 252, 90, 334, 247, 0},
+        {-1, ControlKind::GroupBox, "送信機詳細", 227, 22, 348, 320, 0},
+        {-1, ControlKind::Label, "端末ＩＤ", 234, 36, 56, 12, st::CenterV},
+        {D::IDC_ID_PREFIX, ControlKind::Edit, "", 292, 35, 18, 13, st::Number},
+        {-1, ControlKind::Label, "－", 311, 36, 9, 12, st::CenterV | st::Center},
+        {D::IDC_ID_NUMBER, ControlKind::Edit, "", 321, 35, 40, 13, st::Number},
+        {-1, ControlKind::Label, "テナントＩＤ", 368, 36, 54, 12, st::CenterV},
+        {D::IDC_TENANT, ControlKind::Edit, "", 424, 35, 30, 13, 0},
+        {-1, ControlKind::Label, "通報動作モード", 234, 54, 56, 12, st::CenterV},
+        {D::IDC_MODE, ControlKind::ComboBox, "", 292, 53, 80, 80, 0},
+        {-1, ControlKind::Label, "名称", 234, 72, 56, 12, st::CenterV},
+        {D::IDC_NAME, ControlKind::Edit, "", 292, 71, 228, 13, st::ImeOn},
+        // Tall enough for the 19 items without a scroll bar.
+        {D::IDC_ITEMS, ControlKind::Grid, "", 231, 88, 340, 250, 0},
 
-        {D::IDC_SELECT, ControlKind::Button, "F1:選択", 7, 348, 58, 16, 0},
-        {D::IDC_SAVE, ControlKind::Button, "F2:保存", 68, 348, 58, 16, 0},
-        {D::IDC_NEW, ControlKind::Button, "F3:新規", 129, 348, 58, 16, 0},
-        {D::IDC_DELETE, ControlKind::Button, "F4:削除", 190, 348, 58, 16, 0},
-        {D::IDC_COPY, ControlKind::Button, "F5:コピー", 251, 348, 58, 16, 0},
-        {D::IDC_PRINT, ControlKind::Button, "F9:印刷", 312, 348, 58, 16, 0},
-        {D::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 474, 348, 58, 16, 0},
-        {ui::IDCANCEL, ControlKind::Button, kCloseLabel, 535, 348, 58, 16, 0},
+        {D::IDC_SELECT, ControlKind::Button, "F1:選択", 5, 348, 58, 16, 0},
+        {D::IDC_SAVE, ControlKind::Button, "F2:保存", 66, 348, 58, 16, 0},
+        {D::IDC_NEW, ControlKind::Button, "F3:新規", 127, 348, 58, 16, 0},
+        {D::IDC_DELETE, ControlKind::Button, "F4:削除", 188, 348, 58, 16, 0},
+        {D::IDC_COPY, ControlKind::Button, "F5:コピー", 249, 348, 58, 16, 0},
+        {D::IDC_PRINT, ControlKind::Button, "F9:印刷", 310, 348, 58, 16, 0},
+        {D::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 456, 348, 58, 16, 0},
+        {ui::IDCANCEL, ControlKind::Button, kCloseLabel, 517, 348, 58, 16, 0},
     };
     return t;
 }
@@ -261,8 +263,8 @@ void CTermSelectDlg::SetupGrids() {
     const char* headers[] = {"項目名", "更新日", "読込日", "書込日"};
     for (int c = 1; c <= 4; ++c) {
         items.SetCellText(c, 0, headers[c - 1]);
-        // The item names need 26 character widths in this font; the date columns keep 15.
-        items.SetColumnWidth(c, c == 1 ? 26.0 : 15.0);
+        // Widths in this font for the longest item name and for a whole time stamp (19 characters).
+        items.SetColumnWidth(c, c == 1 ? 23.5 : 18.0);
     }
     for (int r = 1; r <= kItemRows; ++r) {
         items.SetCellText(1, r, kItemNames[static_cast<std::size_t>(r - 1)]);
@@ -298,6 +300,7 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
         }
     }
     if (rows == 0) {
+        FillDetails(TERMINFO_REC{});
         ShowItemDates(TERMINFO_REC{});
         return;
     }
@@ -305,6 +308,17 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
     const TERMINFO_REC& entry = m_display[static_cast<std::size_t>(marked - 1)];
     FillDetails(entry);
     ShowItemDates(entry);
+}
+
+void CTermSelectDlg::FocusEntry(term_select::Entry entry) {
+    using term_select::Entry;
+    const int id = entry == Entry::IdPrefix   ? IDC_ID_PREFIX
+                   : entry == Entry::IdNumber ? IDC_ID_NUMBER
+                   : entry == Entry::Name     ? IDC_NAME
+                                              : 0;
+    if (id != 0 && GetDlgItem(id)->IsWindowEnabled()) {
+        GotoDlgCtrl(id);
+    }
 }
 
 void CTermSelectDlg::FillDetails(const TERMINFO_REC& entry) {
@@ -545,6 +559,7 @@ void CTermSelectDlg::OnSave() {
         static_cast<std::size_t>(std::clamp<int>(TermCount, 0, static_cast<int>(kTermListCapacity))));
     if (const auto refusal = term_select::CheckInput(input, isNew, registered, stamp, rec)) {
         ui::MessageBox(this, refusal->text, refusal->caption, ui::mb::Ok | refusal->icon);
+        FocusEntry(refusal->entry);
         return;
     }
     m_opeLog.Kind = OpeTerminalRegistration;
@@ -693,6 +708,10 @@ void CTermSelectDlg::OnDelete() {
         OnSearch();
     } else {
         ShowTermList(n >= 1 ? m_display[n - 1].TERM_ID : std::string());
+    }
+    if (List().GetRowCount() == 0) {
+        // No row is left to show: nothing of the deleted terminal stays in the fields.
+        FillDetails(TERMINFO_REC{});
     }
     m_opeLog.Result = OpeResultOk;
     m_bTracking = 1;

@@ -80,6 +80,8 @@ class CTermSelectDlg : public ui::Dialog {
     ui::CSpreadSheet& List() const;
     ui::CSpreadSheet& Items() const;
     void SetupGrids();
+    // Puts the focus on the entry a refused input is about (when the operator can change it there).
+    void FocusEntry(term_select::Entry entry);
     void FillDetails(const TERMINFO_REC& entry);
     void EnableBrowsing(bool idFieldsToo);
     void SetCancelLabel(bool pending);

@@ -133,12 +133,16 @@ std::optional<Notice> CheckInput(const TermInput& input, bool newTerminal,
         missing += "端末名称\n";
     }
     if (!missing.empty()) {
-        return Error("未入力の項目があります\n\n" + missing, "確認");
+        Notice notice = Error("未入力の項目があります\n\n" + missing, "確認");
+        notice.entry = input.idPrefix.size() < 2   ? Entry::IdPrefix
+                       : input.idNumber.size() < 6 ? Entry::IdNumber
+                                                   : Entry::Name;
+        return notice;
     }
     const std::string tenant = NormalisedTenant(input.tenantId);
     if ((input.mode == 1 || input.mode == 3) && input.idNumber.compare(0, 2, "00") != 0) {
         return Notice{"通報動作モード：'PD-2','ZUR-2'はそのＩＤでは登録できません。\n例：xx-00xxxx", "確認",
-                      ui::mb::IconInformation};
+                      ui::mb::IconInformation, Entry::IdNumber};
     }
     const std::string termId = input.idPrefix + input.idNumber;
     if (newTerminal) {
@@ -148,7 +152,9 @@ std::optional<Notice> CheckInput(const TermInput& input, bool newTerminal,
         const bool taken = std::any_of(registered.begin(), registered.end(),
                                        [&](const TERMINFO_REC& r) { return r.TERM_ID == termId; });
         if (taken) {
-            return Error("送信機ＩＤはすでに登録済みです", "確認");
+            Notice notice = Error("送信機ＩＤはすでに登録済みです", "確認");
+            notice.entry = Entry::IdPrefix;
+            return notice;
         }
         rec.LAST_UPDATE.fill(stamp);
     }

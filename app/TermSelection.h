@@ -13,11 +13,15 @@
 
 namespace term_select {
 
+// The entry a refused input is about: the screen puts the focus there for the correction.
+enum class Entry { None, IdPrefix, IdNumber, Name };
+
 // A message box a step asks the screen to show.
 struct Notice {
     std::string text;
     std::string caption;
     unsigned icon = 0;  // ui::mb icon flag
+    Entry entry = Entry::None;
 };
 
 // ---- Switching the current terminal ----

@@ -82,7 +82,7 @@ void CSharedAreaPage::Load() {
     for (int i = 0; i < count; ++i) {
         const KEIBISAKI_REC& g = GuardDestCache[static_cast<std::size_t>(i)];
         grid.SetCellText(i + 2, 0, g.KEIBISAKI_NAME);
-        grid.SetColumnWidth(i + 2, 11.5);
+        grid.SetColumnWidth(i + 2, 16.0);  // a name of eight full-width characters shows whole
         columnNumbers_.push_back(text::AtoI(g.KEIBISAKI_NO));
     }
     for (int i = 0; i < count; ++i) {

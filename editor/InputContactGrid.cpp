@@ -118,7 +118,7 @@ void SetupInputGrid(ui::CSpreadSheet& grid, int rows, int areas, int channels) {
     group(C::kSignalOn, 2, "信号コード");
     sub(C::kSignalOn, "発生", 6);
     sub(C::kSignalOff, "復旧", 6);
-    single(C::kSensorId, "センサID", 6);
+    single(C::kSensorId, "センサID", 7.5);  // room for its header
     for (int r = 1; r <= rows; ++r)
         grid.SetCellText(0, r, text::StrPrintf("%02d", r));
 

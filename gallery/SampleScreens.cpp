@@ -81,6 +81,9 @@ void SelectSampleTerminal(SampleHost& /*host*/) {
         rec.TENANTO_ID = "0001";
         rec.TERM_NAME = t.name;
         rec.TUHO_MODE = t.mode;
+        rec.LAST_UPDATE.fill("20261215043015");
+        rec.LAST_READDATE = "20261214175959";
+        rec.LAST_WRITEDATE = "20261215044512";
         if (CTermInfoTable().CreateTerminalDatabase(rec) != 1)
             throw std::runtime_error(std::string("sample terminal not registered: ") + t.id);
     }

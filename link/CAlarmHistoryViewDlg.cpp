@@ -5,8 +5,9 @@
 namespace {
 
 constexpr CLogViewDlg::Column kColumns[] = {
-    {"No.", 4.5},   {"起動時刻", 12.0}, {"エリア番号", 10.0}, {"装置", 5.0},     {"CH", 4.0},
-    {"状態", 22.0}, {"シリアル№", 9.5}, {"発報状況", 20.0},   {"再呼回数", 8.5},
+    // The state holds a sensor name of 24 bytes between the key and the longest event text.
+    {"No.", 4.5},   {"起動時刻", 11.0}, {"エリア番号", 10.0}, {"装置", 5.0},     {"CH", 4.0},
+    {"状態", 37.5}, {"シリアル№", 9.5}, {"発報状況", 12.0},   {"再呼回数", 8.5},
 };
 
 ui::DialogTemplate AlarmHistoryTemplate() {
@@ -16,23 +17,23 @@ ui::DialogTemplate AlarmHistoryTemplate() {
     ui::DialogTemplate t;
     t.id = D::kTemplateId;
     t.caption = "発報履歴表示";
-    t.cx = 450;
+    t.cx = 477;
     t.cy = 330;
     t.font = ui::FontDesc{"ＭＳ ゴシック", 10};
     t.style = ui::dialog_style::NoCloseBox;
     const unsigned field = st::Sunken | st::CenterV;
     t.controls = {
-        {ids::IDC_LOGIN_USER, ControlKind::Label, "", 304, 7, 139, 14, field},
+        {ids::IDC_LOGIN_USER, ControlKind::Label, "", 331, 7, 139, 14, field},
         {-1, ControlKind::Label, "物件ＩＤ", 13, 33, 43, 12, st::CenterV},
         {ids::IDC_TERM_ID, ControlKind::Label, "", 60, 33, 61, 13, field},
         {-1, ControlKind::Label, "名称", 13, 48, 38, 12, st::CenterV},
         {ids::IDC_TERM_NAME, ControlKind::Label, "", 60, 48, 183, 13, field},
-        {-1, ControlKind::GroupBox, "", 7, 25, 436, 43, 0},
-        {D::IDC_GRID, ControlKind::Grid, "", 7, 75, 436, 224, 0},
+        {-1, ControlKind::GroupBox, "", 7, 25, 463, 43, 0},
+        {D::IDC_GRID, ControlKind::Grid, "", 7, 75, 463, 224, 0},
         {ids::IDC_SAVE, ControlKind::Button, "F2:保存", 7, 306, 50, 17, 0},
         {ids::IDC_PRINT, ControlKind::Button, "F9:印刷", 60, 306, 50, 17, 0},
-        {ids::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 340, 306, 50, 17, 0},
-        {ui::IDCANCEL, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 393, 306, 50, 17, st::Default},
+        {ids::IDC_HELP, ControlKind::Button, "F12:ﾍﾙﾌﾟ", 367, 306, 50, 17, 0},
+        {ui::IDCANCEL, ControlKind::Button, "ESC:ｷｬﾝｾﾙ", 420, 306, 50, 17, st::Default},
     };
     return t;
 }

@@ -1,5 +1,6 @@
 #include "print/BatchPrint.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "platform/ui/Window.h"
 #include "print/CPrintTh.h"
 #include "print/Fillers.h"
 #include "print/ReportText.h"
@@ -18,8 +20,56 @@ using namespace report_text;
 
 namespace {
 
+// How many reports the batch runs for a terminal when none of them fails; 0 when its device configuration
+// cannot be read (the batch ends there).
+int ReportsOf(DbConnection& term, const TERMINFO_REC& entry) {
+    TERMCONSTRUCT_REC config;
+    config.TERM_ID = entry.TERM_ID;
+    if (CTermConstructTable(term).ReadRecord(config) != 1) {
+        return 0;
+    }
+    std::array<KEIBISAKI_REC, 64> dests{};
+    dests[0].TERM_ID = entry.TERM_ID;
+    const int guardDestinations = std::max(CKeibisakiTable(term).ReadAllRecords(dests), 0);
+    const auto present = [](const auto& flags) {
+        return static_cast<int>(std::count(flags.begin(), flags.end(), 1));
+    };
+    const int fixed = 1 + 6 + 7;  // property; shared areas .. transmitter contacts; cards .. patrol groups
+    const bool small = entry.TUHO_MODE == 2 || entry.TUHO_MODE == 3;
+    return fixed + guardDestinations + present(config.INDEVICE_UMU) + present(config.OUTDEVICE_UMU) +
+           2 * present(config.CARDREADER_UMU) + (small ? 4 : 0);
+}
+
+// Tells the owner window which report of how many is about to run.
+class Progress {
+  public:
+    explicit Progress(ui::WindowHandle owner) : owner_(owner) {}
+    void SetTotal(int total) { total_ = total; }
+    // The next report runs.
+    void Next() { Post(++done_); }
+    // A terminal is over: the reports it skipped count as passed.
+    void SkipTo(int done) {
+        if (done > done_) {
+            done_ = done;
+        }
+    }
+    int Done() const { return done_; }
+
+  private:
+    void Post(int n) const {
+        if (owner_ != 0) {
+            ui::PostMessage(owner_, WM_PRINT_PROGRESS, static_cast<ui::WParam>(n),
+                            static_cast<ui::LParam>(std::max(total_, n)));
+        }
+    }
+    ui::WindowHandle owner_;
+    int total_ = 0;
+    int done_ = 0;
+};
+
 struct Batch {
     bool paced;
+    Progress* progress = nullptr;
 
     void Log(const char* step, int result) const {
         if (paced) {
@@ -37,6 +87,9 @@ struct Batch {
         }
         const auto run = [&](int kind) {
             req.PRINT_KIND = kind;
+            if (progress != nullptr) {
+                progress->Next();
+            }
             return FillerOf(req)(req, source);
         };
         int result = run(PrintKind::Property);
@@ -140,11 +193,34 @@ struct Batch {
         return result;
     }
 
+    // The reports the terminals of the range hold, read from their device configurations and guard
+    // destinations before anything is printed.
+    static int Planned(const PrintRequest& range) {
+        const long from = LeadingNumber(range.FROM_TERM_ID);
+        const long to = LeadingNumber(range.TO_TERM_ID);
+        DbConnection term;
+        int total = 0;
+        for (const TERMINFO_REC& entry :
+             TermListEntries().first(static_cast<std::size_t>(std::max(TermCount, 0)))) {
+            if (entry.TERM_ID.empty()) {
+                break;
+            }
+            const long number = LeadingNumber(entry.TERM_ID);
+            if (number >= from && number <= to && OpenTermDbSlot(term, entry.TERM_ID)) {
+                total += ReportsOf(term, entry);
+            }
+        }
+        return total;
+    }
+
     int Run(const PrintRequest& range) const {
         const long from = LeadingNumber(range.FROM_TERM_ID);
         const long to = LeadingNumber(range.TO_TERM_ID);
         if (paced) {
             WriteDebugLog("FALSE %s ", 1, "STEP01");
+        }
+        if (progress != nullptr) {
+            progress->SetTotal(Planned(range));
         }
         // The management database on a connection of the batch's own.
         DbConnection system;
@@ -179,9 +255,13 @@ struct Batch {
             req.TERM_NAME = entry.TERM_NAME;
             req.TENANTO_ID = entry.TENANTO_ID;
             req.TUHO_MODE = entry.TUHO_MODE;
+            const int end = progress != nullptr ? progress->Done() + ReportsOf(term, entry) : 0;
             const int result = Terminal(req, PrintSource{&term, &system});
             if (result < 0) {
                 return 0;
+            }
+            if (progress != nullptr) {
+                progress->SkipTo(end);
             }
             batch = result == 1 ? batch : 0;
         }
@@ -192,7 +272,8 @@ struct Batch {
 }  // namespace
 
 int RunBatchPrint(const PrintRequest& range) {
-    return Batch{true}.Run(range);
+    Progress progress(range.OWNER_WND);
+    return Batch{true, &progress}.Run(range);
 }
 
 int PrintAllTerminals(const PrintRequest& range) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr const char* kPrinting = "印刷中です。しばらくお待ちください。";
+
 ui::DialogTemplate PrintTermTemplate() {
     using ui::ControlKind;
     namespace st = ui::style;
@@ -23,7 +25,7 @@ ui::DialogTemplate PrintTermTemplate() {
     t.id = CPrintTermDlg::kTemplateId;
     t.caption = "端末印刷";
     t.cx = 230;
-    t.cy = 118;
+    t.cy = 138;
     t.font = ui::FontDesc{"ＭＳ ゴシック", 10};
     t.controls = {
         {CPrintTermDlg::IDC_LIST, ControlKind::Radio, "一覧", 14, 8, 50, 12, st::Group},
@@ -35,9 +37,10 @@ ui::DialogTemplate PrintTermTemplate() {
         {-1, ControlKind::Label, "終了端末ＩＤ", 14, 60, 60, 12, st::CenterV},
         {CPrintTermDlg::IDC_TO, ControlKind::Edit, "", 78, 59, 70, 13, st::Number},
         {CPrintTermDlg::IDC_SEARCH_TO, ControlKind::Button, "検索", 156, 58, 50, 15, 0},
-        {ui::IDOK, ControlKind::Button, "F1：印刷", 7, 94, 66, 16, 0},
-        {CPrintTermDlg::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 82, 94, 66, 16, 0},
-        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 157, 94, 66, 16, 0},
+        {CPrintTermDlg::IDC_PROGRESS, ControlKind::Label, "", 7, 88, 216, 22, 0},
+        {ui::IDOK, ControlKind::Button, "F1：印刷", 7, 114, 66, 16, 0},
+        {CPrintTermDlg::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 82, 114, 66, 16, 0},
+        {ui::IDCANCEL, ControlKind::Button, "ESC：ｷｬﾝｾﾙ", 157, 114, 66, 16, 0},
     };
     return t;
 }
@@ -54,6 +57,10 @@ CPrintTermDlg::CPrintTermDlg(ui::Window* parent) : ui::Dialog(PrintTermTemplate(
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
     MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam) {
         OnPrintDone(w);
+        return 0;
+    });
+    MapMessage(WM_PRINT_PROGRESS, [this](ui::WParam w, ui::LParam l) {
+        OnPrintProgress(static_cast<int>(w), static_cast<int>(l));
         return 0;
     });
 }
@@ -132,6 +139,7 @@ void CPrintTermDlg::OnOK() {
     req->PRINT_KIND = PrintKind::AllTerminals;
     m_running = 1;
     EnableInputs(false);
+    SetDlgItemText(IDC_PROGRESS, kPrinting);
     PrintRequest* handed = req.release();
     if (PrintThread == nullptr ||
         !PrintThread->PostThreadMessage(WM_PRINT_START, reinterpret_cast<ui::WParam>(handed), 0)) {
@@ -139,6 +147,7 @@ void CPrintTermDlg::OnOK() {
         delete handed;
         m_running = 0;
         EnableInputs(true);
+        SetDlgItemText(IDC_PROGRESS, "");
         Error(this, "印刷処理でエラーが発生しました。", "エラー");
     }
 }
@@ -156,6 +165,13 @@ void CPrintTermDlg::OnCancel() {
         return;  // the batch stops at its next check and answers
     }
     EndDialog(ui::IDCANCEL);
+}
+
+void CPrintTermDlg::OnPrintProgress(int report, int reports) {
+    if (m_running != 1) {
+        return;
+    }
+    SetDlgItemText(IDC_PROGRESS, std::string(kPrinting) + text::StrPrintf("\n%d / %d", report, reports));
 }
 
 void CPrintTermDlg::OnPrintDone(ui::WParam result) {

@@ -19,6 +19,7 @@ class CPrintTermDlg : public ui::Dialog {
     static constexpr int IDC_SEARCH_FROM = 1079;
     static constexpr int IDC_SEARCH_TO = 1080;
     static constexpr int IDC_HELP = 9;
+    static constexpr int IDC_PROGRESS = 1221;  // which report of how many while a batch runs
 
     explicit CPrintTermDlg(ui::Window* parent = nullptr);
 
@@ -32,6 +33,7 @@ class CPrintTermDlg : public ui::Dialog {
     void OnSearchTo();
     void OnHelp();
     void OnPrintDone(ui::WParam result);
+    void OnPrintProgress(int report, int reports);
 
     bool IsRunning() const { return m_running != 0; }
 

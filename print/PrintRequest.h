@@ -58,3 +58,6 @@ inline constexpr std::int32_t LanMail = 33;
 inline constexpr unsigned WM_PRINT_START = ui::kAppMessageBase + 310;
 // To OWNER_WND when a batch has ended: wParam 1 done, 0 failed or cancelled.
 inline constexpr unsigned WM_PRINT_DONE = ui::kAppMessageBase + 311;
+// To OWNER_WND while a batch runs: wParam the report about to run (1 for the first), lParam how many reports
+// the batch holds.
+inline constexpr unsigned WM_PRINT_PROGRESS = ui::kAppMessageBase + 312;

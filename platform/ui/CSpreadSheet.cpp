@@ -459,20 +459,40 @@ void CSpreadSheet::SetSelectMode(SelectMode mode) {
                                                               : QAbstractItemView::SelectRows);
 }
 
-int CSpreadSheet::GetSelectionCount() const {
+std::vector<CSpreadSheet::Block> CSpreadSheet::SelectionBlocks() const {
+    std::vector<Block> blocks;
     const GridView* view = View();
-    return view == nullptr ? 0 : static_cast<int>(view->selectionModel()->selection().size());
+    if (view == nullptr)
+        return blocks;
+    const QItemSelection selection = view->selectionModel()->selection();
+    if (view->selectionBehavior() != QAbstractItemView::SelectRows) {
+        for (const QItemSelectionRange& r : selection)
+            blocks.push_back({r.left() + 1, r.top() + 1, r.right() + 1, r.bottom() + 1});
+        return blocks;
+    }
+    // Whole rows are selected: each highlighted row is a block of its own, so that a range taken with the
+    // shift key counts and prints every row in it, as rows picked one by one with the control key do.
+    std::vector<bool> listed(static_cast<std::size_t>(view->Model()->Rows()) + 1, false);
+    for (const QItemSelectionRange& r : selection) {
+        for (int row = r.top() + 1; row <= r.bottom() + 1; ++row) {
+            if (listed[static_cast<std::size_t>(row)])
+                continue;
+            listed[static_cast<std::size_t>(row)] = true;
+            blocks.push_back({r.left() + 1, row, r.right() + 1, row});
+        }
+    }
+    return blocks;
+}
+
+int CSpreadSheet::GetSelectionCount() const {
+    return static_cast<int>(SelectionBlocks().size());
 }
 
 CSpreadSheet::Block CSpreadSheet::GetSelection(int index) const {
-    const GridView* view = View();
-    if (view == nullptr)
+    const std::vector<Block> blocks = SelectionBlocks();
+    if (index < 0 || index >= static_cast<int>(blocks.size()))
         return {};
-    const QItemSelection selection = view->selectionModel()->selection();
-    if (index < 0 || index >= selection.size())
-        return {};
-    const QItemSelectionRange& r = selection.at(index);
-    return {r.left() + 1, r.top() + 1, r.right() + 1, r.bottom() + 1};
+    return blocks[static_cast<std::size_t>(index)];
 }
 
 void CSpreadSheet::SelectRows(int firstRow, int lastRow, bool add) {

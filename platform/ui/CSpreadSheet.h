@@ -84,6 +84,7 @@ class CSpreadSheet : public Control {
     void SetTopRow(int row);
     int GetTopRow() const;
     void SetSelectMode(SelectMode mode);
+    // Selection blocks in the order they were made; while whole rows are selected, one block per row.
     int GetSelectionCount() const;
     Block GetSelection(int index) const;
     void SelectRows(int firstRow, int lastRow, bool add);  // as the operator selects rows
@@ -132,6 +133,7 @@ class CSpreadSheet : public Control {
     template <class Apply>
     void ForBlock(Apply apply);
     void SetText(int col, int row, std::string text);
+    std::vector<Block> SelectionBlocks() const;
 
     int blockCol_ = -1;
     int blockRow_ = -1;

@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenTest.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/GridView.h"
 #include "platform/ui/Window.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 
 namespace ui::test {
@@ -89,6 +91,84 @@ bool Shown(const QWidget* w, const QWidget* root) {
     return w->isVisibleTo(root) && w->width() > 1 && w->height() > 1;
 }
 
+// The cell layout of the grid's delegate: the drawing options of a cell as the view paints it.
+class CellLayout : public QStyledItemDelegate {
+  public:
+    explicit CellLayout(const GridView* view) : view_(view) {}
+    // The pixels left for the text of data cell (col, row) and the pixels its text needs.
+    std::pair<int, int> RoomAndNeed(int col, int row) const {
+        QStyleOptionViewItem option;
+        option.initFrom(view_);
+        option.widget = view_;
+        option.font = view_->font();
+        option.fontMetrics = view_->fontMetrics();
+        const int grid = view_->showGrid() ? 1 : 0;
+        option.rect = QRect(0, 0, view_->columnWidth(col - 1) - grid, view_->rowHeight(row - 1) - grid);
+        initStyleOption(&option, view_->Model()->index(row - 1, col - 1));
+        const QStyle* style = view_->style();
+        // The style insets the text by a margin on either side of the rectangle it lays the text out in.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view_);
+        return {text.width() - 2 * margin, WidestLine(option.fontMetrics, option.text)};
+    }
+
+  private:
+    const GridView* view_;
+};
+
+// Header cells and data cells whose text does not fit their column: the view cuts a cell's text short with
+// "…", a header's at its edges.
+void FindClippedCells(const GridView* view, int id, std::vector<ClippedText>& found) {
+    const GridModel* model = view->Model();
+    const auto where = [](int col, int row) {
+        return "cell (" + std::to_string(col) + ", " + std::to_string(row) + ") ";
+    };
+    const QHeaderView* header = view->horizontalHeader();
+    const QFontMetrics headerMetrics(header->font());
+    const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int headerRow = 0; headerRow < model->HeaderRows() && header->isVisible(); ++headerRow) {
+        for (int col = 1; col <= model->Cols(); ++col) {
+            if (view->isColumnHidden(col - 1) || (headerRow == 0 && model->VerticalHeader(col)))
+                continue;
+            int room = view->columnWidth(col - 1);
+            bool covered = false;
+            for (const GridJoin& j : model->Joins()) {
+                if (col < j.col || col >= j.col + j.cols || headerRow < j.row || headerRow >= j.row + j.rows)
+                    continue;
+                covered = col != j.col || headerRow != j.row;
+                for (int c = j.col + 1; c < j.col + j.cols && c <= model->Cols(); ++c)
+                    room += view->columnWidth(c - 1);
+            }
+            const QString text =
+                QString::fromStdString(headerRow == 0 ? model->Cell(col, 0).text : model->SecondHeader(col));
+            if (covered || text.trimmed().isEmpty())
+                continue;
+            room -= 2 * headerMargin;
+            if (const int need = WidestLine(headerMetrics, text); need > room)
+                found.push_back({id, text.toStdString(),
+                                 "header " + where(col, headerRow) + "needs " + std::to_string(need) +
+                                     " px of " + std::to_string(room) + " px"});
+        }
+    }
+    const CellLayout layout(view);
+    for (int row = 1; row <= model->Rows(); ++row) {
+        if (view->isRowHidden(row - 1))
+            continue;
+        for (int col = 1; col <= model->Cols(); ++col) {
+            if (view->isColumnHidden(col - 1) || view->columnWidth(col - 1) <= 0)
+                continue;
+            const GridCell& cell = model->Cell(col, row);
+            const std::string& shown = cell.kind == CellKind::CheckBox ? cell.caption : cell.text;
+            if (QString::fromStdString(shown).trimmed().isEmpty())
+                continue;
+            if (const auto [room, need] = layout.RoomAndNeed(col, row); need > room)
+                found.push_back({id, shown,
+                                 where(col, row) + "needs " + std::to_string(need) + " px of " +
+                                     std::to_string(room) + " px"});
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<ClippedText> FindClippedText(const Window& window) {
@@ -98,6 +178,8 @@ std::vector<ClippedText> FindClippedText(const Window& window) {
         return found;
     const auto children = root->findChildren<QWidget*>();
     for (const QWidget* w : children) {
+        if (const auto* grid = dynamic_cast<const GridView*>(w); grid != nullptr && Shown(grid, root))
+            FindClippedCells(grid, IdOf(grid), found);
         const QString text = ShownText(w);
         if (text.trimmed().isEmpty() || !Shown(w, root))
             continue;

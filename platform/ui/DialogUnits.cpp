@@ -8,11 +8,15 @@
 namespace ui {
 
 DialogUnits::DialogUnits(const FontDesc& font) {
-    const QFontMetrics metrics(MakeFont(font));
+    const QFont qfont = MakeFont(font);
+    const QFontMetrics metrics(qfont);
     const int alphabet =
         metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = std::max(1, (alphabet / 26 + 1) / 2);
-    baseY_ = std::max(1, metrics.height());
+    // The screens were laid out in a face whose character cell is exactly one em high (13 px at 10 points).
+    // The face that stands in for it adds room below the em (14 px), which would make every screen a
+    // thirteenth taller than its layout and the largest ones taller than the main window: the em it is.
+    baseY_ = std::max(1, qfont.pixelSize());
 }
 
 int DialogUnits::ToPixelsX(int units) const {

@@ -1,5 +1,5 @@
 // Dialog units to pixels, from the dialog's font: a horizontal unit is a quarter of the font's average
-// character width, a vertical unit an eighth of its height.
+// character width, a vertical unit an eighth of its character cell height (one em of the screens' face).
 #pragma once
 
 #include "platform/ui/Geometry.h"

@@ -58,6 +58,7 @@ class GridModel : public QAbstractTableModel {
         return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     }
     std::string& SecondHeader(int col) { return secondHeader_[static_cast<std::size_t>(col)]; }
+    const std::string& SecondHeader(int col) const { return secondHeader_[static_cast<std::size_t>(col)]; }
     // A column header written top to bottom (the "@" faces).
     bool VerticalHeader(int col) const { return verticalHeader_[static_cast<std::size_t>(col)] != 0; }
     void SetVerticalHeader(int col, bool vertical) {

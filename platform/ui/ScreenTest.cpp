@@ -158,12 +158,13 @@ std::optional<QPoint> CellCentre(GridView* grid, int col, int row) {
     return rect.center();
 }
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button) {
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF local(at);
     const QPointF global = target->mapToGlobal(local);
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+    QMouseEvent event(type, local, global, button, held, modifiers);
     QApplication::sendEvent(target, &event);
 }
 
@@ -212,6 +213,21 @@ bool ClickGridCell(Window& window, int id, int col, int row, bool rightButton) {
     if (rightButton || viewport.isNull())
         return !viewport.isNull();
     return grid->ActiveCol() == col && grid->ActiveRow() == row;
+}
+
+bool ClickGridCellHolding(Window& window, int id, int col, int row, Held held) {
+    GridView* grid = GridOf(window, id);
+    const auto at = CellCentre(grid, col, row);
+    if (!at)
+        return false;
+    const Qt::KeyboardModifiers modifiers = held == Held::Shift ? Qt::ShiftModifier : Qt::ControlModifier;
+    if (!grid->hasFocus())
+        grid->setFocus(Qt::MouseFocusReason);
+    const QPointer<QWidget> viewport(grid->viewport());
+    SendMouse(viewport.data(), QEvent::MouseButtonPress, *at, Qt::LeftButton, modifiers);
+    if (!viewport.isNull())
+        SendMouse(viewport.data(), QEvent::MouseButtonRelease, *at, Qt::LeftButton, modifiers);
+    return !viewport.isNull();
 }
 
 bool DoubleClickGridCell(Window& window, int id, int col, int row) {

@@ -41,6 +41,10 @@ bool ChooseComboItem(Window& window, int id, std::string_view text);
 // (ButtonClicked, CellChanged); a right click passes the pre-translation hooks (Key::RightButton), then
 // RightClick. false when the grid or the cell is missing, or a left click left the active cell elsewhere.
 bool ClickGridCell(Window& window, int id, int col, int row, bool rightButton = false);
+// A left click on cell (col, row) with Shift (the rows from the active one to this one are selected) or
+// Control (the row is added to the selection, or taken out of it) held, as in a grid that selects rows.
+enum class Held { Shift, Control };
+bool ClickGridCellHolding(Window& window, int id, int col, int row, Held held);
 bool DoubleClickGridCell(Window& window, int id, int col, int row);
 // Clicks the cell and types `text` into it (an edit starts with the first character; EditTextChanged per
 // character); `commit` then ends the edit with Enter (CellChanged when the value changed). false when the
@@ -65,7 +69,8 @@ struct ControlState {
 ControlState ReadControl(const Window& window, int id);
 
 // Texts the operator cannot read whole: a label, button, check box, radio button or frame title wider (or,
-// for a wrapping label, taller) than its control, or a text control that a sibling control covers. Empty when
+// for a wrapping label, taller) than its control, a grid's header or cell text wider than its column, or a
+// text control that a sibling control covers. Empty when
 // every text of the window shows whole. Describe() makes one line per finding for a test's message.
 struct ClippedText {
     int id = 0;  // control ID, 0 for a control without one

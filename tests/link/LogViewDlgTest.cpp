@@ -329,6 +329,28 @@ TEST_F(AlarmHistoryViewTest, ListsTheEventsAndSavesThemAsCsv) {
         << "no temporary file is left";
 }
 
+TEST_F(AlarmHistoryViewTest, TheLongestStateShowsWhole) {
+    Sensor("I02", 9, "正面玄関通用口東側センサ");  // a name of the full 24 bytes
+    StartSim({"--history", EntriesFile("long.bin", {Entry("12141005"
+                                                          "02"
+                                                          "I02"
+                                                          "09"
+                                                          "B"
+                                                          "____"
+                                                          "A"
+                                                          "3",
+                                                          {0x00, 0x1A, 0x2B, 0xFF}, true)})},
+             false);
+    OpenAndRead(dlg_);
+    ASSERT_EQ(Grid(dlg_, CAlarmHistoryViewDlg::IDC_GRID).GetRowCount(), 1);
+    EXPECT_NE(Grid(dlg_, CAlarmHistoryViewDlg::IDC_GRID)
+                  .GetCellText(6, 1)
+                  .find("正面玄関通用口東側センサ(連続センサON)"),
+              std::string::npos);
+    const auto clipped = ui::test::FindClippedText(dlg_);
+    EXPECT_TRUE(clipped.empty()) << ui::test::Describe(clipped);
+}
+
 TEST_F(AlarmHistoryViewTest, ANoPageReadGivesAnEmptyListThatSavesAnEmptyFile) {
     StartSim({"--history-pages", "0"}, false);
     OpenAndRead(dlg_);
@@ -350,14 +372,12 @@ TEST_F(AlarmHistoryViewTest, AFailedSaveSaysSoAndLeavesNothingBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(saved.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(AlarmHistoryViewTest, PrintsTheSelectedRowsAfterAsking) {
+TEST_F(AlarmHistoryViewTest, PrintsTheHighlightedRowsAfterAsking) {
     const fs::path prog = dir_ / "prog";
     install::PrintDbInstaller::Install(prog);
     install::SystemDbInstaller::Install(prog);
     fs::create_symlink(fs::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
                        prog / "QuilmarReport");
-    fs::create_directories(dir_ / "pdf");
-    ::setenv("QUILMAR_PDF_DIR", (dir_ / "pdf").c_str(), 1);
     CurrentTerminal.TERM_NAME = "テスト端末";
     StartSim({"--history", History()}, false);
     OpenAndRead(dlg_);
@@ -366,29 +386,70 @@ TEST_F(AlarmHistoryViewTest, PrintsTheSelectedRowsAfterAsking) {
     ASSERT_EQ(boxes_.Calls().size(), 1u);
     EXPECT_EQ(boxes_.Calls()[0].text, "印刷する行を１行以上選択してください");
 
-    ui::CSpreadSheet& grid = Grid(dlg_, CAlarmHistoryViewDlg::IDC_GRID);
-    grid.SelectRows(3, 3, false);
-    boxes_.Answer(ui::IDNO);
-    ui::test::PressKey(dlg_, ui::Key::F9);
-    ASSERT_EQ(boxes_.Calls().size(), 2u);
-    EXPECT_EQ(boxes_.Calls()[1].text, "1行選択されました。印刷してもよろしいですか？");
-    EXPECT_EQ(boxes_.Calls()[1].caption, "印刷確認");
-    EXPECT_TRUE(fs::is_empty(dir_ / "pdf")) << "No prints nothing";
+    // A click on one row; a shift-click on another takes the rows between; a control-click adds one.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> clicks;  // row, 0 plain or 1 shift or 2 control held
+        const char* question;
+        std::vector<const char*> printed;
+        std::vector<const char*> left;
+    };
+    const Case cases[] = {
+        {"one row",
+         {{3, 0}},
+         "1行選択されました。印刷してもよろしいですか？",
+         {"001A2BFF"},
+         {"警備開始", "警備解除", "回転灯"}},
+        {"a range taken with shift",
+         {{1, 0}, {3, 1}},
+         "3行選択されました。印刷してもよろしいですか？",
+         {"警備開始", "警備解除", "001A2BFF"},
+         {"回転灯"}},
+        {"a range upwards and a row added with control",
+         {{3, 0}, {2, 1}, {4, 2}},
+         "3行選択されました。印刷してもよろしいですか？",
+         {"警備解除", "001A2BFF", "回転灯"},
+         {"警備開始"}},
+    };
+    int pass = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pdfDir = dir_ / ("pdf" + std::to_string(++pass));
+        fs::create_directories(pdfDir);
+        ::setenv("QUILMAR_PDF_DIR", pdfDir.c_str(), 1);
+        for (const auto& [row, held] : c.clicks) {
+            const int id = CAlarmHistoryViewDlg::IDC_GRID;
+            EXPECT_TRUE(held == 0 ? ui::test::ClickGridCell(dlg_, id, 2, row)
+                                  : ui::test::ClickGridCellHolding(
+                                        dlg_, id, 2, row,
+                                        held == 1 ? ui::test::Held::Shift : ui::test::Held::Control));
+        }
+        const std::size_t asked = boxes_.Calls().size();
+        boxes_.Answer(ui::IDNO);
+        ui::test::PressKey(dlg_, ui::Key::F9);
+        ASSERT_EQ(boxes_.Calls().size(), asked + 1);
+        EXPECT_EQ(boxes_.Calls()[asked].text, c.question);
+        EXPECT_EQ(boxes_.Calls()[asked].caption, "印刷確認");
+        EXPECT_TRUE(fs::is_empty(pdfDir)) << "No prints nothing";
 
-    boxes_.Answer(ui::IDYES);
-    ui::test::PressKey(dlg_, ui::Key::F9);
-    ::unsetenv("QUILMAR_PDF_DIR");
-    std::vector<fs::path> pdfs;
-    for (const auto& e : fs::directory_iterator(dir_ / "pdf")) {
-        pdfs.push_back(e.path());
+        boxes_.Answer(ui::IDYES);
+        ui::test::PressKey(dlg_, ui::Key::F9);
+        ::unsetenv("QUILMAR_PDF_DIR");
+        std::vector<fs::path> pdfs;
+        for (const auto& e : fs::directory_iterator(pdfDir)) {
+            pdfs.push_back(e.path());
+        }
+        ASSERT_EQ(pdfs.size(), 1u);
+        const std::string txt = (dir_ / "report.txt").string();
+        ASSERT_EQ(std::system(("pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "'").c_str()), 0);
+        const std::string printed = ReadFile(txt);
+        for (const char* text : c.printed) {
+            EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+        }
+        for (const char* text : c.left) {
+            EXPECT_EQ(printed.find(text), std::string::npos) << "not highlighted: " << text;
+        }
     }
-    ASSERT_EQ(pdfs.size(), 1u);
-    const std::string txt = (dir_ / "report.txt").string();
-    ASSERT_EQ(std::system(("pdftotext -layout '" + pdfs[0].string() + "' '" + txt + "'").c_str()), 0);
-    const std::string printed = ReadFile(txt);
-    EXPECT_NE(printed.find("001A2BFF"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("入口,東"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("警備開始"), std::string::npos) << "only the selected row";
 }
 
 TEST_F(AlarmHistoryViewTest, AFailedReadIsShownAndLeavesSaveAndPrintOff) {

@@ -1,5 +1,6 @@
 // The batch print over several registered terminals: every report of each, on connections of the batch's
 // own, with the batch's result and cancel.
+#include <cstdio>
 #include <thread>
 
 #include "TerminalFixture.h"
@@ -7,7 +8,10 @@
 #include "db/tables/CKaijyoAnshoTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CTokMailTable.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
 #include "print/BatchPrint.h"
+#include "print/CPrintTermDlg.h"
 #include "print/CPrintTh.h"
 
 namespace {
@@ -113,6 +117,63 @@ TEST_F(BatchPrintTest, AMissingTerminalDatabaseEndsTheBatch) {
     std::filesystem::remove(folder_.Path("MDB/T01000001.mdb"));
     EXPECT_EQ(PrintAllTerminals(Range()), 0);
     EXPECT_EQ(PdfCount(), 0u);
+}
+
+TEST_F(BatchPrintTest, ThePrintDialogShowsWhichReportOfHowManyRuns) {
+    // Fifteen reports each (a guard destination, no devices); the first terminal's PIN report fails, which
+    // skips its two group reports.
+    AddPrintableTerminal("01000001", false);
+    AddPrintableTerminal("01000002");
+    CPrintTh thread;
+    ASSERT_TRUE(thread.CreateThread());
+    PrintThread = &thread;
+    boxes_.Answer(ui::IDYES);
+    std::vector<std::string> shown;
+    std::vector<ui::test::ClippedText> clipped;
+    CPrintTermDlg dlg;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        d.SetDlgItemText(CPrintTermDlg::IDC_FROM, "01000001");
+        d.SetDlgItemText(CPrintTermDlg::IDC_TO, "01000002");
+        d.CheckRadioButton(CPrintTermDlg::IDC_LIST, CPrintTermDlg::IDC_DETAIL, CPrintTermDlg::IDC_DETAIL);
+        ui::test::PressKey(d, ui::Key::F1);
+        ui::test::RunUntil(
+            [&] {
+                if (d.IsEnded()) {
+                    return true;
+                }
+                const std::string text = ui::test::ReadControl(d, CPrintTermDlg::IDC_PROGRESS).text;
+                if (shown.empty() || shown.back() != text) {
+                    shown.push_back(text);
+                    if (shown.size() == 2) {
+                        clipped = ui::test::FindClippedText(d);
+                        ui::test::SaveScreenshot(d, ::testing::TempDir() + "print_progress.png");
+                    }
+                }
+                return false;
+            },
+            240000);
+    });
+    dlg.DoModal();
+    PrintThread = nullptr;
+    EXPECT_TRUE(clipped.empty()) << ui::test::Describe(clipped);
+    ASSERT_FALSE(shown.empty());
+    const std::string notice = "印刷中です。しばらくお待ちください。";
+    EXPECT_EQ(shown.front(), notice);
+    // Each report that starts shows its number; the screen may miss one that ends at once. The skipped
+    // reports count as passed, so the count still reaches the total.
+    int last = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i]);
+        ASSERT_EQ(shown[i].rfind(notice + "\n", 0), 0u);
+        int n = 0;
+        int total = 0;
+        ASSERT_EQ(std::sscanf(shown[i].c_str() + notice.size() + 1, "%d / %d", &n, &total), 2);
+        EXPECT_EQ(total, 30);
+        EXPECT_GT(n, last);
+        EXPECT_TRUE(n != 14 && n != 15) << "the first terminal's group reports are skipped";
+        last = n;
+    }
+    EXPECT_EQ(shown.back(), notice + "\n30 / 30");
 }
 
 }  // namespace

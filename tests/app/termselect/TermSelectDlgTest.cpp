@@ -249,14 +249,18 @@ TEST_F(TermSelectDlgTest, InputCheckRefusals) {
         int mode;
         const char* search;  // a search applied first
         const char* box;
+        int focus;  // where the focus goes for the correction (F2 is pressed in the other entry)
     };
     const Case cases[] = {
         {"nothing entered", "", "", "", 0, "",
-         "未入力の項目があります\n\n端末ＩＤ(1)\n端末ＩＤ(2)\n端末名称\n"},
+         "未入力の項目があります\n\n端末ＩＤ(1)\n端末ＩＤ(2)\n端末名称\n", D::IDC_ID_PREFIX},
+        {"ID number short", "03", "12", "名", 0, "", "未入力の項目があります\n\n端末ＩＤ(2)\n",
+         D::IDC_ID_NUMBER},
+        {"name missing", "03", "123456", "", 0, "", "未入力の項目があります\n\n端末名称\n", D::IDC_NAME},
         {"PD-2 outside 00", "03", "123456", "名", 1, "",
-         "通報動作モード：'PD-2','ZUR-2'はそのＩＤでは登録できません。\n例：xx-00xxxx"},
-        {"taken while a search hides it", "10", "000100", "名", 0, "倉庫本",
-         "送信機ＩＤはすでに登録済みです"},
+         "通報動作モード：'PD-2','ZUR-2'はそのＩＤでは登録できません。\n例：xx-00xxxx", D::IDC_ID_NUMBER},
+        {"taken while a search hides it", "10", "000100", "名", 0, "倉庫本", "送信機ＩＤはすでに登録済みです",
+         D::IDC_ID_PREFIX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,8 +276,10 @@ TEST_F(TermSelectDlgTest, InputCheckRefusals) {
             d.SetDlgItemText(D::IDC_ID_NUMBER, c.number);
             d.SetDlgItemText(D::IDC_NAME, c.termName);
             dynamic_cast<ui::ComboBox*>(d.GetDlgItem(D::IDC_MODE))->SetCurSel(c.mode);
+            d.GotoDlgCtrl(c.focus == D::IDC_NAME ? D::IDC_ID_PREFIX : D::IDC_NAME);
             ui::test::PressKey(d, ui::Key::F2);
             EXPECT_TRUE(Enabled(d, D::IDC_SAVE)) << "the entries stay for correction";
+            EXPECT_TRUE(ui::test::ReadControl(d, c.focus).focused) << "the focus goes to the refused entry";
             Discard(d);
         });
         ASSERT_GT(script_.Calls().size(), before);
@@ -399,6 +405,9 @@ TEST_F(TermSelectDlgTest, DeleteTheCurrentAndTheOnlyTerminal) {
         for (const int id : {D::IDC_SELECT, D::IDC_DELETE, D::IDC_PRINT}) {
             EXPECT_FALSE(Enabled(d, id)) << id;
         }
+        for (const int id : {D::IDC_ID_PREFIX, D::IDC_ID_NUMBER, D::IDC_NAME, D::IDC_TENANT}) {
+            EXPECT_EQ(Text(d, id), "") << "nothing of the deleted terminal stays: " << id;
+        }
     });
     EXPECT_EQ(script_.Calls()[0].defaultResult, ui::IDNO);
     EXPECT_EQ(CurrentTerminal.TERM_ID, "");
@@ -408,6 +417,31 @@ TEST_F(TermSelectDlgTest, DeleteTheCurrentAndTheOnlyTerminal) {
     EXPECT_FALSE(folder_.Exists(DbFile("01000100")));
     EXPECT_FALSE(folder_.Exists(DbFile("02000200")));
     EXPECT_NE(text::FromCp932(Log()).find("削除(送信機ID:01000100)"), std::string::npos);
+}
+
+TEST_F(TermSelectDlgTest, ADeleteThatEmptiesASearchLeavesNoDeletedDetails) {
+    for (const int pcMode : {0, 1}) {
+        SCOPED_TRACE(pcMode);
+        Settings.PcMode = pcMode;
+        ThreeTerminals();
+        script_.Answer(ui::IDYES);
+        Run([&](ui::Dialog& d) {
+            d.SetDlgItemText(D::IDC_SEARCH_NAME, "本町");
+            ui::test::Click(d, D::IDC_SEARCH);
+            ASSERT_EQ(Rows(d), (std::vector<std::string>{"10-000100 本町倉庫"}));
+            ui::test::PressKey(d, ui::Key::F4);
+            EXPECT_TRUE(Rows(d).empty());
+            for (const int id : {D::IDC_ID_PREFIX, D::IDC_ID_NUMBER, D::IDC_NAME, D::IDC_TENANT}) {
+                EXPECT_EQ(Text(d, id), "") << id;
+            }
+            ui::test::PressKey(d, ui::Key::Escape);
+        });
+        EXPECT_EQ(TermCount, 2);
+        for (const char* id : {"01000100", "02000200"}) {
+            EXPECT_TRUE(term_select::DeleteTerminal(id));
+        }
+    }
+    Settings.PcMode = 0;
 }
 
 }  // namespace

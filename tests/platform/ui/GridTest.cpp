@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -220,6 +221,17 @@ TEST_F(GridTest, SelectionBlocksComeInTheOperatorsOrderAndSortMovesWholeRows) {
     EXPECT_EQ(grid_.GetSelection(0).row1, 4);
     EXPECT_EQ(grid_.GetSelection(1).row1, 1);
     EXPECT_EQ(grid_.GetSelection(2).row1, 3);
+    // A range of whole rows is one block per row, each row once.
+    grid_.SelectRows(3, 4, false);
+    grid_.SelectRows(1, 1, true);
+    grid_.SelectRows(4, 5, true);
+    std::vector<int> rows;
+    for (int i = 0; i < grid_.GetSelectionCount(); ++i) {
+        EXPECT_EQ(grid_.GetSelection(i).row1, grid_.GetSelection(i).row2);
+        rows.push_back(grid_.GetSelection(i).row1);
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{1, 3, 4, 5}));
     grid_.Sort(1);
     EXPECT_EQ(grid_.GetCellText(1, 1), "a");
     EXPECT_EQ(grid_.GetCellText(2, 1), "5") << "the row moves whole";

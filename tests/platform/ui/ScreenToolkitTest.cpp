@@ -254,6 +254,53 @@ TEST_F(ScreenToolkitTest, FindClippedTextFindsTextsTooWideWrappedOrCovered) {
     EXPECT_EQ(ids, (std::set<int>{2000, 2001, 2002, 2004, 2006})) << test::Describe(found);
 }
 
+TEST_F(ScreenToolkitTest, FindClippedTextFindsGridTextsWiderThanTheirColumn) {
+    DialogTemplate t;
+    t.cx = 400;
+    t.cy = 150;
+    t.style = dialog_style::Visible;
+    t.controls = {{3000, ControlKind::Grid, "", 7, 7, 380, 130, 0}};
+    Dialog dlg(t);
+    ASSERT_TRUE(dlg.Create());
+    CSpreadSheet grid;
+    grid.Attach(dlg, 3000);
+    grid.SetColumnCount(6);
+    grid.SetRowCount(3);
+    struct Case {
+        int col, row;
+        const char* text;
+        double width;  // of the column
+        bool clipped;
+    };
+    const Case cases[] = {
+        {1, 1, "2026/12/15 04:05:06", 15.0, true},       // a time stamp in the width the list was given
+        {2, 1, "2026/12/15 04:05:06", 19.0, false},      // room for it
+        {3, 0, "入力増設装置(接点入出力)", 12.0, true},  // a header
+        {3, 2, "1", 12.0, false},
+        {4, 3, "1 入口,東(発生)", 8.0, true},
+        {5, 2, "1 入口,東(発生)", 8.0, false},           // in a hidden column
+        {6, 3, "名称未登録の長い名前です", 8.0, false},  // in a hidden row
+    };
+    for (const Case& c : cases) {
+        grid.SetCellText(c.col, c.row, c.text);
+        grid.SetColumnWidth(c.col, c.width);
+    }
+    grid.SelectColumn(5);
+    grid.SetColumnHidden(true);
+    grid.SelectColumn(-1);
+    grid.SelectRow(3);
+    grid.SetRowHidden(true);
+    grid.SetCellText(4, 2, "1 入口,東(発生)");  // row 2 shows it in column 4 as well
+    std::multiset<std::string> texts;
+    for (const test::ClippedText& c : test::FindClippedText(dlg)) {
+        EXPECT_EQ(c.id, 3000);
+        texts.insert(c.text);
+    }
+    EXPECT_EQ(texts, (std::multiset<std::string>{"2026/12/15 04:05:06", "入力増設装置(接点入出力)",
+                                                 "1 入口,東(発生)"}))
+        << "the hidden row's cell is not shown";
+}
+
 TEST_F(ScreenToolkitTest, RightButtonIsSwallowedWhileAGridEditsOrHasTheFocus) {
     struct Case {
         const char* what;
