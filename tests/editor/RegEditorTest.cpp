@@ -202,15 +202,15 @@ TEST_F(RegEditorTest, PageLeftOnScreenByANodeWithoutAPageIsAskedAbout) {
             const ui::TreeItem system = Child(tree, dlg.TermNode, "システム設定");
             tree.SelectItem(system);
             ASSERT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig) << "the page stays on screen";
-            CEditorPage& page = *dlg.CurrentPage();
-            page.SetDlgItemText(CDeviceConfigPage::IDC_NAME, "新本社ビル");
-            page.OnCommand(CDeviceConfigPage::IDC_NAME, ui::Notify::Change);
+            CEditorPage& shown = *dlg.CurrentPage();
+            shown.SetDlgItemText(CDeviceConfigPage::IDC_NAME, "新本社ビル");
+            shown.OnCommand(CDeviceConfigPage::IDC_NAME, ui::Notify::Change);
             script_.Answer(answer);
             tree.SelectItem(SystemChild(dlg, "基本データ設定"));
             if (answer == ui::IDCANCEL) {
                 EXPECT_EQ(tree.GetSelectedItem(), system);
-                EXPECT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig);
-                EXPECT_TRUE(page.IsModified());
+                ASSERT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig);
+                EXPECT_TRUE(dlg.CurrentPage()->IsModified());
             } else {
                 EXPECT_EQ(dlg.CurrentPageNumber(), page::Line);
             }
