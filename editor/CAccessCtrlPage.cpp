@@ -173,8 +173,8 @@ int CachedGuards(int guardCount) {
 }  // namespace
 
 CAccessCtrlPage::CAccessCtrlPage()
-    : CEditorPage(AccessCtrlTemplate(editor::IsSmallMode(CurrentTerminal.TUHO_MODE)), kHelpNumber,
-                  PrintKind::AccessController) {
+    : CEntryPage(AccessCtrlTemplate(editor::IsSmallMode(CurrentTerminal.TUHO_MODE)), kHelpNumber,
+                 PrintKind::AccessController) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow | FocusButton},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -442,22 +442,9 @@ bool CAccessCtrlPage::Write(const std::string& stamp, const Failure& thrown,
     return false;
 }
 
-void CAccessCtrlPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-bool CAccessCtrlPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int CAccessCtrlPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CAccessCtrlPage::OnAdd() {
     AddEntry(ctrlCount_ >= Limit(), text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()),
-             WM_ACCESSCTRL_ADD, [this](int mode) { return Save(mode); });
+             WM_ACCESSCTRL_ADD);
 }
 
 void CAccessCtrlPage::OnDelete() {

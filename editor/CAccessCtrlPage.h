@@ -11,13 +11,13 @@
 #include "core/EditControls.h"
 #include "db/TermConstructRec.h"
 #include "db/tables/CCardDevTable.h"
-#include "editor/CEditorPage.h"
+#include "editor/CEntryPage.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FillGuard.h"
 
-class CAccessCtrlPage : public CEditorPage {
+class CAccessCtrlPage : public CEntryPage {
   public:
     enum : int {
         IDC_MY_AREA = 1135,
@@ -61,17 +61,13 @@ class CAccessCtrlPage : public CEditorPage {
 
     void DoDataExchange(bool saving) override;
     bool OnInitDialog() override;
-    int ConfirmLeave() override;
-    LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
 
     // 1 saved, 0 not saved; `saveMode` as EditorMessages.h.
-    int Save(int saveMode);
+    int Save(int saveMode) override;
     // 1 blank fields and Yes, -1 blank fields and No, 0 none blank (no question).
     int CheckBlankFields();
 
   protected:
-    bool SaveForClose() override;
-    void OnSave() override;
     void OnPrint() override;
 
   private:

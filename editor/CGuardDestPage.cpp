@@ -120,8 +120,7 @@ ui::Button& ButtonOf(const ui::Window& page, int id) {
 
 }  // namespace
 
-CGuardDestPage::CGuardDestPage()
-    : CEditorPage(GuardDestTemplate(), kHelpNumber, PrintKind::GuardDestination) {
+CGuardDestPage::CGuardDestPage() : CEntryPage(GuardDestTemplate(), kHelpNumber, PrintKind::GuardDestination) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -468,23 +467,10 @@ int CGuardDestPage::Save(int saveMode) {
     return 1;
 }
 
-void CGuardDestPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-bool CGuardDestPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int CGuardDestPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CGuardDestPage::OnAdd() {
     const int limit = editor::GuardDestLimit(CurrentTerminal.TUHO_MODE);
     AddEntry(GuardCount >= limit, text::StrPrintf("警備先登録件数が最大(%d)に達しています。", limit),
-             WM_GUARD_ADD, [this](int mode) { return Save(mode); });
+             WM_GUARD_ADD);
 }
 
 void CGuardDestPage::OnDelete() {

@@ -72,7 +72,7 @@ std::string DeviceCode(int n) {
 
 }  // namespace
 
-CInputExpPage::CInputExpPage() : CEditorPage(InputExpTemplate(), kHelpNumber, PrintKind::InputDevice) {
+CInputExpPage::CInputExpPage() : CEntryPage(InputExpTemplate(), kHelpNumber, PrintKind::InputDevice) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow | FocusButton},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -333,20 +333,10 @@ int CInputExpPage::Save(int saveMode) {
     return 1;
 }
 
-void CInputExpPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-int CInputExpPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CInputExpPage::OnAdd() {
     const int limit = editor::InputDevLimit(CurrentTerminal.TUHO_MODE);
     AddEntry(editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Input)) >= limit,
-             text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), WM_INPUTDEV_ADD,
-             [this](int mode) { return Save(mode); });
+             text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), WM_INPUTDEV_ADD);
 }
 
 void CInputExpPage::OnDelete() {

@@ -73,7 +73,7 @@ ui::DialogTemplate OutputExpTemplate() {
 
 }  // namespace
 
-COutputExpPage::COutputExpPage() : CEditorPage(OutputExpTemplate(), kHelpNumber, PrintKind::OutputDevice) {
+COutputExpPage::COutputExpPage() : CEntryPage(OutputExpTemplate(), kHelpNumber, PrintKind::OutputDevice) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -200,23 +200,10 @@ int COutputExpPage::Save(int saveMode) {
     return 1;
 }
 
-void COutputExpPage::OnSave() {
-    Save(kSaveByKey);
-}
-
-bool COutputExpPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int COutputExpPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void COutputExpPage::OnAdd() {
     AddEntry(
         editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >= kMaxDevices,
-        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD,
-        [this](int mode) { return Save(mode); });
+        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD);
 }
 
 void COutputExpPage::OnDelete() {
