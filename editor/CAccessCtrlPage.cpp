@@ -8,16 +8,13 @@
 #include "core/ConfirmSaveChanges.h"
 #include "core/ControlIds.h"
 #include "core/TimeStamp.h"
-#include "db/CTermConstructTable.h"
-#include "db/CTermInfoTable.h"
-#include "db/DbConnection.h"
 #include "db/DeviceConfig.h"
-#include "db/TableTransaction.h"
 #include "db/TermList.h"
 #include "db/tables/GuardDestCache.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintByKind.h"
@@ -29,14 +26,11 @@ constexpr int kHelpNumber = 23;
 constexpr int kItemAccessCtrl = 10;
 constexpr const char* kPinOnly = "暗証";
 
-// A failed write's box.
-struct Failure {
-    const char* text;
-    const char* caption;
-};
+using Failure = CAccessCtrlPage::Failure;
 constexpr Failure kRowWriteFailed{"アクセスコントローラ情報テーブルの更新に失敗しました。", "更新"};
 constexpr Failure kRowDeleteFailed{"アクセスコントローラの削除に失敗しました。", "確認"};
 constexpr Failure kConfigFailed{"送信機機器構成情報テーブルの更新に失敗しました。", "読込"};
+constexpr Failure kStampFailed{editor::kTermInfoFailed, "更新"};
 
 // A drop-down whose position is the record's value.
 struct ListField {
@@ -179,8 +173,8 @@ int CachedGuards(int guardCount) {
 }  // namespace
 
 CAccessCtrlPage::CAccessCtrlPage()
-    : CEditorPage(AccessCtrlTemplate(editor::IsSmallMode(CurrentTerminal.TUHO_MODE)), kHelpNumber,
-                  PrintKind::AccessController) {
+    : CEntryPage(AccessCtrlTemplate(editor::IsSmallMode(CurrentTerminal.TUHO_MODE)), kHelpNumber,
+                 PrintKind::AccessController) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow | FocusButton},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -241,17 +235,20 @@ bool CAccessCtrlPage::OnInitDialog() {
     ctrlCount_ =
         editor::CountConfiguredDevices(DeviceConfig, static_cast<int>(editor::DeviceKind::AccessCtrl));
     Load();
-    if (IsViewOnly()) {
-        for (const int id : std::initializer_list<int>{IDC_ADD, IDC_DELETE, ids::IDC_SAVE, IDC_MY_AREA})
-            EnableDlgItem(id, false);
-        for (const TextField& f : Texts())
-            EnableDlgItem(f.id, false);
-        for (const ListField& f : Lists())
-            EnableDlgItem(f.id, false);
-        editor::LockWholeGrid(grid);
-    }
+    if (IsViewOnly() || !read_)
+        LockInputs();
     SetModified(false);
     return false;
+}
+
+void CAccessCtrlPage::LockInputs() {
+    for (const int id : std::initializer_list<int>{IDC_ADD, IDC_DELETE, ids::IDC_SAVE, IDC_MY_AREA})
+        EnableDlgItem(id, false);
+    for (const TextField& f : Texts())
+        EnableDlgItem(f.id, false);
+    for (const ListField& f : Lists())
+        EnableDlgItem(f.id, false);
+    editor::LockWholeGrid(*grid_);
 }
 
 void CAccessCtrlPage::SetButtons() {
@@ -271,6 +268,8 @@ void CAccessCtrlPage::Load() {
         rec_.TERM_ID = CurrentTerminal.TERM_ID;
         rec_.ERIA_IDX = static_cast<std::uint8_t>(Number());
         if (CCardDevTable().ReadRecord(&rec_) != 1) {
+            // A record that was not read must never be written over the stored one: the page only shows.
+            read_ = false;
             ui::MessageBox(this, "アクセスコントローラ情報テーブルの読み込みに失敗しました。", "更新",
                            ui::mb::Ok | ui::mb::IconError);
             return;
@@ -342,6 +341,8 @@ int CAccessCtrlPage::CheckBlankFields() {
 }
 
 int CAccessCtrlPage::Save(int saveMode) {
+    if (!read_)
+        return 0;
     // Fields the page does not show (the lock input form, the read and write stamps) keep their stored
     // values.
     CARDDEV_REC rec = rec_;
@@ -386,7 +387,6 @@ int CAccessCtrlPage::Save(int saveMode) {
     if (!WriteRow(rec, isNew))
         return 0;
     rec_ = rec;
-    SetItemUpdateDate(kItemAccessCtrl, CurrentTerminal.TERM_ID);
     if (isNew) {
         EntryNumber = n;
         ++ctrlCount_;
@@ -398,50 +398,53 @@ int CAccessCtrlPage::Save(int saveMode) {
 }
 
 bool CAccessCtrlPage::WriteRow(const CARDDEV_REC& rec, bool insert) {
-    const Failure* failure = nullptr;
-    try {
-        // The row and the controller's flag in the device configuration stand or fall together.
-        TableTransaction transaction(*TermConn);
+    const auto i = static_cast<std::size_t>(rec.ERIA_IDX - 1);
+    return Write(rec.UPDATE, kRowWriteFailed, [&]() -> const Failure* {
         const CCardDevTable table;
-        if ((insert ? table.InsertRecord(&rec) : table.UpdateRecord(&rec)) != 1) {
-            failure = &kRowWriteFailed;
-        } else {
-            TERMCONSTRUCT_REC config = DeviceConfig;
-            const auto i = static_cast<std::size_t>(rec.ERIA_IDX - 1);
-            config.CARDREADER_UMU[i] = 1;
+        if ((insert ? table.InsertRecord(&rec) : table.UpdateRecord(&rec)) != 1)
+            return &kRowWriteFailed;
+        return UpdateFlag(i, 1, rec.UPDATE) ? nullptr : &kConfigFailed;
+    });
+}
+
+bool CAccessCtrlPage::UpdateFlag(std::size_t i, std::uint8_t present, const std::string& stamp) {
+    TERMCONSTRUCT_REC written;
+    const bool done = editor::UpdateDeviceConfig(
+        [&](TERMCONSTRUCT_REC& config) {
+            config.CARDREADER_UMU[i] = present;
             config.CARDREADER_KIND[i] = 0;
-            config.UPDATE = rec.UPDATE;
-            if (CTermConstructTable().UpdateRecord(config) != 1)
-                failure = &kConfigFailed;
-            else
-                transaction.Commit();
-        }
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        failure = &kRowWriteFailed;
+        },
+        stamp, &written);
+    if (done)
+        written_ = written;
+    return done;
+}
+
+bool CAccessCtrlPage::Write(const std::string& stamp, const Failure& thrown,
+                            const std::function<const Failure*()>& writes) {
+    // The row, the controller's flag in the device configuration (read as it stands, so that what the other
+    // pages wrote there stays) and the item stamp stand or fall together.
+    const Failure* failure = nullptr;
+    const char* text = editor::WriteWithItemStamp(
+        kItemAccessCtrl, stamp,
+        [&]() -> const char* {
+            failure = writes();
+            return failure == nullptr ? nullptr : failure->text;
+        },
+        thrown.text);
+    if (text == nullptr) {
+        DeviceConfig = written_;
+        return true;
     }
     if (failure == nullptr)
-        return true;
+        failure = text == thrown.text ? &thrown : &kStampFailed;
     ui::MessageBox(this, failure->text, failure->caption, ui::mb::Ok | ui::mb::IconError);
     return false;
 }
 
-void CAccessCtrlPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-bool CAccessCtrlPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int CAccessCtrlPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CAccessCtrlPage::OnAdd() {
     AddEntry(ctrlCount_ >= Limit(), text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()),
-             WM_ACCESSCTRL_ADD, [this](int mode) { return Save(mode); });
+             WM_ACCESSCTRL_ADD);
 }
 
 void CAccessCtrlPage::OnDelete() {
@@ -451,34 +454,18 @@ void CAccessCtrlPage::OnDelete() {
     if (ui::MessageBox(this, "アクセスコントローラを削除します。よろしいですか？", "確認",
                        ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefaultButton2) != ui::IDYES)
         return;
-    const Failure* failure = nullptr;
-    try {
-        // The row and the configuration flag go together, so that no controller is left half removed.
-        TableTransaction transaction(*TermConn);
+    // The row and the configuration flag go together, so that no controller is left half removed.
+    const std::string stamp = FormatNowCompact();
+    const bool deleted = Write(stamp, kRowDeleteFailed, [&]() -> const Failure* {
         CARDDEV_REC rec = rec_;
         rec.TERM_ID = CurrentTerminal.TERM_ID;
         rec.ERIA_IDX = static_cast<std::uint8_t>(n);
-        if (CCardDevTable().DeleteRecord(&rec) != 1) {
-            failure = &kRowDeleteFailed;
-        } else {
-            TERMCONSTRUCT_REC config = DeviceConfig;
-            config.CARDREADER_UMU[static_cast<std::size_t>(n - 1)] = 0;
-            config.CARDREADER_KIND[static_cast<std::size_t>(n - 1)] = 0;
-            config.UPDATE = FormatNowCompact();
-            if (CTermConstructTable().UpdateRecord(config) != 1)
-                failure = &kConfigFailed;
-            else
-                transaction.Commit();
-        }
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        failure = &kRowDeleteFailed;
-    }
-    if (failure != nullptr) {
-        ui::MessageBox(this, failure->text, failure->caption, ui::mb::Ok | ui::mb::IconError);
+        if (CCardDevTable().DeleteRecord(&rec) != 1)
+            return &kRowDeleteFailed;
+        return UpdateFlag(static_cast<std::size_t>(n - 1), 0, stamp) ? nullptr : &kConfigFailed;
+    });
+    if (!deleted)
         return;
-    }
-    SetItemUpdateDate(kItemAccessCtrl, CurrentTerminal.TERM_ID);
     for (const int id : std::initializer_list<int>{ids::IDC_SAVE, IDC_DELETE, ids::IDC_PRINT})
         EnableDlgItem(id, false);
     PostToEditor(WM_ACCESSCTRL_DELETED);

@@ -3,17 +3,21 @@
 // deletes controllers.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/EditControls.h"
+#include "db/TermConstructRec.h"
 #include "db/tables/CCardDevTable.h"
-#include "editor/CEditorPage.h"
+#include "editor/CEntryPage.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FillGuard.h"
 
-class CAccessCtrlPage : public CEditorPage {
+class CAccessCtrlPage : public CEntryPage {
   public:
     enum : int {
         IDC_MY_AREA = 1135,
@@ -47,37 +51,49 @@ class CAccessCtrlPage : public CEditorPage {
         IDC_ADD = 1023,
     };
 
+    // A failed write's box.
+    struct Failure {
+        const char* text;
+        const char* caption;
+    };
+
     CAccessCtrlPage();
 
     void DoDataExchange(bool saving) override;
     bool OnInitDialog() override;
-    int ConfirmLeave() override;
-    LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
 
     // 1 saved, 0 not saved; `saveMode` as EditorMessages.h.
-    int Save(int saveMode);
+    int Save(int saveMode) override;
     // 1 blank fields and Yes, -1 blank fields and No, 0 none blank (no question).
     int CheckBlankFields();
 
   protected:
-    bool SaveForClose() override;
-    void OnSave() override;
     void OnPrint() override;
 
   private:
     int Number() const;
     int Limit() const;
     void SetButtons();
+    // Every input, the grid and the writing commands off: for a view-only user and after a failed read.
+    void LockInputs();
     void Load();
     void OnAdd();
     void OnDelete();
     // Writes the row and the configuration flag in one transaction; false after the failing write's box.
     bool WriteRow(const CARDDEV_REC& rec, bool insert);
+    // Controller i's flag (0-based) in the configuration as it stands, inside the caller's transaction.
+    bool UpdateFlag(std::size_t i, std::uint8_t present, const std::string& stamp);
+    // `writes` with the item stamp in one transaction; false after the failing step's box (`thrown` for a
+    // database error).
+    bool Write(const std::string& stamp, const Failure& thrown,
+               const std::function<const Failure*()>& writes);
 
     ui::Bound<ui::ComboBox> myArea_{*this, IDC_MY_AREA};
     ui::Bound<ui::ComboBox> kaijoMode_{*this, IDC_KAIJO_MODE};
     ui::Bound<ui::CSpreadSheet> grid_{*this, IDC_GRID};
     CNumEdit holdup_;
     CARDDEV_REC rec_;
+    TERMCONSTRUCT_REC written_;  // the configuration row the last write left
+    bool read_ = true;           // false after a failed read: the page then writes nothing
     int ctrlCount_ = 0;
 };

@@ -119,6 +119,7 @@ CCardRegPage::CCardRegPage() : CEditorPage(CardRegTemplate(), kHelpNumber, -1) {
              {ui::Key::F12, ids::IDC_HELP, Swallow},
              {ui::Key::Escape, ui::IDCANCEL, Swallow},
              {ui::Key::Enter, ui::kFocusedButton}});
+    HoldRightButton({IDC_CUSTOMER_GRID, IDC_PATROL_GRID, IDC_MASTER_GRID, IDC_MAINT_GRID}, false);
     MapCommand(IDC_DELETE, ui::Notify::Clicked, [this] { OnDelete(); });
     MapCommand(IDC_AUTO_ISSUE, ui::Notify::Clicked, [this] { OnAutoIssue(); });
     MapCommand(IDC_ALL_DEST, ui::Notify::Clicked, [this] { OnAllDestinations(); });

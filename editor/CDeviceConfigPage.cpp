@@ -22,6 +22,7 @@
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/KihonRow.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintByKind.h"
@@ -441,9 +442,26 @@ const char* CDeviceConfigPage::WriteRows(const KEIBISAKI_REC* ownGuard, const KI
             return "警備先情報の更新に失敗しました。";
         if (CCameraDevInfoTable().WriteRecord(&camera_) != 1)
             return "画像装置情報テーブルの更新に失敗しました。";
-        if (CTermConstructTable().UpdateRecord(config_) != 1)
+        // The shared rows as they stand, with only the page's columns changed: the device pages own their
+        // flags there, the line pages the rest of the basic data.
+        const bool configWritten = editor::UpdateDeviceConfig(
+            [this](TERMCONSTRUCT_REC& config) {
+                config.DSPDEVICE_UMU = config_.DSPDEVICE_UMU;
+                config.IMGDEVICE_UMU = config_.IMGDEVICE_UMU;
+                config.IMGDEVICE_KIND = config_.IMGDEVICE_KIND;
+            },
+            config_.UPDATE);
+        if (!configWritten)
             return "送信機機器構成情報テーブルの更新に失敗しました。";
-        KIHON_REC written = kihon;
+        KIHON_REC written;
+        if (!editor::ReadKihonRow(terminal.TERM_ID, written))
+            return "基本データテーブルの更新に失敗しました。";
+        written.BUKKEN_NAME = kihon.BUKKEN_NAME;
+        written.TUHOSAKI_COMMFORM_A = kihon.TUHOSAKI_COMMFORM_A;
+        written.TUHOSAKI_COMMFORM_B = kihon.TUHOSAKI_COMMFORM_B;
+        written.TUHOSAKI_COMMFORM_C = kihon.TUHOSAKI_COMMFORM_C;
+        // The row's mode word changes with the terminal's, or not at all.
+        written.PD_UMU = static_cast<std::uint8_t>(terminal.TUHO_MODE);
         if (CKihonTable().WriteRecord(&written) != 1)
             return "基本データテーブルの更新に失敗しました。";
         if (CTermInfoTable(TermConn).WriteRecord(terminal) != 1)

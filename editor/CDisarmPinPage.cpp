@@ -44,6 +44,7 @@ int EntryOf(int g, int row) {
 }  // namespace
 
 CDisarmPinPage::CDisarmPinPage() : CEditorPage(DisarmPinTemplate(), kHelpNumber, PrintKind::PinSettings) {
+    HoldRightButton({IDC_GRID1, IDC_GRID2, IDC_GRID3, IDC_GRID4}, false);
     MapCommand(IDC_TAB, ui::Notify::SelChange, [this] {
         const int selected = tab_->GetCurSel();
         if (selected != currentTab_ && selected >= 0)

@@ -121,6 +121,15 @@ void CEditorPage::OnHelp() {
     OpenHelpPage(this, helpNumber_);
 }
 
+void CEditorPage::HoldRightButton(std::initializer_list<int> grids, bool whileFocused) {
+    using namespace ui::key_flag;
+    ui::KeyTable keys = Keys();
+    for (const int grid : grids)
+        keys.push_back(
+            {ui::Key::RightButton, grid, whileFocused ? WhileEditing | WhileFocused : WhileEditing});
+    SetKeys(std::move(keys));
+}
+
 void CEditorPage::Changed() {
     if (!IsFilling())
         modified_ = true;

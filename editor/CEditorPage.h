@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ui/Dialog.h"
@@ -75,6 +76,9 @@ class CEditorPage : public ui::Dialog {
                   const std::function<int(int)>& save);
 
     void SetModified(bool modified) { modified_ = modified; }
+    // Adds to the key table: a right button press is swallowed (no context menu) while one of `grids` edits a
+    // cell, and with `whileFocused` also while it has the focus. After the page's own SetKeys.
+    void HoldRightButton(std::initializer_list<int> grids, bool whileFocused);
     // Marks the page modified, but not while it fills its own controls.
     void Changed();
     static bool IsViewOnly();

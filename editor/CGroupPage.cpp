@@ -75,6 +75,7 @@ CGroupPage::CGroupPage()
     ui::KeyTable keys = Keys();
     keys.push_back({ui::Key::F4, IDC_DELETE, IfEnabled | Swallow});
     SetKeys(keys);
+    HoldRightButton({IDC_TENANT_LIST, IDC_PATROL_LIST}, false);
     MapCommand(IDC_DELETE, ui::Notify::Clicked, [this] { OnDelete(); });
     MapCommand(IDC_TAB, ui::Notify::SelChange, [this] {
         const int selected = tab_->GetCurSel();

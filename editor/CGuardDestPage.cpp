@@ -8,11 +8,11 @@
 #include "core/ControlIds.h"
 #include "core/TimeStamp.h"
 #include "db/CTermConstructTable.h"
-#include "db/CTermInfoTable.h"
 #include "db/TermList.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintByKind.h"
@@ -22,6 +22,8 @@ namespace {
 using P = CGuardDestPage;
 constexpr int kHelpNumber = 15;
 constexpr int kItemGuardDest = 1;
+constexpr const char* kWriteFailed = "警備先情報の更新に失敗しました。";
+constexpr const char* kDeleteFailed = "警備先情報の削除に失敗しました。";
 constexpr int kOutputs = 4;
 
 ui::DialogTemplate GuardDestTemplate() {
@@ -118,8 +120,7 @@ ui::Button& ButtonOf(const ui::Window& page, int id) {
 
 }  // namespace
 
-CGuardDestPage::CGuardDestPage()
-    : CEditorPage(GuardDestTemplate(), kHelpNumber, PrintKind::GuardDestination) {
+CGuardDestPage::CGuardDestPage() : CEntryPage(GuardDestTemplate(), kHelpNumber, PrintKind::GuardDestination) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -444,15 +445,17 @@ int CGuardDestPage::Save(int saveMode) {
                                                  ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES)
         return 1;
     rec.UPDATE = FormatNowCompact();
-    if (CKeibisakiTable().WriteRecord(&rec) != 1) {
-        ui::MessageBox(this, "警備先情報の更新に失敗しました。", "更新", ui::mb::Ok | ui::mb::IconError);
+    const char* failure = editor::WriteWithItemStamp(
+        kItemGuardDest, rec.UPDATE,
+        [&] { return CKeibisakiTable().WriteRecord(&rec) == 1 ? nullptr : kWriteFailed; }, kWriteFailed);
+    if (failure != nullptr) {
+        ui::MessageBox(this, failure, "更新", ui::mb::Ok | ui::mb::IconError);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
         return 0;
     }
     const bool wasNew = IsNew();
     *GuardRecord = rec;
-    SetItemUpdateDate(kItemGuardDest, rec.TERM_ID);
     const int number = text::AtoI(rec.KEIBISAKI_NO);
     if (wasNew)
         PostToEditor(WM_GUARD_SAVED, static_cast<ui::WParam>(number), saveMode);
@@ -464,23 +467,10 @@ int CGuardDestPage::Save(int saveMode) {
     return 1;
 }
 
-void CGuardDestPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-bool CGuardDestPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int CGuardDestPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CGuardDestPage::OnAdd() {
     const int limit = editor::GuardDestLimit(CurrentTerminal.TUHO_MODE);
     AddEntry(GuardCount >= limit, text::StrPrintf("警備先登録件数が最大(%d)に達しています。", limit),
-             WM_GUARD_ADD, [this](int mode) { return Save(mode); });
+             WM_GUARD_ADD);
 }
 
 void CGuardDestPage::OnDelete() {
@@ -491,15 +481,18 @@ void CGuardDestPage::OnDelete() {
     if (ui::MessageBox(this, "警備先情報を削除します。よろしいですか？", "確認",
                        ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefaultButton2) != ui::IDYES)
         return;
-    if (CKeibisakiTable().DeleteRecord(GuardRecord) != 1) {
+    const char* failure = editor::WriteWithItemStamp(
+        kItemGuardDest, FormatNowCompact(),
+        [this] { return CKeibisakiTable().DeleteRecord(GuardRecord) == 1 ? nullptr : kDeleteFailed; },
+        kDeleteFailed);
+    if (failure != nullptr) {
         // The destination is still there: the page stays as it is and the log says so.
-        ui::MessageBox(this, "警備先情報の削除に失敗しました。", "確認", ui::mb::Ok | ui::mb::IconError);
+        ui::MessageBox(this, failure, "確認", ui::mb::Ok | ui::mb::IconError);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
         return;
     }
     --GuardCount;
-    SetItemUpdateDate(kItemGuardDest, CurrentTerminal.TERM_ID);
     PostToEditor(WM_GUARD_DELETED);
     if (!IsViewOnly()) {
         const std::string termId = GuardRecord->TERM_ID;

@@ -9,7 +9,7 @@
 #include "core/OperationLog.h"
 #include "db/TermConstructRec.h"
 #include "db/tables/CKeibisakiTable.h"
-#include "editor/CEditorPage.h"
+#include "editor/CEntryPage.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CSpreadSheet.h"
@@ -17,7 +17,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/FillGuard.h"
 
-class CGuardDestPage : public CEditorPage {
+class CGuardDestPage : public CEntryPage {
   public:
     enum : int {
         IDC_TENANT = 1080,
@@ -42,15 +42,11 @@ class CGuardDestPage : public CEditorPage {
 
     void DoDataExchange(bool saving) override;
     bool OnInitDialog() override;
-    int ConfirmLeave() override;
-    LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
 
     // 1 saved (or the question declined), 0 not saved; `saveMode` as EditorMessages.h.
-    int Save(int saveMode);
+    int Save(int saveMode) override;
 
   protected:
-    bool SaveForClose() override;
-    void OnSave() override;
     void OnPrint() override;
 
   private:

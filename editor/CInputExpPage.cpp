@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <span>
 
 #include "core/AppState.h"
 #include "core/ConfirmSaveChanges.h"
@@ -11,19 +10,16 @@
 #include "core/DebugLog.h"
 #include "core/OperationLog.h"
 #include "core/TimeStamp.h"
-#include "db/CDbAccess.h"
 #include "db/CTermConstructTable.h"
-#include "db/CTermInfoTable.h"
-#include "db/DbConnection.h"
-#include "db/SystemDbAttachment.h"
-#include "db/TableTransaction.h"
 #include "db/TermList.h"
+#include "editor/ChannelRows.h"
 #include "editor/ContactRules.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -40,7 +36,6 @@ constexpr int kMaxDevices = 10;
 constexpr const char* kInputFailed = "接点入力情報テーブルの更新に失敗しました。";
 constexpr const char* kOutputFailed = "接点出力情報テーブルの更新に失敗しました。";
 constexpr const char* kConfigFailed = "送信機機器構成情報テーブルの更新に失敗しました。";
-constexpr const char* kTermInfoFailed = "送信機情報テーブルの更新に失敗しました。";
 constexpr const char* kInputsNotDeleted = "入力増設装置(接点入力)の削除に失敗しました。";
 constexpr const char* kOutputsNotDeleted = "入力増設装置(接点出力)の削除に失敗しました。";
 const char* const kKinds[] = {"接点", "バス", "無線"};
@@ -75,29 +70,9 @@ std::string DeviceCode(int n) {
     return text::StrPrintf("I%02d", n);
 }
 
-// The rows read for a device, each in the slot of its channel; a channel without a row keeps its default.
-template <class Rec, class Table, std::size_t N>
-bool ReadByChannel(std::array<Rec, N>& placed, const std::string& device) {
-    std::array<Rec, N> read{};
-    read[0].TERM_ID = CurrentTerminal.TERM_ID;
-    read[0].SOUCHI_ID = device;
-    if (Table().ReadAllRecords(std::span<Rec>(read)) != 1)
-        return false;
-    for (std::size_t k = 0; k < N; ++k) {
-        Table().InitRecord(&placed[k]);
-        placed[k].TERM_ID = CurrentTerminal.TERM_ID;
-        placed[k].SOUCHI_ID = device;
-        placed[k].CHID = static_cast<std::uint8_t>(k + 1);
-    }
-    for (const Rec& rec : read)
-        if (rec.CHID >= 1 && rec.CHID <= N && rec.SOUCHI_ID == device)
-            placed[rec.CHID - 1U] = rec;
-    return true;
-}
-
 }  // namespace
 
-CInputExpPage::CInputExpPage() : CEditorPage(InputExpTemplate(), kHelpNumber, PrintKind::InputDevice) {
+CInputExpPage::CInputExpPage() : CEntryPage(InputExpTemplate(), kHelpNumber, PrintKind::InputDevice) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow | FocusButton},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
@@ -163,12 +138,12 @@ bool CInputExpPage::OnInitDialog() {
 bool CInputExpPage::Load() {
     const int n = EntryNumber;
     if (n > 0) {
-        if (!ReadByChannel<INPUTDEV_REC, CInputDevTable>(inputSlots_, DeviceCode(n))) {
+        if (!editor::ReadByChannel<INPUTDEV_REC, CInputDevTable>(inputSlots_, DeviceCode(n))) {
             editor::ErrorBox(this, "接点入力情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
         }
-        if (!ReadByChannel<OUTPUTDEV_REC, COutputDevTable>(outputSlots_, DeviceCode(n))) {
+        if (!editor::ReadByChannel<OUTPUTDEV_REC, COutputDevTable>(outputSlots_, DeviceCode(n))) {
             editor::ErrorBox(this, "接点出力(送信機)情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
@@ -242,39 +217,29 @@ void CInputExpPage::FillControls() {
 const char* CInputExpPage::InOneTransaction(int n, std::uint8_t present, std::uint8_t kind,
                                             const std::string& stamp,
                                             const std::function<const char*(const char*& step)>& rows) {
-    // The terminal's item stamp lives in the management database: attached, it commits with the rest.
-    const SystemDbAttachment system(TermConn);
-    if (!system.IsAttached())
-        return kTermInfoFailed;
-    const char* step = nullptr;
-    try {
-        // The device's rows, its flag and the stamp stand or fall together: a failure leaves no row behind
-        // for the next save to trip over, and no flag without its rows.
-        TableTransaction transaction(*TermConn);
-        if (const char* failure = rows(step); failure != nullptr)
-            return failure;
-        step = kConfigFailed;
-        TERMCONSTRUCT_REC config = config_;
-        config.INDEVICE_UMU[static_cast<std::size_t>(n - 1)] = present;
-        config.INDEVICE_KIND[static_cast<std::size_t>(n - 1)] = kind;
-        config.UPDATE = stamp;
-        if (CTermConstructTable().UpdateRecord(config) != 1)
-            return kConfigFailed;
-        step = kTermInfoFailed;
-        TERMINFO_REC terminal = CurrentTerminal;
-        terminal.LAST_UPDATE[kItemInputExp] = stamp;
-        if (CTermInfoTable(TermConn).WriteRecord(terminal) != 1)
-            return kTermInfoFailed;
-        transaction.Commit();
-        config_ = config;
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        return step != nullptr ? step : kConfigFailed;
-    }
-    CurrentTerminal.LAST_UPDATE[kItemInputExp] = stamp;
-    if (TERMINFO_REC* entry = FindTermListEntry(CurrentTerminal.TERM_ID))
-        entry->LAST_UPDATE[kItemInputExp] = stamp;
-    return nullptr;
+    // The device's rows, its flag and the stamp stand or fall together: a failure leaves no row behind for
+    // the next save to trip over, and no flag without its rows.
+    const char* step = kConfigFailed;
+    TERMCONSTRUCT_REC written;
+    const char* failure = editor::WriteWithItemStamp(
+        kItemInputExp, stamp,
+        [&]() -> const char* {
+            if (const char* rowFailure = rows(step); rowFailure != nullptr)
+                return rowFailure;
+            step = kConfigFailed;
+            const auto i = static_cast<std::size_t>(n - 1);
+            const bool done = editor::UpdateDeviceConfig(
+                [&](TERMCONSTRUCT_REC& config) {
+                    config.INDEVICE_UMU[i] = present;
+                    config.INDEVICE_KIND[i] = kind;
+                },
+                stamp, &written);
+            return done ? nullptr : kConfigFailed;
+        },
+        step);
+    if (failure == nullptr)
+        config_ = written;
+    return failure;
 }
 
 const char* CInputExpPage::WriteRows(int n, bool isNew, const std::string& stamp, const char*& step) {
@@ -368,20 +333,10 @@ int CInputExpPage::Save(int saveMode) {
     return 1;
 }
 
-void CInputExpPage::OnSave() {
-    if (IsModified())
-        Save(kSaveByKey);
-}
-
-int CInputExpPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void CInputExpPage::OnAdd() {
     const int limit = editor::InputDevLimit(CurrentTerminal.TUHO_MODE);
     AddEntry(editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Input)) >= limit,
-             text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), WM_INPUTDEV_ADD,
-             [this](int mode) { return Save(mode); });
+             text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), WM_INPUTDEV_ADD);
 }
 
 void CInputExpPage::OnDelete() {

@@ -11,13 +11,13 @@
 #include "db/TermConstructRec.h"
 #include "db/tables/CInputDevTable.h"
 #include "db/tables/COutputDevTable.h"
-#include "editor/CEditorPage.h"
+#include "editor/CEntryPage.h"
 #include "editor/InputContactGrid.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 
-class CInputExpPage : public CEditorPage, public editor::InputColumns {
+class CInputExpPage : public CEntryPage, public editor::InputColumns {
   public:
     enum : int { IDC_KIND = 1208, IDC_INPUTS = 1134, IDC_OUTPUTS = 1133, IDC_DELETE = 1024, IDC_ADD = 1023 };
     static constexpr int kInputs = static_cast<int>(CInputDevTable::kDeviceChannels);
@@ -27,15 +27,11 @@ class CInputExpPage : public CEditorPage, public editor::InputColumns {
 
     bool OnInitDialog() override;
     bool IsModified() const override { return inputsModified_ || outputsModified_; }
-    int ConfirmLeave() override;
-    LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
 
     // 1 saved or nothing to save, 0 not saved; `saveMode` as EditorMessages.h.
-    int Save(int saveMode);
+    int Save(int saveMode) override;
 
   protected:
-    bool SaveForClose() override { return Save(1) == 1; }
-    void OnSave() override;
     void OnPrint() override;
 
   private:

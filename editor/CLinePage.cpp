@@ -165,6 +165,7 @@ int Selection(const ui::Window& page, int id) {
 }  // namespace
 
 CLinePage::CLinePage() : CEditorPage(LineTemplate(), kHelpNumber, kPrintKind) {
+    HoldRightButton({IDC_ANSWER_GRID}, true);
     MapGridEvent(IDC_ANSWER_GRID, ui::GridEvent::EditTextChanged, [this](ui::GridEventArgs& e) {
         if (e.col != 1)
             return;
@@ -359,6 +360,9 @@ int CLinePage::CollectData() {
 }
 
 bool CLinePage::IsModified() const {
+    // Without the stored row the controls show no stored values to differ from: nothing can be saved.
+    if (!rowRead_)
+        return false;
     KIHON_REC current = loaded_;
     answers_->SetEditing(false);
     editor::CollectLineData(ReadControls(), current);
@@ -434,7 +438,9 @@ int CLinePage::Save(SaveFrom from) {
                 return 0;
         }
     }
-    if (!asked) {
+    // On F2 the card question stands in for the save question; on leaving and closing the empty own number
+    // is asked about after it all the same.
+    if (!asked || from == SaveFrom::Close) {
         if (code == editor::kNoOwnNumber) {
             if (ShowInputError(code) != ui::IDYES)
                 return 0;

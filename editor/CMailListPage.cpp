@@ -42,6 +42,7 @@ int EventColumn(std::size_t i) {
 }  // namespace
 
 CMailListPage::CMailListPage() : CEditorPage(MailListTemplate(), kHelpNumber, PrintKind::SpecialMail) {
+    HoldRightButton({IDC_GRID}, true);
     MapGridEvent(IDC_GRID, ui::GridEvent::CellChanged, [this](ui::GridEventArgs&) { Changed(); });
     MapGridEvent(IDC_GRID, ui::GridEvent::ButtonClicked, [this](ui::GridEventArgs&) { Changed(); });
     MapGridEvent(IDC_GRID, ui::GridEvent::EditTextChanged,

@@ -8,15 +8,14 @@
 #include "core/ControlIds.h"
 #include "core/TimeStamp.h"
 #include "db/CTermConstructTable.h"
-#include "db/CTermInfoTable.h"
-#include "db/DbConnection.h"
-#include "db/TableTransaction.h"
 #include "db/TermList.h"
+#include "editor/ChannelRows.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -30,6 +29,25 @@ constexpr int kItemOutputExp = 9;
 constexpr int kMethodColumn = 2;
 constexpr int kMaxDevices = 10;
 constexpr const char* kConfigFailed = "送信機機器構成情報テーブルの更新に失敗しました。";
+constexpr const char* kRowsFailed = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
+constexpr const char* kDeleteFailed = "出力増設装置(接点出力)の削除に失敗しました。";
+
+std::string DeviceCode(int n) {
+    return text::StrPrintf("O%02d", n);
+}
+
+// Device n's flag in the configuration row as it stands, inside the save's transaction; nullptr when written,
+// else the failure text.
+const char* WriteFlag(int n, std::uint8_t present, const std::string& stamp, TERMCONSTRUCT_REC* written) {
+    const auto i = static_cast<std::size_t>(n - 1);
+    const bool done = editor::UpdateDeviceConfig(
+        [&](TERMCONSTRUCT_REC& c) {
+            c.OUTDEVICE_UMU[i] = present;
+            c.OUTDEVICE_KIND[i] = 0;
+        },
+        stamp, written);
+    return done ? nullptr : kConfigFailed;
+}
 
 ui::DialogTemplate OutputExpTemplate() {
     using ui::ControlKind;
@@ -55,14 +73,15 @@ ui::DialogTemplate OutputExpTemplate() {
 
 }  // namespace
 
-COutputExpPage::COutputExpPage() : CEditorPage(OutputExpTemplate(), kHelpNumber, PrintKind::OutputDevice) {
+COutputExpPage::COutputExpPage() : CEntryPage(OutputExpTemplate(), kHelpNumber, PrintKind::OutputDevice) {
     using namespace ui::key_flag;
     SetKeys({{ui::Key::F2, ids::IDC_SAVE, IfEnabled | Swallow},
              {ui::Key::F4, IDC_DELETE, IfEnabled | Swallow},
              {ui::Key::F9, ids::IDC_PRINT, IfEnabled | Swallow},
              {ui::Key::F12, ids::IDC_HELP, Swallow},
              {ui::Key::Escape, ui::IDCANCEL, Swallow},
-             {ui::Key::Enter, ui::kFocusedButton}});
+             {ui::Key::Enter, ui::kFocusedButton},
+             {ui::Key::RightButton, IDC_GRID, WhileEditing | WhileFocused}});
     for (const ui::GridEvent event : {ui::GridEvent::CellChanged, ui::GridEvent::EditTextChanged})
         MapGridEvent(IDC_GRID, event, [this](ui::GridEventArgs& e) {
             if (IsFilling() || e.row < 1 || e.row > kContacts)
@@ -94,10 +113,7 @@ bool COutputExpPage::Load() {
     const ui::FillGuard fill(*this);
     rowChanged_.fill(false);
     if (EntryNumber > 0) {
-        slots_.fill(OUTPUTDEV_REC{});
-        slots_[0].TERM_ID = CurrentTerminal.TERM_ID;
-        slots_[0].SOUCHI_ID = text::StrPrintf("O%02d", EntryNumber);
-        if (COutputDevTable().ReadAllRecords(slots_) < 0) {
+        if (!editor::ReadByChannel<OUTPUTDEV_REC, COutputDevTable>(slots_, DeviceCode(EntryNumber))) {
             editor::ErrorBox(this, "出力増設装置(出力設定)情報テーブルの読込に失敗しました。", "読込");
             OnCancel();
             return false;
@@ -146,73 +162,48 @@ int COutputExpPage::Save(int saveMode) {
     const std::string stamp = FormatNowCompact();
     grid_->SetEditing(false);
     std::array<OUTPUTDEV_REC, kContacts> written = slots_;
-    const char* failure = nullptr;
-    try {
-        // The contacts and the device's flag in the configuration stand or fall together: a failure leaves
-        // no row behind for the next save to trip over.
-        TableTransaction transaction(*TermConn);
-        const COutputDevTable table;
-        for (int r = 1; r <= kContacts && failure == nullptr; ++r) {
-            const auto k = static_cast<std::size_t>(r - 1);
-            if (!isNew && !rowChanged_[k])
-                continue;
-            OUTPUTDEV_REC& rec = written[k];
-            rec.TERM_ID = CurrentTerminal.TERM_ID;
-            rec.SOUCHI_ID = text::StrPrintf("O%02d", n);
-            rec.CHID = static_cast<std::uint8_t>(r);
-            editor::ReadOutputRow(*grid_, r, rec, true);
-            rec.UPDATE = stamp;
-            if ((isNew ? table.WriteRecord(&rec) : table.UpdateRecord(&rec)) != 1)
-                failure = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
-        }
-        if (failure == nullptr) {
-            TERMCONSTRUCT_REC config = config_;
-            config.OUTDEVICE_UMU[static_cast<std::size_t>(n - 1)] = 1;
-            config.OUTDEVICE_KIND[static_cast<std::size_t>(n - 1)] = 0;
-            config.UPDATE = stamp;
-            if (CTermConstructTable().UpdateRecord(config) != 1)
-                failure = kConfigFailed;
-            else
-                transaction.Commit();
-            if (failure == nullptr)
-                config_ = config;
-        }
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        failure = "出力増設装置(出力設定)情報テーブルの更新に失敗しました。";
-    }
+    TERMCONSTRUCT_REC config;
+    // The contacts, the device's flag in the configuration and the item stamp stand or fall together: a
+    // failure leaves no row behind for the next save to trip over.
+    const char* failure = editor::WriteWithItemStamp(
+        kItemOutputExp, stamp,
+        [&]() -> const char* {
+            const COutputDevTable table;
+            for (int r = 1; r <= kContacts; ++r) {
+                const auto k = static_cast<std::size_t>(r - 1);
+                if (!isNew && !rowChanged_[k])
+                    continue;
+                OUTPUTDEV_REC& rec = written[k];
+                rec.TERM_ID = CurrentTerminal.TERM_ID;
+                rec.SOUCHI_ID = DeviceCode(n);
+                rec.CHID = static_cast<std::uint8_t>(r);
+                editor::ReadOutputRow(*grid_, r, rec, true);
+                rec.UPDATE = stamp;
+                if ((isNew ? table.WriteRecord(&rec) : table.UpdateRecord(&rec)) != 1)
+                    return kRowsFailed;
+            }
+            return WriteFlag(n, 1, stamp, &config);
+        },
+        kRowsFailed);
     if (failure != nullptr) {
         editor::ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "更新");
         Log(detail, OpeResultNg);
         return 0;
     }
     slots_ = written;
+    config_ = config;
     Log(detail, OpeResultOk);
     if (isNew)
         PostToEditor(WM_OUTPUTDEV_SAVED, static_cast<ui::WParam>(n), saveMode);
-    SetItemUpdateDate(kItemOutputExp, CurrentTerminal.TERM_ID);
     rowChanged_.fill(false);
     SetModified(false);
     return 1;
 }
 
-void COutputExpPage::OnSave() {
-    Save(kSaveByKey);
-}
-
-bool COutputExpPage::SaveForClose() {
-    return Save(kSaveOnClose) == 1;
-}
-
-int COutputExpPage::ConfirmLeave() {
-    return ConfirmLeaveByBox([this](int mode) { return Save(mode); });
-}
-
 void COutputExpPage::OnAdd() {
     AddEntry(
         editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >= kMaxDevices,
-        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD,
-        [this](int mode) { return Save(mode); });
+        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD);
 }
 
 void COutputExpPage::OnDelete() {
@@ -222,36 +213,25 @@ void COutputExpPage::OnDelete() {
     if (ui::MessageBox(this, "出力増設装置(接点出力)を削除します。よろしいですか？", "確認",
                        ui::mb::YesNo | ui::mb::IconQuestion | ui::mb::DefaultButton2) != ui::IDYES)
         return;
-    const char* failure = nullptr;
-    try {
-        // The contacts and the configuration flag go together.
-        TableTransaction transaction(*TermConn);
-        OUTPUTDEV_REC keys;
-        keys.TERM_ID = CurrentTerminal.TERM_ID;
-        keys.SOUCHI_ID = text::StrPrintf("O%02d", n);
-        if (COutputDevTable().DeleteRecord(&keys) != 1) {
-            failure = "出力増設装置(接点出力)の削除に失敗しました。";
-        } else {
-            TERMCONSTRUCT_REC config = config_;
-            config.OUTDEVICE_UMU[static_cast<std::size_t>(n - 1)] = 0;
-            config.OUTDEVICE_KIND[static_cast<std::size_t>(n - 1)] = 0;
-            config.UPDATE = FormatNowCompact();
-            if (CTermConstructTable().UpdateRecord(config) != 1)
-                failure = kConfigFailed;
-            else
-                transaction.Commit();
-        }
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        failure = "出力増設装置(接点出力)の削除に失敗しました。";
-    }
+    // The contacts, the configuration flag and the item stamp go together.
+    const std::string stamp = FormatNowCompact();
+    const char* failure = editor::WriteWithItemStamp(
+        kItemOutputExp, stamp,
+        [&]() -> const char* {
+            OUTPUTDEV_REC keys;
+            keys.TERM_ID = CurrentTerminal.TERM_ID;
+            keys.SOUCHI_ID = DeviceCode(n);
+            if (COutputDevTable().DeleteRecord(&keys) != 1)
+                return kDeleteFailed;
+            return WriteFlag(n, 0, stamp, nullptr);
+        },
+        kDeleteFailed);
     if (failure != nullptr) {
         editor::ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "確認");
         Log("出力増設装置削除", OpeResultNg);
         return;
     }
     Log("出力増設装置削除", OpeResultOk);
-    SetItemUpdateDate(kItemOutputExp, CurrentTerminal.TERM_ID);
     for (const int id :
          std::initializer_list<int>{IDC_ADD, IDC_DELETE, ids::IDC_PRINT, ids::IDC_SAVE, IDC_GRID})
         EnableDlgItem(id, false);

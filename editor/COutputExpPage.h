@@ -7,12 +7,12 @@
 #include "core/OperationLog.h"
 #include "db/TermConstructRec.h"
 #include "db/tables/COutputDevTable.h"
-#include "editor/CEditorPage.h"
+#include "editor/CEntryPage.h"
 #include "platform/ui/Bound.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/FillGuard.h"
 
-class COutputExpPage : public CEditorPage {
+class COutputExpPage : public CEntryPage {
   public:
     enum : int { IDC_GRID = 1133, IDC_DELETE = 1024, IDC_ADD = 1023 };
     static constexpr int kContacts = 15;
@@ -20,15 +20,11 @@ class COutputExpPage : public CEditorPage {
     COutputExpPage();
 
     bool OnInitDialog() override;
-    int ConfirmLeave() override;
-    LeaveConvention Convention() const override { return LeaveConvention::BoxAnswer; }
 
     // 1 saved or nothing to save, 0 not saved; `saveMode` as EditorMessages.h.
-    int Save(int saveMode);
+    int Save(int saveMode) override;
 
   protected:
-    bool SaveForClose() override;
-    void OnSave() override;
     void OnPrint() override;
 
   private:

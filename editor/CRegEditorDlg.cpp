@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AppState.h"
+#include "db/CTermInfoTable.h"
 #include "db/DeviceConfig.h"
 #include "db/TermList.h"
 #include "db/tables/CCardTable.h"
@@ -276,20 +277,24 @@ CRegEditorDlg::NodeTarget CRegEditorDlg::TargetOf(ui::TreeItem node) const {
 
 bool CRegEditorDlg::OnSelChanging(ui::TreeItem oldItem) {
     pendingRemoval_ = NewEntry::None;
-    const NodeTarget left = TargetOf(oldItem);
-    if (left.page == 0 || page_ == nullptr || left.page != pageNumber_)
+    if (oldItem == 0 || page_ == nullptr)
         return false;
+    // The check belongs to the page on screen: a node without a page of its own (the system node, a
+    // controller node) leaves the page shown before it on screen and editable, and the next selection would
+    // destroy it with its edits.
     CEditorPage& page = *page_;
+    const int shown = pageNumber_;
     NewEntry newEntry = NewEntry::None;
-    if (left.page == page::GuardDest)
+    if (shown == page::GuardDest)
         newEntry = NewEntry::Guard;
-    if (left.page == page::InputExp)
+    if (shown == page::InputExp)
         newEntry = NewEntry::Input;
-    if (left.page == page::OutputExp)
+    if (shown == page::OutputExp)
         newEntry = NewEntry::Output;
-    if (left.page == page::AccessCtrl)
+    if (shown == page::AccessCtrl)
         newEntry = NewEntry::Ctrl;
-    const bool isNew = newEntry != NewEntry::None && page.EntryNumber == 0;
+    // A new entry goes with its own node only: once the page outlived it, its node is gone already.
+    const bool isNew = newEntry != NewEntry::None && page.EntryNumber == 0 && TargetOf(oldItem).page == shown;
 
     if (!page.AsksOnEveryLeave() && !page.IsModified()) {
         if (isNew)
@@ -306,7 +311,7 @@ bool CRegEditorDlg::OnSelChanging(ui::TreeItem oldItem) {
     }
     if (result == 0 || result == -1)
         return true;
-    if (left.page == page::Line && CardOpMode < 0)
+    if (shown == page::Line && CardOpMode < 0)
         CardOpMode = 0;
     return false;
 }
@@ -574,6 +579,28 @@ ui::LResult CRegEditorDlg::OnDeviceDeleted(NewEntry kind) {
     return 0;
 }
 
+bool CRegEditorDlg::WriteModeWord() {
+    KIHON_REC kihon;
+    const bool read = editor::ReadKihonRow(CurrentTerminal.TERM_ID, kihon);
+    if (read && kihon.PD_UMU == CurrentTerminal.TUHO_MODE)
+        return true;
+    const std::uint8_t stored = kihon.PD_UMU;
+    kihon.PD_UMU = static_cast<std::uint8_t>(CurrentTerminal.TUHO_MODE);
+    if (read && CKihonTable().WriteRecord(&kihon) == 1)
+        return true;
+    editor::ErrorBox(this, "基本データテーブルの更新に失敗しました。", "更新");
+    if (!read)
+        return false;
+    // A mode the basic data does not hold is no mode of the terminal: the list row takes back the stored one.
+    CurrentTerminal.TUHO_MODE = stored;
+    Settings.PcMode = static_cast<decltype(Settings.PcMode)>(stored);
+    if (CTermInfoTable().WriteRecord(CurrentTerminal) != 1)
+        editor::ErrorBox(this, "送信機情報テーブルの更新に失敗しました。", "更新");
+    if (TERMINFO_REC* entry = FindTermListEntry(CurrentTerminal.TERM_ID))
+        entry->TUHO_MODE = stored;
+    return false;
+}
+
 ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate, ui::LParam newMode) {
     const ui::WaitCursor wait;
     TreeReady = 0;
@@ -588,12 +615,12 @@ ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate, ui::LParam newMode
             CurrentTerminal = changed;
         else
             editor::ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
-    } else {
-        KIHON_REC kihon;
-        if (editor::ReadKihonRow(CurrentTerminal.TERM_ID, kihon)) {
-            kihon.PD_UMU = static_cast<std::uint8_t>(CurrentTerminal.TUHO_MODE);
-            CKihonTable().WriteRecord(&kihon);
-        }
+    } else if (!WriteModeWord()) {
+        // The terminal keeps the mode its basic data holds; the page shows it again.
+        TreeReady = 1;
+        ShowPage(page::DeviceConfig);
+        UpdateCaption();
+        return 0;
     }
     Settings.PcMode = static_cast<decltype(Settings.PcMode)>(CurrentTerminal.TUHO_MODE);
 

@@ -85,6 +85,9 @@ class CRegEditorDlg : public ui::Dialog {
     ui::LResult OnGuardDeleted();
     ui::LResult OnDeviceDeleted(NewEntry kind);
     ui::LResult OnModeChanged(ui::WParam recreate, ui::LParam newMode);
+    // The basic data's mode word := the terminal's mode. false after its box: the terminal then takes back
+    // the mode the basic data holds.
+    bool WriteModeWord();
 
     ui::Bound<ui::Tree> tree_{*this, IDC_TREE};
     std::unique_ptr<CEditorPage> page_;

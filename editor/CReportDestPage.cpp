@@ -110,6 +110,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 CReportDestPage::CReportDestPage() : CEditorPage(ReportDestTemplate(), kHelpNumber, PrintKind::SpecialLine) {
+    HoldRightButton({IDC_DEST_GRID}, true);
     for (const int id : {IDC_DEST_GRID, IDC_SPECIAL_GRID}) {
         MapGridEvent(id, ui::GridEvent::CellChanged, [this](ui::GridEventArgs&) { Changed(); });
         MapGridEvent(id, ui::GridEvent::LeavingCell, [this, id](ui::GridEventArgs& e) {

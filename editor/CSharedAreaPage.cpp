@@ -5,14 +5,12 @@
 #include "core/AppState.h"
 #include "core/ControlIds.h"
 #include "core/TimeStamp.h"
-#include "db/CTermInfoTable.h"
-#include "db/DbConnection.h"
-#include "db/TableTransaction.h"
 #include "db/TermList.h"
 #include "db/tables/GuardDestCache.h"
 #include "editor/EditorMessages.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintRequest.h"
@@ -21,6 +19,7 @@ namespace {
 
 constexpr int kHelpNumber = 16;
 constexpr int kItemSharedArea = 2;
+constexpr const char* kWriteFailed = "警備先情報の更新に失敗しました。";
 constexpr int kRows = 64;
 
 ui::DialogTemplate SharedAreaTemplate() {
@@ -133,38 +132,35 @@ int CSharedAreaPage::Save(int saveMode) {
         return 0;
     const std::string stamp = FormatNowCompact();
     std::vector<KEIBISAKI_REC> written;
-    bool done = false;
-    try {
-        // Every shared area or none: a failure takes back the rows written before it.
-        TableTransaction transaction(*TermConn);
-        done = true;
-        for (std::size_t r = 0; r < rowEntries_.size() && done; ++r) {
-            KEIBISAKI_REC copy = GuardDestCache[static_cast<std::size_t>(rowEntries_[r])];
-            for (std::size_t c = 0; c < columnNumbers_.size(); ++c) {
-                const int n = columnNumbers_[c];
-                if (n >= 1 && n <= static_cast<int>(copy.KYOYU_ERIA.size()))
-                    copy.KYOYU_ERIA[static_cast<std::size_t>(n - 1)] =
-                        grid.GetCellText(static_cast<int>(c) + 2, static_cast<int>(r) + 1) == "1" ? 1 : 0;
+    // Every shared area and the item stamp, or none: a failure takes back the rows written before it.
+    const char* failure = editor::WriteWithItemStamp(
+        kItemSharedArea, stamp,
+        [&]() -> const char* {
+            written.clear();
+            for (std::size_t r = 0; r < rowEntries_.size(); ++r) {
+                KEIBISAKI_REC copy = GuardDestCache[static_cast<std::size_t>(rowEntries_[r])];
+                for (std::size_t c = 0; c < columnNumbers_.size(); ++c) {
+                    const int n = columnNumbers_[c];
+                    if (n >= 1 && n <= static_cast<int>(copy.KYOYU_ERIA.size()))
+                        copy.KYOYU_ERIA[static_cast<std::size_t>(n - 1)] =
+                            grid.GetCellText(static_cast<int>(c) + 2, static_cast<int>(r) + 1) == "1" ? 1 : 0;
+                }
+                copy.UPDATE = stamp;
+                if (CKeibisakiTable().WriteRecord(&copy) != 1)
+                    return kWriteFailed;
+                written.push_back(copy);
             }
-            copy.UPDATE = stamp;
-            done = CKeibisakiTable().WriteRecord(&copy) == 1;
-            written.push_back(copy);
-        }
-        if (done)
-            transaction.Commit();
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        done = false;
-    }
-    if (!done) {
-        ui::MessageBox(this, "警備先情報の更新に失敗しました。", "更新", ui::mb::Ok | ui::mb::IconError);
+            return nullptr;
+        },
+        kWriteFailed);
+    if (failure != nullptr) {
+        ui::MessageBox(this, failure, "更新", ui::mb::Ok | ui::mb::IconError);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
         return 0;
     }
     for (std::size_t r = 0; r < written.size(); ++r)
         GuardDestCache[static_cast<std::size_t>(rowEntries_[r])] = written[r];
-    SetItemUpdateDate(kItemSharedArea, CurrentTerminal.TERM_ID);
     WriteOperationLog(&log_);
     SetModified(false);
     return 1;

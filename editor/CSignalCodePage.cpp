@@ -49,6 +49,7 @@ ui::DialogTemplate SignalCodeTemplate() {
 }  // namespace
 
 CSignalCodePage::CSignalCodePage() : CEditorPage(SignalCodeTemplate(), kHelpNumber, kPrintKind) {
+    HoldRightButton({IDC_LEFT_GRID, IDC_RIGHT_GRID}, true);
     for (const auto& [id, grid, number] :
          {std::tuple{IDC_LEFT_GRID, &left_, 1}, std::tuple{IDC_RIGHT_GRID, &right_, 2}}) {
         MapGridEvent(id, ui::GridEvent::CellChanged, [this](ui::GridEventArgs&) { Changed(); });

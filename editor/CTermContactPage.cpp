@@ -7,12 +7,11 @@
 #include "core/OperationLog.h"
 #include "core/TimeStamp.h"
 #include "db/CTermConstructTable.h"
-#include "db/CTermInfoTable.h"
 #include "db/TermList.h"
-#include "editor/CRecordPage.h"
 #include "editor/ContactRules.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
+#include "editor/PageWrite.h"
 #include "platform/text/Text.h"
 #include "platform/ui/FillGuard.h"
 #include "platform/ui/MessageBox.h"
@@ -24,6 +23,8 @@ namespace {
 using P = CTermContactPage;
 constexpr int kHelpNumber = 20;
 constexpr int kItemContacts = 7;
+constexpr const char* kInputsFailed = "接点入力(送信機)情報テーブルの更新に失敗しました。";
+constexpr const char* kOutputsFailed = "接点出力(送信機)情報テーブルの更新に失敗しました。";
 const char* const kLogDetail = "接点入出力(送信機)更新";
 
 ui::DialogTemplate ContactTemplate() {
@@ -67,6 +68,7 @@ const std::vector<std::string> kForms{"ﾌﾞﾚｰｸ", "ﾒｰｸ"};
 }  // namespace
 
 CTermContactPage::CTermContactPage() : CEditorPage(ContactTemplate(), kHelpNumber, PrintKind::SenderIo) {
+    HoldRightButton({IDC_INPUTS, IDC_OUTPUTS}, true);
     editor::MapInputGridEvents(
         *this, IDC_INPUTS, kInputs,
         [this](int row) {
@@ -260,48 +262,43 @@ int CTermContactPage::Save(int saveMode) {
                                         ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES)
         return 0;
     const std::string stamp = FormatNowCompact();
-    // Every changed row stands or falls with the others.
-    const char* failure = nullptr;
-    const bool written = WriteAllOrNothing([&] {
-        if (inputsModified_)
-            for (int row = 1; row <= kInputs; ++row) {
-                if (!inputRowModified_[static_cast<std::size_t>(row - 1)])
-                    continue;
-                // The answer output is not shown here: a written row has none.
-                INPUTDEV_REC rec = inputSlots_[static_cast<std::size_t>(row - 1)];
-                editor::ReadInputRow(*inputs_, row, rec, SignalsEditable());
-                rec.ANSER_OUT = "_____";
-                rec.ANSER_MKBRK = 0;
-                rec.ANSER_WAITTIME = 0;
-                rec.UPDATE = stamp;
-                if (CInputDevTable().UpdateRecord(&rec) != 1) {
-                    failure = "接点入力(送信機)情報テーブルの更新に失敗しました。";
-                    return false;
+    // Every changed row and the item stamp stand or fall together.
+    const char* failure = editor::WriteWithItemStamp(
+        kItemContacts, stamp,
+        [&]() -> const char* {
+            if (inputsModified_)
+                for (int row = 1; row <= kInputs; ++row) {
+                    if (!inputRowModified_[static_cast<std::size_t>(row - 1)])
+                        continue;
+                    // The answer output is not shown here: a written row has none.
+                    INPUTDEV_REC rec = inputSlots_[static_cast<std::size_t>(row - 1)];
+                    editor::ReadInputRow(*inputs_, row, rec, SignalsEditable());
+                    rec.ANSER_OUT = "_____";
+                    rec.ANSER_MKBRK = 0;
+                    rec.ANSER_WAITTIME = 0;
+                    rec.UPDATE = stamp;
+                    if (CInputDevTable().UpdateRecord(&rec) != 1)
+                        return kInputsFailed;
                 }
-            }
-        if (outputsModified_)
-            for (int row = 1; row <= kOutputs; ++row) {
-                if (!outputRowModified_[static_cast<std::size_t>(row - 1)])
-                    continue;
-                OUTPUTDEV_REC rec = OutputFromRow(row);
-                rec.UPDATE = stamp;
-                if (COutputDevTable().UpdateRecord(&rec) != 1) {
-                    failure = "接点出力(送信機)情報テーブルの更新に失敗しました。";
-                    return false;
+            if (outputsModified_)
+                for (int row = 1; row <= kOutputs; ++row) {
+                    if (!outputRowModified_[static_cast<std::size_t>(row - 1)])
+                        continue;
+                    OUTPUTDEV_REC rec = OutputFromRow(row);
+                    rec.UPDATE = stamp;
+                    if (COutputDevTable().UpdateRecord(&rec) != 1)
+                        return kOutputsFailed;
                 }
-            }
-        return true;
-    });
-    if (!written) {
-        editor::ErrorBox(this,
-                         failure != nullptr ? failure : "接点入力(送信機)情報テーブルの更新に失敗しました。",
-                         "更新");
+            return nullptr;
+        },
+        kInputsFailed);
+    if (failure != nullptr) {
+        editor::ErrorBox(this, failure, "更新");
         log.Result = OpeResultNg;
         WriteOperationLog(&log);
         return 0;
     }
     WriteOperationLog(&log);
-    SetItemUpdateDate(kItemContacts, CurrentTerminal.TERM_ID);
     inputsModified_ = outputsModified_ = false;
     inputRowModified_.fill(false);
     outputRowModified_.fill(false);

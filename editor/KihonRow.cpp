@@ -12,7 +12,8 @@ bool ReadKihonRow(std::string_view termId, KIHON_REC& rec) {
     rec = KIHON_REC{};
     rec.TERM_ID = std::string(termId);
     rec.TELNO = kNoRow;
-    return CKihonTable().ReadRecord(&rec) == 1 && rec.TELNO != kNoRow;
+    // The stamps too, so that a page writing the row back leaves them as they stand.
+    return CKihonTable().ReadRecord(&rec) == 1 && rec.TELNO != kNoRow && CKihonTable().ReadStamps(&rec) == 1;
 }
 
 }  // namespace editor

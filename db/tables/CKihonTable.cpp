@@ -147,6 +147,19 @@ int CKihonTable::ReadRecord(KIHON_REC* rec) const {
     return result;
 }
 
+int CKihonTable::ReadStamps(KIHON_REC* rec) const {
+    return Guard(0, [&] {
+        const sql::Recordset rs = TableRows<KihonDesc>(Conn()).Open(kByTermId, {rec->TERM_ID});
+        if (rs.RecordCount() > 0) {
+            RowReader stamps(Conn(), rs);
+            stamps.Text("UPDATE", rec->UPDATE, R::STAMP_LEN);
+            stamps.Text("READDATE", rec->READDATE, R::STAMP_LEN);
+            stamps.Text("WRITEDATE", rec->WRITEDATE, R::STAMP_LEN);
+        }
+        return 1;
+    });
+}
+
 int CKihonTable::WriteRecord(const KIHON_REC* rec) const {
     WriteDebugLog("基本データ追加 ID:%s NAME:%s", 2, rec->TERM_ID.c_str(), rec->BUKKEN_NAME.c_str());
     const int columns = GetColumnCount(rec->TERM_ID);

@@ -95,6 +95,10 @@ class CKihonTable : public TableBase {
     void InitRecord(KIHON_REC* rec) const;
     // 1 the query ran (with or without a row; without one the record is left as handed in), 0 database error.
     int ReadRecord(KIHON_REC* rec) const;
+    // The three stamps of the terminal's row into the record, which ReadRecord leaves alone: a caller that
+    // writes back a row it read keeps them. 1 the query ran (without a row the fields stay as handed in), 0
+    // database error.
+    int ReadStamps(KIHON_REC* rec) const;
     // 1 written, 0 database error or a table whose columns could not be told.
     int WriteRecord(const KIHON_REC* rec) const;
     // New name (as given, untrimmed) and an UPDATE stamp on the terminal's existing row. 1 done (also when

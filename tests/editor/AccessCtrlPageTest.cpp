@@ -172,6 +172,23 @@ TEST_F(AccessCtrlPageTest, DeleteRemovesTheRowAndTheFlagTogether) {
     EXPECT_EQ(script_.Calls()[0].defaultResult, ui::IDNO);
 }
 
+// A row that could not be read is only shown: nothing the page holds can be written over it.
+TEST_F(AccessCtrlPageTest, FailedReadLeavesNothingToSave) {
+    Exec("UPDATE M_CARDDEV SET TAIO_ERIANO3 = NULL");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg, 0);
+        for (const int id : {ids::IDC_SAVE, int{P::IDC_DELETE}, int{P::IDC_IDLE_NAME}, int{P::IDC_MY_AREA}})
+            EXPECT_FALSE(ui::test::ReadControl(page, id).enabled) << id;
+        SetText(page, P::IDC_IDLE_NAME, "裏口");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_EQ(page.Save(0), 0);
+    });
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls()[0].text, "アクセスコントローラ情報テーブルの読み込みに失敗しました。");
+    EXPECT_EQ(Ctrl("IDLE_NAME || '/' || (TAIO_ERIANO3 IS NULL)", 2), "玄関/1");
+}
+
 TEST_F(AccessCtrlPageTest, SmallModesOfferPinOnlyToTheFirstControllerAndHideTheSetMissRow) {
     MakeTerminal(2);
     Arrange();

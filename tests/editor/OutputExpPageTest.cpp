@@ -102,6 +102,28 @@ TEST_F(OutputExpPageTest, SaveWritesOnlyTheChangedContactsWithTheirFactors) {
     EXPECT_EQ(Contact("\"UPDATE\"", "O01", 4), "OLD") << "an unchanged contact is not written";
 }
 
+// A contact without a row shows its defaults in its own row: the rows after it stay on their channels.
+TEST_F(OutputExpPageTest, RowsArePlacedByChannel) {
+    Exec("DELETE FROM M_OUTPUTDEV WHERE CHID = 1");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        ui::CSpreadSheet& grid = Grid(Open(dlg, 0));
+        EXPECT_EQ(grid.GetCellText(1, 1), "");
+        EXPECT_EQ(grid.GetCellText(1, 2), "回転灯");
+    });
+}
+
+// A failed read shows its box and closes the editor: no page stands over contacts it never read.
+TEST_F(OutputExpPageTest, FailedReadClosesTheEditor) {
+    Exec("DROP TABLE M_OUTPUTDEV");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        dlg.Tree().SelectItem(dlg.OutputNodes[0]);
+        ui::test::RunUntil([&] { return dlg.IsEnded(); });
+        EXPECT_TRUE(dlg.IsEnded());
+    });
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls()[0].text, "出力増設装置(出力設定)情報テーブルの読込に失敗しました。");
+}
+
 TEST_F(OutputExpPageTest, NewDeviceTakesTheFreeNumberAndAFailedFlagLeavesNoContact) {
     for (const bool failing : {true, false}) {
         if (failing)

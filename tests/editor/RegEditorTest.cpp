@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "core/ControlIds.h"
 #include "db/TermDbSchema.h"
 #include "db/tables/CCardTable.h"
+#include "editor/CDeviceConfigPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CSignalCodePage.h"
 #include "editor/EditorMessages.h"
@@ -190,6 +192,82 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedModeChangeTest, testing::Values("file", "defaults", "list row"));
 
+// A node without a page leaves the page before it on screen and editable; its edits are asked about when the
+// operator moves on from there.
+TEST_F(RegEditorTest, PageLeftOnScreenByANodeWithoutAPageIsAskedAbout) {
+    for (const int answer : {ui::IDCANCEL, ui::IDYES}) {
+        const std::size_t first = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            ui::Tree& tree = dlg.Tree();
+            const ui::TreeItem system = Child(tree, dlg.TermNode, "システム設定");
+            tree.SelectItem(system);
+            ASSERT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig) << "the page stays on screen";
+            CEditorPage& shown = *dlg.CurrentPage();
+            shown.SetDlgItemText(CDeviceConfigPage::IDC_NAME, "新本社ビル");
+            shown.OnCommand(CDeviceConfigPage::IDC_NAME, ui::Notify::Change);
+            script_.Answer(answer);
+            tree.SelectItem(SystemChild(dlg, "基本データ設定"));
+            if (answer == ui::IDCANCEL) {
+                EXPECT_EQ(tree.GetSelectedItem(), system);
+                ASSERT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig);
+                EXPECT_TRUE(dlg.CurrentPage()->IsModified());
+            } else {
+                EXPECT_EQ(dlg.CurrentPageNumber(), page::Line);
+            }
+        });
+        EXPECT_GT(script_.Calls().size(), first) << "the edits are asked about";
+        EXPECT_EQ(CurrentTerminal.TERM_NAME, answer == ui::IDYES ? "新本社ビル" : "本社ビル");
+    }
+}
+
+// The basic data's mode word and the terminal's mode change together: a failed write reports and the
+// terminal keeps its mode, whether the page or the editor writes it.
+TEST_F(RegEditorTest, FailedModeWordKeepsTheOldMode) {
+    const struct {
+        const char* name;
+        std::function<void(CRegEditorDlg&)> change;
+    } cases[] = {
+        {"the device page's save",
+         [this](CRegEditorDlg& dlg) {
+             CEditorPage& page = *dlg.CurrentPage();
+             dynamic_cast<ui::ComboBox*>(page.GetDlgItem(CDeviceConfigPage::IDC_MODE))->SetCurSel(0);
+             page.OnCommand(CDeviceConfigPage::IDC_MODE, ui::Notify::SelChange);
+             script_.Answer(ui::IDYES);
+             ui::test::PressKey(page, ui::Key::F2);
+         }},
+        {"the editor's mode message",
+         [](CRegEditorDlg& dlg) {
+             CurrentTerminal.TUHO_MODE = 0;
+             Settings.PcMode = 0;
+             dlg.SendMessage(WM_MODE_CHANGED, 0, 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeTerminal(1);
+        Exec(
+            "CREATE TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
+            "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        const std::size_t first = script_.Calls().size();
+        RunEditor([&](CRegEditorDlg& dlg) {
+            c.change(dlg);
+            ui::test::RunUntil([] { return false; }, 300);
+            EXPECT_NE(dlg.SystemNodes[3], 0u) << "the tree of mode 1 stays";
+            EXPECT_EQ(dlg.CurrentPageNumber(), page::DeviceConfig);
+        });
+        std::vector<std::string> texts;
+        for (std::size_t i = first; i < script_.Calls().size(); ++i)
+            texts.push_back(script_.Calls()[i].text);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "基本データテーブルの更新に失敗しました。"),
+                  texts.end());
+        EXPECT_EQ(CurrentTerminal.TUHO_MODE, 1);
+        EXPECT_EQ(Settings.PcMode, 1);
+        EXPECT_EQ(Text("SELECT PD_UMU FROM M_KIHON WHERE TERM_ID = ?"), "1");
+        const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+        EXPECT_EQ(rs.Field(0).value_or(""), "1");
+    }
+}
+
 TEST_F(RegEditorTest, ModeChangeWithinAGroupKeepsTheTables) {
     AddGuardDestinations();
     RunEditor([&](CRegEditorDlg& dlg) {
@@ -354,6 +432,13 @@ class LinePageTest : public RegEditorTest {
     }
     static void SetText(CLinePage& page, int id, const std::string& text) { page.SetDlgItemText(id, text); }
     void Save(CLinePage& page) { ui::test::PressKey(page, ui::Key::F2); }
+    // A row with card mode 0 and an own number, and one customer card registered.
+    void StoreRowWithOneCard() {
+        Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+        Exec("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT, JYUNKAI_CNT) VALUES (?, 1, 0)", {kTerm});
+        Exec("INSERT INTO M_KOKYAKU_CARD (TERM_ID, SERIAL_NO, CARDREG_NO) VALUES (?, '00000001', 1)",
+             {kTerm});
+    }
 };
 
 TEST_F(LinePageTest, ShowsTheStoredRow) {
@@ -425,9 +510,7 @@ TEST_F(LinePageTest, InputFaultIsShownAndNothingWritten) {
 }
 
 TEST_F(LinePageTest, FailedWriteKeepsTheRowTheCardsAndThePage) {
-    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
-    Exec("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT, JYUNKAI_CNT) VALUES (?, 1, 0)", {kTerm});
-    Exec("INSERT INTO M_KOKYAKU_CARD (TERM_ID, SERIAL_NO, CARDREG_NO) VALUES (?, '00000001', 1)", {kTerm});
+    StoreRowWithOneCard();
     // The row is written, then clearing the cards fails: the row must come back as it was.
     FailOn("DELETE", "M_KOKYAKU_CARD");
     RunEditor([&](CRegEditorDlg& dlg) {
@@ -446,9 +529,7 @@ TEST_F(LinePageTest, FailedWriteKeepsTheRowTheCardsAndThePage) {
 }
 
 TEST_F(LinePageTest, CardModeChangeWithCardsClearsThemAfterYes) {
-    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
-    Exec("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT, JYUNKAI_CNT) VALUES (?, 1, 0)", {kTerm});
-    Exec("INSERT INTO M_KOKYAKU_CARD (TERM_ID, SERIAL_NO, CARDREG_NO) VALUES (?, '00000001', 1)", {kTerm});
+    StoreRowWithOneCard();
     RunEditor([&](CRegEditorDlg& dlg) {
         CLinePage& page = Open(dlg);
         Select(page, CLinePage::IDC_CARD_MODE, 3);
@@ -460,6 +541,41 @@ TEST_F(LinePageTest, CardModeChangeWithCardsClearsThemAfterYes) {
     });
     EXPECT_EQ(Text("SELECT CARD_OPEMODE FROM M_KIHON WHERE TERM_ID = ?"), "2");
     EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?"), "0");
+}
+
+TEST_F(LinePageTest, MissingRowIsNoChangeToAskAbout) {
+    Exec("DELETE FROM M_KIHON");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        EXPECT_FALSE(page.IsModified());
+        dlg.Tree().SelectItem(SystemChild(dlg, "特定データ(回線)設定"));
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::ReportDest);
+    });
+    ASSERT_FALSE(script_.Calls().empty());
+    EXPECT_EQ(script_.Calls()[0].text, "基本情報の読込みでエラーが発生しました");
+    for (const auto& call : script_.Calls())
+        EXPECT_EQ(call.text.find("保存"), std::string::npos) << call.text;
+}
+
+// Leaving with a changed card mode and an empty own number asks both: the card question does not stand in
+// for the own-number one, and No to it keeps the row and the cards.
+TEST_F(LinePageTest, LeavingAsksAboutTheEmptyOwnNumberAfterTheCardQuestion) {
+    StoreRowWithOneCard();
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        Select(page, CLinePage::IDC_CARD_MODE, 3);
+        SetText(page, CLinePage::IDC_TELNO, "");
+        for (const int answer : {ui::IDYES, ui::IDYES, ui::IDNO})
+            script_.Answer(answer);
+        dlg.Tree().SelectItem(SystemChild(dlg, "特定データ(回線)設定"));
+        EXPECT_EQ(dlg.CurrentPageNumber(), page::Line) << "No to the own number stays";
+    });
+    ASSERT_EQ(script_.Calls().size(), 3u);
+    EXPECT_EQ(script_.Calls()[1].text,
+              "カード運用モードが変更されました。\nカードの再登録が必要ですがよろしいですか？");
+    EXPECT_EQ(script_.Calls()[2].text, "自己電話番号が未入力ですが保存しますか？");
+    EXPECT_EQ(Text("SELECT CARD_OPEMODE || '/' || TELNO FROM M_KIHON WHERE TERM_ID = ?"), "0/0312345678");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?"), "1");
 }
 
 TEST_F(LinePageTest, MissingRowIsNeverOverwrittenWithZeros) {
