@@ -4,6 +4,7 @@
 
 #include <QPrinterInfo>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
@@ -61,6 +62,14 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro) {
         return 0;
     }
     return 1;
+}
+
+void ShowWorkDbFailure(const ui::Window* owner) {
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(PrintWorkDbPath(), ec);
+    ui::MessageBox(owner,
+                   missing ? "印刷用ＭＤＢがありません。" : "印刷データの作成中にエラーが発生しました。",
+                   "エラー", ui::mb::Ok | ui::mb::IconError);
 }
 
 int CheckDefaultPrinter() {
