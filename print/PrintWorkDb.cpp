@@ -44,7 +44,9 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 int RunReportMacro(const std::string& dbPath, const std::string& macro) {
     const std::string program = AppFolder + std::string(kReportProgram);
     if (::access(program.c_str(), X_OK) != 0) {
-        ui::MessageBox(nullptr, "MSACCESS.EXEが見つかりません", kCaption, ui::mb::Ok | ui::mb::IconWarning);
+        // The message names the report program this system installs beside itself.
+        ui::MessageBox(nullptr, std::string(kReportProgram) + "が見つかりません", kCaption,
+                       ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
     os::Process process;
