@@ -622,17 +622,19 @@ void CTermSelectDlg::OnSave() {
             }
         }
     }
+    // A save that failed half way may still hold the connection on the terminal it worked on: whatever the
+    // outcome, the connection goes back to the current terminal, or stays closed when none is current.
+    CDbAccess::DisconnectTermDb();
     if (failure) {
         ui::MessageBox(this, failure->text, failure->caption, ui::mb::Ok | failure->icon);
         m_opeLog.Result = OpeResultNg;
     } else {
-        CDbAccess::DisconnectTermDb();
         m_bTracking = 0;
         ShowTermList(rec.TERM_ID);
         EnableBrowsing(true);
     }
 
-    if (hasCurrent && TermConn.IsEmpty()) {
+    if (hasCurrent) {
         CDbAccess::ConnectTermDb(CurrentTerminal.TERM_ID);
     }
     WriteOperationLog(&m_opeLog);

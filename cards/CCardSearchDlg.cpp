@@ -351,13 +351,20 @@ void CCardSearchDlg::ReadCoverage() {
     const ui::WaitCursor wait;
     const std::string& key = keyKind_ == 1 ? cardId_ : serialNo_;
     for (ResultRow& row : results_) {
+        bool failed = false;
         if (cardKind_ == cards::kSearchCustomer) {
-            row.areas = cards::ReadCustomerAreas(row.termId, keyKind_, key);
-            continue;
+            row.areas = cards::ReadCustomerAreas(row.termId, keyKind_, key, &failed);
+        } else {
+            int flag = -1;
+            row.areas = cards::ReadMasterGroups(row.termId, keyKind_, key, flag, &failed);
+            row.groupKind = flag;
         }
-        int flag = -1;
-        row.areas = cards::ReadMasterGroups(row.termId, keyKind_, key, flag);
-        row.groupKind = flag;
+        if (failed)
+            ui::MessageBox(this,
+                           cardKind_ == cards::kSearchCustomer
+                               ? "顧客カード情報の取得中にエラーが発生しました。"
+                               : "巡回カード情報の取得中にエラーが発生しました。",
+                           "エラー", ui::mb::Ok | ui::mb::IconError);
     }
 }
 

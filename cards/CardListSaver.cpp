@@ -69,6 +69,8 @@ class ListSave {
             TableTransaction transaction(*TermConn);
             if (list_ == kCardListKokyaku)
                 MarkCustomerNumbers();
+            else if (KeyIsCardId(c_.cardOpMode))
+                MarkStoredNumbers();
             for (std::size_t i = 0; i < l_.rows.size(); ++i)
                 if (l_.rowChanged[i] && !SaveRow(i))
                     return {false, message_};
@@ -91,6 +93,17 @@ class ListSave {
         for (const CardRow& r : l_.rows)
             if (CardNoEntry* e = EntryOfTail(numbers_, range_, n, r.serial))
                 e->KokyakuUsed = 1;
+    }
+
+    // The page marks numbers only for the lists it has shown, and patrol and master cards share their
+    // numbers: every card stored in the list's table holds its number, whichever list it belongs to.
+    void MarkStoredNumbers() {
+        const char* table = list_ == kCardListHosyu ? "M_HOSYU_CARD" : "M_JYUNKAI_CARD";
+        sql::Recordset rs(*TermConn, std::string("SELECT SERIAL_NO FROM ") + table + " WHERE TERM_ID = ?",
+                          {c_.termId});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            if (CardNoEntry* e = EntryOfTail(numbers_, range_, range_.count, Upper(rs.Field(0).value_or(""))))
+                e->*range_.used = 1;
     }
 
     std::string OldSerial(std::size_t i) const {

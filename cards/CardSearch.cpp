@@ -137,7 +137,7 @@ std::string SkippedTerminalsText(const std::vector<std::string>& skipped) {
     return out;
 }
 
-std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key) {
+std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key, bool* failed) {
     const SearchDb db(termId);
     if (!db.Open())
         return {};
@@ -153,11 +153,14 @@ std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std:
         return areas;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(CardSearchConn);
+        if (failed != nullptr)
+            *failed = true;
         return {};
     }
 }
 
-std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag) {
+std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag,
+                             bool* failed) {
     const SearchDb db(termId);
     if (!db.Open())
         return {};
@@ -183,6 +186,8 @@ std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::
         }
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(CardSearchConn);
+        if (failed != nullptr)
+            *failed = true;
     }
     flag = kind;
     return groups;

@@ -78,11 +78,16 @@ std::string SkippedTerminalsText(const std::vector<std::string>& skipped);
 SearchOutcome SearchCards(const std::vector<SearchTerminal>& terminals, const CardCondition& condition,
                           const SearchProgress& progress = {});
 
-// The customer card's 64 area flags, each followed by a tab; empty when it cannot be read.
-std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key);
+// The customer card's 64 area flags, each followed by a tab; empty when it cannot be read. `failed`, when
+// given, is set when the database opened but the query failed (the caller tells the operator; a database
+// that does not open is passed over in silence).
+std::string ReadCustomerAreas(const std::string& termId, int keyKind, const std::string& key,
+                              bool* failed = nullptr);
 // The master card's groups, each followed by a tab ("-1" for 255 and above), and its group-kind flag;
-// the flag stays as the caller set it when the terminal's database cannot be opened.
-std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag);
+// the flag stays as the caller set it when the terminal's database cannot be opened. After a failed query
+// (`failed`, as above) the groups and flag read so far are given.
+std::string ReadMasterGroups(const std::string& termId, int keyKind, const std::string& key, int& flag,
+                             bool* failed = nullptr);
 
 // The fields of a coverage column (area list or group list): each the text up to its tab.
 std::vector<std::string> CoverageFields(const std::string& column);

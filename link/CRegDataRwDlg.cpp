@@ -423,15 +423,12 @@ void CRegDataRwDlg::OnReadDone(const CCommStatusDlg& session) {
     modeBeforeRead_.reset();
     switch (outcome) {
         case ReadOutcome::Adopted:
+        case ReadOutcome::KeptCurrent:
             entry.Result = OpeResultOk;
             break;
         case ReadOutcome::Failed:
+        case ReadOutcome::NotAdded:
             entry.Result = OpeResultNg;
-            break;
-        case ReadOutcome::Declined:
-            // The operator kept the data out: neither a success nor a failure of the read.
-            entry.Detail = "工注読込(取込中止)";
-            entry.Result = OpeResultNone;
             break;
     }
     WriteOperationLog(&entry);
@@ -475,7 +472,7 @@ CRegDataRwDlg::ReadOutcome CRegDataRwDlg::AdoptRead(regrec::Slots records, const
     bool otherTerminal = true;
     if (Settings.CommMode == 1 && CurrentTerminal.TERM_ID.empty()) {
         if (!registered && !Ask(("読み取ったIDは、未登録です。追加しますか？" + shown).c_str(), "確認")) {
-            return ReadOutcome::Declined;
+            return ReadOutcome::NotAdded;
         }
     } else if (basic->termId == CurrentTerminal.TERM_ID) {
         otherTerminal = false;
@@ -485,7 +482,7 @@ CRegDataRwDlg::ReadOutcome CRegDataRwDlg::AdoptRead(regrec::Slots records, const
                                    : "読み取ったIDは、選択中の端末IDと異なります。追加しますか？") +
             shown;
         if (!Ask(question.c_str(), "確認")) {
-            return ReadOutcome::Declined;
+            return ReadOutcome::KeptCurrent;
         }
     }
     if (!Import(*basic, registered, otherTerminal, stamp, records)) {

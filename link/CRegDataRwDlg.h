@@ -63,7 +63,9 @@ class CRegDataRwDlg : public CTermOperationDlg {
     static std::optional<ReceivedBasicData> TakeBasicData(regrec::Slots records);
 
   private:
-    enum class ReadOutcome { Adopted, Failed, Declined };
+    // NotAdded: No to adding a terminal that is not registered (none selected), logged as a failed read;
+    // KeptCurrent: No to taking another terminal's data, logged as a read that ended well.
+    enum class ReadOutcome { Adopted, Failed, NotAdded, KeptCurrent };
 
     void OnExecute() override { OnWrite(); }
     void OnSessionDone(const CCommStatusDlg& session) override;

@@ -80,8 +80,8 @@ std::vector<std::string> PackedAreas(const std::array<std::uint8_t, 64>& areas) 
     return cells;
 }
 
-int Run(const PrintRequest& req, const CardContext& c, std::vector<ReportRow> lines, const char* macro,
-        bool labelInHeader, ReportScript extra = {}) {
+int Run(const PrintRequest& req, const PrintSource& source, const CardContext& c,
+        std::vector<ReportRow> lines, const char* macro, bool labelInHeader, ReportScript extra = {}) {
     ReportScript script;
     const std::string& headerName = std::string(macro) == "M_MCARD" ? req.TERM_NAME : c.termName;
     script.Table("T_TERM", {PageHeader(req, headerName, labelInHeader ? c.modeLabel : " ", " ")})
@@ -90,7 +90,7 @@ int Run(const PrintRequest& req, const CardContext& c, std::vector<ReportRow> li
         script.Table(s.table, s.rows);
     }
     script.Macro(macro);
-    return RunReportScript(script);
+    return RunReportScript(script, source.failed);
 }
 
 ReportRow BlankCard(const CardContext& c) {
@@ -124,7 +124,7 @@ int PrintFixedList(const PrintRequest& req, const PrintSource& source, int kind,
                 : BlankCard(*c);
         rows.push_back(Line(text::StrPrintf("%04zu", i + 1), *c, card, " ", empty, false, c->termName));
     }
-    return Run(req, *c, std::move(rows), macro, false);
+    return Run(req, source, *c, std::move(rows), macro, false);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ int PrintCustomerCards(const PrintRequest& req, const PrintSource& source) {
                  CardColumns(*c, k.SERIAL_NO, k.CARD_NAME, k.ANSHO_NO, k.ID_18KETA, k.PERSONAL_CODE), " ",
                  PackedAreas(k.ERIA_CH), true, c->termName));
     }
-    return Run(req, *c, std::move(rows), "M_KCARD", true);
+    return Run(req, source, *c, std::move(rows), "M_KCARD", true);
 }
 
 int PrintCustomerCardsByRegNo(const PrintRequest& req, const PrintSource& source) {
@@ -189,7 +189,7 @@ int PrintCustomerCardsByRegNo(const PrintRequest& req, const PrintSource& source
                             k != nullptr ? PackedAreas(k->ERIA_CH) : std::vector<std::string>(kSlots, "  "),
                             true, c->termName));
     }
-    return Run(req, *c, std::move(rows), "M_KCARD", true);
+    return Run(req, source, *c, std::move(rows), "M_KCARD", true);
 }
 
 int PrintPatrolCards(const PrintRequest& req, const PrintSource& source) {
@@ -254,5 +254,5 @@ int PrintMasterCards(const PrintRequest& req, const PrintSource& source) {
         extra.Table("T_TNTGRP16_" + std::to_string(part + 1), groupRows(tenants, 1 + 16 * part, 16));
     }
     extra.Table("T_JYUNKAI_GRP", groupRows(patrols, 1, 8));
-    return Run(req, *c, std::move(rows), "M_MCARD", true, extra);
+    return Run(req, source, *c, std::move(rows), "M_MCARD", true, extra);
 }

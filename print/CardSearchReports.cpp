@@ -138,13 +138,6 @@ constexpr SearchReport kReports[] = {
      SimpleCustomerRows},
 };
 
-void ShowWorkDbFailure(const ui::Window* owner) {
-    const bool missing = !std::filesystem::exists(PrintWorkDbPath());
-    ui::MessageBox(owner,
-                   missing ? "印刷用ＭＤＢがありません。" : "印刷データの作成中にエラーが発生しました。",
-                   "エラー", ui::mb::Ok | ui::mb::IconError);
-}
-
 }  // namespace
 
 int PrintCardSearch(const ui::Window* owner, CardSearchReport report, const CardSearchPrintInput& input) {

@@ -41,7 +41,7 @@ int PrintProperty(const PrintRequest& req, const PrintSource& source) {
             row.push_back(present ? ch : "");
         }
     }
-    return RunReportScript(ReportScript().Table("T_bukken", {row}).Macro("M_Bukken"));
+    return RunReportScript(ReportScript().Table("T_bukken", {row}).Macro("M_Bukken"), source.failed);
 }
 
 namespace {
@@ -193,7 +193,8 @@ int PrintContacts(const PrintRequest& req, const PrintSource& source, bool sende
                                .Table("T_TERM_IN02", InputRows(id, in, 2, info.TUHO_MODE))
                                .Table("T_TERM_IN03", InputRows(id, in, 3, info.TUHO_MODE))
                                .Table("T_TERM_OUT", OutputRows(id, out))
-                               .Macro("M_TERMIN"));
+                               .Macro("M_TERMIN"),
+                           source.failed);
 }
 
 }  // namespace
@@ -223,7 +224,8 @@ int PrintOutputDevice(const PrintRequest& req, const PrintSource& source) {
     return RunReportScript(ReportScript()
                                .Table("T_TERM", {PageHeader(req, req.TERM_NAME, connection, req.DEVICE_CODE)})
                                .Table("T_TERM_OUT", OutputRows(DisplayTermId(req.TERM_ID), out))
-                               .Macro("M_OUTDEV"));
+                               .Macro("M_OUTDEV"),
+                           source.failed);
 }
 
 int PrintAccessControllers(const PrintRequest& req, const PrintSource& source) {
@@ -301,5 +303,6 @@ int PrintAccessControllers(const PrintRequest& req, const PrintSource& source) {
             .Table("T_ACSCNTDEV", {controller})
             .Table("T_TENANTO01", std::move(positions[0]))
             .Table("T_TENANTO02", std::move(positions[1]))
-            .Macro(req.TUHO_MODE == 2 || req.TUHO_MODE == 3 ? "M_CARDDEV_318" : "M_CARDDEV"));
+            .Macro(req.TUHO_MODE == 2 || req.TUHO_MODE == 3 ? "M_CARDDEV_318" : "M_CARDDEV"),
+        source.failed);
 }

@@ -15,7 +15,8 @@ class Window;
 // Kind 19: one line per registered terminal of the ID range, each terminal's devices counted from its own
 // database (opened on a connection of the report's own; the screens' terminal connection is not touched).
 // 0 when a terminal's device configuration cannot be read or the report fails; 1 printed or no terminal.
-int PrintTerminalList(const PrintRequest& req);
+// `failed`, when given, says which step of the report's run ended it.
+int PrintTerminalList(const PrintRequest& req, ReportFailure* failed = nullptr);
 
 // The two log viewers' reports of their selected grid rows. 0 when there is no default printer (after its
 // message box) or the report failed; 1 printed or nothing selected.

@@ -18,14 +18,19 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
                        ui::mb::Ok | ui::mb::IconError);
         return 0;
     }
-    switch (req.PRINT_KIND) {
-        case PrintKind::TerminalList:
-            return PrintTerminalList(req);
-        case PrintKind::AllTerminals:
-            return PrintAllTerminals(req);
-        default:
-            return FillerOf(req)(req, PrintSource{});
+    if (req.PRINT_KIND == PrintKind::AllTerminals) {
+        return PrintAllTerminals(req);
     }
+    // A print work database that is locked or damaged would otherwise make every report end unseen.
+    ReportFailure failed = ReportFailure::None;
+    PrintSource source;
+    source.failed = &failed;
+    const int result = req.PRINT_KIND == PrintKind::TerminalList ? PrintTerminalList(req, &failed)
+                                                                 : FillerOf(req)(req, source);
+    if (failed == ReportFailure::WorkDb) {
+        ShowWorkDbFailure(owner);
+    }
+    return result;
 }
 
 namespace {

@@ -4,8 +4,12 @@
 #pragma once
 
 #include "db/DbConnection.h"
+#include "print/ReportScript.h"
 
 struct PrintSource {
     DbConnection* term = &TermConn;
     DbConnection* system = &SystemConn;
+    // Where the report's run notes which step ended it, for a caller that tells the operator; none by
+    // default.
+    ReportFailure* failed = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QPrinterInfo>
 #include <cstdlib>
+#include <filesystem>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
@@ -43,7 +44,9 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 int RunReportMacro(const std::string& dbPath, const std::string& macro) {
     const std::string program = AppFolder + std::string(kReportProgram);
     if (::access(program.c_str(), X_OK) != 0) {
-        ui::MessageBox(nullptr, "MSACCESS.EXEが見つかりません", kCaption, ui::mb::Ok | ui::mb::IconWarning);
+        // The message names the report program this system installs beside itself.
+        ui::MessageBox(nullptr, std::string(kReportProgram) + "が見つかりません", kCaption,
+                       ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
     os::Process process;
@@ -61,6 +64,14 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro) {
         return 0;
     }
     return 1;
+}
+
+void ShowWorkDbFailure(const ui::Window* owner) {
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(PrintWorkDbPath(), ec);
+    ui::MessageBox(owner,
+                   missing ? "印刷用ＭＤＢがありません。" : "印刷データの作成中にエラーが発生しました。",
+                   "エラー", ui::mb::Ok | ui::mb::IconError);
 }
 
 int CheckDefaultPrinter() {

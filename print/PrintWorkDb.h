@@ -7,6 +7,10 @@
 
 #include "platform/sql/Sql.h"
 
+namespace ui {
+class Window;
+}
+
 // <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
 
@@ -17,6 +21,11 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 // and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
 // 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure.
 int RunReportMacro(const std::string& dbPath, const std::string& macro);
+
+// Tells the operator that a report ended in the print work database (it could not be opened or a statement
+// failed): "印刷用ＭＤＢがありません。" when the file is gone, else
+// "印刷データの作成中にエラーが発生しました。".
+void ShowWorkDbFailure(const ui::Window* owner);
 
 // 1 when there is somewhere to print: QUILMAR_PDF_DIR is set (reports become PDF files there) or CUPS has a
 // default printer; else 0.

@@ -57,7 +57,7 @@ int PrintSignals(const PrintRequest& req, const PrintSource& source) {
     }
     ReportRow row{DisplayTermId(req.TERM_ID), req.TERM_NAME};
     row.insert(row.end(), sig.SIGNAL_CODE.begin(), sig.SIGNAL_CODE.end());
-    return RunReportScript(ReportScript().Table("T_SIG", {row}).Macro("M_Sig"));
+    return RunReportScript(ReportScript().Table("T_SIG", {row}).Macro("M_Sig"), source.failed);
 }
 
 int PrintSpecialLine(const PrintRequest& req, const PrintSource& source) {
@@ -131,7 +131,8 @@ int PrintSpecialLine(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_TOKKAI03", {patterns[2]})
                                .Table("T_TOKOUT", {outputs})
                                .Macro("M_TOKKAIPRINT")
-                               .Macro("M_TOKKAISEN"));
+                               .Macro("M_TOKKAISEN"),
+                           source.failed);
 }
 
 int PrintSpecialMail(const PrintRequest& req, const PrintSource& source) {
@@ -181,7 +182,8 @@ int PrintSpecialMail(const PrintRequest& req, const PrintSource& source) {
                                .Macro("M_TOKMAIL01")
                                .Table("T_TOKMAIL02", std::move(halves[1]))
                                .Macro("M_TOKMAIL02PRINT")
-                               .Macro("M_TOKMAIL02"));
+                               .Macro("M_TOKMAIL02"),
+                           source.failed);
 }
 
 int PrintSchedule(const PrintRequest& req, const PrintSource& source) {
@@ -217,7 +219,7 @@ int PrintSchedule(const PrintRequest& req, const PrintSource& source) {
             row.push_back(output(pattern.SC_OUT[step], 1));
         }
     }
-    return RunReportScript(ReportScript().Table("T_SCHEDULE", {row}).Macro("M_SCHEDULE"));
+    return RunReportScript(ReportScript().Table("T_SCHEDULE", {row}).Macro("M_SCHEDULE"), source.failed);
 }
 
 int PrintSpecialDays(const PrintRequest& req, const PrintSource& source) {
@@ -231,7 +233,7 @@ int PrintSpecialDays(const PrintRequest& req, const PrintSource& source) {
         row.push_back(Split2(d.TOKU_DATE, "/"));
         row.push_back(Label({"", "特定日１", "特定日２"}, d.TOKU_MODE));
     }
-    return RunReportScript(ReportScript().Table("T_TOKUTEIBI", {row}).Macro("M_TOKUTEIBI"));
+    return RunReportScript(ReportScript().Table("T_TOKUTEIBI", {row}).Macro("M_TOKUTEIBI"), source.failed);
 }
 
 int PrintEntryExit(const PrintRequest& req, const PrintSource& source) {
@@ -246,7 +248,7 @@ int PrintEntryExit(const PrintRequest& req, const PrintSource& source) {
         row.push_back(i < n.SEND_ADDRESS.size() && n.SEND_ADDRESS[i] == '1' ? "○" : "");
     }
     row.push_back(Split2(n.SEND_TIME, "："));
-    return RunReportScript(ReportScript().Table("T_NYUTAI", {row}).Macro("M_NYUTAI"));
+    return RunReportScript(ReportScript().Table("T_NYUTAI", {row}).Macro("M_NYUTAI"), source.failed);
 }
 
 int PrintLanMail(const PrintRequest& req, const PrintSource& source) {
@@ -299,5 +301,6 @@ int PrintLanMail(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_ADDRESS", {address})
                                .Table("T_MAILDATA", {mail})
                                .Macro("M_ADRMAIL_Q")
-                               .Macro("M_ADDRESS_STEP02"));
+                               .Macro("M_ADDRESS_STEP02"),
+                           source.failed);
 }

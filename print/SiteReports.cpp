@@ -87,7 +87,8 @@ int PrintGuardDestinations(const PrintRequest& req, const PrintSource& source) {
     for (const std::string& out : d.KEIBI_OUTPUT) {
         row.push_back(OutputReference(out).second);
     }
-    return RunReportScript(ReportScript().Table("Ｔ_KeibisakiInfo", {row}).Macro("M_Keibisaki"));
+    return RunReportScript(ReportScript().Table("Ｔ_KeibisakiInfo", {row}).Macro("M_Keibisaki"),
+                           source.failed);
 }
 
 int PrintSharedAreas(const PrintRequest& req, const PrintSource& source) {
@@ -122,7 +123,7 @@ int PrintSharedAreas(const PrintRequest& req, const PrintSource& source) {
             script.Macro("M_KYOYO2");
         }
     }
-    return RunReportScript(script);
+    return RunReportScript(script, source.failed);
 }
 
 namespace {
@@ -176,7 +177,7 @@ int PrintGroups(const PrintRequest& req, const PrintSource& source, bool tenant)
     }
     script.Table("T_TNTGRP", GroupRows(id, GroupsByNumber<N>(groups, tenant ? "tenant" : "patrol")));
     script.Macro(tenant ? "M_TenantGrp" : "M_JyunkaiGrp");
-    return RunReportScript(script);
+    return RunReportScript(script, source.failed);
 }
 
 constexpr std::size_t kPinEntries = 100;
@@ -207,7 +208,8 @@ int PrintPins(const PrintRequest& req, const PrintSource& source, const char* fi
                                .Table("T_TERM", {PageHeader(req, req.TERM_NAME, controller, " ")})
                                .Table(first, std::move(rows[0]))
                                .Table(second, std::move(rows[1]))
-                               .Macro(macro));
+                               .Macro(macro),
+                           source.failed);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 using namespace report_text;
 
-int PrintTerminalList(const PrintRequest& req) {
+int PrintTerminalList(const PrintRequest& req, ReportFailure* failed) {
     const long from = LeadingNumber(req.FROM_TERM_ID);
     const long to = LeadingNumber(req.TO_TERM_ID);
     std::vector<ReportRow> rows;
@@ -38,5 +38,5 @@ int PrintTerminalList(const PrintRequest& req) {
     if (any) {
         script.Macro("M_TERMLIST");
     }
-    return RunReportScript(script);
+    return RunReportScript(script, failed);
 }

@@ -92,10 +92,18 @@ void DeviceManager::Run() {
 void DeviceManager::Arrive(const std::string& fullPath, int event) {
     const std::string path = fullPath.substr(0, kMaxPath);
     const std::lock_guard guard(lock_);
-    for (const DeviceInfoEntry& entry : table_) {
-        if (entry.path == path) {
-            return;  // already known: one entry per reader
+    for (DeviceInfoEntry& entry : table_) {
+        if (entry.key == 0 || entry.path != path) {
+            continue;
         }
+        if (entry.handle && entry.handle->IsOpen()) {
+            return;  // already known and working: one entry per reader
+        }
+        // Known, but its device did not open or has died: the reader comes again as a new arrival.
+        if (callback_) {
+            callback_(entry.key, kRemoved);
+        }
+        entry = DeviceInfoEntry{};
     }
     for (DeviceInfoEntry& entry : table_) {
         if (entry.key == 0 && entry.path.empty()) {

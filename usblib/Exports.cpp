@@ -1,5 +1,6 @@
 // The Usb_ exports. Every one that touches a reader runs under the export lock and then the device manager's
 // lock, finds the reader's slot and device, and makes one I/O control of the driver.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/usb/DeviceFolder.h"
@@ -114,7 +115,8 @@ TAVRIX_API std::uint32_t Usb_GetDevices(std::uint32_t serial, std::uint32_t* cou
     }
     const std::lock_guard guard(library->exportLock);
     const std::lock_guard table(library->manager.Lock());
-    const ReaderSlots& slots = library->slots;
+    ReaderSlots& slots = library->slots;
+    slots.DropDeadReaders();
     if (serial == 0) {
         *count = 0;
         for (std::size_t i = 0; i < ReaderSlots::kSlots; ++i) {
@@ -187,12 +189,34 @@ TAVRIX_API std::uint32_t Usb_ReadBufGet(std::uint32_t serial, std::uint8_t* buff
     if (call.Result() != kOk) {
         return call.Result();
     }
+    // Nothing here waits on the device: a reply wait polls this every few milliseconds and must be free to
+    // give up at its own time-out, or when it is stopped, however the reader answers.
+    usb::DeviceConnection& device = call.Device();
     std::uint32_t status = 0;
-    if (!call.Device().Poll(status)) {
-        return kOk;
+    const bool answered = device.Poll(status);
+    if (!answered && (device.Pending() || device.CompletedCode() != Code::kFetch)) {
+        return kOk;  // the read, or the fetch of its data, is still out
     }
-    // The read has completed: its data waits in the driver's buffer.
-    return MapStatus(call.Device().Control(Code::kFetch, nullptr, 0, buffer, size, *count));
+    if (answered && device.CompletedCode() != Code::kFetch) {
+        device.TakeCompletion();
+        if (const std::uint32_t r = MapStatus(status); r != kOk) {
+            return r;
+        }
+    }
+    if (!answered || device.CompletedCode() != Code::kFetch) {
+        // The read has completed: what the driver's buffer holds is fetched, as often as asked.
+        if (const std::uint32_t r = MapStatus(device.Start(Code::kFetch, nullptr, 0, size)); r != kOk) {
+            return r;
+        }
+        if (!device.Poll(status)) {
+            return kOk;
+        }
+    }
+    const usb::Bytes& data = device.Completed();
+    *count = static_cast<std::uint32_t>(std::min<std::size_t>(data.size(), size));
+    std::memcpy(buffer, data.data(), *count);
+    device.TakeCompletion();
+    return MapStatus(status);
 }
 
 TAVRIX_API std::uint32_t Usb_ReadBufClear(std::uint32_t serial) noexcept {

@@ -40,12 +40,24 @@ std::uint32_t ReaderSlots::GetDeviceHandle(std::uint32_t serial, usb::DeviceConn
         return kNoDevice;
     }
     device = manager_.DeviceHandle(slots_[slot].key);
-    // A device whose socket closed is a reader on its way out: its removal follows.
-    if (device == nullptr || !device->IsOpen()) {
+    // A device whose connection has ended is a reader gone or dead: it leaves its slot.
+    if (device == nullptr || !device->CheckAlive()) {
         device = nullptr;
+        manager_.CloseDriver(slots_[slot].key);
+        slots_[slot] = ReaderSlot{};
         return kNoDevice;
     }
     return kOk;
+}
+
+void ReaderSlots::DropDeadReaders() {
+    for (ReaderSlot& slot : slots_) {
+        usb::DeviceConnection* device = slot.serial != 0 ? manager_.DeviceHandle(slot.key) : nullptr;
+        if (slot.serial != 0 && (device == nullptr || !device->CheckAlive())) {
+            manager_.CloseDriver(slot.key);
+            slot = ReaderSlot{};
+        }
+    }
 }
 
 void ReaderSlots::DeviceProcedure(std::uint32_t key, int event) {

@@ -38,6 +38,9 @@ class ReaderSlots {
 
     // Closes every slotted device and frees its slot (the manager's lock held).
     void CloseAll();
+    // Frees the slot of every reader whose connection has ended (a garbled answer, a device that hung up):
+    // such a reader is no longer listed (the manager's lock held).
+    void DropDeadReaders();
 
     const ReaderSlot& Slot(std::size_t i) const { return slots_[i]; }
 

@@ -28,14 +28,16 @@ inline constexpr std::uint32_t kLocalNumber = 0x94562020;
 inline constexpr std::uint32_t kCancel = 0x94562030;
 }  // namespace Code
 
-// The result of a device status: CRC, busy (a success), aborted and I/O errors have their own codes; a device
-// that went away is a missing device; everything else is "other".
+// The result of a device status: CRC, busy (a success), aborted and I/O errors have their own codes; an
+// answer that was garbled or did not fit is bad data like a CRC error; a device that went away is a missing
+// device; everything else is "other".
 constexpr std::uint32_t MapStatus(std::uint32_t status) {
     switch (status) {
         case usb::Status::kSuccess:
         case usb::Status::kBusy:
             return kOk;
         case usb::Status::kCrc:
+        case usb::Status::kInvalidData:
             return kCrcError;
         case usb::Status::kAborted:
             return kAborted;

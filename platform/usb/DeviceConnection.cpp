@@ -47,6 +47,20 @@ void DeviceConnection::Close() {
     }
     pending_ = false;
     hasCompletion_ = false;
+    arrived_.clear();
+    completed_.clear();
+    completedCode_ = 0;
+}
+
+bool DeviceConnection::CheckAlive() {
+    if (fd_ < 0) {
+        return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+        Close();
+    }
+    return fd_ >= 0;
 }
 
 std::uint32_t DeviceConnection::Fail(std::uint32_t status) {
@@ -122,12 +136,59 @@ std::uint32_t DeviceConnection::ReadAnswer(std::uint32_t outMax, Bytes& data, in
     return status;
 }
 
-std::uint32_t DeviceConnection::CollectPending(int timeoutMs) {
-    const std::uint32_t status = ReadAnswer(pendingMax_, completed_, timeoutMs);
+void DeviceConnection::Complete(std::uint32_t status) {
     pending_ = false;
     hasCompletion_ = true;
     completedStatus_ = status;
-    return status;
+    completedCode_ = pendingCode_;
+    arrived_.clear();
+}
+
+bool DeviceConnection::TakeArrived() {
+    for (;;) {
+        // Never more than the answer itself: whatever follows it belongs to the next one.
+        std::size_t wanted = kAnswerHead;
+        if (arrived_.size() >= kAnswerHead) {
+            const std::uint32_t length = GetU32(arrived_.data() + 4);
+            if (length > pendingMax_ || length > kMaxPayload) {
+                completed_.clear();
+                Complete(Fail(Status::kInvalidData));
+                return true;
+            }
+            wanted += length;
+        }
+        if (arrived_.size() == wanted) {
+            completed_.assign(arrived_.begin() + kAnswerHead, arrived_.end());
+            Complete(GetU32(arrived_.data()));
+            return true;
+        }
+        const std::size_t have = arrived_.size();
+        arrived_.resize(wanted);
+        const ssize_t n = recv(fd_, arrived_.data() + have, wanted - have, MSG_DONTWAIT);
+        arrived_.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            completed_.clear();
+            Complete(Fail(Status::kDeviceGone));
+            return true;
+        }
+        if (n < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+std::uint32_t DeviceConnection::CollectPending(int timeoutMs) {
+    if (arrived_.empty()) {
+        const std::uint32_t status = ReadAnswer(pendingMax_, completed_, timeoutMs);
+        Complete(status);
+        return status;
+    }
+    // An answer that has begun comes whole at once; one still cut short now leaves the stream unusable.
+    if (!TakeArrived()) {
+        completed_.clear();
+        Complete(Fail(Status::kInvalidData));
+    }
+    return completedStatus_;
 }
 
 std::uint32_t DeviceConnection::Control(std::uint32_t code, const std::uint8_t* in, std::uint32_t inLen,
@@ -174,7 +235,9 @@ std::uint32_t DeviceConnection::Start(std::uint32_t code, const std::uint8_t* in
         return Fail(Status::kDeviceGone);
     }
     pending_ = true;
+    pendingCode_ = code;
     pendingMax_ = outMax;
+    arrived_.clear();
     hasCompletion_ = false;
     completed_.clear();
     return Status::kSuccess;
@@ -182,10 +245,7 @@ std::uint32_t DeviceConnection::Start(std::uint32_t code, const std::uint8_t* in
 
 bool DeviceConnection::Poll(std::uint32_t& status) {
     if (pending_ && fd_ >= 0) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) {
-            CollectPending(kAnswerTimeoutMs);
-        }
+        TakeArrived();
     }
     if (!hasCompletion_) {
         if (fd_ < 0) {

@@ -36,10 +36,20 @@ class DeviceConnection {
     std::uint32_t Start(std::uint32_t code, const std::uint8_t* in, std::uint32_t inLen,
                         std::uint32_t outMax);
     bool Pending() const { return pending_; }
-    // Whether the overlapped control has its answer (not waiting); its status in `status`, its data in
-    // Completed(). False while it is still out or when none was started since the last completion was taken.
+    // Whether the overlapped control has its answer; its status in `status`, its data in Completed(), its
+    // code in CompletedCode(). False while it is still out or when none was started since the last
+    // completion was taken. Never waits: the bytes of the answer that are in are taken, the rest later. An
+    // answer that does not fit ends the connection (kInvalidData).
     bool Poll(std::uint32_t& status);
     const Bytes& Completed() const { return completed_; }
+    // The code of the overlapped control that completed last (kept when its completion is taken; 0 after
+    // the connection ended).
+    std::uint32_t CompletedCode() const { return completedCode_; }
+    // Lets the completion go, so that Poll says false until the next overlapped control completes.
+    void TakeCompletion() { hasCompletion_ = false; }
+    // Closes the connection when the device has hung up (its socket closed without a word); whether it is
+    // still open. Never waits.
+    bool CheckAlive();
 
   private:
     bool Send(const Bytes& bytes);
@@ -47,14 +57,21 @@ class DeviceConnection {
     std::uint32_t ReadAnswer(std::uint32_t outMax, Bytes& data, int timeoutMs);
     bool ReadExact(std::uint8_t* into, std::size_t count, int timeoutMs, std::uint32_t& failure);
     std::uint32_t Fail(std::uint32_t status);
-    // Collects the pending overlapped answer, waiting up to `timeoutMs`.
+    // Collects the pending overlapped answer before another control is answered: waits up to `timeoutMs`
+    // for it when none of it is in yet; one that has begun but is not whole is garbled.
     std::uint32_t CollectPending(int timeoutMs);
+    // Takes in, without waiting, what has arrived of the pending answer; true once it is complete.
+    bool TakeArrived();
+    void Complete(std::uint32_t status);
 
     int fd_ = -1;
     bool pending_ = false;
+    std::uint32_t pendingCode_ = 0;
     std::uint32_t pendingMax_ = 0;
+    Bytes arrived_;  // the bytes of the pending answer in so far, head included
     bool hasCompletion_ = false;
     std::uint32_t completedStatus_ = 0;
+    std::uint32_t completedCode_ = 0;
     Bytes completed_;
 };
 

@@ -288,6 +288,69 @@ TEST_F(CardSave, SerialModeMovesAChangedSerial) {
     EXPECT_EQ(Count("KOKYAKU_CNT"), 2);
 }
 
+// Patrol and master cards draw from the same numbers. A page made afresh (CardNoTable cleared) on which only
+// the customer list and one of the two was shown still gives a new card a number the other kind's stored
+// card does not hold.
+TEST_F(CardSave, PatrolAndMasterNeverShareANumber) {
+    struct Case {
+        int stored;
+        int saved;
+    };
+    for (const Case c : {Case{kCardListJyunkai, kCardListMaster}, Case{kCardListMaster, kCardListJyunkai}}) {
+        SCOPED_TRACE(c.saved);
+        Exec("DELETE FROM M_JYUNKAI_CARD");
+        InitCardNoTable();
+        Use(2, 0);
+        Edit(c.stored, 1).cardId = "AAAAAAAAAAAAAAAA30";
+        ASSERT_TRUE(Save(c.stored).saved);
+        ASSERT_EQ(Serials("M_JYUNKAI_CARD"), "1E2403E9");
+
+        InitCardNoTable();
+        lists_[static_cast<std::size_t>(c.stored)] = EmptyList(c.stored, 0);
+        for (const int shown : {int{kCardListKokyaku}, c.saved})
+            ASSERT_GE(LoadCardList(shown, context_, lists_[static_cast<std::size_t>(shown)]), 0);
+        Edit(c.saved, 1).cardId = "BBBBBBBBBBBBBBBB30";
+        Edit(c.saved, 1).groupKind = 2;
+        ASSERT_TRUE(SaveCardList(c.saved, lists_, context_).saved);
+        EXPECT_EQ(Serials("M_JYUNKAI_CARD"), "1E2403E9,1E2403EA");
+        EXPECT_EQ(CardNoTable[1000].JyunkaiUsed, 1);
+        EXPECT_EQ(CardNoTable[1001].JyunkaiUsed, 1);
+    }
+}
+
+// A patrol or maintenance card taken out of its list frees the number the system gave it, and the next new
+// card of the list takes that number again.
+TEST_F(CardSave, DeletedCardFreesItsNumber) {
+    struct Case {
+        int list;
+        std::size_t firstEntry;
+        const char* before;
+        const char* after;
+    };
+    for (const Case c : {Case{kCardListJyunkai, cardno::kJyunkaiFirst, "1E2403E9,1E2403EA", "1E2403EA"},
+                         Case{kCardListHosyu, cardno::kHosyuFirst, "1E24044D,1E24044E", "1E24044E"}}) {
+        SCOPED_TRACE(c.list);
+        const char* table = c.list == kCardListHosyu ? "M_HOSYU_CARD" : "M_JYUNKAI_CARD";
+        const auto used = [&](std::size_t entry) {
+            return c.list == kCardListHosyu ? CardNoTable[entry].HosyuUsed : CardNoTable[entry].JyunkaiUsed;
+        };
+        Use(2, 0);
+        Edit(c.list, 1).cardId = "AAAAAAAAAAAAAAAA30";
+        Edit(c.list, 2).cardId = "BBBBBBBBBBBBBBBB30";
+        ASSERT_TRUE(Save(c.list).saved);
+        ASSERT_EQ(Serials(table), c.before);
+        Edit(c.list, 1) = CardRow{};
+        ASSERT_TRUE(Save(c.list).saved);
+        EXPECT_EQ(Serials(table), c.after);
+        EXPECT_EQ(used(c.firstEntry), 0);
+        EXPECT_EQ(used(c.firstEntry + 1), 1);
+        Edit(c.list, 2).cardId = "CCCCCCCCCCCCCCCC30";
+        ASSERT_TRUE(Save(c.list).saved);
+        EXPECT_EQ(Serials(table), c.before);
+        EXPECT_EQ(Serials(table, "ID_18KETA"), "BBBBBBBBBBBBBBBB30,CCCCCCCCCCCCCCCC30");
+    }
+}
+
 // A failure half-way leaves every card, the counts and the card numbers as they were.
 TEST_F(CardSave, FailedSaveChangesNothing) {
     Use(2, 0);

@@ -2,6 +2,7 @@
 // taken away, the serial offset setting, a reader that is missing or does not answer, attach and detach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -181,6 +182,58 @@ TEST_F(CardReaderThreadTest, SilentReaderIsHeldUntilTheStop) {
     Attach();
     EXPECT_EQ(statuses_, std::vector<int>{0});
     Detach();
+}
+
+// Every Type A select is followed by a halt, whatever the select gave: a card reported, a UID too long to
+// report, a refusal and no answer at all.
+TEST_F(CardReaderThreadTest, EverySelectIsFollowedByAHalt) {
+    struct Case {
+        const char* name;
+        const char* uid;
+        const char* canned;  // the select's answer, or null for the card's own
+        bool reported;
+    };
+    const Case cases[] = {
+        {"SevenByteUid", "04A1B2C3D4E5F6", nullptr, true},
+        {"TenByteUid", "04A1B2C3D4E5F60708A0", nullptr, false},
+        {"Refused", "0A0B0C0D", "canned 4D43 6A81", false},
+        {"Unanswered", "0A0B0C0D", "canned 4D43 silence", false},
+    };
+    const auto command = [](const std::string& frame) { return frame.substr(0, 2) + frame.substr(8, 2); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartSimulator();
+        ASSERT_EQ(sim_->Command(std::string("typea ") + c.uid).rfind("OK", 0), 0u);
+        if (c.canned != nullptr) {
+            ASSERT_EQ(sim_->Command(c.canned).rfind("OK", 0), 0u);
+        }
+        StartThread();
+        statuses_.clear();
+        reads_.clear();
+        Attach();
+        std::vector<std::string> frames;
+        int selects = 0;
+        ASSERT_TRUE(ui::test::RunUntil(
+            [&] {
+                for (const std::string& f : sim_->Frames())
+                    frames.push_back(f);
+                selects =
+                    static_cast<int>(std::count_if(frames.begin(), frames.end(), [&](const std::string& f) {
+                        return command(f) == "4D43";
+                    }));
+                return selects >= 2 && command(frames.back()) != "4D43";
+            },
+            20000));
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+            if (command(frames[i]) == "4D43") {
+                EXPECT_EQ(command(frames[i + 1]), "4D49") << "frame " << i + 1;
+            }
+        }
+        EXPECT_EQ(!reads_.empty(), c.reported);
+        Detach();
+        reader_.reset();
+        sim_.reset();
+    }
 }
 
 // Records queued for a window that has gone are freed unread; the thread goes on polling.

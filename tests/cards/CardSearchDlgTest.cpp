@@ -497,6 +497,31 @@ TEST_F(CardSearchDlgTest, ReportsGetWhatTheLastSearchFound) {
 
 // A terminal whose database went after the search shows an empty detail with a message, never the guard
 // destinations or groups of the terminal selected before it.
+// A coverage read that fails is told on the search's own screen; the terminal stays listed without detail.
+TEST_F(CardSearchDlgTest, ACoverageReadThatFailsIsShown) {
+    for (const char* id : {"AA000002"}) {
+        sql::Connection conn;
+        conn.Open(folder_.Path(std::string("MDB/T") + id + ".mdb"));
+        conn.Execute("ALTER TABLE M_KOKYAKU_CARD DROP COLUMN ERIA_CH");
+        conn.Execute("ALTER TABLE M_JYUNKAI_CARD DROP COLUMN ERIA_GRP8");
+    }
+    Run([&](D& dlg) {
+        Search(dlg, "11111111");
+        std::vector<std::string> boxes = NewBoxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[1], "エラー:顧客カード情報の取得中にエラーが発生しました。");
+        EXPECT_EQ(boxes[2], kSkipped);
+        EXPECT_EQ(dlg.HitCount(), 3);
+
+        Kind(dlg, 1);
+        Search(dlg, "33333333");
+        boxes = NewBoxes();
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[1], "エラー:巡回カード情報の取得中にエラーが発生しました。");
+        EXPECT_EQ(dlg.HitCount(), 2);
+    });
+}
+
 TEST_F(CardSearchDlgTest, ATerminalThatCannotBeReadShowsNoDetail) {
     Run([&](D& dlg) {
         Search(dlg, "11111111");

@@ -12,6 +12,7 @@
 #include "db/DbConnection.h"
 #include "db/TermList.h"
 #include "install/SystemDbInstaller.h"
+#include "platform/sql/Sql.h"
 #include "support/CardTerminals.h"
 #include "support/TempProgramFolder.h"
 
@@ -123,6 +124,35 @@ TEST_F(CardSearchTest, CoverageColumnsOfCustomerAndMasterCards) {
     flag = -1;
     EXPECT_EQ(ReadMasterGroups("AA000004", 0, "33333333", flag), "");
     EXPECT_EQ(flag, -1) << "a database that does not open leaves the caller's flag";
+}
+
+// A coverage read whose query fails says so, apart from a database that does not open (which only gives an
+// empty list); the groups read before the failure are kept.
+TEST_F(CardSearchTest, CoverageReadsThatFailSaySo) {
+    for (const char* id : {"AA000001", "AA000003"}) {
+        sql::Connection conn;
+        conn.Open(folder_.Path(std::string("MDB/T") + id + ".mdb"));
+        conn.Execute(std::string("ALTER TABLE M_KOKYAKU_CARD DROP COLUMN ERIA_CH"));
+        conn.Execute(std::string("ALTER TABLE M_JYUNKAI_CARD DROP COLUMN ERIA_GRP8"));
+    }
+    bool failed = false;
+    EXPECT_EQ(ReadCustomerAreas("AA000001", 0, "11111111", &failed), "");
+    EXPECT_TRUE(failed);
+    int flag = -1;
+    failed = false;
+    EXPECT_EQ(ReadMasterGroups("AA000003", 0, "33333333", flag, &failed), "");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(flag, 0);
+    // Nothing failed: a card that is not there, or a database that does not open.
+    for (const char* id : {"AA000002", "AA000004"}) {
+        failed = false;
+        EXPECT_EQ(ReadCustomerAreas(id, 0, "11111111", &failed), "");
+        EXPECT_FALSE(failed) << id;
+        failed = false;
+        flag = -1;
+        ReadMasterGroups(id, 0, "33333333", flag, &failed);
+        EXPECT_FALSE(failed) << id;
+    }
 }
 
 TEST_F(CardSearchTest, CountsAddUpPerListedRow) {

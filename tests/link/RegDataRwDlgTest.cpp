@@ -325,12 +325,15 @@ TEST_F(RegDataRwDlgTest, ReadRegistersAnUnknownTerminalAndSelectsIt) {
     ExpectLog("工注読込", "正常");
 }
 
-// The operator's No keeps everything as it was, the terminal mode included, and is logged as such.
+// The operator's No keeps everything as it was, the terminal mode included. Other screens read the log: No to
+// adding an unregistered terminal with none selected is a read that failed, No to taking another terminal's
+// data while one is selected a read that ended well.
 struct DeclineCase {
     const char* name;
     bool selected;    // AB123456 selected, else none
     bool registered;  // CD654321 registered (mode 1)
     const char* question;
+    const char* logged;
 };
 
 class RegDataRwDecline : public RegDataRwDlgTest, public ::testing::WithParamInterface<DeclineCase> {};
@@ -362,17 +365,17 @@ TEST_P(RegDataRwDecline, KeepsEverythingAsItWas) {
         EXPECT_TRUE(Listed(kCurrent).LAST_READDATE.empty());
     }
     EXPECT_EQ(refreshes_, 0);
-    ExpectLog("工注読込(取込中止)", "");
+    ExpectLog("工注読込", c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegDataRwDecline,
     ::testing::Values(DeclineCase{"UnknownWithNoneSelected", false, false,
-                                  "読み取ったIDは、未登録です。追加しますか？"},
+                                  "読み取ったIDは、未登録です。追加しますか？", "異常"},
                       DeclineCase{"UnknownWhileAnotherIsSelected", true, false,
-                                  "読み取ったIDは、選択中の端末IDと異なります。追加しますか？"},
+                                  "読み取ったIDは、選択中の端末IDと異なります。追加しますか？", "正常"},
                       DeclineCase{"OtherRegisteredTerminal", true, true,
-                                  "読み取ったIDは、選択中の端末IDと異なります。更新しますか？"}),
+                                  "読み取ったIDは、選択中の端末IDと異なります。更新しますか？", "正常"}),
     [](const ::testing::TestParamInfo<DeclineCase>& info) { return info.param.name; });
 
 // Received data that cannot be taken: the message, nothing written anywhere, the read logged failed.

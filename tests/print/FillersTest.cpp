@@ -123,6 +123,73 @@ TEST_F(FillersTest, BasicDataPrintsLabelsAndMasksThePin) {
     EXPECT_EQ(text.find("4321"), std::string::npos);
 }
 
+// F9 of a settings page or of the terminal list when the print work database fails: the operator is told, as
+// by the card search reports, and no report is printed. A terminal read that fails stays silent.
+struct PrintFailureCase {
+    const char* name;
+    int kind;
+    enum Fault { RefusedInsert, DamagedFile, ReportAppFails, NoBasicData } fault;
+    const char* box;  // empty: no box
+};
+
+class PrintFailureTest : public FillersTest, public ::testing::WithParamInterface<PrintFailureCase> {};
+
+TEST_P(PrintFailureTest, IsShownOnceAndNothingIsPrinted) {
+    const PrintFailureCase& c = GetParam();
+    AddTerminal("01000001", "本社ビル", 0);
+    KIHON_REC k;
+    CKihonTable().InitRecord(&k);
+    k.TERM_ID = "01000001";
+    ASSERT_EQ(CKihonTable().WriteRecord(&k), 1);
+    switch (c.fault) {
+        case PrintFailureCase::RefusedInsert: {
+            sql::Connection conn;
+            conn.Open(PrtPath());
+            for (const char* table : {"T_Kihon", "T_TERMLIST"}) {
+                conn.Execute(std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table +
+                             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+            }
+            break;
+        }
+        case PrintFailureCase::DamagedFile:
+            folder_.Write("MDB/Prt_Data.mdb", std::string(4096, 'x'));
+            break;
+        case PrintFailureCase::ReportAppFails:
+            ReplaceReportApp("exit 3");
+            break;
+        case PrintFailureCase::NoBasicData:
+            TermConn->Execute("DROP TABLE M_KIHON");
+            break;
+    }
+    PrintRequest r = Range("01000001", "01000001");
+    r.PRINT_KIND = c.kind;
+    r.TERM_ID = "01000001";
+    r.TERM_NAME = "本社ビル";
+    EXPECT_EQ(PrintByKind(nullptr, r), 0);
+    EXPECT_EQ(PdfCount(), 0u);
+    std::vector<std::string> texts;
+    for (const auto& call : boxes_.Calls()) {
+        texts.push_back(call.text);
+    }
+    EXPECT_EQ(texts, c.box[0] == 0 ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrintFailureTest,
+    ::testing::Values(
+        PrintFailureCase{"BasicDataRefusedInsert", PrintKind::BasicData, PrintFailureCase::RefusedInsert,
+                         "印刷データの作成中にエラーが発生しました。"},
+        PrintFailureCase{"BasicDataDamagedFile", PrintKind::BasicData, PrintFailureCase::DamagedFile,
+                         "印刷データの作成中にエラーが発生しました。"},
+        PrintFailureCase{"TerminalListRefusedInsert", PrintKind::TerminalList,
+                         PrintFailureCase::RefusedInsert, "印刷データの作成中にエラーが発生しました。"},
+        PrintFailureCase{"TerminalListDamagedFile", PrintKind::TerminalList, PrintFailureCase::DamagedFile,
+                         "印刷データの作成中にエラーが発生しました。"},
+        PrintFailureCase{"ReportAppFails", PrintKind::BasicData, PrintFailureCase::ReportAppFails,
+                         "印刷処理でエラーが発生しました。"},
+        PrintFailureCase{"TerminalReadFails", PrintKind::BasicData, PrintFailureCase::NoBasicData, ""}),
+    [](const ::testing::TestParamInfo<PrintFailureCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FillersTest, DispatcherChecksTheDatabaseFirstAndIgnoresUnknownKinds) {
     PrintRequest r;
     r.PRINT_KIND = 25;

@@ -315,6 +315,20 @@ TEST_P(ReportKindsTest, PrintsItsDistinctiveValues) {
     EXPECT_TRUE(boxes_.Calls().empty());
 }
 
+// Every report tells the operator when the print work database is damaged, and prints nothing.
+TEST_P(ReportKindsTest, ADamagedPrintDatabaseIsShown) {
+    const KindCase& c = GetParam();
+    AddTerminal(kTerm, "試験ビル", c.mode);
+    PrintRequest r = Request(c.kind, TermList[0]);
+    c.setup(r);
+    folder_.Write("MDB/Prt_Data.mdb", std::string(4096, 'x'));
+    EXPECT_EQ(PrintByKind(nullptr, r), 0);
+    EXPECT_EQ(PdfCount(), 0u);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "印刷データの作成中にエラーが発生しました。");
+    EXPECT_EQ(boxes_.Calls()[0].caption, "エラー");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReportKindsTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<KindCase>& info) {
                              return std::string(info.param.name);

@@ -37,7 +37,7 @@ TEST_F(RunnerTest, AMissingReportApplicationIsReportedAndNothingRuns) {
     std::filesystem::remove(folder_.Root() / "QuilmarReport");
     EXPECT_EQ(RunReportMacro(PrtPath(), "M_Sig"), 0);
     ASSERT_EQ(boxes_.Calls().size(), 1u);
-    EXPECT_EQ(boxes_.Calls()[0].text, "MSACCESS.EXEが見つかりません");
+    EXPECT_EQ(boxes_.Calls()[0].text, "QuilmarReportが見つかりません");
     EXPECT_EQ(boxes_.Calls()[0].icon, ui::mb::IconWarning);
 }
 

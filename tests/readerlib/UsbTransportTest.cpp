@@ -160,6 +160,79 @@ TEST_F(UsbTransport, StopEndsAReplyWait) {
     EXPECT_EQ(pending.get(), kStopped);
 }
 
+// A reader that answers only part of a reply and then hangs: the reply wait ends at the command's own
+// time-out, or at once when stopped, never held by the socket; afterwards the reader counts as gone.
+TEST_F(UsbTransport, APartReplyEndsAtTheCommandsTimeoutOrAStop) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "timed out");
+        readers.clear();
+        CardSimPeer& sim = AddReader(stop ? "b" : "a", 0x30);
+        // Without a reply time-out only a stop ends the wait.
+        ASSERT_EQ(RwIF_Open(101, 0, stop ? 0 : 5000), kOk);
+        ASSERT_EQ(RwIF_ChgSetting(101, 0, 1), 0u);
+        ASSERT_EQ(RwIF_ChgTmo(stop ? 0 : 700), kOk);
+        ASSERT_EQ(sim.Command("usb answer cut"), "OK");
+        // The reset as a raw command, which keeps the port's reply time-out.
+        auto pending = std::async(std::launch::async, [] {
+            const std::uint8_t reset[] = {0x00, 0x01, 0x00, 0x00};
+            std::uint16_t length = 0;
+            std::vector<std::uint8_t> reply(kReplyDataMax);
+            return Nm_Ic(0x40, sizeof reset, reset, &length, reply.data());
+        });
+        if (stop) {
+            EXPECT_EQ(pending.wait_for(milliseconds(300)), std::future_status::timeout);
+            EXPECT_EQ(RwIF_Stop(), kOk);
+        }
+        // Well inside the time the socket layer gives a hung device.
+        ASSERT_EQ(pending.wait_for(milliseconds(3000)), std::future_status::ready);
+        EXPECT_EQ(pending.get(), stop ? kStopped : kReplyTimeout);
+        EXPECT_EQ(RwIF_RwActiveChk(), 1) << "still listed until its stream is used again";
+        ASSERT_EQ(RwIF_ChgTmo(700), kOk);
+        EXPECT_EQ(Nm_RwReset(), kUsbWriteFailedBase + 0x03);
+        EXPECT_EQ(RwIF_RwActiveChk(), 0);
+        RwIF_Close();
+    }
+}
+
+// A reader whose answer is garbled or too long for its read, or whose bridge was killed: the command fails
+// with the USB library's error, not a time-out, and the reader is no longer reported present.
+struct DeadReaderCase {
+    const char* name;
+    const char* command;  // null: kill the simulator
+    std::uint32_t result;
+};
+
+class UsbDeadReader : public UsbTransport, public ::testing::WithParamInterface<DeadReaderCase> {};
+
+TEST_P(UsbDeadReader, FailsAtOnceAndIsNoLongerPresent) {
+    const DeadReaderCase& c = GetParam();
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    ASSERT_EQ(Nm_RwReset(), kCardOk);
+    ASSERT_EQ(RwIF_RwActiveChk(), 1);
+    if (c.command != nullptr) {
+        ASSERT_EQ(sim.Command(c.command), "OK");
+    } else {
+        ASSERT_EQ(kill(sim.Pid(), SIGKILL), 0);
+        // Seen without an exchange: the device has hung up.
+        for (int i = 0; i < 200 && RwIF_RwActiveChk() != 0; ++i) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        EXPECT_EQ(RwIF_RwActiveChk(), 0);
+    }
+    EXPECT_EQ(Nm_CarrierCtl(1), c.result);
+    EXPECT_EQ(RwIF_RwActiveChk(), 0);
+    EXPECT_EQ(RwIF_Chk_PortOpen(101), 1);
+    EXPECT_EQ(RwIF_Close2(), kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsbDeadReader,
+    ::testing::Values(DeadReaderCase{"GarbledLength", "usb answer garbled", kUsbReadFailedBase + 0x04},
+                      DeadReaderCase{"LongerThanTheRead", "usb answer long", kUsbReadFailedBase + 0x04},
+                      DeadReaderCase{"BridgeKilled", nullptr, kUsbWriteFailedBase + 0x03}),
+    [](const ::testing::TestParamInfo<DeadReaderCase>& info) { return std::string(info.param.name); });
+
 // Pulled out during a transfer: the reply wait ends with its time-out, the next send finds no device, the
 // reader is no longer listed, and the port stays open until it is closed.
 TEST_F(UsbTransport, ReaderRemovedDuringATransfer) {

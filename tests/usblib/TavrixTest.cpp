@@ -186,6 +186,36 @@ TEST_F(TavrixTest, AThirdReaderIsClosedAgain) {
     EXPECT_TRUE(third.Frames().empty());
 }
 
+// A reader that never got a slot (the third) and is then pulled out leaves no entry behind: plugged in again
+// once a slot is free, it is seen.
+TEST_F(TavrixTest, ARemovedUnopenedReaderIsSeenWhenPluggedAgain) {
+    CardSimPeer& first = AddReader("a", 1);
+    AddReader("b", 2);
+    CardSimPeer& third = AddReader("c", 3);
+    Load();
+    ASSERT_EQ(Devices(), (std::vector<std::uint32_t>{1, 2}));
+    ASSERT_EQ(third.Command("usb unplug"), "OK");
+    ASSERT_EQ(first.Command("usb unplug"), "OK");
+    ASSERT_TRUE(Listed({0, 2}));
+    ASSERT_EQ(third.Command("usb plug"), "OK");
+    EXPECT_TRUE(Listed({3, 2}));
+    std::vector<std::uint8_t> reply;
+    EXPECT_EQ(Exchange(3, kResetFrame, reply), kOk);
+}
+
+// A reader whose bridge died is no longer listed; a bridge started again on the same socket brings it back.
+TEST_F(TavrixTest, ADeadReaderLeavesItsSlotAndComesBackWithANewBridge) {
+    CardSimPeer& sim = AddReader("a", 5);
+    Load();
+    ASSERT_EQ(Devices(), (std::vector<std::uint32_t>{5, 0}));
+    ASSERT_EQ(kill(sim.Pid(), SIGKILL), 0);
+    EXPECT_TRUE(Listed({0, 0}));
+    AddReader("a", 5);
+    EXPECT_TRUE(Listed({5, 0}));
+    std::vector<std::uint8_t> reply;
+    EXPECT_EQ(Exchange(5, kResetFrame, reply), kOk);
+}
+
 struct SerialQuery {
     std::uint32_t serial;
     std::uint32_t count;

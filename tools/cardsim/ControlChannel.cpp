@@ -1,6 +1,7 @@
 #include "tools/cardsim/ControlChannel.h"
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "platform/text/Text.h"
@@ -11,7 +12,9 @@ namespace {
 constexpr const char* kHelp =
     "OK commands: felica IDM [PMM [SYSCODE...]] | block IDM SERVICE BLOCK DATA32 | typea UID | remove [ID] | "
     "fault status XX|badxor|truncate N|silence|late MS|split AT MS|surplus N | fault clear | "
-    "canned HHCC [BODY|silence] | usb plug|unplug | frames | refused | state | scale F | quit";
+    "canned HHCC [BODY|silence] | usb plug|unplug|answer cut|garbled|long | frames | refused | state | scale "
+    "F | "
+    "quit";
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -188,7 +191,19 @@ std::string ControlChannel::Usb(const std::vector<std::string>& w) {
     if (w.size() == 2 && w[1] == "plug") {
         return usb_.Plug(usbPath_, serial_, error) ? "OK" : "ERR " + error;
     }
-    return "ERR usage: usb plug|unplug";
+    if (w.size() == 3 && w[1] == "answer") {
+        static const std::map<std::string, UsbEndpoint::AnswerFault> kFaults = {
+            {"cut", UsbEndpoint::AnswerFault::Cut},
+            {"garbled", UsbEndpoint::AnswerFault::Garbled},
+            {"long", UsbEndpoint::AnswerFault::Long}};
+        const auto fault = kFaults.find(w[2]);
+        if (fault == kFaults.end()) {
+            return "ERR usage: usb answer cut|garbled|long";
+        }
+        usb_.SetAnswerFault(fault->second);
+        return "OK";
+    }
+    return "ERR usage: usb plug|unplug|answer cut|garbled|long";
 }
 
 }  // namespace cardsim

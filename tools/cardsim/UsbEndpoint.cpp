@@ -125,6 +125,9 @@ bool UsbEndpoint::ReadRequests(int id, Connection& c, const FrameSink& sink) {
 }
 
 void UsbEndpoint::Handle(int id, Connection& c, const usb::Request& request, const FrameSink& sink) {
+    if (c.mute) {
+        return;
+    }
     // A read still waiting is answered before anything else, so that answers keep the order of requests.
     AnswerParked(c, true);
     switch (request.code) {
@@ -191,13 +194,47 @@ void UsbEndpoint::AnswerParked(Connection& c, bool abortWhenEmpty) {
         }
         return;
     }
-    const std::size_t n = std::min<std::size_t>(c.incoming.size(), *c.parked);
+    const std::uint32_t room = *c.parked;
+    const std::size_t n = std::min<std::size_t>(c.incoming.size(), room);
     c.parked.reset();
-    Send(c, usb::Status::kSuccess, Bytes(c.incoming.begin(), c.incoming.begin() + static_cast<long>(n)));
+    SendReadAnswer(c, room, Bytes(c.incoming.begin(), c.incoming.begin() + static_cast<long>(n)));
+}
+
+void UsbEndpoint::SendReadAnswer(Connection& c, std::uint32_t room, const Bytes& out) {
+    const std::optional<AnswerFault> fault = answerFault_;
+    answerFault_.reset();
+    if (!fault) {
+        Send(c, usb::Status::kSuccess, out);
+        return;
+    }
+    usb::Bytes bytes =
+        usb::EncodeAnswer(usb::Status::kSuccess, out.data(), static_cast<std::uint32_t>(out.size()));
+    switch (*fault) {
+        case AnswerFault::Cut:
+            bytes.resize(usb::kAnswerHead + 1);
+            c.mute = true;
+            break;
+        case AnswerFault::Garbled:
+            usb::PutU32(bytes.data() + 4, 0xFFFFFFF0);
+            bytes.resize(usb::kAnswerHead);
+            c.mute = true;
+            break;
+        case AnswerFault::Long: {
+            Bytes longer(out);
+            longer.resize(std::size_t{room} + 16, 0);
+            bytes = usb::EncodeAnswer(usb::Status::kSuccess, longer.data(),
+                                      static_cast<std::uint32_t>(longer.size()));
+            break;
+        }
+    }
+    SendRaw(c, bytes);
 }
 
 void UsbEndpoint::Send(Connection& c, std::uint32_t status, const Bytes& out) {
-    const usb::Bytes bytes = usb::EncodeAnswer(status, out.data(), static_cast<std::uint32_t>(out.size()));
+    SendRaw(c, usb::EncodeAnswer(status, out.data(), static_cast<std::uint32_t>(out.size())));
+}
+
+void UsbEndpoint::SendRaw(Connection& c, const Bytes& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = send(c.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);

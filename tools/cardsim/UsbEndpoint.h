@@ -55,12 +55,19 @@ class UsbEndpoint {
     void Deliver(int connection, const Bytes& bytes);
     std::size_t Connections() const { return connections_.size(); }
 
+    // A fault of the socket itself for the next read answer that carries data: cut short after its head and
+    // one data byte, a garbled length field, or longer than the read's room. After a cut or garbled answer
+    // the connection says nothing more (a device hung half way).
+    enum class AnswerFault { Cut, Garbled, Long };
+    void SetAnswerFault(AnswerFault fault) { answerFault_ = fault; }
+
   private:
     struct Connection {
         int fd = -1;
         usb::RequestParser parser;
         Bytes incoming;                       // the driver's read buffer
         std::optional<std::uint32_t> parked;  // a read waiting for data: its room
+        bool mute = false;                    // hung after a spoilt answer
     };
 
     void Accept();
@@ -69,12 +76,16 @@ class UsbEndpoint {
     void Handle(int id, Connection& c, const usb::Request& request, const FrameSink& sink);
     void AnswerParked(Connection& c, bool abortWhenEmpty);
     static void Send(Connection& c, std::uint32_t status, const Bytes& out = {});
+    static void SendRaw(Connection& c, const Bytes& bytes);
+    // The read answer as the pending fault spoils it (consumed), or whole.
+    void SendReadAnswer(Connection& c, std::uint32_t room, const Bytes& out);
 
     std::string path_;
     std::uint32_t serial_ = 0;
     int listener_ = -1;
     int nextId_ = 1;
     std::map<int, Connection> connections_;
+    std::optional<AnswerFault> answerFault_;
 };
 
 }  // namespace cardsim

@@ -2,6 +2,8 @@
 // and deleting terminals, with every refusal of the input check, against real databases.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/CTermSelectDlg.h"
 #include "core/CCopySourceDlg.h"
 #include "core/OpeLogLine.h"
@@ -369,6 +371,78 @@ TEST_F(TermSelectDlgTest, RenameStampsAndHoldsTheRowWhileEditing) {
     EXPECT_EQ(TermListEntries()[1].TERM_NAME, "倉庫二号") << "the working copy went back over the list";
     EXPECT_EQ(CurrentTermName, "倉庫二号");
 }
+
+// The terminal whose database the program-wide connection is open on, empty when none is open.
+std::string ConnectedTerminal() {
+    if (TermConn.IsEmpty()) {
+        return {};
+    }
+    const sql::Recordset rs(*TermConn, "SELECT TERM_ID FROM M_KIHON");
+    return rs.RecordCount() == 0 ? std::string("?") : rs.Field(0).value_or("?");
+}
+
+// A rename of 02000200 while 01000100 is current (or while none is): the fault injected and what the operator
+// is told.
+struct RenameCase {
+    const char* name;
+    enum Fault { None, TerminalListWrite, BasicDataWrite, DatabaseMissing } fault;
+    bool withCurrent;
+    const char* box;
+};
+
+class RenameOutcomeTest : public TermSelectDlgTest, public ::testing::WithParamInterface<RenameCase> {};
+
+// Whatever happens to the rename, the current terminal's database is the one connected afterwards, and
+// none is connected when no terminal is current.
+TEST_P(RenameOutcomeTest, LeavesTheCurrentTerminalConnected) {
+    const RenameCase& c = GetParam();
+    ThreeTerminals();
+    const std::string current = c.withCurrent ? "01000100" : "";
+    if (c.withCurrent) {
+        ASSERT_EQ(term_select::SwitchCurrentTerminal(TermListEntries()[0]), std::nullopt);
+        ASSERT_EQ(ConnectedTerminal(), current);
+    }
+    switch (c.fault) {
+        case RenameCase::None:
+            break;
+        case RenameCase::TerminalListWrite:
+            FailOnSystem("UPDATE", "M_TERMINFO");
+            FailOnSystem("INSERT", "M_TERMINFO");
+            break;
+        case RenameCase::BasicDataWrite:
+            FailOnTerminal("02000200", "UPDATE", "M_KIHON");
+            break;
+        case RenameCase::DatabaseMissing:
+            std::filesystem::remove(folder_.Path(DbFile("02000200")));
+            break;
+    }
+    Run([&](ui::Dialog& d) {
+        List(d).SetActiveCell(1, 2);
+        bool keep = false;
+        dynamic_cast<CTermSelectDlg&>(d).OnLeaveRowSpreadTermlist(2, keep);
+        Type(d, D::IDC_NAME, "二号");
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(ConnectedTerminal(), current) << "right after the save, while the screen is still open";
+    });
+    EXPECT_EQ(Boxes(), c.box[0] == 0 ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    EXPECT_EQ(ConnectedTerminal(), current);
+    EXPECT_EQ(CurrentTerminal.TERM_ID, current);
+    EXPECT_EQ(CurrentTermName, c.withCurrent ? "本社ビル" : "");
+    EXPECT_EQ(StoredName("02000200"), c.fault == RenameCase::None ? "倉庫二号" : "倉庫");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenameOutcomeTest,
+    ::testing::Values(RenameCase{"Written", RenameCase::None, true, ""},
+                      RenameCase{"TerminalListWriteFails", RenameCase::TerminalListWrite, true,
+                                 "送信機登録情報テーブルの更新に失敗しました。"},
+                      RenameCase{"BasicDataWriteFails", RenameCase::BasicDataWrite, true,
+                                 "送信機登録情報テーブルの更新に失敗しました。"},
+                      RenameCase{"DatabaseMissing", RenameCase::DatabaseMissing, true,
+                                 "MDBの接続に失敗しました。"},
+                      RenameCase{"TerminalListWriteFailsWithNoneCurrent", RenameCase::TerminalListWrite,
+                                 false, "送信機登録情報テーブルの更新に失敗しました。"}),
+    [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TermSelectDlgTest, CancelWithChangesAsksFirst) {
     ThreeTerminals();

@@ -203,4 +203,66 @@ TEST(DeviceConnection, OverlappedAnswerIsCollectedByPolling) {
     EXPECT_EQ(connection.Completed(), (Bytes{0, 0, 2}));
 }
 
+// An overlapped answer is taken in as it arrives and never waited for: one whose rest does not come stays
+// out, and the next control finds it garbled at once instead of waiting for it.
+TEST(DeviceConnection, APartOverlappedAnswerIsNeverWaitedFor) {
+    struct Case {
+        const char* name;
+        Bytes part;  // what the device sends of the overlapped answer, then nothing
+        std::uint32_t outMax;
+        std::uint32_t status;  // what Poll says at once; 0: still out
+    };
+    const Bytes whole = Answer(0, {1, 2, 3, 4});
+    const Case cases[] = {
+        {"HeadCut", Bytes(whole.begin(), whole.begin() + 5), 263, 0},
+        {"DataCut", Bytes(whole.begin(), whole.begin() + 9), 263, 0},
+        {"LongerThanRoom", whole, 2, Status::kInvalidData},
+        {"LengthGarbled", Head(0, 0xFFFFFFF0), 263, Status::kInvalidData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDevice device([&](const usb::Request&, int index) {
+            return ScriptedDevice::Reply{index == 0 ? c.part : Bytes{}};
+        });
+        usb::DeviceConnection connection;
+        ASSERT_TRUE(connection.Open(device.Path()));
+        ASSERT_EQ(connection.Start(0x94562004, nullptr, 0, c.outMax), Status::kSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::uint32_t status = 99;
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = connection.Poll(status);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_EQ(done, c.status != 0);
+        if (done) {
+            EXPECT_EQ(status, c.status);
+            EXPECT_FALSE(connection.IsOpen());
+            continue;
+        }
+        std::uint32_t outLen = 0;
+        EXPECT_EQ(connection.Control(0x94562030, nullptr, 0, nullptr, 0, outLen, 3000), Status::kInvalidData);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(connection.IsOpen());
+    }
+}
+
+// A device that hung up without a word is seen without waiting; one that is only quiet is not.
+TEST(DeviceConnection, CheckAliveSeesAHangUp) {
+    ScriptedDevice device([](const usb::Request&, int index) {
+        return ScriptedDevice::Reply{index == 0 ? Answer(0, {}) : Bytes{}, index == 1};
+    });
+    usb::DeviceConnection connection;
+    ASSERT_TRUE(connection.Open(device.Path()));
+    std::uint32_t outLen = 0;
+    ASSERT_EQ(connection.Control(1, nullptr, 0, nullptr, 0, outLen, 1000), Status::kSuccess);
+    EXPECT_TRUE(connection.CheckAlive());
+    ASSERT_EQ(connection.Start(2, nullptr, 0, 4), Status::kSuccess);
+    bool alive = true;
+    for (int i = 0; i < 200 && alive; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        alive = connection.CheckAlive();
+    }
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(connection.IsOpen());
+}
+
 }  // namespace
