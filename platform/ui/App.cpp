@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QThread>
 #include <QTranslator>
+#include <algorithm>
 
 namespace ui {
 
@@ -44,15 +45,54 @@ int App::Run() {
         inLoop_ = true;
         exitCode_ = QApplication::exec();
         inLoop_ = false;
+        quitPending_ = false;
     }
     return ExitInstance();
 }
 
 void App::PostQuitMessage(int exitCode) {
-    if (instance != nullptr)
-        instance->exitCode_ = exitCode;
-    if (instance != nullptr && instance->inLoop_)
-        QCoreApplication::exit(exitCode);
+    if (instance == nullptr)
+        return;
+    instance->exitCode_ = exitCode;
+    instance->quitPending_ = true;
+    if (instance->guards_.empty()) {
+        instance->EndLoop();
+        return;
+    }
+    // Each guarded piece of work is asked once to end its own way; the loop ends with the last of them.
+    const std::vector<QuitGuard*> guards = instance->guards_;
+    for (QuitGuard* guard : guards) {
+        if (std::find(instance->guards_.begin(), instance->guards_.end(), guard) == instance->guards_.end() ||
+            guard->asked_)
+            continue;
+        guard->asked_ = true;
+        if (guard->end_)
+            guard->end_();
+    }
+}
+
+void App::EndLoop() {
+    if (inLoop_) {
+        QCoreApplication::exit(exitCode_);
+    } else {
+        quitPending_ = false;
+    }
+}
+
+void App::Release(QuitGuard* guard) {
+    std::erase(guards_, guard);
+    if (quitPending_ && guards_.empty())
+        EndLoop();
+}
+
+QuitGuard::QuitGuard(std::function<void()> end) : end_(std::move(end)) {
+    if (App* app = App::Instance())
+        app->guards_.push_back(this);
+}
+
+QuitGuard::~QuitGuard() {
+    if (App* app = App::Instance())
+        app->Release(this);
 }
 
 void App::PumpWaitingMessages() {
