@@ -27,7 +27,8 @@ class App {
     virtual bool InitInstance() { return true; }
     // Shut-down; its result is the process exit code.
     virtual int ExitInstance() { return exitCode_; }
-    // InitInstance, the event loop until the quit message, ExitInstance.
+    // InitInstance, the event loop until the quit message, ExitInstance. While the loop runs, SIGTERM, SIGHUP
+    // and SIGINT are quit requests (PostQuitMessage(0)) instead of ending the process on the spot.
     int Run();
 
     void SetMainWindow(Window* window) { mainWindow_ = window; }

@@ -9,9 +9,13 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 // The one definition for every session-window and operation-dialog test of this program.
@@ -131,6 +135,7 @@ TEST_F(CommStatusDlgTest, OverAModalOwnerOnlyTheSessionWindowTakesTheOperatorsKe
     };
     for (const Case& c : {Case{"F1 confirms", ui::Key::F1, kCommSuccess, "M ATO0"},
                           Case{"ESC cancels", ui::Key::Escape, kCommUserCancel, "M ATZ"}}) {
+        std::filesystem::remove(tracePath_);
         StartSim({}, true);
         Owner modalOwner;
         ui::test::ModalHook::Push([&](ui::Dialog& d) {
@@ -162,17 +167,26 @@ TEST_F(CommStatusDlgTest, OverAModalOwnerOnlyTheSessionWindowTakesTheOperatorsKe
     }
 }
 
-// A quit request while the session runs (before the modem connected, and during the exchange) cancels it
-// through its own path: the hang-up goes to the modem, the owner gets WM_COMM_DONE with the cancel and
-// destroys the session, and only then does the program's loop end.
+// A quit request while the session runs (before the modem connected, and during the exchange; from the
+// program or from the system's SIGTERM) cancels it through its own path: the hang-up goes to the modem, the
+// owner gets WM_COMM_DONE with the cancel and destroys the session, and only then does the program's loop
+// end.
 TEST_F(CommStatusDlgTest, AQuitDuringTheSessionCancelsItThroughItsHangUpFirst) {
     struct Case {
         const char* name;
         bool connect;
+        std::function<void()> quit;
         std::vector<std::string> hangUp;
     };
+    const auto post = [] { ui::App::PostQuitMessage(0); };
+    const auto sigterm = [] {
+        ::kill(::getpid(), SIGTERM);
+        ui::test::RunUntil([] { return ui::App::Instance()->QuitPending(); }, 5000);
+    };
     for (const Case& c :
-         {Case{"while dialing", false, {"M ATZ"}}, Case{"connected", true, {"M +++", "M ATZ"}}}) {
+         {Case{"while dialing", false, post, {"M ATZ"}}, Case{"connected", true, post, {"M +++", "M ATZ"}},
+          Case{"SIGTERM while connected", true, sigterm, {"M +++", "M ATZ"}}}) {
+        std::filesystem::remove(tracePath_);
         StartSim({"--fault", "answer:SETK=SILENT"}, true);
         Owner owner;
         ASSERT_TRUE(owner.Create(nullptr));
@@ -189,7 +203,7 @@ TEST_F(CommStatusDlgTest, AQuitDuringTheSessionCancelsItThroughItsHangUpFirst) {
                 ui::test::SendKeyToWindow(*dlg, ui::Key::F1);
                 ASSERT_TRUE(ui::test::RunUntil([&] { return Has(Trace("RS"), "R SETK"); }, 20000));
             }
-            ui::App::PostQuitMessage(0);
+            c.quit();
             pendingWhileRunning = ui::App::Instance()->QuitPending() && !dlg->IsFinished();
         });
         QTimer watchdog;
