@@ -85,10 +85,12 @@ int CCommStatusDlg::Create(ui::Window* owner) {
         owner->EnableWindow(false);
         ownerDisabled_ = 1;
     }
-    if (!ui::Dialog::Create(nullptr)) {
+    // The window belongs to its owner: it stands above it and the owner's modality leaves it usable.
+    if (!ui::Dialog::Create(owner)) {
         EnableOwner();
         return 0;
     }
+    quitGuard_.emplace([this] { OnCancel(); });
     return 1;
 }
 
@@ -106,6 +108,7 @@ void CCommStatusDlg::DestroyWindow() {
     KillTimer(kTimerId);
     EnableOwner();
     ui::Dialog::DestroyWindow();
+    quitGuard_.reset();
 }
 
 bool CCommStatusDlg::OnInitDialog() {

@@ -1,11 +1,16 @@
 // The session window "通信状況": shows the terminal, the line and the progress of one operation and runs the
 // session's state machine on its window timer. Allocated by the operation dialog that starts the operation,
-// created modeless over its disabled owner, and destroyed by the owner after WM_COMM_DONE.
+// created modeless over its disabled owner, and destroyed by the owner after WM_COMM_DONE. It belongs to its
+// owner (it stands above it) and is the only way to cancel the session: a quit request while it runs cancels
+// the session the same way, and the program ends once the owner has destroyed it.
 #pragma once
 
 #include "link/CommSession.h"
 #include "link/LinkMessages.h"
+#include "platform/ui/App.h"
 #include "platform/ui/Dialog.h"
+
+#include <optional>
 
 class CCommStatusDlg : public ui::Dialog, public CommSession {
   public:
@@ -40,4 +45,6 @@ class CCommStatusDlg : public ui::Dialog, public CommSession {
 
     int ownerDisabled_ = 0;
     bool prepared_ = false;
+    // While the window exists, the program ends only after this session has ended through its cancel path.
+    std::optional<ui::QuitGuard> quitGuard_;
 };

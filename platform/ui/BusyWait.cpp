@@ -1,8 +1,11 @@
 #include "platform/ui/BusyWait.h"
 
+#include "platform/ui/Modality.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,13 +36,18 @@ void BusyWait(const std::function<bool()>& done, std::string_view text, int poll
         }
         return;
     }
-    QWidget box(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    auto* layout = new QVBoxLayout(&box);
-    layout->addWidget(new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), &box));
-    box.setCursor(Qt::WaitCursor);
-    box.show();
+    // Owned by the window the operator works in, so it stands above it (on the heap: a message handled
+    // meanwhile may destroy that window, and the notice with it); application-modal all the same: no window
+    // takes input while the wait lasts.
+    const QString title = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QPointer<QWidget> box =
+        new QWidget(CurrentOwner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(box.data());
+    layout->addWidget(new QLabel(title, box.data()));
+    box->setCursor(Qt::WaitCursor);
+    box->show();
     ++showing;
     QEventLoop loop;
     QTimer timer;
@@ -51,6 +59,7 @@ void BusyWait(const std::function<bool()>& done, std::string_view text, int poll
     timer.start(pollMs);
     loop.exec();
     --showing;
+    delete box.data();
 }
 
 bool BusyWaitShowing() {

@@ -10,6 +10,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/ModalHook.h"
+#include "platform/ui/Modality.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,12 +42,11 @@ bool Dialog::CreateFromTemplate(Window* parent, bool modal) {
     if (child && parentWidget == nullptr)
         return false;
     // A modal dialog opened with no parent belongs to the window the operator is working in (the innermost
-    // modal dialog, else the active window): it stays in front of it and is centred over it.
-    if (modal && parentWidget == nullptr) {
-        parentWidget = QApplication::activeModalWidget();
-        if (parentWidget == nullptr)
-            parentWidget = QApplication::activeWindow();
-    }
+    // modal dialog, else the active window): it stays in front of it and is centred over it. A window made
+    // with no parent while a modal dialog runs belongs to that dialog, so the dialog's modality leaves it
+    // usable.
+    if (!child && parentWidget == nullptr)
+        parentWidget = CurrentOwner(modal);
     Qt::WindowFlags flags =
         child ? Qt::Widget
               : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
@@ -127,20 +127,14 @@ int Dialog::DoModal() {
     if (!CreateFromTemplate(nullptr, true))
         return -1;
     modal_ = true;
-    Widget()->setWindowModality(Qt::ApplicationModal);
+    MakeOwnerModal(Widget());
     DoDataExchange(false);
     CheckBindings();
     const bool focusFirst = OnInitDialog();
     if (!result_.has_value() && IsWindow()) {
         ShowWindow(true);
-        if (IsWindow()) {
-            Widget()->raise();
-            Widget()->activateWindow();
-            // Platforms without a window manager (the offscreen one) activate nothing by themselves.
-            QApplication::setActiveWindow(Widget());
-            if (focusFirst)
-                FocusFirstControl();
-        }
+        if (IsWindow() && focusFirst)
+            FocusFirstControl();
         QEventLoop loop;
         loop_ = &loop;
         auto hook = test::ModalHook::Take();
@@ -189,8 +183,6 @@ bool Dialog::Create(Window* parent) {
     const bool focusFirst = OnInitDialog();
     if (IsWindow() && (template_.style & dialog_style::Visible) != 0 && !result_.has_value()) {
         ShowWindow(true);
-        if ((template_.style & dialog_style::Child) == 0)
-            QApplication::setActiveWindow(Widget());
         if (focusFirst)
             FocusFirstControl();
     }

@@ -1,4 +1,4 @@
-// The Qt widget behind a dialog: its close box is the dialog's cancel command.
+// The Qt widget behind a dialog: its close box is the dialog's cancel command while the window takes input.
 #pragma once
 
 #include <QWidget>

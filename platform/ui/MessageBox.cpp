@@ -2,6 +2,7 @@
 
 #include "platform/ui/App.h"
 #include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/Modality.h"
 #include "platform/ui/UiThreadCalls.h"
 #include "platform/ui/Window.h"
 
@@ -83,7 +84,8 @@ int ShowOnUiThread(WindowHandle ownerHandle, const std::string& text, const std:
         return script->Respond(std::move(call));
     }
     const Window* owner = ownerHandle == 0 ? nullptr : Window::FromHandle(ownerHandle);
-    QWidget* parent = owner != nullptr ? owner->Widget() : nullptr;
+    // A box with no owner window belongs to the window the operator works in: it stands above it.
+    QWidget* parent = owner != nullptr ? owner->Widget() : CurrentOwner();
     // On the heap: a message handled while the box is up may destroy its owner, and the box with it.
     const QPointer<QMessageBox> box =
         new QMessageBox(IconOf(type & mb::IconMask), QString::fromStdString(caption),
@@ -100,6 +102,7 @@ int ShowOnUiThread(WindowHandle ownerHandle, const std::string& text, const std:
         box->installEventFilter(&noEscape);
         box->setWindowFlag(Qt::WindowCloseButtonHint, false);
     }
+    MakeOwnerModal(box.data());
     box->exec();
     int result = 0;
     if (!box.isNull()) {

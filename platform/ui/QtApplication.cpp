@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Modality.h"
 #include "platform/ui/Window.h"
 
 #include <QContextMenuEvent>
@@ -41,6 +42,10 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
                 swallowContextMenu_ = false;
                 return true;
             }
+            break;
+        case QEvent::WindowBlocked:
+        case QEvent::WindowUnblocked:
+            widget->setProperty(kBlockedProperty, event->type() == QEvent::WindowBlocked);
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
@@ -103,6 +108,9 @@ namespace {
 // Runs the hooks of the windows around `focus`, innermost first; true when one consumed the message.
 bool RunPreTranslate(KeyMessage& message) {
     QWidget* focus = message.focus;
+    // A disabled window, or one a modal window blocks, takes no keys at all: none of its hooks runs.
+    if (focus != nullptr && !TakesInput(focus))
+        return true;
     if (const auto* control = dynamic_cast<const Control*>(Window::FromWidgetOrParent(focus))) {
         message.focusId = control->GetDlgCtrlID();
     }

@@ -20,8 +20,14 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QThread>
+#include <QWindow>
 #include <memory>
 #include <optional>
+
+// QtGui's entry for a key event from the window system (the one Qt's own test library uses): the event takes
+// the window system's path, where a window that a modal window blocks gets nothing.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace ui::test {
 
@@ -95,6 +101,19 @@ void PressKeyAt(QWidget* target, Key key, bool shift, bool ctrl) {
 
 void PressKey(Window& window, Key key, bool shift, bool ctrl) {
     PressKeyAt(FocusTarget(window), key, shift, ctrl);
+}
+
+void SendKeyToWindow(Window& window, Key key, bool shift) {
+    QWidget* widget = window.Widget();
+    QWindow* handle = widget != nullptr ? widget->window()->windowHandle() : nullptr;
+    if (handle == nullptr)
+        return;
+    const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const int qtKey = key == Key::Tab && shift ? int(Qt::Key_Backtab) : QtKeyFromKey(key);
+    const QPointer<QWindow> alive(handle);
+    qt_handleKeyEvent(handle, QEvent::KeyPress, qtKey, mods, TextOf(key, shift));
+    if (!alive.isNull())
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, qtKey, mods, TextOf(key, shift));
 }
 
 void TypeText(Window& window, std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/Modality.h"
 #include "platform/ui/UiThreadCalls.h"
 
 #include <QApplication>
@@ -229,8 +230,11 @@ void Window::DispatchTimer(int qtTimerId) {
 }
 
 void Window::EnableWindow(bool enable) {
-    if (widget_)
-        widget_->setEnabled(enable);
+    if (!widget_)
+        return;
+    widget_->setEnabled(enable);
+    if (!enable)
+        KeepOwnedWindowsEnabled(widget_);
 }
 
 bool Window::IsWindowEnabled() const {
@@ -243,8 +247,12 @@ void Window::ShowWindow(bool show) {
     if (widget_->isHidden() == !show)
         return;
     OnShowWindow(show);
-    if (widget_)
-        widget_->setVisible(show);
+    if (!widget_)
+        return;
+    widget_->setVisible(show);
+    // A window of its own comes up in front of its owner and takes the input.
+    if (show && widget_->isWindow())
+        Activate(widget_);
 }
 
 void Window::BringWindowToTop() {
@@ -252,8 +260,7 @@ void Window::BringWindowToTop() {
         return;
     ShowWindow(true);
     widget_->setWindowState((widget_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    widget_->raise();
-    widget_->activateWindow();
+    Activate(widget_);
 }
 
 bool Window::IsWindowVisible() const {

@@ -20,6 +20,7 @@
 #include "link/LinkMessages.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
+#include "platform/ui/App.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/IpAddress.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -148,7 +149,8 @@ class RegDataRwDlgTest : public SessionFixture {
         dlg_->ShowWindow(true);
     }
     // The simulator serving these records on the serial cable.
-    void Serve(const std::vector<std::string>& records, std::vector<std::string> args = {}) {
+    void Serve(const std::vector<std::string>& records, std::vector<std::string> args = {},
+               bool modem = false) {
         const fs::path image = dir_ / "image.bin";
         std::ofstream out(image, std::ios::binary | std::ios::trunc);
         for (const std::string& r : records) {
@@ -156,7 +158,7 @@ class RegDataRwDlgTest : public SessionFixture {
         }
         out.close();
         args.insert(args.end(), {"--records", image.string()});
-        StartSim(args, false);
+        StartSim(args, modem);
     }
     // F7 (or F8), OK to the question and the session run to its end.
     void Run(ui::Key key = ui::Key::F7) {
@@ -546,6 +548,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwRemote,
                                            RemoteCase{"WriteWithoutNumber", true, "", ui::Key::F8,
                                                       "接続回線番号が設定されていません。"}),
                          [](const ::testing::TestParamInfo<RemoteCase>& info) { return info.param.name; });
+
+// A read over the modem, run as the per-terminal menu runs it (the screen modal over the menu): while the
+// session runs, ESC and the close box of the screen and of the menu do nothing; the session window's ESC, or
+// a quit request, cancels it through the hang-up, and the screen reports the cancel and logs it.
+class RegDataRwModemCancel : public RegDataRwDlgTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RegDataRwModemCancel, OnlyTheSessionWindowOrAQuitCancelsARunningRead) {
+    const bool quit = GetParam();
+    std::vector<std::string> records{BasicRecord(kCurrent, "受信したビル", 0)};
+    records.resize(200, OtherRecord());
+    Serve(records, {}, true);
+    TermConn->Execute("UPDATE M_KIHON SET TELNO = ?", {std::string("0312345678")});
+    Settings.CommMode = 0;
+    menu_->ShowWindow(true);
+    dlg_ = std::make_unique<D>();
+    dlg_->SetSessionTimeScale(scale_);
+    dlg_->SetMenuWindow(menu_.get());
+    ErrorShown shown;
+    ui::test::ModalHook::Push([&](ui::Dialog& d) {
+        EXPECT_EQ(d.Widget()->parentWidget(), menu_->Widget());
+        boxes_.Answer(ui::IDOK);
+        CatchErrorDialog(shown);
+        ui::test::SendKeyToWindow(d, ui::Key::F7);
+        CCommStatusDlg* session = dlg_->Session();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->Widget()->parentWidget(), d.Widget());
+        ASSERT_TRUE(ui::test::RunUntil([&] { return session->IsConnectConfirmEnabled(); }, 20000));
+        ui::test::SendKeyToWindow(*session, ui::Key::F1);
+        ASSERT_TRUE(ui::test::RunUntil([&] { return session->CommJob.RecordIndex >= 40; }, 20000));
+        for (ui::Window* below : {static_cast<ui::Window*>(&d), static_cast<ui::Window*>(menu_.get())}) {
+            ui::test::SendKeyToWindow(*below, ui::Key::Escape);
+            ui::test::PressKey(*below, ui::Key::Escape);
+            below->Widget()->close();
+        }
+        EXPECT_FALSE(d.IsEnded());
+        EXPECT_FALSE(menu_->IsEnded());
+        EXPECT_EQ(dlg_->Session(), session) << "the session runs on";
+        EXPECT_TRUE(shown.detail.empty());
+        if (quit) {
+            ui::App::PostQuitMessage(0);
+            EXPECT_TRUE(ui::App::Instance()->QuitPending());
+        } else {
+            ui::test::SendKeyToWindow(*session, ui::Key::Escape);
+        }
+        ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 20000));
+        EXPECT_FALSE(ui::App::Instance()->QuitPending());
+        d.EndDialog(ui::IDCANCEL);
+    });
+    EXPECT_EQ(dlg_->DoModal(), ui::IDCANCEL);
+    EXPECT_EQ(shown.message, "警備先端末読込エラーが発生しました。");
+    EXPECT_EQ(shown.detail, "ユーザキャンセル");
+    ExpectLog("工注読込", "異常");
+    EXPECT_EQ(StoredName(kCurrent), "現在のビル");
+    std::vector<std::string> modem = Trace("M");
+    ASSERT_GE(modem.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(modem.end() - 2, modem.end()),
+              (std::vector<std::string>{"M +++", "M ATZ"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwModemCancel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "QuitRequest" : "EscOnTheSessionWindow";
+                         });
 
 // The LAN: a terminal of mode 2 reached over FTP at the address the screen holds.
 class RegDataRwLan : public RegDataRwDlgTest {
