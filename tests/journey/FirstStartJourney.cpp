@@ -25,9 +25,8 @@ TEST_F(Journey, FirstStartRegistersTheFirstUserAndLogsIn) {
     Type("pw-1");
     Key({"F2"});
     Answer("更新");
-    WaitFor("the user is not stored", [&] {
-        return !Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_USER", {"USER_NAME"}).empty();
-    });
+    WaitFor("the user is not stored",
+            [&] { return !Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_USER", {"USER_NAME"}).empty(); });
     Key({"Escape"});
     WaitGone("05:ユーザ登録");
 

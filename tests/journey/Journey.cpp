@@ -58,6 +58,7 @@ void Journey::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "quilmar-journey-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
+    started_ = std::chrono::steady_clock::now();
     std::printf("[journey] folder %s\n", folder_.c_str());
     for (const char* sub : {"run", "com", "usb", "pdf"}) {
         fs::create_directories(Folder(sub));
@@ -141,11 +142,8 @@ void Journey::SetSetting(const std::string& section, const std::string& key, con
 }
 
 std::vector<std::string> Journey::ProgramEnv() const {
-    return {x_->DisplayEnv(),
-            "QT_QPA_PLATFORM=xcb",
-            "XDG_RUNTIME_DIR=" + Folder("run"),
-            "QUILMAR_COM_DIR=" + Folder("com"),
-            "QUILMAR_USB_DIR=" + Folder("usb"),
+    return {x_->DisplayEnv(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + Folder("run"),
+            "QUILMAR_COM_DIR=" + Folder("com"), "QUILMAR_USB_DIR=" + Folder("usb"),
             "QUILMAR_PDF_DIR=" + Folder("pdf"),
             // Qt keeps allocations for the life of the process.
             "ASAN_OPTIONS=detect_leaks=0"};
@@ -170,7 +168,8 @@ Process& Journey::StartPeer(const std::string& name, const std::vector<std::stri
 
 void Journey::Step(const std::string& name) {
     step_ = name;
-    std::printf("[journey] step: %s\n", name.c_str());
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::printf("[journey] %6.1f s  step: %s\n", seconds, name.c_str());
     std::fflush(stdout);
 }
 
@@ -202,7 +201,7 @@ std::string Journey::WindowNames() {
     return names;
 }
 
-std::string Journey::WaitWindow(const std::string& title, int ms) {
+std::string Journey::FindWindow(const std::string& title, int ms) {
     std::string id;
     WaitFor(
         "no window \"" + title + "\" within " + std::to_string(ms / 1000) + " s",
@@ -217,6 +216,11 @@ std::string Journey::WaitWindow(const std::string& title, int ms) {
             return false;
         },
         ms);
+    return id;
+}
+
+std::string Journey::WaitWindow(const std::string& title, int ms) {
+    const std::string id = FindWindow(title, ms);
     // Keys go where the window system puts the focus: the window must have it before anything is typed.
     WaitFor(
         "window \"" + title + "\" is shown but does not get the input focus",
@@ -243,9 +247,31 @@ bool Journey::Shown(const std::string& title) {
     return false;
 }
 
+bool Journey::StackedAbove(const std::string& upper, const std::string& lower) {
+    // _NET_CLIENT_LIST_STACKING lists the managed windows from the bottom up, in hexadecimal.
+    const RunResult r = RunCommand({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, {x_->DisplayEnv()});
+    std::vector<unsigned long> order;
+    for (std::size_t at = r.out.find("0x"); at != std::string::npos; at = r.out.find("0x", at + 2)) {
+        order.push_back(std::stoul(r.out.substr(at), nullptr, 16));
+    }
+    const auto position = [&](const std::string& id) {
+        const unsigned long wanted = std::stoul(id);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == wanted) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1L;
+    };
+    const long up = position(upper);
+    const long down = position(lower);
+    return up >= 0 && down >= 0 && up > down;
+}
+
 void Journey::WaitGone(const std::string& title, int ms) {
-    WaitFor("window \"" + title + "\" still shown after " + std::to_string(ms / 1000) + " s",
-            [&] { return !Shown(title); }, ms);
+    WaitFor(
+        "window \"" + title + "\" still shown after " + std::to_string(ms / 1000) + " s",
+        [&] { return !Shown(title); }, ms);
 }
 
 void Journey::Key(const std::vector<std::string>& keys) {
@@ -266,6 +292,46 @@ void Journey::Answer(const std::string& caption, const std::string& key) {
     WaitWindow(caption);
     Key({key});
     WaitGone(caption);
+}
+
+void Journey::LogIn(const std::string& name, const std::string& password) {
+    Step("log in");
+    WaitWindow("99:ログイン");
+    Type(name);
+    Key({"Tab"});
+    Type(password);
+    Key({"F1"});
+    WaitGone("99:ログイン");
+    WaitWindow("登録器 メインメニュー");
+}
+
+void Journey::RegisterAndSelectTerminal(const std::string& prefix, const std::string& number,
+                                        const std::string& name, const std::string& tenant) {
+    Step("register terminal " + prefix + "-" + number);
+    WaitWindow("登録器 メインメニュー");
+    Key({"F1"});
+    WaitWindow("01:送信機毎設定メニュー");
+    Key({"F1"});
+    WaitWindow("06:送信機選択設定");
+    Key({"F3"});
+    Type(prefix);
+    Key({"Tab"});
+    Type(number);
+    Key({"Tab"});
+    Type(tenant);
+    Key({"Tab", "Tab"});  // mode (Olvar), name
+    Type(name);
+    Key({"F2"});
+    WaitFor("the terminal is not registered", [&] {
+        return !Rows("MDB/KR7720RMT.MDB",
+                     "SELECT TERM_ID FROM M_TERMINFO WHERE TERM_ID = '" + prefix + number + "'", {"TERM_ID"})
+                    .empty();
+    });
+
+    Step("select terminal " + prefix + "-" + number);
+    Key({"F1"});
+    WaitGone("06:送信機選択設定");
+    WaitWindow("01:送信機毎設定メニュー (");
 }
 
 void Journey::ExitProgram() {

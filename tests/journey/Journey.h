@@ -49,13 +49,18 @@ class Journey : public ::testing::Test {
     void Step(const std::string& name);
     [[noreturn]] void Fail(const std::string& what);
 
+    // Waits until a shown window whose title begins with `title` exists; its id.
+    std::string FindWindow(const std::string& title, int ms = kWindowMs);
     // Waits until a shown window whose title begins with `title` exists and has the input focus; its id.
     std::string WaitWindow(const std::string& title, int ms = kWindowMs);
     // Waits until no shown window's title begins with `title`.
     void WaitGone(const std::string& title, int ms = kWindowMs);
     // Whether a shown window's title begins with `title` right now.
     bool Shown(const std::string& title);
-    // Keys by their X names ("F5", "Return", "Tab", "shift+Tab") and text, through XTest to the focused window.
+    // Whether the window `upper` stands above the window `lower` in the window manager's stacking order.
+    bool StackedAbove(const std::string& upper, const std::string& lower);
+    // Keys by their X names ("F5", "Return", "Tab", "shift+Tab") and text, through XTest to the focused
+    // window.
     void Key(const std::vector<std::string>& keys);
     void Type(const std::string& text);
     // Answers the message box of that caption with Enter (its default button) or a key.
@@ -64,6 +69,14 @@ class Journey : public ::testing::Test {
     // Waits until `done` holds, checking every 50 ms; fails the step with `what` after `ms`.
     template <typename Condition>
     void WaitFor(const std::string& what, Condition done, int ms = kWindowMs);
+
+    // Steps many journeys share, done on the screens as an operator does them.
+    // The login screen of the start: user and password, F1.
+    void LogIn(const std::string& name, const std::string& password);
+    // From the main menu: the terminal menu, the selection screen, a new terminal (ID "PP-NNNNNN", mode
+    // Olvar) with its tenant, saved and selected; ends on the terminal menu.
+    void RegisterAndSelectTerminal(const std::string& prefix, const std::string& number,
+                                   const std::string& name, const std::string& tenant = "");
 
     // Ends the program as the operator does (ESC on the main menu, then yes) and checks it ended cleanly.
     void ExitProgram();
@@ -83,6 +96,7 @@ class Journey : public ::testing::Test {
     std::string WindowNames();
 
     std::string folder_;
+    std::chrono::steady_clock::time_point started_;
     std::string step_ = "start";
     std::string shot_;
     int shots_ = 0;

@@ -40,7 +40,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Everything is prepared before fork: the child only redirects and execs.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd, int keepFd) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
+            int keepFd) {
     std::vector<std::string> args = argv;
     std::vector<std::string> envs = MergedEnvironment(env);
     std::vector<char*> argp = Pointers(args);
@@ -75,7 +76,9 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     ::close(out);
 }
 
-Process::~Process() { Stop(); }
+Process::~Process() {
+    Stop();
+}
 
 std::optional<int> Process::WaitExit(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

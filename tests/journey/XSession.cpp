@@ -52,8 +52,8 @@ bool XSession::StartServer(const std::string& folder) {
     }
     ::fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
     server_ = std::make_unique<Process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp", "-noreset"},
+        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                 "1280x1024x24", "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{}, folder + "/xvfb.log", pipeFds[1]);
     ::close(pipeFds[1]);
     const std::string number = server_->Started() ? ReadDisplayNumber(pipeFds[0], kServerStartMs) : "";
