@@ -85,18 +85,18 @@ TEST_F(ModemJourney, ClockSetForcedStartAndCancelByModem) {
     Step("forced start by modem");
     WaitWindow("01:送信機毎設定メニュー (");
     Key({"F4"});
-    WaitWindow("08:強制開始解除送信 (");
-    Key({"Down"});  // the control: 強制開始
+    WaitWindow("08:強制開始解除 (");
+    Key({"Down", "Down"});  // the control: from nothing past " " to 強制開始
     Key({"F8"});
     Answer("強制開始解除確認");
-    ConfirmConnection("08:強制開始解除送信 (", 2);
+    ConfirmConnection("08:強制開始解除 (", 2);
     WaitFor(
         "the forced start did not reach the terminal",
         [&] { return Trace().find("R SETK") != std::string::npos; }, 60000);
     WaitGone(kSession, 60000);
 
     Step("cancel a forced start while the modem waits for the confirmation");
-    WaitWindow("08:強制開始解除送信 (");
+    WaitWindow("08:強制開始解除 (");
     Key({"F8"});
     Answer("強制開始解除確認");
     WaitDialled(3);
@@ -104,7 +104,7 @@ TEST_F(ModemJourney, ClockSetForcedStartAndCancelByModem) {
     Key({"Escape"});
     Answer("エラー");
     WaitGone(kSession);
-    WaitWindow("08:強制開始解除送信 (");
+    WaitWindow("08:強制開始解除 (");
     Key({"Escape"});
     WaitWindow("01:送信機毎設定メニュー (");
     Key({"Escape"});
