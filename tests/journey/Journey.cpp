@@ -174,19 +174,34 @@ void Journey::Step(const std::string& name) {
 }
 
 void Journey::Fail(const std::string& what) {
+    std::printf("[journey] %6.1f s  failed: %s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count(),
+                what.c_str());
     const std::string shot = Screenshot();
+    std::printf("[journey] %6.1f s  screenshots taken\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
     const std::string windows = WindowNames();
     throw JourneyFailure("step \"" + step_ + "\": " + what + "\n  windows shown: " + windows +
                          "\n  screenshot: " + shot + "\n  folder: " + folder_ + " (program log quilmar.log)");
 }
 
 std::string Journey::Screenshot() {
-    const std::string path = Folder("screen-" + std::to_string(++shots_) + ".xwd");
-    if (!x_ || !x_->Screenshot(path)) {
+    if (!x_) {
         return "(none could be taken)";
     }
-    shot_ = path;
-    return path;
+    const std::string stem = Folder("screen-" + std::to_string(++shots_));
+    std::string taken = x_->Screenshot(stem + ".xwd") ? stem + ".xwd" : "";
+    // The whole screen may show a dialog's area blank: each shown window is dumped on its own as well.
+    const RunResult r = x_->Xdo({"search", "--onlyvisible", "--name", "."});
+    int n = 0;
+    for (const std::string& id : Lines(r.out)) {
+        const std::string path = stem + "-window" + std::to_string(++n) + ".xwd";
+        if (AllDigits(id) && x_->Screenshot(path, id)) {
+            taken += (taken.empty() ? "" : " ") + path;
+        }
+    }
+    shot_ = taken.empty() ? "(none could be taken)" : taken;
+    return shot_;
 }
 
 std::string Journey::WindowNames() {

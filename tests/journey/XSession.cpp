@@ -91,6 +91,10 @@ RunResult XSession::Xdo(const std::vector<std::string>& args) const {
     return RunCommand(argv, {DisplayEnv()});
 }
 
-bool XSession::Screenshot(const std::string& path) const {
-    return RunCommand({"xwd", "-root", "-silent", "-out", path}, {DisplayEnv()}).code == 0;
+bool XSession::Screenshot(const std::string& path, const std::string& window) const {
+    const std::vector<std::string> which =
+        window.empty() ? std::vector<std::string>{"-root"} : std::vector<std::string>{"-id", window};
+    std::vector<std::string> argv{"xwd", "-silent", "-out", path};
+    argv.insert(argv.end(), which.begin(), which.end());
+    return RunCommand(argv, {DisplayEnv()}).code == 0;
 }

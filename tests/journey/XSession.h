@@ -26,8 +26,8 @@ class XSession {
 
     // Runs xdotool on this display (input through XTest; windows are only searched, never sent to).
     RunResult Xdo(const std::vector<std::string>& args) const;
-    // Writes the whole screen to `path` (X window dump); false when it could not.
-    bool Screenshot(const std::string& path) const;
+    // Writes the whole screen, or one window by its id, to `path` (X window dump); false when it could not.
+    bool Screenshot(const std::string& path, const std::string& window = "") const;
 
   private:
     bool StartServer(const std::string& folder);
