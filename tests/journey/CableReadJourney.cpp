@@ -46,6 +46,12 @@ TEST_F(Journey, RegisterSelectAndReadByCable) {
     Key({"Escape"});
     ExitProgram();
 
+    // The list row takes the name and tenant the terminal sent.
+    const auto list =
+        Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO", {"TERM_ID", "TERM_NAME", "TENANTO_ID"});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0][1], "受信ビル");
+    EXPECT_EQ(list[0][2], "0007");
     const auto kihon =
         Rows("MDB/T12345678.mdb", "SELECT * FROM M_KIHON", {"TERM_ID", "BUKKEN_NAME", "TELNO"});
     ASSERT_EQ(kihon.size(), 1u);

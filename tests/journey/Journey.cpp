@@ -361,6 +361,7 @@ void Journey::ExitProgram() {
     if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
         Fail("the program ended with status " + std::to_string(*status) + " (see quilmar.log)");
     }
+    Step("check what the journey left");
 }
 
 std::vector<std::vector<std::string>> Journey::Rows(const std::string& db, const std::string& sqlText,

@@ -107,8 +107,9 @@ class Journey : public ::testing::Test {
 
 template <typename Condition>
 void Journey::WaitFor(const std::string& what, Condition done, int ms) {
-    for (int waited = 0; !done(); waited += 50) {
-        if (waited >= ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
             Fail(what);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
