@@ -13,6 +13,7 @@ packages=(
     fonts-ipafont-gothic
     xdg-utils
     poppler-utils
+    xvfb openbox xdotool x11-utils x11-apps
 )
 
 missing=()
