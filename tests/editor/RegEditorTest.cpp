@@ -509,6 +509,26 @@ TEST_F(LinePageTest, InputFaultIsShownAndNothingWritten) {
     EXPECT_EQ(Text("SELECT KAISHI_CYAKUSIN_CNT FROM M_KIHON WHERE TERM_ID = ?"), "30");
 }
 
+// Both ring counts take 0 to 30: a digit that would make 31 or more is not taken, whatever was there.
+TEST_F(LinePageTest, RingCountsStopAtThirty) {
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CLinePage& page = Open(dlg);
+        for (const int id : {CLinePage::IDC_RINGS_SET, CLinePage::IDC_RINGS_UNSET}) {
+            const struct {
+                const char* typed;
+                const char* shown;
+            } cases[] = {{"30", "30"}, {"31", "3"}, {"45", "4"}, {"099", "09"}};
+            for (const auto& c : cases) {
+                SetText(page, id, "");
+                page.GotoDlgCtrl(id);
+                ui::test::TypeText(page, c.typed);
+                EXPECT_EQ(ui::test::ReadControl(page, id).text, c.shown)
+                    << "control " << id << " typed " << c.typed;
+            }
+        }
+    });
+}
+
 TEST_F(LinePageTest, FailedWriteKeepsTheRowTheCardsAndThePage) {
     StoreRowWithOneCard();
     // The row is written, then clearing the cards fails: the row must come back as it was.
