@@ -20,7 +20,10 @@ class BackupSetFixtureTest : public BackupFixture, public ::testing::WithParamIn
         ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
         fixture_terminal::Fill(mode);
         CDbAccess::DisconnectTermDb();
-        ASSERT_EQ(procs_.BackupTerminal(id), 0);
+        // In the card-numbering modes the second customer card, stored without its registration number, is a
+        // row the restore refuses: the set is written all the same, and the backup says so with the code of
+        // the customer-card file.
+        ASSERT_EQ(procs_.BackupTerminal(id), mode >= 2 ? -11 : 0);
     }
 };
 
