@@ -158,8 +158,8 @@ void Journey::StartProgram() {
     }
 }
 
-Process& Journey::StartPeer(const std::string& name, const std::vector<std::string>& argv) {
-    peers_.push_back(std::make_unique<Process>(argv, ProgramEnv(), Folder(name + ".log")));
+Process& Journey::StartPeer(const std::string& name, const std::vector<std::string>& argv, bool withInput) {
+    peers_.push_back(std::make_unique<Process>(argv, ProgramEnv(), Folder(name + ".log"), -1, withInput));
     if (!peers_.back()->Started()) {
         Fail(name + " did not start");
     }
@@ -300,6 +300,13 @@ void Journey::Key(const std::vector<std::string>& keys) {
 void Journey::Type(const std::string& text) {
     if (x_->Xdo({"type", "--delay", "40", text}).code != 0) {
         Fail("xdotool could not type \"" + text + "\"");
+    }
+}
+
+void Journey::Click(const std::string& id, int x, int y) {
+    if (x_->Xdo({"mousemove", "--window", id, std::to_string(x), std::to_string(y), "click", "1"}).code !=
+        0) {
+        Fail("xdotool could not click in the window");
     }
 }
 

@@ -41,7 +41,8 @@ class Journey : public ::testing::Test {
     // Starts the program on the journey's display and waits for its main window.
     void StartProgram();
     // A peer of tools/ (or any program) that lives until the journey ends; its output goes to <name>.log.
-    Process& StartPeer(const std::string& name, const std::vector<std::string>& argv);
+    // With `withInput` its standard input is a pipe that `Process::Send` writes lines to.
+    Process& StartPeer(const std::string& name, const std::vector<std::string>& argv, bool withInput = false);
     // A simulator of tools/ by its file name.
     static std::string Tool(const std::string& name);
 
@@ -63,6 +64,8 @@ class Journey : public ::testing::Test {
     // window.
     void Key(const std::vector<std::string>& keys);
     void Type(const std::string& text);
+    // A left click at (x, y) inside the window `id` (a list with locked cells takes its row only this way).
+    void Click(const std::string& id, int x, int y);
     // Answers the message box of that caption with Enter (its default button) or a key.
     void Answer(const std::string& caption, const std::string& key = "Return");
 

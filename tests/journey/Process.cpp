@@ -40,8 +40,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Everything is prepared before fork: the child only redirects and execs.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
-            int keepFd) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd, int keepFd,
+            int inFd = -1) {
     std::vector<std::string> args = argv;
     std::vector<std::string> envs = MergedEnvironment(env);
     std::vector<char*> argp = Pointers(args);
@@ -51,8 +51,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         return pid;
     }
     ::setpgid(0, 0);
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    ::dup2(devNull, 0);
+    ::dup2(inFd >= 0 ? inFd : ::open("/dev/null", O_RDONLY), 0);
     ::dup2(outFd, 1);
     ::dup2(outFd, 2);
     for (int fd = 3; fd < 1024; ++fd) {
@@ -67,17 +66,42 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& log, int keepFd) {
+                 const std::string& log, int keepFd, bool withInput) {
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (out < 0) {
         return;
     }
-    pid_ = Spawn(argv, env, out, keepFd);
+    int inputFds[2] = {-1, -1};
+    if (withInput && ::pipe2(inputFds, O_CLOEXEC) != 0) {
+        ::close(out);
+        return;
+    }
+    pid_ = Spawn(argv, env, out, keepFd, inputFds[0]);
     ::close(out);
+    if (withInput) {
+        ::close(inputFds[0]);
+        input_ = inputFds[1];
+    }
 }
 
 Process::~Process() {
     Stop();
+    if (input_ >= 0) {
+        ::close(input_);
+    }
+}
+
+bool Process::Send(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t written = 0;
+    while (input_ >= 0 && written < text.size()) {
+        const ssize_t n = ::write(input_, text.data() + written, text.size() - written);
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return input_ >= 0;
 }
 
 std::optional<int> Process::WaitExit(int ms) {
