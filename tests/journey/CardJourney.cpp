@@ -87,7 +87,7 @@ TEST_F(CardJourney, CardReadFromTheReaderRegisteredAndFound) {
 
     Step("save the customer card read from the reader");
     // The card's guard destination: the check box of the terminal's one destination, beside the card list.
-    Click(FindWindow(kEditor), 830, 209);
+    Click(FindWindow(kEditor), 830, 199);
     Key({"F2"});
     Answer("更新");
     WaitFor("the card was not stored", [&] { return !CustomerCards().empty(); });
@@ -111,7 +111,7 @@ TEST_F(CardJourney, CardReadFromTheReaderRegisteredAndFound) {
     }
     WaitGone("検索中");
     // The found card is taken from the list's first row: its serial number cell, clicked.
-    Click(WaitWindow(kCondition), 120, 165);
+    Click(WaitWindow(kCondition), 120, 155);
     Key({"F1"});
     WaitGone(kCondition);
     WaitWindow(kSearch);
