@@ -70,31 +70,31 @@ ui::DialogTemplate TermSelectTemplate() {
         {-1, ControlKind::Label, "ログインユーザ", 412, 6, 62, 12, st::CenterV},
         {D::IDC_LOGIN_USER, ControlKind::Label, "", 476, 5, 99, 14, st::Sunken | st::CenterV},
 
-        {-1, ControlKind::GroupBox, "送信機一覧", 5, 22, 218, 320, 0},
-        {-1, ControlKind::GroupBox, "検索条件", 9, 32, 210, 50, 0},
+        {-1, ControlKind::GroupBox, "送信機一覧", 5, 22, 226, 320, 0},
+        {-1, ControlKind::GroupBox, "検索条件", 8, 32, 220, 50, 0},
         {-1, ControlKind::Label, "端末ＩＤ", 14, 44, 36, 12, st::CenterV},
         {D::IDC_SEARCH_PREFIX, ControlKind::Edit, "", 52, 43, 18, 13, st::Number},
         {-1, ControlKind::Label, "－", 71, 44, 9, 12, st::CenterV | st::Center},
         {D::IDC_SEARCH_NUMBER, ControlKind::Edit, "", 81, 43, 40, 13, st::Number},
         {-1, ControlKind::Label, "名称", 14, 63, 36, 12, st::CenterV},
-        {D::IDC_SEARCH_NAME, ControlKind::Edit, "", 52, 62, 110, 13, st::ImeOn},
-        {D::IDC_SEARCH, ControlKind::Button, "検索", 166, 42, 48, 15, 0},
-        {D::IDC_SEARCH_CLEAR, ControlKind::Button, "検索クリア", 166, 61, 48, 15, 0},
-        {D::IDC_LIST, ControlKind::Grid, "", 9, 88, 210, 250, 0},
+        {D::IDC_SEARCH_NAME, ControlKind::Edit, "", 52, 62, 120, 13, st::ImeOn},
+        {D::IDC_SEARCH, ControlKind::Button, "検索", 176, 42, 48, 15, 0},
+        {D::IDC_SEARCH_CLEAR, ControlKind::Button, "検索クリア", 176, 61, 48, 15, 0},
+        {D::IDC_LIST, ControlKind::Grid, "", 8, 88, 220, 250, 0},
 
-        {-1, ControlKind::GroupBox, "送信機詳細", 227, 22, 348, 320, 0},
-        {-1, ControlKind::Label, "端末ＩＤ", 234, 36, 56, 12, st::CenterV},
-        {D::IDC_ID_PREFIX, ControlKind::Edit, "", 292, 35, 18, 13, st::Number},
-        {-1, ControlKind::Label, "－", 311, 36, 9, 12, st::CenterV | st::Center},
-        {D::IDC_ID_NUMBER, ControlKind::Edit, "", 321, 35, 40, 13, st::Number},
-        {-1, ControlKind::Label, "テナントＩＤ", 368, 36, 54, 12, st::CenterV},
-        {D::IDC_TENANT, ControlKind::Edit, "", 424, 35, 30, 13, 0},
-        {-1, ControlKind::Label, "通報動作モード", 234, 54, 56, 12, st::CenterV},
-        {D::IDC_MODE, ControlKind::ComboBox, "", 292, 53, 80, 80, 0},
-        {-1, ControlKind::Label, "名称", 234, 72, 56, 12, st::CenterV},
-        {D::IDC_NAME, ControlKind::Edit, "", 292, 71, 228, 13, st::ImeOn},
+        {-1, ControlKind::GroupBox, "送信機詳細", 234, 22, 341, 320, 0},
+        {-1, ControlKind::Label, "端末ＩＤ", 244, 36, 56, 12, st::CenterV},
+        {D::IDC_ID_PREFIX, ControlKind::Edit, "", 302, 35, 18, 13, st::Number},
+        {-1, ControlKind::Label, "－", 321, 36, 9, 12, st::CenterV | st::Center},
+        {D::IDC_ID_NUMBER, ControlKind::Edit, "", 331, 35, 40, 13, st::Number},
+        {-1, ControlKind::Label, "テナントＩＤ", 378, 36, 54, 12, st::CenterV},
+        {D::IDC_TENANT, ControlKind::Edit, "", 434, 35, 30, 13, 0},
+        {-1, ControlKind::Label, "通報動作モード", 244, 54, 56, 12, st::CenterV},
+        {D::IDC_MODE, ControlKind::ComboBox, "", 302, 53, 80, 80, 0},
+        {-1, ControlKind::Label, "名称", 244, 72, 56, 12, st::CenterV},
+        {D::IDC_NAME, ControlKind::Edit, "", 302, 71, 228, 13, st::ImeOn},
         // Tall enough for the 19 items without a scroll bar.
-        {D::IDC_ITEMS, ControlKind::Grid, "", 231, 88, 340, 250, 0},
+        {D::IDC_ITEMS, ControlKind::Grid, "", 236, 88, 337, 250, 0},
 
         {D::IDC_SELECT, ControlKind::Button, "F1:選択", 5, 348, 58, 16, 0},
         {D::IDC_SAVE, ControlKind::Button, "F2:保存", 66, 348, 58, 16, 0},
@@ -246,7 +246,7 @@ void CTermSelectDlg::SetupGrids() {
     list.SetCellText(1, 0, "端末ID");
     list.SetCellText(2, 0, "名称");
     list.SetColumnWidth(1, 9.0);
-    list.SetColumnWidth(2, 35.2);
+    list.SetColumnWidth(2, 37.5);
     list.OnRowChanged([this](int, int newRow, bool& keep) { OnLeaveRowSpreadTermlist(newRow, keep); });
     list.OnDoubleClick([this](int, int row) {
         if (row >= 1 && GetDlgItem(IDC_SELECT)->IsWindowEnabled()) {

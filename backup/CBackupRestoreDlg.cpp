@@ -97,7 +97,7 @@ void CBackupRestoreDlg::InitGrid() {
     grid.SetCellText(kColCheck, 0, "送信機ＩＤ");
     grid.SetCellText(kColName, 0, "名称");
     grid.SetColumnWidth(kColCheck, 16);
-    grid.SetColumnWidth(kColName, 32);
+    grid.SetColumnWidth(kColName, 37.5);
     grid.SelectRow(-1);
     grid.SelectColumn(kColName);
     grid.SetLocked(true);

@@ -15,6 +15,17 @@
 
 namespace {
 
+// A name of 40 bytes shows whole in a column this wide.
+constexpr double kNameWidth = 37.5;
+
+// The detail grid, in dialog units: as wide as a customer card's guard destinations need, or narrower beside
+// the group members of a master card, whose group names are at most 16 bytes.
+constexpr int kDetailX = 248;
+constexpr int kGridY = 110;
+constexpr int kGridHeight = 266;
+constexpr int kCustomerDetailWidth = 226;
+constexpr int kMasterDetailWidth = 118;
+
 ui::DialogTemplate CardSearchTemplate() {
     using ui::ControlKind;
     namespace st = ui::style;
@@ -37,14 +48,14 @@ ui::DialogTemplate CardSearchTemplate() {
         {D::IDC_HOLDER, ControlKind::Edit, "", 74, 56, 166, 14, st::ReadOnly},
         {D::IDC_SEARCH, ControlKind::Button, "検索", 252, 17, 74, 18, 0},
         {D::IDC_CLEAR, ControlKind::Button, "検索クリア", 252, 38, 74, 18, 0},
-        {-1, ControlKind::GroupBox, "対象物件", 6, 82, 190, 300, 0},
-        {D::IDC_COUNTS, ControlKind::Grid, "", 12, 94, 178, 32, 0},
-        {D::IDC_RESULT, ControlKind::Grid, "", 12, 130, 178, 246, 0},
-        {D::IDC_DETAIL_FRAME, ControlKind::GroupBox, "対象警備先", 202, 82, 369, 300, 0},
-        {D::IDC_PATROL_VIEW, ControlKind::Radio, "巡回マスタグループ", 210, 94, 90, 12, st::Group},
-        {D::IDC_TENANT_VIEW, ControlKind::Radio, "テナントマスタグループ", 306, 94, 110, 12, 0},
-        {D::IDC_DETAIL, ControlKind::Grid, "", 208, 110, 180, 266, 0},
-        {D::IDC_MEMBERS, ControlKind::Grid, "", 392, 110, 173, 266, 0},
+        {-1, ControlKind::GroupBox, "対象物件", 6, 82, 234, 300, 0},
+        {D::IDC_COUNTS, ControlKind::Grid, "", 10, 94, 226, 32, 0},
+        {D::IDC_RESULT, ControlKind::Grid, "", 10, 130, 226, 246, 0},
+        {D::IDC_DETAIL_FRAME, ControlKind::GroupBox, "対象警備先", 244, 82, 327, 300, 0},
+        {D::IDC_PATROL_VIEW, ControlKind::Radio, "巡回マスタグループ", 250, 94, 90, 12, st::Group},
+        {D::IDC_TENANT_VIEW, ControlKind::Radio, "テナントマスタグループ", 346, 94, 110, 12, 0},
+        {D::IDC_DETAIL, ControlKind::Grid, "", kDetailX, kGridY, kCustomerDetailWidth, kGridHeight, 0},
+        {D::IDC_MEMBERS, ControlKind::Grid, "", 370, kGridY, 197, kGridHeight, 0},
         {D::IDC_SIMPLE_PRINT, ControlKind::Button, "簡易印刷", 6, 390, 70, 18, 0},
         {ids::IDC_PRINT, ControlKind::Button, "F9：印刷", 82, 390, 70, 18, 0},
         {ids::IDC_HELP, ControlKind::Button, "F12：ﾍﾙﾌﾟ", 425, 390, 70, 18, 0},
@@ -141,7 +152,7 @@ void CCardSearchDlg::SetupGrids() {
 
     ui::CSpreadSheet& result = *result_;
     SetupList(result, 5, resultCapacity_, true);
-    SetColumns(result, {{"物件ＩＤ", 10.0}, {"物件名称", 27.0}});
+    SetColumns(result, {{"物件ＩＤ", 10.0}, {"物件名称", kNameWidth}});
     HideColumns(result, kColTermId, kColGroupKind);
 
     ui::CSpreadSheet& detail = *detail_;
@@ -159,15 +170,17 @@ void CCardSearchDlg::SetupGrids() {
 // ---- Layouts by card kind ----
 
 void CCardSearchDlg::ShowCustomerLayout() {
-    SetColumns(*detail_, {{"ﾃﾅﾝﾄID", 8.0}, {" ", 1.8}, {"警備先名称", 26.8}});
+    SetColumns(*detail_, {{"ﾃﾅﾝﾄID", 8.0}, {" ", 1.8}, {"警備先名称", kNameWidth}});
+    detail_->MoveWindow(MapDialogRect(kDetailX, kGridY, kCustomerDetailWidth, kGridHeight));
     detail_->ShowWindow(true);
     for (const int id : {IDC_MEMBERS, IDC_PATROL_VIEW, IDC_TENANT_VIEW})
         GetDlgItem(id)->ShowWindow(false);
 }
 
 void CCardSearchDlg::ShowMasterLayout() {
-    SetColumns(*detail_, {{"No", 4.0}, {" ", 1.8}, {"グループ名称", 30.7}});
-    SetColumns(*members_, {{"No", 4.0}, {"警備先名称", 29.5}});
+    SetColumns(*detail_, {{"No", 3.0}, {" ", 1.8}, {"グループ名称", 16.0}});
+    SetColumns(*members_, {{"No", 3.0}, {"警備先名称", kNameWidth}});
+    detail_->MoveWindow(MapDialogRect(kDetailX, kGridY, kMasterDetailWidth, kGridHeight));
     for (const int id : {IDC_DETAIL, IDC_MEMBERS, IDC_PATROL_VIEW, IDC_TENANT_VIEW})
         GetDlgItem(id)->ShowWindow(true);
     CheckRadioButton(IDC_PATROL_VIEW, IDC_TENANT_VIEW, IDC_PATROL_VIEW);

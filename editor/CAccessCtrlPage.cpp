@@ -227,7 +227,7 @@ bool CAccessCtrlPage::OnInitDialog() {
     grid.SelectRow(-1);
     grid.SetColumnHidden(true);
     grid.SetColumnWidth(1, 12.0);
-    grid.SetColumnWidth(2, 21.0);
+    grid.SetColumnWidth(2, 26.0);  // a check box and a short name of 24 bytes
     grid.SetColumnWidth(3, 5.0);
     grid.SetCellText(1, 0, "テナント\r\nID");
     grid.SetCellText(2, 0, "対応警備先");

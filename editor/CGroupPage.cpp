@@ -30,10 +30,10 @@ ui::DialogTemplate GroupTemplate() {
     t.cx = 422;
     t.controls.push_back({-1, ControlKind::GroupBox, "", 4, 32, 413, 332, 0});
     t.controls.push_back({P::IDC_TAB, ControlKind::Tab, "", 12, 44, 397, 294, 0});
-    t.controls.push_back({P::IDC_TENANT_LIST, ControlKind::Grid, "", 18, 72, 226, 257, 0});
-    t.controls.push_back({P::IDC_TENANT_DESTS, ControlKind::Grid, "", 253, 72, 144, 257, 0});
-    t.controls.push_back({P::IDC_PATROL_LIST, ControlKind::Grid, "", 18, 72, 226, 257, 0});
-    t.controls.push_back({P::IDC_PATROL_DESTS, ControlKind::Grid, "", 253, 72, 144, 257, 0});
+    t.controls.push_back({P::IDC_TENANT_LIST, ControlKind::Grid, "", 18, 72, 183, 257, 0});
+    t.controls.push_back({P::IDC_TENANT_DESTS, ControlKind::Grid, "", 210, 72, 187, 257, 0});
+    t.controls.push_back({P::IDC_PATROL_LIST, ControlKind::Grid, "", 18, 72, 183, 257, 0});
+    t.controls.push_back({P::IDC_PATROL_DESTS, ControlKind::Grid, "", 210, 72, 187, 257, 0});
     t.controls.push_back({P::IDC_DELETE, ControlKind::Button, "F4：削除", 166, 370, 70, 18, 0});
     return t;
 }
@@ -169,7 +169,7 @@ void CGroupPage::SetupList(Kind& kind, double numberWidth) {
     editor::StandardGridLook(dests);
     dests.SetColumnCount(1);
     dests.SetColumnWidth(0, 3.0);
-    dests.SetColumnWidth(1, 26.0);
+    dests.SetColumnWidth(1, 41.0);  // a check box and a name of 40 bytes
     dests.SetCellText(0, 0, "No");
     dests.SetCellText(1, 0, "警備先名称");
 }

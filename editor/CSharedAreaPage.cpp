@@ -74,14 +74,14 @@ void CSharedAreaPage::Load() {
     grid.SelectColumn(0);
     grid.SelectRow(-1);
     grid.SetColumnHidden(true);
-    grid.SetColumnWidth(1, 20.0);
+    grid.SetColumnWidth(1, 37.5);  // a name of 40 bytes shows whole
     grid.SetCellText(1, 0, "共用エリア");
     columnNumbers_.clear();
     rowEntries_.clear();
     for (int i = 0; i < count; ++i) {
         const KEIBISAKI_REC& g = GuardDestCache[static_cast<std::size_t>(i)];
         grid.SetCellText(i + 2, 0, g.KEIBISAKI_NAME);
-        grid.SetColumnWidth(i + 2, 16.0);  // a name of eight full-width characters shows whole
+        grid.SetColumnWidthForHeading(i + 2, 16.0);
         columnNumbers_.push_back(text::AtoI(g.KEIBISAKI_NO));
     }
     for (int i = 0; i < count; ++i) {

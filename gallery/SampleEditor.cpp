@@ -76,7 +76,7 @@ std::unique_ptr<ui::Dialog> MakeEditorAt(SampleHost& host, int mode, int pageNum
     TERMINFO_REC rec;
     rec.TERM_ID = "AB123456";
     rec.TENANTO_ID = "0001";
-    rec.TERM_NAME = "サンプル第一ビル";
+    rec.TERM_NAME = "サンプル第一ビル　東館　中央監視センター";
     rec.TUHO_MODE = mode;
     if (CTermInfoTable().CreateTerminalDatabase(rec) != 1)
         return nullptr;

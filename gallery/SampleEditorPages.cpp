@@ -6,6 +6,8 @@
 #include "db/tables/CKeibisakiTable.h"
 #include "gallery/SampleEditor.h"
 
+#include <string_view>
+
 namespace gallery {
 
 namespace {
@@ -26,13 +28,15 @@ bool FillSampleRows() {
     for (const char* row : rows)
         conn.Execute(row);
     for (const auto& [no, name] :
-         {std::pair{"01", "東棟"}, std::pair{"02", "西棟"}, std::pair{"03", "倉庫"}}) {
+         {std::pair{"01", "東棟　１１階　中央監視センター　北側通路"}, std::pair{"02", "西棟"},
+          std::pair{"03", "共用部　１階　エントランスホール　東側通"}}) {
         KEIBISAKI_REC rec;
         CKeibisakiTable().InitRecord(&rec);
         rec.TERM_ID = CurrentTerminal.TERM_ID;
         rec.KEIBISAKI_NO = no;
         rec.KEIBISAKI_NAME = name;
         rec.TENANTO_ID = "0001";
+        rec.KEIBISAKI_KBN = std::string_view(no) == "03" ? 1 : 0;  // the third is a shared area
         if (CKeibisakiTable().WriteRecord(&rec) != 1)
             return false;
     }

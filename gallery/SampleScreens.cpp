@@ -72,7 +72,7 @@ void SelectSampleTerminal(SampleHost& /*host*/) {
         const char* id;
         const char* name;
         int mode;
-    } terminals[] = {{"01000101", "サンプル第一ビル　警備室", 0},
+    } terminals[] = {{"01000101", "サンプル第一ビル　東館　中央監視センター", 0},
                      {"01000102", "サンプル第二ビル", 0},
                      {"02000201", "サンプル物流センター", 2}};
     for (const auto& t : terminals) {
@@ -133,7 +133,7 @@ std::unique_ptr<ui::Dialog> MakeCommStatus(SampleHost& host) {
     Settings.CommMode = 1;  // the cable: a cancel ends the session at once
     auto dlg = std::make_unique<SampleCommStatus>();
     dlg->CommJob.DisplayId = "AB-123456";
-    dlg->CommJob.TermName = "サンプル第一ビル　警備室";
+    dlg->CommJob.TermName = "サンプル第一ビル　東館　中央監視センター";
     dlg->CommJob.DialNumber = "0312345678";
     dlg->CommJob.Operation = kCommTimeSet;
     SampleCommStatus* const raw = dlg.get();
@@ -202,7 +202,7 @@ void WriteSampleCustomerCards() {
         const char* no;
         const char* tenant;
         const char* name;
-    } dests[] = {{"01000101", "01", "0101", "第一ビル　１階　事務所"},
+    } dests[] = {{"01000101", "01", "0101", "第一ビル　東館　１１階　中央監視センター"},
                  {"01000101", "02", "0102", "第一ビル　２階　会議室"},
                  {"01000101", "03", "0103", "第一ビル　３階　サーバ室"},
                  {"01000102", "01", "0201", "第二ビル　受付"}};
@@ -274,7 +274,7 @@ void WriteSampleMasterCard() {
         int no;
         const char* name;
         std::array<const char*, 2> members;
-    } groups[] = {{1, "テナントＡ棟", {"01", "02"}}, {2, "テナントＢ棟", {"03", "00"}}};
+    } groups[] = {{1, "テナントＡ棟東側", {"01", "02"}}, {2, "テナントＢ棟", {"03", "01"}}};
     for (const auto& g : groups) {
         GRP_REC group;
         CGroupTable().InitRecord(&group);

@@ -93,7 +93,7 @@ const std::vector<GalleryScreen>& Screens() {
         {"13_editor_guard_destination", Show::Modal,
          [](SampleHost& h) { return MakeEditorAt(h, 0, page::GuardDest); }},
         {"13_editor_shared_area", Show::Modal,
-         [](SampleHost& h) { return MakeEditorAt(h, 0, page::SharedArea); }},
+         [](SampleHost& h) { return MakeEditorPageSample(h, page::SharedArea); }},
         {"13_editor_input_device", Show::Modal,
          [](SampleHost& h) { return MakeDeviceEditor(h, page::InputExp); }},
         {"13_editor_output_device", Show::Modal,

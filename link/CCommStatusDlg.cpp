@@ -42,8 +42,8 @@ ui::DialogTemplate CommStatusTemplate() {
     t.controls = {
         {-1, ControlKind::GroupBox, "送信機情報", 7, 4, 286, 62, 0},
         {-1, ControlKind::Label, "物件ID", 15, 16, 50, 12, st::CenterV},
-        {kCtlDisplayId, ControlKind::Label, "", 70, 16, 90, 12, st::CenterV | st::Sunken},
-        {kCtlTermName, ControlKind::Label, "", 165, 16, 120, 12, st::CenterV | st::Sunken},
+        {kCtlDisplayId, ControlKind::Label, "", 70, 16, 50, 12, st::CenterV | st::Sunken},
+        {kCtlTermName, ControlKind::Label, "", 124, 16, 161, 12, st::CenterV | st::Sunken},
         {kCtlDialLabel, ControlKind::Label, "電話番号", 15, 32, 50, 12, st::CenterV},
         {kCtlDialNumber, ControlKind::Label, "", 70, 32, 215, 12, st::CenterV | st::Sunken},
         {-1, ControlKind::Label, "接続形態", 15, 48, 50, 12, st::CenterV},

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <cmath>
 
 namespace ui {
@@ -382,6 +383,22 @@ void CSpreadSheet::SetColumnWidth(int col, double width) {
     const int last = col < 0 ? GetColumnCount() : col;
     for (int c = first; c <= last; ++c)
         view->setColumnWidth(c - 1, pixels);
+}
+
+void CSpreadSheet::SetColumnWidthForHeading(int col, double width) {
+    SetColumnWidth(col, width);
+    GridView* view = View();
+    if (view == nullptr || col < 1 || col > GetColumnCount())
+        return;
+    const QHeaderView* header = view->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics metrics(header->font());
+    int needed = 0;
+    for (const QString& line : QString::fromStdString(GetCellText(col, 0)).split(QLatin1Char('\n')))
+        needed = std::max(needed, metrics.horizontalAdvance(line));
+    needed += 2 * margin + 2;
+    if (needed > view->columnWidth(col - 1))
+        view->setColumnWidth(col - 1, needed);
 }
 
 int CSpreadSheet::GetColumnWidthPixels(int col) const {

@@ -70,6 +70,8 @@ class CSpreadSheet : public Control {
 
     // Sizes in the grid's units: widths in average characters, heights in points.
     void SetColumnWidth(int col, double width);
+    // At least `width`, and wide enough for the column's heading to show whole.
+    void SetColumnWidthForHeading(int col, double width);
     void SetRowHeight(int row, double height);
     int GetColumnWidthPixels(int col) const;
 

@@ -151,6 +151,9 @@ void FindClippedCells(const GridView* view, int id, std::vector<ClippedText>& fo
         }
     }
     const CellLayout layout(view);
+    int lastShown = model->Cols();
+    while (lastShown > 0 && (view->isColumnHidden(lastShown - 1) || view->columnWidth(lastShown - 1) <= 0))
+        --lastShown;
     for (int row = 1; row <= model->Rows(); ++row) {
         if (view->isRowHidden(row - 1))
             continue;
@@ -161,6 +164,16 @@ void FindClippedCells(const GridView* view, int id, std::vector<ClippedText>& fo
             const std::string& shown = cell.kind == CellKind::CheckBox ? cell.caption : cell.text;
             if (QString::fromStdString(shown).trimmed().isEmpty())
                 continue;
+            // The last column ending past the view: the grid was laid out to show every column and falls
+            // short (a grid that scrolls sideways by design has whole columns past the view).
+            const int left = view->columnViewportPosition(col - 1);
+            const int right = left + view->columnWidth(col - 1);
+            if (col == lastShown && left < view->viewport()->width() && right > view->viewport()->width()) {
+                found.push_back({id, shown,
+                                 where(col, row) + "ends at " + std::to_string(right) + " px in a view " +
+                                     std::to_string(view->viewport()->width()) + " px wide"});
+                continue;
+            }
             if (const auto [room, need] = layout.RoomAndNeed(col, row); need > room)
                 found.push_back({id, shown,
                                  where(col, row) + "needs " + std::to_string(need) + " px of " +

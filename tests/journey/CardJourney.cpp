@@ -87,7 +87,7 @@ TEST_F(CardJourney, CardReadFromTheReaderRegisteredAndFound) {
 
     Step("save the customer card read from the reader");
     // The card's guard destination: the check box of the terminal's one destination, beside the card list.
-    Click(FindWindow(kEditor), 830, 199);
+    Click(FindWindow(kEditor), 797, 199);
     Key({"F2"});
     Answer("更新");
     WaitFor("the card was not stored", [&] { return !CustomerCards().empty(); });

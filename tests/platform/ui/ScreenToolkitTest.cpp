@@ -27,6 +27,16 @@ constexpr int kHelp = 9;
 constexpr int kName = 1026;
 constexpr int kGrid = 1176;
 
+// A dialog holding grid 3000, `width` dialog units wide.
+DialogTemplate OneGridTemplate(int width) {
+    DialogTemplate t;
+    t.cx = 400;
+    t.cy = 150;
+    t.style = dialog_style::Visible;
+    t.controls = {{3000, ControlKind::Grid, "", 7, 7, width, 130, 0}};
+    return t;
+}
+
 DialogTemplate ScreenTemplate() {
     DialogTemplate t;
     t.id = 140;
@@ -255,12 +265,7 @@ TEST_F(ScreenToolkitTest, FindClippedTextFindsTextsTooWideWrappedOrCovered) {
 }
 
 TEST_F(ScreenToolkitTest, FindClippedTextFindsGridTextsWiderThanTheirColumn) {
-    DialogTemplate t;
-    t.cx = 400;
-    t.cy = 150;
-    t.style = dialog_style::Visible;
-    t.controls = {{3000, ControlKind::Grid, "", 7, 7, 380, 130, 0}};
-    Dialog dlg(t);
+    Dialog dlg(OneGridTemplate(380));
     ASSERT_TRUE(dlg.Create());
     CSpreadSheet grid;
     grid.Attach(dlg, 3000);
@@ -299,6 +304,56 @@ TEST_F(ScreenToolkitTest, FindClippedTextFindsGridTextsWiderThanTheirColumn) {
     EXPECT_EQ(texts, (std::multiset<std::string>{"2026/12/15 04:05:06", "入力増設装置(接点入出力)",
                                                  "1 入口,東(発生)"}))
         << "the hidden row's cell is not shown";
+}
+
+// A list laid out to show every column falls short when its last column ends past the view; a grid that
+// scrolls sideways by design has whole columns past the view and is not reported.
+TEST_F(ScreenToolkitTest, FindClippedTextFindsALastColumnEndingPastTheView) {
+    Dialog dlg(OneGridTemplate(120));
+    ASSERT_TRUE(dlg.Create());
+    CSpreadSheet grid;
+    grid.Attach(dlg, 3000);
+    struct Case {
+        const char* what;
+        std::vector<double> widths;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"every column inside the view", {10.0, 12.0}, false},
+        {"the last column ends past the view", {10.0, 25.0}, true},
+        {"whole columns past the view", {10.0, 10.0, 10.0, 10.0, 10.0, 10.0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int cols = static_cast<int>(c.widths.size());
+        grid.SetColumnCount(cols);
+        grid.SetRowCount(1);
+        for (int col = 1; col <= cols; ++col) {
+            grid.SetColumnWidth(col, c.widths[static_cast<std::size_t>(col - 1)]);
+            grid.SetCellText(col, 1, "1");
+        }
+        const std::vector<test::ClippedText> found = test::FindClippedText(dlg);
+        EXPECT_EQ(!found.empty(), c.reported) << test::Describe(found);
+    }
+}
+
+TEST_F(ScreenToolkitTest, AColumnSizedForItsHeadingShowsItWhole) {
+    Dialog dlg(OneGridTemplate(380));
+    ASSERT_TRUE(dlg.Create());
+    CSpreadSheet grid;
+    grid.Attach(dlg, 3000);
+    grid.SetColumnCount(2);
+    grid.SetRowCount(1);
+    grid.SetCellText(1, 0, "東棟　１１階　中央監視センター　北側通路");
+    grid.SetCellText(2, 0, "西棟");
+    grid.SetColumnWidthForHeading(1, 16.0);
+    grid.SetColumnWidthForHeading(2, 16.0);
+    const std::vector<test::ClippedText> found = test::FindClippedText(dlg);
+    EXPECT_TRUE(found.empty()) << test::Describe(found);
+    grid.SetColumnWidth(1, 16.0);
+    EXPECT_EQ(grid.GetColumnWidthPixels(2), grid.GetColumnWidthPixels(1))
+        << "a short heading keeps the width";
+    EXPECT_EQ(test::FindClippedText(dlg).size(), 1U) << "the long heading needs the room it was given";
 }
 
 TEST_F(ScreenToolkitTest, RightButtonIsSwallowedWhileAGridEditsOrHasTheFocus) {
