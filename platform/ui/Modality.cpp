@@ -28,6 +28,20 @@ void Activate(QWidget* window) {
     QApplication::setActiveWindow(window);
 }
 
+QWidget* OwnedWindowTakingInput(const QWidget* window) {
+    const QObjectList& children = window->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* owned = qobject_cast<QWidget*>(*it);
+        if (owned == nullptr || !owned->isWindow() || !owned->isVisible())
+            continue;
+        if (TakesInput(owned))
+            return owned;
+        if (QWidget* inner = OwnedWindowTakingInput(owned))
+            return inner;
+    }
+    return nullptr;
+}
+
 void KeepOwnedWindowsEnabled(QWidget* window) {
     for (QObject* child : window->children()) {
         auto* owned = qobject_cast<QWidget*>(child);

@@ -27,6 +27,10 @@ bool TakesInput(const QWidget* widget);
 // Brings a window of its own to the front and makes it the active one.
 void Activate(QWidget* window);
 
+// The window the operator is sent to when activating `window`, which takes no input: the last shown window it
+// owns that takes input, looked for through the owned windows' own; null when there is none.
+QWidget* OwnedWindowTakingInput(const QWidget* window);
+
 // Disabling a window leaves the windows it owns as they were (the session window runs over its disabled
 // owner): called after `window` was disabled.
 void KeepOwnedWindowsEnabled(QWidget* window);

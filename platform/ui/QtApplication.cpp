@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -41,6 +42,22 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
                 static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
                 swallowContextMenu_ = false;
                 return true;
+            }
+            break;
+        case QEvent::WindowActivate:
+            // A greyed window the operator clicks sends the operator on to the window it waits for, in
+            // front and with the focus: the session window over its owner, a dialog over the main window.
+            if (widget->isWindow() && !TakesInput(widget)) {
+                QWidget* owned = OwnedWindowTakingInput(widget);
+                if (owned == nullptr && CurrentOwner(false) != nullptr && TakesInput(CurrentOwner(false)))
+                    owned = CurrentOwner(false);  // a modal window of the whole application
+                if (owned != nullptr) {
+                    const QPointer<QWidget> target(owned);
+                    QTimer::singleShot(0, owned, [target] {
+                        if (!target.isNull() && target->isVisible())
+                            Activate(target.data());
+                    });
+                }
             }
             break;
         case QEvent::WindowBlocked:

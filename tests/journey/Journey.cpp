@@ -234,21 +234,22 @@ std::string Journey::FindWindow(const std::string& title, int ms) {
     return id;
 }
 
+std::string Journey::ActiveWindow() {
+    const RunResult r = x_->Xdo({"getactivewindow"});
+    for (const std::string& line : Lines(r.out)) {
+        if (AllDigits(line)) {
+            return line;
+        }
+    }
+    return {};
+}
+
 std::string Journey::WaitWindow(const std::string& title, int ms) {
     const std::string id = FindWindow(title, ms);
     // Keys go where the window system puts the focus: the window must have it before anything is typed.
     WaitFor(
         "window \"" + title + "\" is shown but does not get the input focus",
-        [&] {
-            const RunResult r = x_->Xdo({"getactivewindow"});
-            for (const std::string& line : Lines(r.out)) {
-                if (line == id) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        ms);
+        [&] { return ActiveWindow() == id; }, ms);
     return id;
 }
 

@@ -58,6 +58,8 @@ class Journey : public ::testing::Test {
     void WaitGone(const std::string& title, int ms = kWindowMs);
     // Whether a shown window's title begins with `title` right now.
     bool Shown(const std::string& title);
+    // The id of the window that has the input focus now, or empty.
+    std::string ActiveWindow();
     // Whether the window `upper` stands above the window `lower` in the window manager's stacking order.
     bool StackedAbove(const std::string& upper, const std::string& lower);
     // Keys by their X names ("F5", "Return", "Tab", "shift+Tab") and text, through XTest to the focused

@@ -100,7 +100,20 @@ TEST_F(ModemJourney, ClockSetForcedStartAndCancelByModem) {
     Key({"F8"});
     Answer("強制開始解除確認");
     WaitDialled(3);
-    WaitWindow(kSession);
+    {
+        // The operator clicks the greyed screen beneath the running session: the communication window comes
+        // back in front of it with the focus, and the session goes on (the modem is not hung up).
+        const std::string session = WaitWindow(kSession);
+        const std::string screen = FindWindow("08:強制開始解除 (");
+        const std::size_t hangUps = Count(Trace(), "M ATZ");
+        Click(screen, 4, 4);
+        WaitWindow(kSession, 5000);
+        WaitFor("the communication window does not stand above the screen clicked",
+                [&] { return StackedAbove(session, screen); });
+        if (!Shown("08:強制開始解除 (") || Count(Trace(), "M ATZ") != hangUps) {
+            Fail("a click on the screen beneath cut the running session");
+        }
+    }
     Key({"Escape"});
     Answer("エラー");
     WaitGone(kSession);

@@ -163,6 +163,40 @@ TEST_F(ModalityTest, ADisabledWindowTakesNoInputAndItsOwnedWindowsStayUsable) {
     EXPECT_EQ(owner_.cancels, 1) << "enabled again, the owner takes its keys";
 }
 
+// The operator clicking a greyed window is sent on to the window it waits for: activating a disabled owner,
+// or one a modal dialog blocks, activates the window it owns that takes input, however deep it lies.
+TEST_F(ModalityTest, ActivatingAGreyedWindowActivatesTheWindowItWaitsFor) {
+    Counting session("通信状況");
+    ASSERT_TRUE(session.Create(&owner_));
+    session.ShowWindow(true);
+    owner_.EnableWindow(false);
+    QApplication::setActiveWindow(owner_.Widget());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), session.Widget()) << "the disabled owner";
+
+    owner_.EnableWindow(true);
+    session.DestroyWindow();
+    // A modal dialog over the owner, and one of the whole application (made while no window was active).
+    for (const bool owned : {true, false}) {
+        QApplication::setActiveWindow(owned ? owner_.Widget() : nullptr);
+        Counting modal("modal");
+        test::ModalHook::Push([&](Dialog& d) {
+            EXPECT_EQ(d.Widget()->parentWidget() == owner_.Widget(), owned);
+            QApplication::setActiveWindow(d.Widget());
+            QApplication::setActiveWindow(owner_.Widget());
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), d.Widget())
+                << "the owner a modal dialog blocks: " << owned;
+            d.EndDialog(IDOK);
+        });
+        EXPECT_EQ(modal.DoModal(), IDOK);
+    }
+
+    QApplication::setActiveWindow(owner_.Widget());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), owner_.Widget()) << "a window that takes input stays active";
+}
+
 // A message box with no owner window, shown while a modal dialog runs, belongs to that dialog and takes the
 // operator's keys.
 TEST_F(ModalityTest, AMessageBoxWithoutOwnerBelongsToTheRunningModalDialog) {
