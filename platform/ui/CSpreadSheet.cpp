@@ -179,9 +179,9 @@ void CSpreadSheet::SetListEditable(bool editable) {
     ForBlock([editable](GridCell& c) { c.listEditable = editable; });
 }
 
-void CSpreadSheet::SetMaxTextLength(int characters) {
-    ForBlock([characters](GridCell& c) {
-        c.maxLength = static_cast<std::int16_t>(std::clamp(characters, 0, 32767));
+void CSpreadSheet::SetMaxTextLength(int bytes) {
+    ForBlock([bytes](GridCell& c) {
+        c.maxLength = static_cast<std::int16_t>(std::clamp(bytes, 0, 32767));
     });
 }
 

@@ -49,7 +49,7 @@ class CSpreadSheet : public Control {
     void SetCheckCaption(std::string_view caption);
     void SetListItems(std::string_view tabSeparated);
     void SetListEditable(bool editable);
-    void SetMaxTextLength(int characters);
+    void SetMaxTextLength(int bytes);  // CP932 bytes the operator may type into a cell
     void SetCharClass(int charClass);  // 3 digits only, 6 anything
     void SetListIndex(int index);      // the addressed cell(s)
     int GetListIndex() const;          // the addressed cell

@@ -22,7 +22,7 @@ struct GridCell {
     CellKind kind = CellKind::Text;
     bool locked = false;
     bool listEditable = false;
-    std::int16_t maxLength = 0;  // characters, 0 = no limit
+    std::int16_t maxLength = 0;  // CP932 bytes, 0 = no limit
     std::uint8_t charClass = 6;  // 3 digits only, 6 anything
     std::int64_t back = -1;      // Windows colour value, -1 = the row's, the lock's or the default
     std::int64_t fore = -1;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -351,9 +352,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         });
         editor = combo;
     } else {
-        auto* line = new QLineEdit(parent);
+        // The limit counts CP932 bytes, as the field the cell is stored in does.
+        auto* line = new EditWidget(parent);
         if (cell.maxLength > 0)
-            line->setMaxLength(cell.maxLength);
+            line->byteLimit = cell.maxLength;
         if (cell.charClass == 3) {
             line->setValidator(
                 new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));

@@ -172,12 +172,15 @@ TEST_F(DisarmPinPageTest, TabsShowTheirGridsAndKeysDoTheirPart) {
 
 namespace {
 
-// A name holds 16 characters, a PIN 8 digits: typing stops there.
-TEST_F(DisarmPinPageTest, NamesStopAtSixteenCharactersAndPinsAtEightDigits) {
+// A name holds 16 bytes, a PIN 8 digits: typing stops there.
+TEST_F(DisarmPinPageTest, NamesStopAtSixteenBytesAndPinsAtEightDigits) {
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);
         Type(page, P::IDC_GRID1, 1, 2, "Guard-room-North-X");
         EXPECT_EQ(Grid(page, P::IDC_GRID1).GetCellText(1, 2), "Guard-room-North");
+        // The name's field holds 16 bytes: a full-width character takes two.
+        Type(page, P::IDC_GRID1, 1, 3, "警備室北側入口通路Ａ");
+        EXPECT_EQ(Grid(page, P::IDC_GRID1).GetCellText(1, 3), "警備室北側入口通");
         Type(page, P::IDC_GRID1, 2, 2, "1234567890");
         EXPECT_EQ(Grid(page, P::IDC_GRID1).GetCellText(2, 2), "12345678");
     });
