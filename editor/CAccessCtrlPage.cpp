@@ -117,26 +117,28 @@ ui::DialogTemplate AccessCtrlTemplate(bool small) {
                       unsigned style = 0) {
         const int x = right ? 212 : 6;
         const int y = 26 + line * 16;
-        add(labelId, ControlKind::Label, label, x, y + 1, 94, 12, st::CenterV | style);
-        add(id, kind, "", x + 96, y, cx, kind == ControlKind::ComboBox ? 160 : 14, style);
+        // The left column's fields stand closer to their labels: "担当警備先" shows a short name of 24 bytes.
+        const int labelWidth = right ? 94 : 78;
+        add(labelId, ControlKind::Label, label, x, y + 1, labelWidth, 12, st::CenterV | style);
+        add(id, kind, "", x + labelWidth + 2, y, cx, kind == ControlKind::ComboBox ? 160 : 14, style);
     };
     const auto combo = ControlKind::ComboBox;
     const auto edit = ControlKind::Edit;
-    row(false, 0, -1, "担当警備先", P::IDC_MY_AREA, combo, 100);
-    row(false, 1, -1, "アイドル名称", P::IDC_IDLE_NAME, edit, 100);
-    row(false, 2, -1, "モード設定", P::IDC_MODE_SETTING, combo, 100);
-    row(false, 3, -1, "開始解除出力形態", P::IDC_OUTPUT_MKBRK, combo, 100);
-    row(false, 4, -1, "電気錠解錠入力形態", P::IDC_INPUT_MKBRK, combo, 100);
+    row(false, 0, -1, "担当警備先", P::IDC_MY_AREA, combo, 116);
+    row(false, 1, -1, "アイドル名称", P::IDC_IDLE_NAME, edit, 116);
+    row(false, 2, -1, "モード設定", P::IDC_MODE_SETTING, combo, 116);
+    row(false, 3, -1, "開始解除出力形態", P::IDC_OUTPUT_MKBRK, combo, 116);
+    row(false, 4, -1, "電気錠解錠入力形態", P::IDC_INPUT_MKBRK, combo, 116);
     // The small transmitter has no set-miss sound: its row goes and the next three move up.
-    row(false, 5, P::IDC_SETMISS_LABEL, "セットミス鳴動時間", P::IDC_SETMISS, combo, 100,
+    row(false, 5, P::IDC_SETMISS_LABEL, "セットミス鳴動時間", P::IDC_SETMISS, combo, 116,
         small ? st::Hidden : 0);
     const int up = small ? 1 : 0;
     row(false, 6 - up, P::IDC_HOLDUP_LABEL, "ホールドアップナンバ", P::IDC_HOLDUP, edit, 60);
-    row(false, 7 - up, P::IDC_CARDERR_LABEL, "カードエラー通報有無", P::IDC_CARDERR, combo, 100);
-    row(false, 8 - up, P::IDC_LEVEL_LABEL, "対応レベル", P::IDC_LEVEL, combo, 100);
-    row(false, 9, -1, "アイドル表示", P::IDC_IDLE_DSP, combo, 100);
-    row(false, 10, -1, "警備先表示", P::IDC_AREA_DSP, combo, 100);
-    row(false, 11, -1, "グラフィック表示", P::IDC_GRAPH_DSP, combo, 100);
+    row(false, 7 - up, P::IDC_CARDERR_LABEL, "カードエラー通報有無", P::IDC_CARDERR, combo, 116);
+    row(false, 8 - up, P::IDC_LEVEL_LABEL, "対応レベル", P::IDC_LEVEL, combo, 116);
+    row(false, 9, -1, "アイドル表示", P::IDC_IDLE_DSP, combo, 116);
+    row(false, 10, -1, "警備先表示", P::IDC_AREA_DSP, combo, 116);
+    row(false, 11, -1, "グラフィック表示", P::IDC_GRAPH_DSP, combo, 116);
     row(true, 0, -1, "テキスト名称１", P::IDC_TEXT1, edit, 104);
     row(true, 1, -1, "テキスト名称２", P::IDC_TEXT2, edit, 104);
     row(true, 2, -1, "ボタン名称　開始", P::IDC_START_BTN, edit, 40);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 
@@ -33,6 +35,8 @@ QString ShownText(const QWidget* w) {
         return button->text();
     if (const auto* group = qobject_cast<const QGroupBox*>(w))
         return group->title();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo != nullptr && !combo->isEditable())
+        return combo->currentText();
     return {};
 }
 
@@ -65,6 +69,16 @@ std::string TextProblem(const QWidget* w, const QString& text) {
         const auto lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
         if (lines * fm.height() > room.height() + 2)
             return std::to_string(lines) + " lines in a field " + std::to_string(room.height()) + " px high";
+        return {};
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = text;
+        const QRect field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        if (const int need = WidestLine(fm, text); need > field.width())
+            return "needs " + std::to_string(need) + " px of " + std::to_string(field.width()) + " px";
         return {};
     }
     int room = w->width();

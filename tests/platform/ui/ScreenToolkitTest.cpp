@@ -3,6 +3,7 @@
 #include "platform/ui/Bound.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CSpreadSheet.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FillGuard.h"
@@ -254,14 +255,22 @@ TEST_F(ScreenToolkitTest, FindClippedTextFindsTextsTooWideWrappedOrCovered) {
         {2006, ControlKind::CheckBox, "センサ閉塞", 150, 5, 20, 12, 0},
         {2007, ControlKind::GroupBox, "通信設定", 140, 30, 150, 60, 0},
         {2008, ControlKind::Label, "接続形態", 150, 45, 60, 10, style::CenterV},
+        {2009, ControlKind::ComboBox, "", 7, 95, 80, 60, 0},
+        {2010, ControlKind::ComboBox, "", 100, 95, 160, 60, 0},
     };
     Dialog dlg(t);
     ASSERT_TRUE(dlg.Create());
+    for (const int id : {2009, 2010}) {  // the chosen item of a list: a short name of 24 bytes
+        ComboBox combo;
+        combo.Attach(dlg, id);
+        combo.AddString("サンプル第一ビル　東館　");
+        combo.SetCurSel(0);
+    }
     const std::vector<test::ClippedText> found = test::FindClippedText(dlg);
     std::set<int> ids;
     for (const test::ClippedText& c : found)
         ids.insert(c.id);
-    EXPECT_EQ(ids, (std::set<int>{2000, 2001, 2002, 2004, 2006})) << test::Describe(found);
+    EXPECT_EQ(ids, (std::set<int>{2000, 2001, 2002, 2004, 2006, 2009})) << test::Describe(found);
 }
 
 TEST_F(ScreenToolkitTest, FindClippedTextFindsGridTextsWiderThanTheirColumn) {
