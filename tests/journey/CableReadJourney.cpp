@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Journey.h"
-#include "TerminalImage.h"
+#include "tests/support/TerminalImage.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -15,7 +15,7 @@ TEST_F(Journey, RegisterSelectAndReadByCable) {
     SetSetting("COMM", "CommMode", "1");
     SetSetting("COMM", "PortNo", "3");
     std::ofstream(Folder("image.bin"), std::ios::binary)
-        << BasicRecord("12345678", "受信ビル", "0312345678") << OtherRecord();
+        << BasicRecord("12345678", "受信ビル") << OtherRecord();
     StartPeer("termsim", {Tool("quilmar-termsim"), "--link", Folder("com/COM3"), "--records",
                           Folder("image.bin"), "--trace", Folder("trace.txt")});
     StartProgram();

@@ -27,6 +27,7 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "regdata/CRegDataConv.h"
+#include "tests/support/TerminalImage.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,30 +42,6 @@ constexpr const char* kOther = "CD654321";
 constexpr const char* kAskRead = "警備先端末読込を実行します。よろしいですか？";
 
 using D = CRegDataRwDlg;
-
-// One received basic-data record (key 1000) as the terminal sends it.
-std::string BasicRecord(const std::string& id, const std::string& name, int mode, std::uint8_t cardMode = 1) {
-    KIHON_REC row;
-    CKihonTable().InitRecord(&row);
-    row.TERM_ID = id;
-    row.TENANTO_ID = "0007";
-    row.BUKKEN_NAME = name;
-    row.TELNO = "0312345678";
-    row.CARD_OPEMODE = cardMode;
-    const std::int16_t saved = Settings.PcMode;
-    Settings.PcMode = static_cast<std::int16_t>(mode);
-    regrec::Slot slot{};
-    CRegDataConv::BuildBasicData(row, slot.data());
-    Settings.PcMode = saved;
-    return std::string(slot.begin(), slot.begin() + regrec::kRecordBytes);
-}
-
-// A record the image carries besides the basic data, so that an image is more than one record.
-std::string OtherRecord() {
-    std::string r(regrec::kRecordBytes, '_');
-    r.replace(0, 4, "zz99");
-    return r;
-}
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -1,20 +1,20 @@
-#include "TerminalImage.h"
+#include "tests/support/TerminalImage.h"
 
 #include "core/AppState.h"
 #include "db/tables/CKihonTable.h"
 #include "regdata/CRegDataConv.h"
 #include "regdata/RegRecord.h"
 
-std::string BasicRecord(const std::string& termId, const std::string& name, const std::string& dialNumber) {
+std::string BasicRecord(const std::string& termId, const std::string& name, int mode, std::uint8_t cardMode) {
     KIHON_REC row;
     CKihonTable().InitRecord(&row);
     row.TERM_ID = termId;
     row.TENANTO_ID = "0007";
     row.BUKKEN_NAME = name;
-    row.TELNO = dialNumber;
-    row.CARD_OPEMODE = 1;
+    row.TELNO = "0312345678";
+    row.CARD_OPEMODE = cardMode;
     const std::int16_t saved = Settings.PcMode;
-    Settings.PcMode = 0;
+    Settings.PcMode = static_cast<std::int16_t>(mode);
     regrec::Slot slot{};
     CRegDataConv::BuildBasicData(row, slot.data());
     Settings.PcMode = saved;
