@@ -1,7 +1,8 @@
 // Remote operations by modem: the clock set and a forced start, each dialled and confirmed by the operator
 // with F1 on the communication window once the modem dialled, and a session the operator cancels with ESC
 // while it waits for that confirmation. The communication window must take these keys from the window
-// system while its owner screen stays below it.
+// system while its owner screen stays below it; a click on that greyed screen brings the communication
+// window back to the front and cuts nothing.
 #include <gmock/gmock.h>
 
 #include "Journey.h"
