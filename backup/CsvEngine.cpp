@@ -1,5 +1,6 @@
 #include "backup/CsvEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -115,8 +116,7 @@ class FieldRenderer {
             if (i >= bytes.size()) {
                 continue;
             }
-            const std::size_t w =
-                text::IsCp932LeadByte(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
+            const std::size_t w = CharWidth(bytes, i);
             if (bytes[i] == ',') {
                 throw Uncarried{c.name, "カンマ"};
             }
@@ -251,59 +251,72 @@ class FileReader {
         return false;
     }
 
+    // One error line per field of a line: a field that has its line already gets no second one, whatever
+    // else refuses it.
     void Fail(int code, const std::string& field) {
+        if (std::find(named_.begin(), named_.end(), field) == named_.end()) {
+            Report(code, field);
+        }
+    }
+
+    void Report(int code, const std::string& field) {
         ctx_.errors->Write(code, desc_.table, termId_, field, row_);
+        named_.push_back(field);
         if (result_ == 0) {
             result_ = -2;
         }
     }
 
-    // The field's text for the database: UTF-8; an empty field is NULL for a number column.
-    sql::Value ToValue(const CsvColumn& c, const std::string& field) {
-        if (field.empty()) {
-            if (c.emptyAs != nullptr) {
-                return std::string(c.emptyAs);
-            }
-            if (numeric_.contains(c.name)) {
-                return std::nullopt;
-            }
-            return std::string();
+    // The field's text for the database (`utf8`, its text as read); an empty field is NULL for a number
+    // column.
+    sql::Value ToValue(const CsvColumn& c, const std::string& utf8) const {
+        if (!utf8.empty()) {
+            return utf8;
         }
-        bool lossy = false;
-        std::string utf8 = text::FromCp932(field, &lossy);
-        if (lossy) {
-            Fail(kErrContent, c.name);
+        if (c.emptyAs != nullptr) {
+            return std::string(c.emptyAs);
         }
-        return utf8;
+        if (numeric_.contains(c.name)) {
+            return std::nullopt;
+        }
+        return std::string();
     }
 
-    // Takes and checks one column's field(s); false when a bound refuses the line. A field that fails its
-    // check has its error line already: a bound it fails as well refuses the line without a second one.
+    // Takes and checks one column's field(s); false when the line is refused: a bound of the field fails, or
+    // its bytes are no CP932 text, which would be stored as characters the file does not hold.
     bool TakeColumn(LineCursor& cur, const CsvColumn& c) {
         std::string field;
-        bool passed = true;
         if (c.form == Form::Spread) {
+            // Each of its fields is a field of its own: every one that fails has its line, under the column.
             for (int n = 0; n < c.spread; ++n) {
                 const std::string_view part = cur.TakePlain();
-                passed = Check(c.check, part, c.name) && passed;
+                if (!Passes(c.check, part)) {
+                    Report(c.check.code, c.name);
+                }
                 field += part;
             }
         } else {
             field = c.form == Form::Quoted ? cur.TakeQuoted() : std::string(cur.TakePlain());
             const bool exempt = c.ipExempt && field.rfind("IP", 0) == 0;
             if (!exempt) {
-                passed = Check(c.check, field, c.name);
+                Check(c.check, field, c.name);
             }
         }
         bool admitted = true;
         if (c.bound.kind != FieldCheck::Kind::None && !field.empty()) {
-            admitted = passed ? Check(c.bound, field, c.name) : Passes(c.bound, field);
+            admitted = Check(c.bound, field, c.name);
+        }
+        bool lossy = false;
+        const std::string utf8 = text::FromCp932(field, &lossy);
+        if (lossy) {
+            Fail(kErrContent, c.name);
+            admitted = false;
         }
         if (!checkOnly_ && !desc_.debugColumn.empty() && c.name == desc_.debugColumn) {
             WriteDebugLog(desc_.debugFormat.c_str(), 1, field.c_str());
         }
         names_.push_back(c.name);
-        values_.push_back(ToValue(c, field));
+        values_.push_back(ToValue(c, utf8));
         return admitted;
     }
 
@@ -379,6 +392,7 @@ class FileReader {
     std::set<std::string, std::less<>> numeric_;
     std::vector<std::string> names_;
     std::vector<sql::Value> values_;
+    std::vector<std::string> named_;  // the fields of the present line that have their error line
     int result_ = 0;
     int row_ = 1;
     int added_ = 0;
@@ -396,6 +410,7 @@ bool HeaderHolds(const std::string& header, const char* captionUtf8, bool afterF
 void FileReader::ReadLine(const std::string& line) {
     names_.clear();
     values_.clear();
+    named_.clear();
     LineCursor cur(line, desc_.unendedEmpty ? LineCursor::Unended::Empty : LineCursor::Unended::RunsToEnd);
     cur.TakePlain();
     names_.push_back("TERM_ID");

@@ -6,10 +6,20 @@ namespace backup {
 
 namespace {
 
-// Width of the character at `i`: 2 for a lead byte with its trail byte, else 1.
-std::size_t CharWidth(std::string_view s, std::size_t i) {
-    return text::IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+bool IsTrailByte(unsigned char c) {
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
+
+}  // namespace
+
+std::size_t CharWidth(std::string_view s, std::size_t i) {
+    return i + 1 < s.size() && text::IsCp932LeadByte(static_cast<unsigned char>(s[i])) &&
+                   IsTrailByte(static_cast<unsigned char>(s[i + 1]))
+               ? 2
+               : 1;
+}
+
+namespace {
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
     std::string out;

@@ -1,6 +1,8 @@
 // The text of a backup file line: fields split from the front of a CP932 line, the "~&" escape of quoted
 // text fields, and whole-line reading. Every search steps over double-byte characters, so the trail byte of
-// one is never taken for a ",", a quote or the "~" of "~&".
+// one is never taken for a ",", a quote or the "~" of "~&". A lead byte whose next byte cannot follow it is a
+// byte of its own: it never hides a ",", a quote or the line's end, and the field holding it reads with it,
+// for the restore to refuse.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +10,9 @@
 #include <string_view>
 
 namespace backup {
+
+// Width of the CP932 character at `i`: 2 for a lead byte with a trail byte after it, else 1.
+std::size_t CharWidth(std::string_view cp932, std::size_t i);
 
 // Every "," of a CP932 text replaced by "~&", and back.
 std::string EscapeCommas(std::string_view cp932);

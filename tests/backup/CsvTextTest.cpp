@@ -59,6 +59,80 @@ TEST(CsvLine, AFieldCutShortByTheLineEndRunsToItOrIsEmptyAsTheFileReads) {
     }
 }
 
+enum class Take { Plain, Quoted };
+
+struct LoneLeadCase {
+    const char* name;
+    std::string line;
+    std::vector<Take> takes;
+    std::vector<std::string> runsToEnd;  // the fields as the subsystem-14 files read them
+    std::vector<std::string> empty;      // as the card, site, output, schedule and special-data files do
+};
+
+// A lead byte with no trail byte after it (0x82 followed by a quote, a comma or the line's end) is a byte of
+// its own: it never swallows the mark after it, and the field keeps it, for the restore to refuse.
+TEST(CsvLine, ALoneLeadByteHidesNoQuoteCommaOrLineEnd) {
+    const std::string lead = "\x82";
+    const std::vector<LoneLeadCase> cases = {
+        {"before the closing quote",
+         "ID,\"AB" + lead + "\",next,",
+         {Take::Plain, Take::Quoted, Take::Plain},
+         {"ID", "AB" + lead, "next"},
+         {"ID", "AB" + lead, "next"}},
+        {"before a separator",
+         "ID,AB" + lead + ",\"q\",",
+         {Take::Plain, Take::Plain, Take::Quoted},
+         {"ID", "AB" + lead, "q"},
+         {"ID", "AB" + lead, "q"}},
+        {"before a separator in a quoted field",
+         "ID,\"A\"" + lead + ",next,",
+         {Take::Plain, Take::Quoted, Take::Plain},
+         {"ID", "A", "next"},
+         {"ID", "A", "next"}},
+        // A field cut short by the line's end: the subsystem-15 files read it as empty.
+        {"at the end of the line, plain",
+         "ID,AB" + lead,
+         {Take::Plain, Take::Plain},
+         {"ID", "AB" + lead},
+         {"ID", ""}},
+        {"at the end of the line, quoted",
+         "ID,\"AB" + lead + "\"",
+         {Take::Plain, Take::Quoted},
+         {"ID", "AB" + lead},
+         {"ID", ""}},
+        {"inside an unquoted field",
+         "ID,A" + lead + " B,next,",
+         {Take::Plain, Take::Plain, Take::Plain},
+         {"ID", "A" + lead + " B", "next"},
+         {"ID", "A" + lead + " B", "next"}},
+        {"inside a quoted field, before a quote of the value",
+         "ID,\"A" + lead + "\"B\",next,",
+         {Take::Plain, Take::Quoted, Take::Plain},
+         {"ID", "A" + lead + "\"B", "next"},
+         {"ID", "A" + lead + "\"B", "next"}},
+        // With its trail byte it is one character, whose second byte may be any mark's neighbour.
+        {"with its trail byte",
+         "ID,\"" + lead + "\xA0\"," + lead + "\x60,",
+         {Take::Plain, Take::Quoted, Take::Plain},
+         {"ID", lead + "\xA0", lead + "\x60"},
+         {"ID", lead + "\xA0", lead + "\x60"}},
+    };
+    for (const LoneLeadCase& c : cases) {
+        for (const auto unended : {LineCursor::Unended::RunsToEnd, LineCursor::Unended::Empty}) {
+            const std::vector<std::string>& want =
+                unended == LineCursor::Unended::RunsToEnd ? c.runsToEnd : c.empty;
+            LineCursor cur(c.line, unended);
+            std::vector<std::string> got;
+            for (const Take t : c.takes) {
+                got.push_back(t == Take::Plain ? std::string(cur.TakePlain()) : cur.TakeQuoted());
+            }
+            EXPECT_EQ(got, want) << c.name
+                                 << (unended == LineCursor::Unended::RunsToEnd ? " (runs to end)"
+                                                                               : " (empty)");
+        }
+    }
+}
+
 TEST(CsvLine, TrailByteOfADoubleByteCharacterIsNeverAFieldMark) {
     // 0x81 0x7E is one character whose second byte is "~"; with "&" after it, it is no "~&" escape.
     const std::string tilde = std::string("\x81\x7E", 2) + "&";

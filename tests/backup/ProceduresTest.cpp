@@ -20,6 +20,26 @@ class Procedures : public BackupFixture {
         AddKihon(kTerm, "本社,ビル", 1);
     }
 
+    // Every table's rows of the terminal, stamps included.
+    static std::map<std::string, std::vector<Row>> AllTables(sql::Connection& db) {
+        std::map<std::string, std::vector<Row>> rows;
+        for (const auto& d : backup::BackupSetFiles()) {
+            rows[d.table] = Rows(db, d.table, kTerm, {});
+        }
+        return rows;
+    }
+
+    // After a failed restore: every table as it was, and the terminal list's name as registered.
+    static void ExpectUntouched(sql::Connection& db, const std::map<std::string, std::vector<Row>>& before) {
+        for (const auto& [table, rows] : AllTables(db)) {
+            EXPECT_EQ(rows, before.at(table)) << table;
+        }
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
+        EXPECT_EQ(info.TERM_NAME, "元の名前");
+    }
+
     std::vector<std::string> SetFiles() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
@@ -204,19 +224,44 @@ TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
     db.Execute("CREATE TRIGGER no_signal BEFORE INSERT ON M_SIGNAL BEGIN SELECT RAISE(ABORT, 'x'); END");
     // M_SIGNAL has no row of the terminal here, but the set has none either: give it one line.
     WriteSetFile(kTerm, "Signal.csv", backup::CsvHeader(*backup::FindBackupFile("Signal")) + "X,001\r\n");
-    std::map<std::string, std::vector<Row>> before;
-    for (const auto& d : backup::BackupSetFiles()) {
-        before[d.table] = Rows(db, d.table, kTerm, {});
-    }
+    const std::map<std::string, std::vector<Row>> before = AllTables(db);
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -13);
-    for (const auto& d : backup::BackupSetFiles()) {
-        EXPECT_EQ(Rows(db, d.table, kTerm, {}), before[d.table]) << d.table;
-    }
-    TERMINFO_REC info;
-    info.TERM_ID = kTerm;
-    ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
-    EXPECT_EQ(info.TERM_NAME, "元の名前");
+    ExpectUntouched(db, before);
     EXPECT_EQ(text::FromCp932(ErrorFile()), "M_SIGNAL の内容がＭＤＢに書き込めませんでした\r\n");
+}
+
+// A guard destination's name of 40 bytes whose last byte is a lead byte without its trail byte: the name is
+// read with that byte, which no CP932 text holds, so the restore refuses it and leaves the terminal as it
+// was.
+TEST_F(Procedures, ANameEndingInALoneLeadByteFailsTheRestoreAndChangesNothing) {
+    sql::Connection db = Open(kTerm);
+    Insert(db, "M_KEIBISAKI",
+           {{"TERM_ID", kTerm},
+            {"KEIBISAKI_NO", "02"},
+            {"TENANTO_ID", "0002"},
+            {"KEIBISAKI_NAME", "元の警備先"},
+            {"KEIBISAKI_RNAME", "略"},
+            {"TEIJI_INT", "12"},
+            {"START_GARDTIME", "045"},
+            {"STOP_GARDTIME", "___"},
+            {"KEIBI_OUTPUT1", ""},
+            {"KEIBI_OUTPUT2", ""},
+            {"KEIBI_OUTPUT3", ""},
+            {"KEIBI_OUTPUT4", ""}});
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string file = ReadSetFile(kTerm, "Keibisaki.csv");
+    const std::string stored = text::ToCp932("\"元の警備先\"");
+    const std::string name = text::ToCp932("警備先名称警備先名称警備先名称警備先名") + "A\x82";  // 40 bytes
+    ASSERT_NE(file.find(stored), std::string::npos);
+    WriteSetFile(kTerm, "Keibisaki.csv",
+                 file.substr(0, file.find(stored)) + "\"" + name + "\"" +
+                     file.substr(file.find(stored) + stored.size()));
+    const std::map<std::string, std::vector<Row>> before = AllTables(db);
+
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -9);
+    EXPECT_EQ(text::FromCp932(ErrorFile()),
+              "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000300] FILD_NAME[KEIBISAKI_NAME] ROW[1] : 設定内容不正\r\n");
+    ExpectUntouched(db, before);
 }
 
 TEST_F(Procedures, RestoringTheSelectedTerminalSetsItsModeEverywhere) {

@@ -31,8 +31,11 @@ class RestoreFile : public BackupFixture {
     }
 
     int Restore(const std::string& stem, const std::string& utf8Body) {
+        return RestoreBytes(stem, text::ToCp932(utf8Body));
+    }
+    int RestoreBytes(const std::string& stem, const std::string& cp932Body) {
         const backup::CsvFileDesc* d = backup::FindBackupFile(stem);
-        WriteSetFile(kTerm, d->fileName, backup::CsvHeader(*d) + text::ToCp932(utf8Body));
+        WriteSetFile(kTerm, d->fileName, backup::CsvHeader(*d) + cp932Body);
         return backup::RestoreCsvFile(*d, db_, kTerm, ctx_);
     }
 
@@ -123,19 +126,69 @@ TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
     }
 }
 
-// A field failing both its check and the table's capacity: one error line, and the line is not stored.
+// A field failing both its check and the table's capacity, or the channels of its device: one error line,
+// and the line is not stored.
 TEST_F(RestoreFile, AFieldFailingItsCheckAndItsBoundGivesOneLine) {
     const std::vector<FieldCase> cases = {
         {"TokMail", "X,21,\"a@b\"",
          "MDB_NAME[M_TOKMAIL] TERM_ID[QA000200] FILD_NAME[MAIL_NO] ROW[1] : 数値範囲不正"},
         {"Keibisaki", "X,999,0001,0,\"n\",\"r\",0,0,1,1,1",
          "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000200] FILD_NAME[KEIBISAKI_NO] ROW[1] : 設定内容不正"},
+        {"OutputDev", "X,T01,31,\"n\",1",
+         "MDB_NAME[M_OUTPUTDEV] TERM_ID[QA000200] FILD_NAME[CHID] ROW[1] : 数値範囲不正"},
+        {"InputDev", "X,I01,31,01,\"s\",0",
+         "MDB_NAME[M_INPUTDEV] TERM_ID[QA000200] FILD_NAME[CHID] ROW[1] : 数値範囲不正"},
     };
     for (const FieldCase& c : cases) {
         log_.Reset();
         EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), -2) << c.stem;
         EXPECT_EQ(ErrorLines(), std::vector<std::string>{c.errorLine}) << c.stem;
         EXPECT_TRUE(Rows(db_, backup::FindBackupFile(c.stem)->table, kTerm).empty()) << c.stem;
+    }
+}
+
+struct LoneLeadCase {
+    const char* name;
+    const char* stem;
+    std::string body;  // one data line, CP932
+    const char* field;
+};
+
+// A field whose bytes are no CP932 text because a lead byte stands without its trail byte: the field is read
+// with that byte (the quote, comma or line end after it keeps its meaning), the line is refused with the
+// field's content error, and the fields around it keep their places, so nothing else is named.
+TEST_F(RestoreFile, ALoneLeadByteRefusesItsLineWithTheFieldsContentError) {
+    const std::string lead = "\x82";
+    const std::string after = ",0,0,1,1,1\r\n";
+    const std::vector<LoneLeadCase> cases = {
+        // The basic-data, network and device files read a field cut short to the line's end.
+        {"before the closing quote", "Kihon", "X,0001,\"AB" + lead + "\",1,0120", "BUKKEN_NAME"},
+        {"before a separator", "Kihon", "X,00" + lead + ",\"n\",1,0120", "TENANTO_ID"},
+        {"at the end of the line", "Kihon", "X,0001,\"AB" + lead + "\"", "BUKKEN_NAME"},
+        {"at the end of the line, unquoted", "Kihon", "X,00" + lead, "TENANTO_ID"},
+        {"inside an unquoted field", "Kihon", "X,0" + lead + " 1,\"n\",1,0120", "TENANTO_ID"},
+        {"before the closing quote", "CardDev", "X,1,2," + Repeat("0,", 64) + "\"AB" + lead + "\",\"b\",",
+         "START_BTN_NAME"},
+        // The card, site, output, schedule and special-data files.
+        {"before the closing quote", "Keibisaki", "X,02,0002,0,\"AB" + lead + "\",\"r\"" + after,
+         "KEIBISAKI_NAME"},
+        {"before a separator", "Keibisaki", "X,02,0002,0,\"n\",\"r\",0,0,1" + lead + after, "TEIJI_INT"},
+        {"inside an unquoted field", "Keibisaki", "X,02,0002,0,\"n\",\"r\",0,0,1" + lead + "2" + after,
+         "TEIJI_INT"},
+        {"before the closing quote", "HosyuCard", "X,0000044D,\"\x95\xDB" + lead + "\",1234,1\r\n",
+         "CARD_NAME"},
+        {"before a separator", "HosyuCard", "X,0000044D,\"c\",1234,1,0,0,0,0,0,0,0,P" + lead + ",\r\n",
+         "PERSONAL_CODE"},
+    };
+    for (const LoneLeadCase& c : cases) {
+        log_.Reset();
+        const std::string table = backup::FindBackupFile(c.stem)->table;
+        EXPECT_EQ(RestoreBytes(c.stem, c.body), -2) << c.stem << " " << c.name << ": " << ErrorFile();
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{text::StrPrintf(
+                                    "MDB_NAME[%s] TERM_ID[QA000200] FILD_NAME[%s] ROW[1] : 設定内容不正",
+                                    table.c_str(), c.field)})
+            << c.stem << " " << c.name;
+        EXPECT_TRUE(Rows(db_, table, kTerm).empty()) << c.stem << " " << c.name;
     }
 }
 
@@ -182,6 +235,12 @@ TEST_F(RestoreFile, RowsBeyondATablesCapacityGoToTheErrorFileOnly) {
     EXPECT_EQ(Rows(db_, "M_HOSYU_CARD", kTerm).size(), 10u);
     EXPECT_EQ(ErrorLines().front(),
               "MDB_NAME[M_HOSYU_CARD] TERM_ID[QA000200] FILD_NAME[SERIAL_NO] ROW[11] : 数値範囲不正");
+    // An eleventh card whose serial number fails its own check too: one line for the field.
+    cards = cards.substr(0, cards.rfind("X,")) + "X,0000000G,\"c\"\r\n";
+    log_.Reset();
+    EXPECT_EQ(Restore("HosyuCard", cards), -2);
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"MDB_NAME[M_HOSYU_CARD] TERM_ID[QA000200] "
+                                                     "FILD_NAME[SERIAL_NO] ROW[11] : 設定内容不正"});
 }
 
 TEST_F(RestoreFile, MissingFileNamesItsPathAndTouchesNothing) {

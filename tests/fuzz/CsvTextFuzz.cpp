@@ -1,6 +1,8 @@
 // The backup files' line reader on any bytes: lines come back as the file holds them (CR LF or LF taken off),
-// plain fields joined with "," give the line back whole, the comma escape round-trips and leaves no comma,
-// and no search takes the trail byte of a double-byte character for a comma.
+// plain fields joined with "," give the line back whole, every comma byte ends a field (a comma is never the
+// trail byte of a double-byte character, so no lead byte before it hides it), and the comma escape leaves no
+// comma and round-trips on CP932 text.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "backup/CsvText.h"
+#include "platform/text/Text.h"
 #include "tests/fuzz/support/Check.h"
 
 namespace {
@@ -61,10 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             joined += (fields > 1 ? "," : "") + std::string(field);
         }
         FUZZ_CHECK(joined == line);
+        FUZZ_CHECK(fields == static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1);
 
         const std::string escaped = backup::EscapeCommas(line);
         FUZZ_CHECK(!backup::HoldsChar(escaped, ','));
-        if (line.find("~&") == std::string::npos) {
+        bool lossy = false;
+        text::FromCp932(line, &lossy);
+        // A lone lead byte before a comma would pair with the "~" of its escape: only text is escaped.
+        if (!lossy && line.find("~&") == std::string::npos) {
             FUZZ_CHECK(backup::UnescapeCommas(escaped) == line);
         }
         backup::LineCursor quoted(line);
