@@ -1,10 +1,12 @@
-// The 23 files of the backup set of the fixture terminal of each mode, compared byte for byte with stored
-// files (CP932, CR LF, quoting, "~&" for a comma, the basic-data file without a final line end, the column
-// order), and the "IP" rule of the basic-data file's destination numbers.
+// The 23 files of the backup set of the fixture terminal of each mode, and of one whose database has the
+// older layout, compared byte for byte with stored files (CP932, CR LF, quoting, "~&" for a comma, the
+// basic-data file without a final line end, the column order, the column an older database lacks), and the
+// "IP" rule of the basic-data file's destination numbers.
 #include <string>
 
 #include "BackupFixture.h"
 #include "backup/CsvFileDesc.h"
+#include "db/tables/CKihonTable.h"
 #include "platform/text/Text.h"
 #include "support/FixtureTerminal.h"
 #include "support/Fixtures.h"
@@ -13,31 +15,50 @@ namespace {
 
 class BackupSetFixtureTest : public BackupFixture, public ::testing::WithParamInterface<int> {
   protected:
-    // The fixture terminal registered and filled, and its set written.
-    void BackUp(int mode) {
+    enum class Layout { Current, Older };
+
+    // The fixture terminal registered and filled, and its set written. With the older layout its database
+    // is as the files made before M_KIHON had AUTO_UPLOAD: the same rows, without that column.
+    void BackUp(int mode, Layout layout = Layout::Current) {
         const std::string id = fixture_terminal::IdOf(mode);
         AddTerminal(id, mode);
         ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
         fixture_terminal::Fill(mode);
+        if (layout == Layout::Older) {
+            TermConn->Execute("ALTER TABLE M_KIHON DROP COLUMN AUTO_UPLOAD");
+            ASSERT_EQ(CKihonTable().GetColumnCount(id), CKihonTable::kColumnCountWithoutAutoUpload);
+        }
         CDbAccess::DisconnectTermDb();
         // In the card-numbering modes the second customer card, stored without its registration number, is a
         // row the restore refuses: the set is written all the same, and the backup says so with the code of
         // the customer-card file.
         ASSERT_EQ(procs_.BackupTerminal(id), mode >= 2 ? -11 : 0);
     }
+
+    // Every file of the terminal's set against the fixture folder's.
+    void ExpectSetMatches(int mode, const std::string& folder) const {
+        for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+            const std::string fixture = "backup/fixtures/" + folder + "/" + d.fileName;
+            EXPECT_TRUE(fixtures::Matches(fixture, ReadSetFile(fixture_terminal::IdOf(mode), d.fileName),
+                                          fixtures::ExplainCsv(d.fileName)));
+        }
+    }
 };
 
 TEST_P(BackupSetFixtureTest, EveryFileOfTheSetMatchesItsFixture) {
     const int mode = GetParam();
     BackUp(mode);
-    for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
-        const std::string fixture = text::StrPrintf("backup/fixtures/mode%d/%s", mode, d.fileName.c_str());
-        EXPECT_TRUE(fixtures::Matches(fixture, ReadSetFile(fixture_terminal::IdOf(mode), d.fileName),
-                                      fixtures::ExplainCsv(d.fileName)));
-    }
+    ExpectSetMatches(mode, text::StrPrintf("mode%d", mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BackupSetFixtureTest, ::testing::Values(0, 1, 2, 3));
+
+// The basic-data file of a database without AUTO_UPLOAD still has its caption, and "0" in its place on the
+// data line; every other file is as the current layout writes it.
+TEST_F(BackupSetFixtureTest, EveryFileOfAnOlderDatabasesSetMatchesItsFixture) {
+    BackUp(0, Layout::Older);
+    ExpectSetMatches(0, "mode0-older");
+}
 
 // A report destination number that begins with "IP" (an address, not a telephone number) passes the
 // character check on restore; the same text as the terminal's own number does not.
