@@ -111,6 +111,15 @@ inline std::string Hex(std::string_view bytes) {
     return text;
 }
 
+// Bytes that differ from each other and from their neighbours, so that a field put one byte off shows.
+inline std::string Pattern(std::size_t size, int step, int offset) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((static_cast<int>(i) * step + offset) & 0xFF);
+    }
+    return bytes;
+}
+
 // A 16-bit count, big-endian, as the request frames carry it.
 inline std::string BigEndian16(int value) {
     return {static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};

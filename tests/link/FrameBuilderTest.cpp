@@ -101,14 +101,7 @@ TEST(FrameBuilders, LocalControlOutputIsTheShortForm) {
     EXPECT_EQ(CommLink.txBuf[80], 0x7E);
 }
 
-// Bytes that differ from each other and from their neighbours, so that a field put one byte off shows.
-std::string Pattern(std::size_t size, int step, int offset) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((static_cast<int>(i) * step + offset) & 0xFF);
-    }
-    return bytes;
-}
+using expected::Pattern;
 
 struct RequestCase {
     const char* name;
@@ -135,9 +128,12 @@ TEST(FrameBuilders, EveryFrameTheSystemSendsMatchesItsLayoutByteForByte) {
             return CommLink.txLen;
         };
     };
-    const auto op = [](int operation, int (FrameProbe::*builder)()) {
-        return [operation, builder](FrameProbe& p) {
+    // The builder of an operation's frame; pcMode and cardMode pick the request word's generation.
+    const auto op = [](int operation, int (FrameProbe::*builder)(), int pcMode = 0, int cardMode = 0) {
+        return [=](FrameProbe& p) {
             p.CommJob.Operation = operation;
+            p.CommJob.PcMode = pcMode;
+            p.CommJob.CardMode = cardMode;
             return (p.*builder)();
         };
     };
@@ -150,20 +146,12 @@ TEST(FrameBuilders, EveryFrameTheSystemSendsMatchesItsLayoutByteForByte) {
         {"STTM", op(kCommTimeSet, &FrameProbe::BuildSttmFrame), "STTM", "310427135208"},
         {"XRDT", op(kCommRegRead, &FrameProbe::BuildXrdtFrame), "XRDT",
          "0000w099" + expected::BigEndian16(2351)},
-        {"XRV3",
-         [&](FrameProbe& p) {
-             p.CommJob.PcMode = 2;
-             return op(kCommRegRead, &FrameProbe::BuildXrdtFrame)(p);
-         },
-         "XRV3", "0000w099" + expected::BigEndian16(2351)},
+        {"XRV3", op(kCommRegRead, &FrameProbe::BuildXrdtFrame, 2), "XRV3",
+         "0000w099" + expected::BigEndian16(2351)},
         {"XWDT", op(kCommRegWrite, &FrameProbe::BuildXwdtFrame), "XWDT",
          "0000w099" + expected::BigEndian16(1234)},
-        {"XWV2",
-         [&](FrameProbe& p) {
-             p.CommJob.CardMode = 3;
-             return op(kCommRegWrite, &FrameProbe::BuildXwdtFrame)(p);
-         },
-         "XWV2", "0000w099" + expected::BigEndian16(1234)},
+        {"XWV2", op(kCommRegWrite, &FrameProbe::BuildXwdtFrame, 0, 3), "XWV2",
+         "0000w099" + expected::BigEndian16(1234)},
         {"SETK", op(kCommForcedStart, &FrameProbe::BuildForcedFrame), "SETK", params},
         {"SESK", op(kCommForcedRelease, &FrameProbe::BuildForcedFrame), "SESK", params},
         {"RCOR", op(kCommControlOutput, &FrameProbe::BuildRcorFrame), "RCOR", control.substr(0, 64)},

@@ -21,11 +21,9 @@ void FillRecord(CommJobData::Slot& slot, int i) {
     std::memcpy(slot.data(), text, 10);
 }
 
-// Bytes that differ from each other and from their neighbours, so that a field put one byte off shows.
 void FillPattern(std::uint8_t* p, std::size_t size, int step, int offset) {
-    for (std::size_t i = 0; i < size; ++i) {
-        p[i] = static_cast<std::uint8_t>((static_cast<int>(i) * step + offset) & 0xFF);
-    }
+    const std::string bytes = expected::Pattern(size, step, offset);
+    std::memcpy(p, bytes.data(), size);
 }
 
 std::string Text(const std::uint8_t* p, std::size_t size) {
