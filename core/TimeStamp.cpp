@@ -1,14 +1,30 @@
 #include "core/TimeStamp.h"
 
 #include <array>
+#include <atomic>
 
 #include "platform/text/Text.h"
 
-std::tm LocalNow() {
+namespace {
+
+std::tm SystemLocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     return tm;
+}
+
+// Read by every thread that stamps or logs (the print thread writes the debug log too).
+std::atomic<LocalClock> clockSource{&SystemLocalNow};
+
+}  // namespace
+
+std::tm LocalNow() {
+    return clockSource.load()();
+}
+
+LocalClock SetLocalClock(LocalClock clock) {
+    return clockSource.exchange(clock != nullptr ? clock : &SystemLocalNow);
 }
 
 std::string FormatTime(const char* format, const std::tm& tm) {

@@ -1,11 +1,10 @@
 #include "link/CTimeSetDlg.h"
 
 #include "core/AppState.h"
+#include "core/TimeStamp.h"
 #include "db/TermList.h"
 #include "link/CCommStatusDlg.h"
 #include "platform/text/Text.h"
-
-#include <ctime>
 
 namespace {
 
@@ -48,20 +47,6 @@ ui::DialogTemplate TimeSetTemplate() {
     return t;
 }
 
-// One reading of the local clock.
-std::tm ReadClock() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-std::string Format(const std::tm& t, const char* format) {
-    char buf[16] = {};
-    std::strftime(buf, sizeof buf, format, &t);
-    return buf;
-}
-
 }  // namespace
 
 CTimeSetDlg::CTimeSetDlg(ui::Window* parent)
@@ -78,13 +63,14 @@ bool CTimeSetDlg::OnInitDialog() {
 }
 
 void CTimeSetDlg::ShowClock() {
-    const std::tm now = ReadClock();
-    year_->SetWindowText(Format(now, "%Y"));
-    month_->SetWindowText(Format(now, "%m"));
-    day_->SetWindowText(Format(now, "%d"));
-    hour_->SetWindowText(Format(now, "%H"));
-    minute_->SetWindowText(Format(now, "%M"));
-    second_->SetWindowText(Format(now, "%S"));
+    // One reading for all six fields, so that they never mix two seconds.
+    const std::tm now = LocalNow();
+    year_->SetWindowText(FormatTime("%Y", now));
+    month_->SetWindowText(FormatTime("%m", now));
+    day_->SetWindowText(FormatTime("%d", now));
+    hour_->SetWindowText(FormatTime("%H", now));
+    minute_->SetWindowText(FormatTime("%M", now));
+    second_->SetWindowText(FormatTime("%S", now));
 }
 
 void CTimeSetDlg::OnTimer(unsigned id) {
@@ -108,9 +94,7 @@ void CTimeSetDlg::OnSetTime() {
         session->CommJob.DialNumber = *checked;
     }
     // The time sent is the moment of F8: the time the operator spends on the question is not added.
-    const std::tm now = ReadClock();
-    session->CommJob.SetTime = Format(now, "%Y") + Format(now, "%m") + Format(now, "%d") + Format(now, "%H") +
-                               Format(now, "%M") + Format(now, "%S");
+    session->CommJob.SetTime = FormatTime("%Y%m%d%H%M%S", LocalNow());
     AskAndStart(std::move(session), "時刻設定を行います。よろしいですか？", "時刻設定確認");
 }
 

@@ -8,6 +8,7 @@
 #include "core/PasswordHash.h"
 #include "core/TimeStamp.h"
 #include "platform/text/Text.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -48,6 +49,15 @@ TEST_F(DebugLogTest, WritesDailyCp932LinesWhileTraceIsOn) {
     EXPECT_NE(Today("CommTraceLog%Y%m%d.LOG").find("  SEND FC\r\n"), std::string::npos);
 }
 
+TEST_F(DebugLogTest, TheDailyFileAndEachLineTakeTheirTimeFromTheClock) {
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    Settings.TraceLog = 1;
+    WriteDebugLog("STS:%d", 1, 10);
+    WriteCommTrace("SEND %s", 1, "FC");
+    EXPECT_EQ(folder_.Read("DBGLog20310427.LOG"), "13:52:08  STS:10\r\n");
+    EXPECT_EQ(folder_.Read("CommTraceLog20310427.LOG"), "13:52:08  SEND FC\r\n");
+}
+
 TEST_F(DebugLogTest, MoreThanSixteenArgumentsWritesNothing) {
     Settings.TraceLog = 1;
     WriteDebugLog("%d", 17, 1);
@@ -59,6 +69,15 @@ TEST(TimeStampTest, CompactStampIsFourteenDigitsOfNow) {
     FormatNowCompact(s);
     ASSERT_TRUE(std::regex_match(s, std::regex("\\d{14}"))) << s;
     EXPECT_EQ(s.substr(0, 8), FormatTime("%Y%m%d", LocalNow()));
+}
+
+TEST(TimeStampTest, CompactStampTakesEveryFieldFromTheClockInItsPlace) {
+    {
+        const FixedClock clock(2031, 4, 27, 13, 52, 8);
+        EXPECT_EQ(FormatNowCompact(), "20310427135208");
+        EXPECT_EQ(FormatTime("%Y/%m/%d %H:%M:%S", LocalNow()), "2031/04/27 13:52:08");
+    }
+    EXPECT_NE(FormatNowCompact(), "20310427135208") << "the system clock is back once the fixed one goes";
 }
 
 TEST(PasswordHashTest, HashesVerifyAndClearValuesStillCompare) {

@@ -5,6 +5,7 @@
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
 #include "platform/text/Text.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -35,6 +36,14 @@ class OperationLogTest : public ::testing::Test {
 
     TempProgramFolder folder_;
 };
+
+TEST_F(OperationLogTest, TheLineBeginsWithTheTimeOfWriting) {
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    OpeLogEntry e;
+    e.Kind = 7;
+    WriteOperationLog(&e);
+    EXPECT_EQ(Log().substr(0, 20), std::string("2031/04/27 13:52:08") + '\0');
+}
 
 TEST_F(OperationLogTest, StartEntryLaysOutZeroBytesAndBlanks) {
     OpeLogEntry e;  // kind 0, result 0, every text empty

@@ -2,9 +2,11 @@
 // FTP.LOG lines with their trimming.
 #include "SessionFixture.h"
 #include "core/AppState.h"
+#include "tests/support/FixedClock.h"
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,7 @@ class FtpSession : public SessionFixture {
         SessionFixture::TearDown();
     }
 
+    FixedClock clock_{2031, 4, 27, 13, 52, 8};
     fs::path serverDir_;
     int port_ = 0;
     std::unique_ptr<PeerProcess> server_;
@@ -98,6 +101,10 @@ TEST_P(FtpGet, FetchesAndSplitsTheRecordFile) {
     EXPECT_NE(log.find(c.result == kCommSuccess ? "\x90\xB3\x8F\xED" : "\x88\xD9\x8F\xED"),
               std::string::npos);
     EXPECT_EQ(log.find(kPassword), std::string::npos);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.substr(0, 20), "2031/04/27 13:52:08 ") << line;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

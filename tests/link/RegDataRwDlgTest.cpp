@@ -1,7 +1,8 @@
 // The registration read/write screen on Qt's offscreen platform, with a real management database, real
 // terminal databases and the terminal simulator on a pseudo-terminal (pyftpdlib on 127.0.0.1 for the LAN):
 // where a read goes (the current terminal, an unknown one it registers, another registered one), what the
-// operator's No and every failure leave behind, what a write sends, and the refusals before any session.
+// operator's No and every failure leave behind, what a write sends, and the refusals before any session. The
+// wall clock stands at 2031-04-27 13:52:08, so that a stamp with two fields swapped shows.
 #include "OperationScreens.h"
 #include "SessionFixture.h"
 #include "core/AppState.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "regdata/CRegDataConv.h"
+#include "tests/support/FixedClock.h"
 #include "tests/support/TerminalImage.h"
 
 #include <filesystem>
@@ -181,6 +183,7 @@ class RegDataRwDlgTest : public SessionFixture {
         return dynamic_cast<ui::CSpreadSheet*>(dlg_->GetDlgItem(D::IDC_GRID))->GetCellText(col, row);
     }
 
+    FixedClock clock_{2031, 4, 27, 13, 52, 8};
     ui::test::MessageBoxScript boxes_;
     std::unique_ptr<ui::Dialog> menu_;
     std::unique_ptr<D> dlg_;
@@ -228,15 +231,20 @@ TEST_F(RegDataRwDlgTest, ReadOfTheCurrentTerminalImportsStampsAndTellsTheMenu) {
     const TERMINFO_REC listed = Listed(kCurrent);
     EXPECT_EQ(listed.TERM_NAME, "受信したビル");
     EXPECT_EQ(listed.TENANTO_ID, "0007");
-    ASSERT_EQ(listed.LAST_READDATE.size(), 14u);
+    EXPECT_EQ(listed.LAST_READDATE, "20310427135208");
     for (const std::string& stamp : listed.LAST_UPDATE) {
         EXPECT_EQ(stamp, listed.LAST_READDATE);
     }
     EXPECT_EQ(CurrentTerminal.LAST_READDATE, listed.LAST_READDATE);
+    // The imported rows carry the same moment as their update and read stamps.
+    sql::Recordset kihon(*TermConn, "SELECT [UPDATE], READDATE FROM M_KIHON");
+    ASSERT_FALSE(kihon.IsEOF());
+    EXPECT_EQ(kihon.Field("UPDATE"), "20310427135208");
+    EXPECT_EQ(kihon.Field("READDATE"), "20310427135208");
     EXPECT_EQ(CurrentTermName, "受信したビル");
     EXPECT_EQ(CardOpMode, 2);
     EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_TERM_NAME).text, "受信したビル");
-    EXPECT_EQ(Cell(3, 1).substr(0, 4), listed.LAST_READDATE.substr(0, 4));
+    EXPECT_EQ(Cell(3, 1), "2031/04/27 13:52:08");
     EXPECT_EQ(refreshes_, 1);
     EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_READ).enabled);
     EXPECT_TRUE(ui::test::ReadControl(*dlg_, D::IDC_WRITE).enabled);
@@ -474,9 +482,9 @@ TEST_F(RegDataRwDlgTest, WriteSendsWhatTheDatabaseHoldsAndStampsTheWrite) {
     ASSERT_GT(count, 100);
     EXPECT_TRUE(ReadFile(stored) == image) << "the terminal received what the database holds";
     const TERMINFO_REC listed = Listed(kCurrent);
-    EXPECT_EQ(listed.LAST_WRITEDATE.size(), 14u);
+    EXPECT_EQ(listed.LAST_WRITEDATE, "20310427135208");
     EXPECT_TRUE(listed.LAST_READDATE.empty());
-    EXPECT_FALSE(Cell(4, 14).empty());
+    EXPECT_EQ(Cell(4, 14), "2031/04/27 13:52:08");
     ExpectLog("工注書込", "正常");
 }
 

@@ -32,6 +32,7 @@ void SessionFixture::SetUp() {
     fs::create_directories(dir_ / "prog");
     setenv("QUILMAR_COM_DIR", comDir_.c_str(), 1);
     tracePath_ = (dir_ / "sim.trace").string();
+    framesPath_ = (dir_ / "sim.frames").string();
     AppFolder = (dir_ / "prog").string() + "/";
     Settings = AppSettings{};
     Settings.PortNo = kPort;
@@ -58,6 +59,8 @@ void SessionFixture::StartSim(const std::vector<std::string>& args, bool modem) 
                                      link,
                                      "--trace",
                                      tracePath_,
+                                     "--frames",
+                                     framesPath_,
                                      "--tick-ms",
                                      std::to_string(simTickMs_ > 0 ? simTickMs_ : std::max(1, 3 * scale_))};
     if (modem) {
@@ -120,6 +123,16 @@ std::vector<std::string> SessionFixture::Trace(const std::string& prefixes) cons
         }
     }
     return lines;
+}
+
+std::vector<std::string> SessionFixture::ReceivedFrames() const {
+    std::vector<std::string> frames;
+    std::ifstream in(framesPath_);
+    std::string line;
+    while (std::getline(in, line)) {
+        frames.push_back(line);
+    }
+    return frames;
 }
 
 std::string SessionFixture::ProgramFile(const std::string& relative) const {

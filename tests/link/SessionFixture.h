@@ -50,11 +50,14 @@ class SessionFixture : public ::testing::Test {
              const std::function<void(RecordingSession&)>& afterTick = {});
     // The simulator's trace lines starting with one of the prefixes ("R ", "S ", "M ", "X ").
     std::vector<std::string> Trace(const std::string& prefixes = "RS") const;
+    // Every frame the simulator received, whole, in upper-case hexadecimal, in order.
+    std::vector<std::string> ReceivedFrames() const;
     std::string ProgramFile(const std::string& relative) const;
 
     std::filesystem::path dir_;
     std::filesystem::path comDir_;
     std::string tracePath_;
+    std::string framesPath_;
     int scale_ = 5;  // percent of the real pacing
     // The simulator's tick; 0: a little slower than the session's, so that its own re-send wait stays longer
     // than the session's reply countdown, as with real terminals.

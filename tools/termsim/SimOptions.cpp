@@ -30,7 +30,7 @@ const char* UsageText() {
     return "termsim --link PATH [--modem] [--id TEXT16] [--records FILE | --records-count N] [--store FILE]\n"
            "        [--history-pages N | --history FILE] [--errorlog-pages N | --errorlog FILE] [--trace "
            "FILE]\n"
-           "        [--tick-ms N]\n"
+           "        [--frames FILE] [--tick-ms N]\n"
            "        [--fault drop:N|corrupt:N|noise:N|len151:N|split:N|dscr-at:N|lose-anse:N]...\n"
            "        [--fault answer:WORD=ANSE2|INFO|DSCR|SILENT]... [--fault silent] [--fault late-lgna]\n"
            "        [--modem-no-answer ATZ|INIT1|INIT2|ATD|ATO]... [--modem-no-carrier]\n";
@@ -68,6 +68,8 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.errorLog = value();
         } else if (arg == "--trace") {
             o.trace = value();
+        } else if (arg == "--frames") {
+            o.frames = value();
         } else if (arg == "--tick-ms") {
             o.tickMs = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--modem-no-answer") {

@@ -20,6 +20,7 @@ struct SimOptions {
         history;  // alarm history: 24-byte entries back to back, four to a page (instead of the pages)
     std::string errorLog;  // error log entries, the same way
     std::string trace;     // one line per frame: "R WORD" received, "S WORD" sent, "M text" modem
+    std::string frames;    // every good frame received, whole, as one line of upper-case hexadecimal
     int tickMs = 100;      // the simulator's tick; its re-send wait is 40 ticks
 
     // Faults: by the count of frames the simulator sends (1 = the first).

@@ -2,7 +2,7 @@
 
 namespace termsim {
 
-SimTrace::SimTrace(const std::string& path) {
+SimTrace::SimTrace(const std::string& path, bool echo) : echo_(echo) {
     if (!path.empty()) {
         file_ = std::fopen(path.c_str(), "a");
     }
@@ -15,7 +15,9 @@ SimTrace::~SimTrace() {
 }
 
 void SimTrace::Line(const std::string& text) {
-    std::fprintf(stderr, "termsim: %s\n", text.c_str());
+    if (echo_) {
+        std::fprintf(stderr, "termsim: %s\n", text.c_str());
+    }
     if (file_ != nullptr) {
         std::fprintf(file_, "%s\n", text.c_str());
         std::fflush(file_);

@@ -9,7 +9,8 @@ namespace termsim {
 
 class SimTrace {
   public:
-    explicit SimTrace(const std::string& path);
+    // `echo`: each line goes to standard error as well.
+    explicit SimTrace(const std::string& path, bool echo = true);
     ~SimTrace();
     SimTrace(const SimTrace&) = delete;
     SimTrace& operator=(const SimTrace&) = delete;
@@ -17,6 +18,7 @@ class SimTrace {
 
   private:
     std::FILE* file_ = nullptr;
+    bool echo_ = true;
 };
 
 }  // namespace termsim

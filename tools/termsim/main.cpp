@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -39,6 +40,16 @@ void WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
         p += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+std::string HexText(const termsim::Bytes& frame) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t b : frame) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0x0F];
+    }
+    return text;
 }
 
 }  // namespace
@@ -76,6 +87,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
 
     termsim::SimTrace trace(options.trace);
+    termsim::SimTrace frames(options.frames, false);
     const auto sendBytes = [master](const termsim::Bytes& b) { WriteAll(master, b.data(), b.size()); };
     termsim::TerminalSim terminal(options, sendBytes, trace);
     termsim::HayesFront modem(
@@ -111,6 +123,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 if (assembler.Feed(buf[i])) {
+                    frames.Line(HexText(assembler.Frame()));
                     terminal.OnFrame(assembler.Frame());
                 }
             }
