@@ -21,6 +21,10 @@ class ModemLines {
     virtual std::uint32_t Status() = 0;
     // LineErrorBit set of the errors seen since the previous call; cleared by the call.
     virtual std::uint32_t TakeLineErrors() = 0;
+    // The termios control flags the port has just handed the driver. A pseudo-terminal keeps neither the
+    // character size nor the parity switch of them, so a scripted stand-in keeps them for the test to read;
+    // a real device holds them itself.
+    virtual void ControlFlagsHanded(std::uint32_t /*cflag*/) {}
 };
 
 // Makes the ModemLines of a port that has just been opened (fd, device path).

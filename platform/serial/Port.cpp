@@ -41,18 +41,23 @@ unsigned RateCodeOf(std::uint32_t baud) {
     return BOTHER;
 }
 
-unsigned DataBitsCode(int bits) {
+// CS5 is 0 itself, so a count outside 5 to 8 is told by the result, not by the code.
+bool DataBitsCode(int bits, unsigned& code) {
     switch (bits) {
         case 5:
-            return CS5;
+            code = CS5;
+            return true;
         case 6:
-            return CS6;
+            code = CS6;
+            return true;
         case 7:
-            return CS7;
+            code = CS7;
+            return true;
         case 8:
-            return CS8;
+            code = CS8;
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
@@ -187,8 +192,8 @@ bool Port::SetSettings(const LineSettings& s) {
     if (!IsOpen()) {
         return false;
     }
-    const unsigned size = DataBitsCode(s.dataBits);
-    if (size == 0 || s.baud == 0) {
+    unsigned size = 0;
+    if (!DataBitsCode(s.dataBits, size) || s.baud == 0) {
         lastError_ = EINVAL;
         return false;
     }
@@ -241,6 +246,9 @@ bool Port::SetSettings(const LineSettings& s) {
     }
     if (ioctl(fd_, TCSETS2, &tio) != 0) {
         return Fail();
+    }
+    if (lines_) {
+        lines_->ControlFlagsHanded(tio.c_cflag);
     }
     if (marks != parityMarks_) {
         marks_.Reset();

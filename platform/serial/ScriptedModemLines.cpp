@@ -20,6 +20,16 @@ std::uint32_t ScriptedModemLines::TakeLineErrors() {
     return std::exchange(errors_, 0u);
 }
 
+void ScriptedModemLines::ControlFlagsHanded(std::uint32_t cflag) {
+    const std::lock_guard lock(mutex_);
+    handedFlags_ = cflag;
+}
+
+std::optional<std::uint32_t> ScriptedModemLines::HandedControlFlags() const {
+    const std::lock_guard lock(mutex_);
+    return handedFlags_;
+}
+
 void ScriptedModemLines::SetStatus(std::uint32_t modemStatusBits) {
     const std::lock_guard lock(mutex_);
     status_ = modemStatusBits;

@@ -1,13 +1,14 @@
 // A stand-in for the modem lines of a pseudo-terminal in tests: the status inputs are set by the test, every
-// change of an output line is recorded with its time (so a DTR pulse can be measured), and a line error can
-// be injected for the next TakeLineErrors. Install it with ScopedModemLinesFactory; the port and the test
-// share the one object.
+// change of an output line is recorded with its time (so a DTR pulse can be measured), a line error can be
+// injected for the next TakeLineErrors, and the character size and parity that the pty drops are kept as the
+// port handed them. Install it with ScopedModemLinesFactory; the port and the test share the one object.
 #pragma once
 
 #include "platform/serial/ModemLines.h"
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace serial {
@@ -26,6 +27,7 @@ class ScriptedModemLines final : public ModemLines {
     bool SetBreak(bool on) override { return Record(Line::Break, on); }
     std::uint32_t Status() override;
     std::uint32_t TakeLineErrors() override;
+    void ControlFlagsHanded(std::uint32_t cflag) override;
 
     void SetStatus(std::uint32_t modemStatusBits);
     void InjectLineErrors(std::uint32_t lineErrorBits);
@@ -37,6 +39,8 @@ class ScriptedModemLines final : public ModemLines {
     bool IsOn(Line line) const;
     // The length of the most recent completed off-then-on (or on-then-off) pulse of a line, or -1.
     std::chrono::milliseconds LastPulse(Line line, bool pulseLevel) const;
+    // The control flags of the last line settings the port handed the driver; nothing before the first.
+    std::optional<std::uint32_t> HandedControlFlags() const;
 
   private:
     bool Record(Line line, bool on);
@@ -46,6 +50,7 @@ class ScriptedModemLines final : public ModemLines {
     std::uint32_t errors_ = 0;
     bool refuse_ = false;
     std::vector<Change> changes_;
+    std::optional<std::uint32_t> handedFlags_;
 };
 
 }  // namespace serial

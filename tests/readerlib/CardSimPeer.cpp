@@ -113,15 +113,23 @@ std::string CardSimPeer::Command(const std::string& line) {
     return ReadLine();
 }
 
-std::vector<std::string> CardSimPeer::Frames() {
-    std::istringstream in(Command("frames"));
-    std::vector<std::string> frames;
+std::vector<std::string> CardSimPeer::ListAnswer(const std::string& command) {
+    std::istringstream in(Command(command));
+    std::vector<std::string> words;
     std::string word;
     in >> word;  // OK
     while (in >> word) {
-        frames.push_back(word);
+        words.push_back(word);
     }
-    return frames;
+    return words;
+}
+
+std::vector<std::string> CardSimPeer::Frames() {
+    return ListAnswer("frames");
+}
+
+std::vector<std::string> CardSimPeer::UsbRequests() {
+    return ListAnswer("usb requests");
 }
 
 std::string CardSimPeer::Log() const {

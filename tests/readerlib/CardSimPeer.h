@@ -31,10 +31,15 @@ class CardSimPeer {
     std::string Command(const std::string& line);
     // The frames the reader received since the last call, as upper-case hex.
     std::vector<std::string> Frames();
+    // The USB driver's I/O controls the reader received since the last call, by name ("cancel", "clear",
+    // "write", "read", "fetch", "stall:1", "abort", ...).
+    std::vector<std::string> UsbRequests();
     std::string Log() const;
 
   private:
     std::string ReadLine();
+    // The words of a command's answer after its "OK".
+    std::vector<std::string> ListAnswer(const std::string& command);
 
     std::string comDir_;
     std::string logPath_;

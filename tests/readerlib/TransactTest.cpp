@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ReaderFixture.h"
@@ -30,7 +31,12 @@ struct FaultCase {
 const FaultCase kFaultCases[] = {
     {"Clean", {}, kCardOk, {kCommand}},
     {"Status81Once", {"status 81"}, kCardOk, {kCommand, kCommand}},
+    {"Status80Once", {"status 80"}, kCardOk, {kCommand, kCommand}},
+    {"Status82Once", {"status 82"}, kCardOk, {kCommand, kCommand}},
     {"Status83Once", {"status 83"}, kCardOk, {kCommand, kCommand}},
+    // Only 0x80 to 0x83 are asked again.
+    {"Status7F", {"status 7F"}, 0x4445467F, {kCommand}},
+    {"Status84", {"status 84"}, 0x44454684, {kCommand}},
     {"Status81Twice", {"status 81", "status 81"}, 0x44454681, {kCommand, kCommand}},
     {"StatusC0", {"status C0"}, 0x444546C0, {kCommand}},
     {"BadXorOnce", {"badxor"}, kCardOk, {kCommand, kResend}},
@@ -81,6 +87,46 @@ TEST_F(ScaledReaderTest, LateReplyArrivesWithinTheTimeoutWhenScaled) {
     ASSERT_EQ(sim->Command("fault split 5 5000"), "OK 1");
     EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
     EXPECT_EQ(sim->Frames(), (std::vector<std::string>{kCommand, kCommand, kResend}));
+}
+
+// The milliseconds of the day at which the simulator logged the first frame of `direction` ("RX", "TX") whose
+// hex begins with `prefix`, after the line `after`; -1 when there is none. Also gives the line it was on.
+long LoggedAt(const std::string& log, const std::string& direction, const std::string& prefix,
+              std::size_t& line) {
+    static const std::regex kLine(R"(^\S+ (\d\d):(\d\d):(\d\d)\.(\d{3}) (RX|TX) ([0-9A-F]+))");
+    std::istringstream in(log);
+    std::size_t n = 0;
+    for (std::string text; std::getline(in, text); ++n) {
+        std::smatch m;
+        if (n < line || !std::regex_search(text, m, kLine) || m[5] != direction ||
+            !m[6].str().starts_with(prefix)) {
+            continue;
+        }
+        line = n + 1;
+        return ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 1000 + std::stol(m[4]);
+    }
+    return -1;
+}
+
+// The resend request leaves the reader a pause after the spoilt reply before it asks again.
+TEST_F(ReaderFixture, ResendRequestFollowsTheSpoiltReplyAfterAPause) {
+    ASSERT_EQ(sim->Command("fault badxor"), "OK 1");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+    const std::string log = sim->Log();
+    std::size_t line = 0;
+    const long spoilt = LoggedAt(log, "TX", "000002", line);
+    const long resend = LoggedAt(log, "RX", kResend, line);
+    ASSERT_GE(spoilt, 0) << log;
+    ASSERT_GE(resend, 0) << log;
+    EXPECT_GE(resend - spoilt, 25) << log;
+}
+
+// Bytes the reader sends after a reply's check byte are never taken for the head of the next reply.
+TEST_F(ReaderFixture, SurplusBytesNeverReachTheNextReply) {
+    ASSERT_EQ(sim->Command("fault surplus 3"), "OK 1");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+    EXPECT_EQ(sim->Frames(), (std::vector<std::string>{kCommand, kCommand}));
 }
 
 TEST_F(ReaderFixture, SimulatorLogsEveryFrameWithItsTime) {

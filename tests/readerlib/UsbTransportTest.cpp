@@ -132,13 +132,49 @@ TEST_F(UsbTransport, NoReaderAfterThreeSeconds) {
     EXPECT_EQ(RwIF_Chk_PortOpen(101), 0);
 }
 
+using Names = std::vector<std::string>;
+
+// Every send first cancels the pending read and clears the driver's buffer, then writes and starts the read
+// whose data the reply wait fetches.
+TEST_F(UsbTransport, EachSendCancelsAndClearsBeforeItWrites) {
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    sim.UsbRequests();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Nm_RwReset(), kCardOk);
+        EXPECT_EQ(sim.UsbRequests(), (Names{"cancel", "clear", "write", "read", "fetch"}));
+    }
+}
+
+// A write the reader fails ends the exchange at once with the USB write code (after the USB library's own
+// clear of the stall for an I/O error); a failed fetch of the reply with the USB read code. Neither is asked
+// for again, and the next command goes through.
+TEST_F(UsbTransport, FailedTransfersEndWithTheirUsbCodes) {
+    CardSimPeer& sim = AddReader("a", 0x30);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    sim.UsbRequests();
+    ASSERT_EQ(sim.Command("usb fail write 1117"), "OK");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), 0x49460205u);
+    EXPECT_EQ(sim.UsbRequests(), (Names{"cancel", "clear", "write", "stall:1"}));
+    EXPECT_TRUE(sim.Frames().empty());
+
+    ASSERT_EQ(sim.Command("usb fail fetch 23"), "OK");
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), 0x49460304u);
+    EXPECT_EQ(sim.UsbRequests(), (Names{"cancel", "clear", "write", "read", "fetch"}));
+    EXPECT_EQ(sim.Frames(), std::vector<std::string>{WithCheckByte("40000400130305")});
+
+    EXPECT_EQ(Nm_CardInfoSet(3, 5), kCardOk);
+}
+
 TEST_F(UsbTransport, SurplusBytesAreCutAndTheReadersBufferCleared) {
     CardSimPeer& sim = AddReader("a", 0x30);
     ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    sim.UsbRequests();
     ASSERT_EQ(sim.Command("fault surplus 3").substr(0, 2), "OK");
     EXPECT_EQ(Nm_RwReset(), kCardOk);
-    // Taken whole at once: no resend request.
+    // Taken whole at once: no resend request, and the reader's buffer is cleared of the rest.
     EXPECT_EQ(sim.Frames(), std::vector<std::string>{WithCheckByte("40000400010000")});
+    EXPECT_EQ(sim.UsbRequests(), (Names{"cancel", "clear", "write", "read", "fetch", "cancel", "clear"}));
     std::vector<std::uint8_t> received(4096);
     received.resize(RwIF_GetARcvData(received.data()));
     EXPECT_EQ(text::HexEncode(received), WithCheckByte("0000029000"));

@@ -311,6 +311,70 @@ TEST_F(TavrixTest, ReaderRemovedDuringATransfer) {
     EXPECT_TRUE(Listed({0, 0}));
 }
 
+using Names = std::vector<std::string>;
+
+// A write the device fails with an I/O error clears the stall of the write pipe (1) before it returns; any
+// other failure of a write is returned as it stands.
+TEST_F(TavrixTest, WriteFailureClearsTheWritePipeOnlyAfterAnIoError) {
+    CardSimPeer& sim = AddReader("a", 5);
+    Load();
+    sim.UsbRequests();
+    std::uint32_t written = 99;
+    ASSERT_EQ(sim.Command("usb fail write 1117"), "OK");
+    EXPECT_EQ(write(5, kResetFrame.data(), 8, &written), 0xF0000005u);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(sim.UsbRequests(), (Names{"write", "stall:1"}));
+    EXPECT_TRUE(sim.Frames().empty());
+
+    ASSERT_EQ(sim.Command("usb fail write 23"), "OK");
+    EXPECT_EQ(write(5, kResetFrame.data(), 8, &written), 0xF0000004u);
+    EXPECT_EQ(sim.UsbRequests(), Names{"write"});
+
+    std::vector<std::uint8_t> reply;
+    EXPECT_EQ(Exchange(5, kResetFrame, reply), kOk);
+    EXPECT_EQ(reply, kResetReply);
+}
+
+// A read the device aborts is followed by the abort control; a read failing otherwise is not.
+TEST_F(TavrixTest, AbortedReadIsFollowedByTheAbortControl) {
+    CardSimPeer& sim = AddReader("a", 5);
+    Load();
+    sim.UsbRequests();
+    std::uint8_t buffer[16];
+    std::uint32_t count = 99;
+    ASSERT_EQ(sim.Command("usb fail read 995"), "OK");
+    EXPECT_EQ(read(5, buffer, sizeof buffer, &count), 0xF0000002u);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(sim.UsbRequests(), (Names{"read", "abort"}));
+
+    ASSERT_EQ(sim.Command("usb fail read 1117"), "OK");
+    EXPECT_EQ(read(5, buffer, sizeof buffer, &count), 0xF0000005u);
+    EXPECT_EQ(sim.UsbRequests(), Names{"read"});
+}
+
+struct StatusCase {
+    std::uint32_t status;  // the Windows error number the device answers
+    std::uint32_t result;
+};
+
+// The device's error numbers as the exports report them: CRC, busy (no error), aborted, device I/O error,
+// anything else.
+TEST_F(TavrixTest, DeviceErrorsMapToTheLibrarysResults) {
+    CardSimPeer& sim = AddReader("a", 5);
+    Load();
+    const StatusCase cases[] = {
+        {23, 0xF0000004},   {170, kOk},       {995, 0xF0000002},
+        {1117, 0xF0000005}, {31, 0xF0000006}, {5, 0xF0000006},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.status);
+        ASSERT_EQ(sim.Command("usb fail clear " + std::to_string(c.status)), "OK");
+        EXPECT_EQ(readBufClear(5), c.result);
+        ASSERT_EQ(sim.Command("usb fail cancel " + std::to_string(c.status)), "OK");
+        EXPECT_EQ(readCancel(5), c.result);
+    }
+}
+
 // A reader whose bridge dies leaves its socket behind: the device answers "missing" at once.
 TEST_F(TavrixTest, ReaderWhoseServerDiedIsMissing) {
     CardSimPeer& sim = AddReader("a", 5);

@@ -12,9 +12,8 @@ namespace {
 constexpr const char* kHelp =
     "OK commands: felica IDM [PMM [SYSCODE...]] | block IDM SERVICE BLOCK DATA32 | typea UID | remove [ID] | "
     "fault status XX|badxor|truncate N|silence|late MS|split AT MS|surplus N | fault clear | "
-    "canned HHCC [BODY|silence] | usb plug|unplug|answer cut|garbled|long | frames | refused | state | scale "
-    "F | "
-    "quit";
+    "canned HHCC [BODY|silence] | usb plug|unplug|answer cut|garbled|long|requests|fail REQUEST STATUS | "
+    "frames | refused | state | scale F | quit";
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
@@ -203,7 +202,24 @@ std::string ControlChannel::Usb(const std::vector<std::string>& w) {
         usb_.SetAnswerFault(fault->second);
         return "OK";
     }
-    return "ERR usage: usb plug|unplug|answer cut|garbled|long";
+    if (w.size() == 2 && w[1] == "requests") {
+        std::string answer = "OK";
+        for (const std::string& name : usb_.TakeRequests()) {
+            answer += " " + name;
+        }
+        return answer;
+    }
+    if (w.size() == 4 && w[1] == "fail") {
+        const std::uint32_t code = UsbEndpoint::RequestCode(w[2]);
+        char* end = nullptr;
+        const unsigned long status = std::strtoul(w[3].c_str(), &end, 10);
+        if (code == 0 || end == w[3].c_str() || *end != '\0' || status == 0 || status > 0xFFFFFFFFul) {
+            return "ERR usage: usb fail REQUEST STATUS (a request name, a Windows error number)";
+        }
+        usb_.FailNext(code, static_cast<std::uint32_t>(status));
+        return "OK";
+    }
+    return "ERR usage: usb plug|unplug|answer cut|garbled|long|requests|fail REQUEST STATUS";
 }
 
 }  // namespace cardsim

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace cardsim {
@@ -14,7 +15,38 @@ namespace {
 constexpr std::uint32_t kInvalidFunction = 1;
 constexpr std::uint32_t kInsufficientBuffer = 122;
 
+constexpr std::pair<std::uint32_t, const char*> kRequestNames[] = {
+    {UsbCode::kSerialNumber, "serial"}, {UsbCode::kRead, "read"},        {UsbCode::kWrite, "write"},
+    {UsbCode::kReset, "reset"},         {UsbCode::kClearStall, "stall"}, {UsbCode::kAbort, "abort"},
+    {UsbCode::kClearBuffer, "clear"},   {UsbCode::kFetch, "fetch"},      {UsbCode::kLocalNumber, "local"},
+    {UsbCode::kCancel, "cancel"},
+};
+
 }  // namespace
+
+std::string UsbEndpoint::RequestName(std::uint32_t code) {
+    for (const auto& [known, name] : kRequestNames) {
+        if (known == code) {
+            return name;
+        }
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", code);
+    return hex;
+}
+
+std::uint32_t UsbEndpoint::RequestCode(const std::string& name) {
+    for (const auto& [code, known] : kRequestNames) {
+        if (name == known) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> UsbEndpoint::TakeRequests() {
+    return std::exchange(requests_, {});
+}
 
 UsbEndpoint::~UsbEndpoint() {
     Unplug();
@@ -125,11 +157,22 @@ bool UsbEndpoint::ReadRequests(int id, Connection& c, const FrameSink& sink) {
 }
 
 void UsbEndpoint::Handle(int id, Connection& c, const usb::Request& request, const FrameSink& sink) {
+    std::string name = RequestName(request.code);
+    if (request.code == UsbCode::kClearStall && request.in.size() >= 4) {
+        name += ":" + std::to_string(usb::GetU32(request.in.data()));
+    }
+    requests_.push_back(std::move(name));
     if (c.mute) {
         return;
     }
     // A read still waiting is answered before anything else, so that answers keep the order of requests.
     AnswerParked(c, true);
+    if (const auto fail = failNext_.find(request.code); fail != failNext_.end()) {
+        const std::uint32_t status = fail->second;
+        failNext_.erase(fail);
+        Send(c, status);
+        return;
+    }
     switch (request.code) {
         case UsbCode::kSerialNumber:
         case UsbCode::kLocalNumber: {

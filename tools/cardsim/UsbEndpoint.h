@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/usb/Framing.h"
@@ -61,6 +62,16 @@ class UsbEndpoint {
     enum class AnswerFault { Cut, Garbled, Long };
     void SetAnswerFault(AnswerFault fault) { answerFault_ = fault; }
 
+    // The next request with this control code, on any connection, is answered with `status` (a Windows
+    // error number) and does nothing else: a refused write delivers no frame, a refused read waits for none.
+    void FailNext(std::uint32_t code, std::uint32_t status) { failNext_[code] = status; }
+    // The I/O controls received since the last call, oldest first, by name: "serial", "local", "read",
+    // "write", "reset", "stall:<pipe>", "abort", "clear", "fetch", "cancel" (else the code in hex).
+    std::vector<std::string> TakeRequests();
+    // The name of a request code for the journal, "fail" commands and the help text; 0 for an unknown name.
+    static std::string RequestName(std::uint32_t code);
+    static std::uint32_t RequestCode(const std::string& name);
+
   private:
     struct Connection {
         int fd = -1;
@@ -86,6 +97,8 @@ class UsbEndpoint {
     int nextId_ = 1;
     std::map<int, Connection> connections_;
     std::optional<AnswerFault> answerFault_;
+    std::map<std::uint32_t, std::uint32_t> failNext_;
+    std::vector<std::string> requests_;
 };
 
 }  // namespace cardsim

@@ -1,5 +1,6 @@
 // platform/serial on real pseudo-terminal pairs: the port under test opens the slave side through a COM name,
 // the test plays the far end on the master side.
+#include "TtyReadback.h"
 #include "platform/serial/ParityMarkDecoder.h"
 #include "platform/serial/Port.h"
 #include "platform/serial/ScriptedModemLines.h"
@@ -259,6 +260,77 @@ INSTANTIATE_TEST_SUITE_P(
                                            .xonXoffOut = true,
                                            .xonXoffIn = true}),
     SettingsName);
+
+// What the port hands the kernel, read back from the far side of the pty rather than through the port. Each
+// case follows settings with every switch on, so a switch the port fails to clear shows.
+struct KernelCase {
+    const char* name;
+    serial::LineSettings set;
+    TtyLine want;
+};
+
+constexpr TtyLine Raw(TtyLine line) {
+    line.inSpeed = line.speed;
+    line.rawInput = line.rawOutput = line.localLine = true;
+    return line;
+}
+
+const KernelCase kKernelCases[] = {
+    {"Plain9600", {.baud = 9600}, Raw({.speed = 9600})},
+    {"Even38400CheckedCts",
+     {.baud = 38400, .parity = Parity::Even, .parityCheck = true, .ctsOutFlow = true},
+     Raw({.speed = 38400, .parity = true, .rtsCts = true, .parityCheck = true, .parityMarks = true})},
+    {"Odd56000AnyRate",
+     {.baud = 56000, .parity = Parity::Odd},
+     Raw({.speed = 56000, .arbitraryRate = true, .parity = true, .parityOdd = true})},
+    {"Mark110SevenBitsTwoStopsXon",
+     {.baud = 110,
+      .dataBits = 7,
+      .parity = Parity::Mark,
+      .stopBits = StopBits::Two,
+      .xonXoffOut = true,
+      .xonXoffIn = true},
+     Raw({.speed = 110,
+          .dataBits = 7,
+          .parity = true,
+          .parityOdd = true,
+          .stickParity = true,
+          .twoStopBits = true,
+          .xonOut = true,
+          .xonIn = true})},
+    {"Space300FiveBitsOneAndHalf",
+     {.baud = 300, .dataBits = 5, .parity = Parity::Space, .stopBits = StopBits::OneAndHalf},
+     Raw({.speed = 300, .dataBits = 5, .parity = true, .stickParity = true, .twoStopBits = true})},
+    {"SixBits256000RtsHandshakeXonOut",
+     {.baud = 256000, .dataBits = 6, .rts = serial::LineControl::Handshake, .xonXoffOut = true},
+     Raw({.speed = 256000, .arbitraryRate = true, .dataBits = 6, .rtsCts = true, .xonOut = true})},
+};
+
+class KernelSettingsTest : public PtyFixture, public ::testing::WithParamInterface<KernelCase> {};
+
+TEST_P(KernelSettingsTest, FarSideReadsWhatThePortHanded) {
+    auto lines = std::make_shared<serial::ScriptedModemLines>();
+    const serial::ScopedModemLinesFactory seam([lines](int, const std::string&) { return lines; });
+    serial::Port port;
+    ASSERT_TRUE(port.OpenCom(3));
+    const auto opened = ReadTtyLine(master_, std::nullopt);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->rawInput && opened->rawOutput && opened->localLine) << Describe(*opened);
+
+    ASSERT_TRUE(port.SetSettings({.baud = 57600,
+                                  .dataBits = 5,
+                                  .parity = Parity::Mark,
+                                  .stopBits = StopBits::Two,
+                                  .parityCheck = true,
+                                  .ctsOutFlow = true,
+                                  .xonXoffOut = true,
+                                  .xonXoffIn = true}));
+    ASSERT_TRUE(port.SetSettings(GetParam().set)) << port.LastError();
+    EXPECT_EQ(ReadTtyLine(master_, lines->HandedControlFlags()), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KernelSettingsTest, ::testing::ValuesIn(kKernelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PtyFixture, RefusesSettingsTheDriverCannotTake) {
     serial::Port port;
