@@ -8,8 +8,6 @@
 // log names the command with "異常".
 #include <gmock/gmock.h>
 
-#include <sstream>
-
 #include "Journey.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
@@ -31,35 +29,24 @@ std::size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The trace lines after the `n`th line that reads `mark` (none when there are fewer).
-std::vector<std::string> LinesAfter(const std::string& trace, const std::string& mark, std::size_t n) {
-    const std::vector<std::string> lines = Lines(trace);
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == mark && ++seen == n) {
-            return {lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.end()};
-        }
-    }
-    return {};
-}
-
 }  // namespace
 
 class ModemJourney : public Journey {
   protected:
     std::string Trace() const { return ReadFile(Folder("trace.txt")); }
+
+    // The trace lines after the `n`th line that reads `mark` (none when there are fewer).
+    static std::vector<std::string> LinesAfter(const std::string& trace, const std::string& mark,
+                                               std::size_t n) {
+        const std::vector<std::string> lines = Lines(trace);
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == mark && ++seen == n) {
+                return {lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, lines.end()};
+            }
+        }
+        return {};
+    }
 
     // The operation log's lines of terminal commands, in the order they were written.
     std::vector<std::string> CommandLog() const {
