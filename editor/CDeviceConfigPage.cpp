@@ -87,6 +87,14 @@ void LimitBox(const ui::Window* owner, const std::string& text) {
     ui::MessageBox(owner, text, "確認", ui::mb::Ok | ui::mb::IconQuestion);
 }
 
+// The cell of a camera's channel. A terminal reports "no camera" as channel 0, which a read stores as "00";
+// no guard destination has that number, so the cell stays blank rather than count as a camera chosen (which
+// would make every row without a device refuse the save after a read).
+std::string CameraCell(const std::string& channel) {
+    const std::string_view trimmed = text::Trim(channel);
+    return trimmed.find_first_not_of('0') == std::string_view::npos ? std::string() : channel;
+}
+
 int CountNonZero(std::span<const std::uint16_t> flags) {
     return static_cast<int>(
         std::count_if(flags.begin(), flags.end(), [](std::uint16_t f) { return f != 0; }));
@@ -234,7 +242,7 @@ bool CDeviceConfigPage::Load() {
         const int kind = config_.IMGDEVICE_UMU[i] == 0 ? 0 : 1 + (config_.IMGDEVICE_KIND[i] != 0 ? 1 : 0);
         cam.SetCellText(1, r, kKinds[kind]);
         for (int c = 1; c <= kCameras; ++c)
-            cam.SetCellText(1 + c, r, camera_.CAM[i].CH[static_cast<std::size_t>(c - 1)]);
+            cam.SetCellText(1 + c, r, CameraCell(camera_.CAM[i].CH[static_cast<std::size_t>(c - 1)]));
     }
     mode_->SetCurSel(std::clamp(CurrentTerminal.TUHO_MODE, 0, 3));
     cam.SetEditing(false);
@@ -349,9 +357,13 @@ int CDeviceConfigPage::Save(int saveMode) {
         g.KEIBISAKI_NO = text::StrPrintf("%02d", number);
     }
 
+    // The combo counts the display devices. A count left as it was keeps the devices at their numbers (a
+    // terminal read may have them anywhere); a new count makes the first n the devices.
     const int displays = std::max(0, displays_->GetCurSel());
-    for (int n = 0; n < kDisplayDevices; ++n)
-        config_.DSPDEVICE_UMU[static_cast<std::size_t>(n)] = n < displays ? 1 : 0;
+    if (displays != CountNonZero(config_.DSPDEVICE_UMU)) {
+        for (int n = 0; n < kDisplayDevices; ++n)
+            config_.DSPDEVICE_UMU[static_cast<std::size_t>(n)] = n < displays ? 1 : 0;
+    }
     if (!CollectCameras())
         return 0;
 

@@ -149,6 +149,53 @@ TEST_F(DeviceConfigPageTest, SaveWritesEveryRowAndTheCurrentTerminal) {
     FreeTermLists();
 }
 
+// A read stores channel 0 of the cameras the terminal has not as "00": those cells show blank, so that a row
+// without a device is not refused, and the save goes through.
+TEST_F(DeviceConfigPageTest, CamerasAReadLeftAtZeroShowBlankAndTheSaveGoesThrough) {
+    std::string zeros;
+    for (int d = 1; d <= 4; ++d)
+        for (int c = 1; c <= 4; ++c)
+            zeros += text::StrPrintf("%sCAM%02dCH%02d = '%s'", zeros.empty() ? "" : ", ", d, c,
+                                     d == 2 && c == 1 ? "02" : "00");
+    Exec("UPDATE M_CAMERA_DEVINFO SET " + zeros);
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Page(dlg);
+        ui::CSpreadSheet& cameras = Grid(page, P::IDC_CAMERA_GRID);
+        EXPECT_EQ(cameras.GetCellText(2, 1), "");
+        EXPECT_EQ(cameras.GetCellText(2, 2), "02");
+        EXPECT_EQ(cameras.GetCellText(3, 2), "");
+        SetName(page, "読込後ビル");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.IsModified());
+    });
+    EXPECT_EQ(Texts(), std::vector<std::string>{"更新します。よろしいですか？"});
+    EXPECT_EQ(Text("SELECT BUKKEN_NAME FROM M_KIHON WHERE TERM_ID = ?"), "読込後ビル");
+    EXPECT_EQ(Text("SELECT CAM02CH01 || '/' || CAM01CH01 FROM M_CAMERA_DEVINFO WHERE TERM_ID = ?"), "02/");
+}
+
+// Display devices a read left at numbers 2 and 5 stay there when the operator saves the page with their count
+// unchanged; a new count makes the first n the devices.
+TEST_F(DeviceConfigPageTest, DisplayDevicesKeepTheirNumbersUnlessTheCountChanges) {
+    Exec("UPDATE M_TERMCONSTRUCT SET DSPDEVICE1_UMU = 0, DSPDEVICE5_UMU = 1");
+    const std::string flags =
+        "SELECT DSPDEVICE1_UMU || DSPDEVICE2_UMU || DSPDEVICE3_UMU || DSPDEVICE4_UMU || DSPDEVICE5_UMU "
+        "FROM M_TERMCONSTRUCT WHERE TERM_ID = ?";
+    for (const auto& [count, expected] : {std::pair{-1, "01001"}, std::pair{3, "11100"}}) {
+        RunEditor([&](CRegEditorDlg& dlg) {
+            P& page = Page(dlg);
+            EXPECT_EQ(Combo(page, P::IDC_DISPLAYS).GetCurSel(), 2);
+            SetName(page, "表示器" + std::to_string(count));
+            if (count >= 0)
+                Choose(page, P::IDC_DISPLAYS, count);
+            script_.Answer(ui::IDYES);
+            ui::test::PressKey(page, ui::Key::F2);
+            EXPECT_FALSE(page.IsModified());
+        });
+        EXPECT_EQ(Text(flags), expected) << count;
+    }
+}
+
 // A tenant without a guard destination gets one with the save, after the question, in the same transaction.
 TEST_F(DeviceConfigPageTest, OwnGuardDestinationIsMadeOnlyWithASave) {
     Exec("UPDATE M_KEIBISAKI SET TENANTO_ID = '0009' WHERE KEIBISAKI_NO = '01'");

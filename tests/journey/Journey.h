@@ -92,6 +92,8 @@ class Journey : public ::testing::Test {
                                                const std::vector<std::string>& columns) const;
     std::vector<std::string> OperationLog() const;
     std::string ReadFile(const std::string& path) const;
+    // The lines of a text, each without its CR LF or LF.
+    static std::vector<std::string> Lines(const std::string& text);
 
     static constexpr int kWindowMs = 30000;
 
