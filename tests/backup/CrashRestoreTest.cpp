@@ -2,7 +2,6 @@
 // same folders must show the terminal as it was before the restore or fully restored, never a mix of both.
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "BackupFixture.h"
 #include "db/UnfinishedRegistration.h"
 #include "tests/support/CrashSweep.h"
+#include "tests/support/StartUpView.h"
 
 namespace {
 
@@ -73,14 +73,7 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
     // load, then the terminal's row, every row of its database, and the files of the database folder.
     std::string StartUpView() const {
         std::ostringstream out;
-        EXPECT_EQ(CDbAccess::ConnectSystemDb(), 1);
-        UnfinishedRegistration::SettleAll();
-        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-        for (std::int32_t i = 0; i < TermCount; ++i) {
-            const TERMINFO_REC& e = TermList[static_cast<std::size_t>(i)];
-            out << "list " << e.TERM_ID << ' ' << e.TENANTO_ID << ' ' << e.TERM_NAME << ' ' << e.TUHO_MODE
-                << '\n';
-        }
+        out << start_up_view::ListedTerminals();
         const std::string dbPath = program_->Path(std::string("MDB/T") + kTerm + ".mdb");
         if (fs::exists(dbPath)) {
             sql::Connection db = Open(kTerm);
@@ -99,16 +92,7 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
             }
         }
         CloseConnections();
-        std::set<std::string> files;
-        for (const auto& e : fs::directory_iterator(program_->Path("MDB"))) {
-            // SQLite's own journals: a kill may leave one that holds nothing yet, or a super-journal that no
-            // database names yet; neither is part of a database.
-            const std::string name = e.path().filename().string();
-            if (!name.ends_with("-journal") && name.find("-mj") == std::string::npos) {
-                files.insert(name);
-            }
-        }
-        for (const std::string& f : files) {
+        for (const std::string& f : start_up_view::DatabaseFiles(program_->Path("MDB"))) {
             out << "file " << f << '\n';
         }
         return out.str();

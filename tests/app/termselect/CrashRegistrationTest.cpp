@@ -7,22 +7,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 
 #include "app/TermSelection.h"
 #include "db/CTermInfoTable.h"
-#include "db/DbPaths.h"
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
-#include "db/UnfinishedRegistration.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
 #include "tests/db/access/SystemDbFixture.h"
 #include "tests/support/CrashSweep.h"
+#include "tests/support/StartUpView.h"
 
 namespace {
 
@@ -120,25 +118,9 @@ class CrashedTerminalChange : public SystemDbFixture {
     // folder.
     std::string StartUpView() const {
         std::ostringstream out;
-        EXPECT_EQ(CDbAccess::ConnectSystemDb(), 1);
-        UnfinishedRegistration::SettleAll();
-        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-        for (std::int32_t i = 0; i < TermCount; ++i) {
-            const TERMINFO_REC& e = TermList[static_cast<std::size_t>(i)];
-            out << "list " << e.TERM_ID << ' ' << e.TENANTO_ID << ' ' << e.TERM_NAME << ' ' << e.TUHO_MODE
-                << '\n';
-        }
+        out << start_up_view::ListedTerminals();
         SystemConn.Reset();
-        std::set<std::string> files;
-        for (const auto& e : fs::directory_iterator(folder_.Path("MDB"))) {
-            // SQLite's own journals: a kill may leave one that holds nothing yet, or a super-journal that no
-            // database names yet; neither is part of a database.
-            const std::string name = e.path().filename().string();
-            if (!name.ends_with("-journal") && name.find("-mj") == std::string::npos) {
-                files.insert(name);
-            }
-        }
-        for (const std::string& name : files) {
+        for (const std::string& name : start_up_view::DatabaseFiles(folder_.Path("MDB"))) {
             out << "file " << name << '\n';
             if (name.starts_with("T") && name.ends_with(".mdb")) {
                 AddRows(out, folder_.Path("MDB/" + name));

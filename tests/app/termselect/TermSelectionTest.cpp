@@ -312,13 +312,12 @@ TEST_F(TermSelectionTest, DeleteRemovesRowAndFileOrNeither) {
     EXPECT_FALSE(folder_.Exists(DbFile("01000001")));
     EXPECT_EQ(StoredName("01000001"), "");
     EXPECT_TRUE(std::filesystem::is_empty(folder_.Path("MDB")) == false);
-    for (const auto& e : std::filesystem::directory_iterator(folder_.Path("MDB"))) {
-        EXPECT_EQ(e.path().string().find(".deleted"), std::string::npos) << "no trash file is left";
-    }
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("01000001"))) << "no mark is left";
 
     FailOnSystem("DELETE", "M_TERMINFO");
     EXPECT_FALSE(DeleteTerminal("02000002"));
-    EXPECT_TRUE(folder_.Exists(DbFile("02000002"))) << "the file is put back";
+    EXPECT_TRUE(folder_.Exists(DbFile("02000002"))) << "the file stays with its row";
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("02000002")));
     EXPECT_EQ(StoredName("02000002"), "支社");
     EXPECT_EQ(BasicDataName("02000002"), "支社") << "and is whole";
 }
