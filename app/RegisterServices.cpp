@@ -8,8 +8,8 @@ namespace term_select {
 
 RegisterServices DefaultRegisterServices() {
     RegisterServices s;
-    s.createDefaultRecords = [](const TERMINFO_REC& rec) {
-        return CTermInfoTable().CreateDefaultRecords(rec);
+    s.createDefaultRecords = [](const TERMINFO_REC& rec, const std::function<bool()>& fill) {
+        return CTermInfoTable().CreateDefaultRecords(rec, fill);
     };
     s.copyTermData = [](std::string_view source, std::string_view dest, std::string_view tenant,
                         std::string_view name, int mode, int& reason) {

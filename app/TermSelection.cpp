@@ -1,10 +1,8 @@
 #include "app/TermSelection.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
+#include <functional>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
@@ -12,10 +10,10 @@
 #include "db/CTermConstructTable.h"
 #include "db/CTermInfoTable.h"
 #include "db/DbConnection.h"
-#include "db/DbPaths.h"
 #include "db/DeviceConfig.h"
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/GuardDestCache.h"
@@ -171,7 +169,11 @@ std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::strin
                                        const RegisterServices& services) {
     const char* id = rec.TERM_ID.c_str();
     WriteDebugLog("### 端末新規登録%s(%s) ### ", 2, "開始", id);
-    switch (TermDbCreator::CreateTermDb(rec.TERM_ID)) {
+    // From before the file is made until the M_TERMINFO row has committed, after the copy: whatever ends the
+    // registration before then, a crash included, takes the file away again, so the terminal is registered
+    // whole (with its copy) or not at all.
+    const UnfinishedRegistration mark(rec.TERM_ID);
+    switch (mark.IsMarked() ? TermDbCreator::CreateTermDb(rec.TERM_ID) : TermDbCreator::kFileFailed) {
         case TermDbCreator::kDone:
             break;
         case TermDbCreator::kFileFailed:
@@ -188,27 +190,26 @@ std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::strin
         WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_3)");
         return Error("MDBの接続に失敗しました。", "作成");
     }
-    if (services.createDefaultRecords(rec) == 0) {
-        CDbAccess::DisconnectTermDb();
-        WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_4)");
-        return Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
-    }
-    CDbAccess::DisconnectTermDb();
-    if (copySource.empty()) {
-        return std::nullopt;
-    }
+    // The copy writes the new terminal's database before its row commits; it opens the databases it needs.
+    bool copyFailed = false;
     int reason = 0;
-    if (services.copyTermData(copySource, rec.TERM_ID, rec.TENANTO_ID, rec.TERM_NAME, rec.TUHO_MODE,
-                              reason) != 0) {
+    const auto copy = [&] {
+        CDbAccess::DisconnectTermDb();
+        copyFailed = services.copyTermData(copySource, rec.TERM_ID, rec.TENANTO_ID, rec.TERM_NAME,
+                                           rec.TUHO_MODE, reason) == 0;
+        return !copyFailed;
+    };
+    const int registered =
+        services.createDefaultRecords(rec, copySource.empty() ? std::function<bool()>() : copy);
+    CDbAccess::DisconnectTermDb();
+    if (registered != 0) {
         return std::nullopt;
     }
-    Notice notice =
-        Error(reason == 1 ? "警備先を追加できません。" : "データのコピーに失敗しました。", "更新");
-    // A terminal whose copy failed must not stay registered half filled; if even its removal fails, say so.
-    if (!DeleteTerminal(rec.TERM_ID)) {
-        notice.text += "\n送信機登録情報テーブルの削除に失敗しました。";
+    if (copyFailed) {
+        return Error(reason == 1 ? "警備先を追加できません。" : "データのコピーに失敗しました。", "更新");
     }
-    return notice;
+    WriteDebugLog("### 端末新規登録%s ### ", 1, "終了(NG_4)");
+    return Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
 }
 
 // ---- Renaming ----
@@ -252,29 +253,7 @@ std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec) {
 // ---- Deleting ----
 
 bool DeleteTerminal(std::string_view termId) {
-    const auto path = DbPaths::TermDbPath(termId);
-    if (!path) {
-        return false;
-    }
-    const std::string trash = *path + ".deleted";
-    bool moved = false;
-    if (::rename(path->c_str(), trash.c_str()) == 0) {
-        moved = true;
-    } else if (errno != ENOENT) {
-        WriteDebugLog("### 端末DB退避失敗(%s) errno:%d ### ", 2, path->c_str(), errno);
-        return false;
-    }
-    if (CTermInfoTable().DeleteRecord(termId) == 0) {
-        if (moved && ::rename(trash.c_str(), path->c_str()) != 0) {
-            WriteDebugLog("### 端末DB復元失敗(%s) errno:%d ### ", 2, path->c_str(), errno);
-        }
-        return false;
-    }
-    if (moved) {
-        ::unlink(trash.c_str());
-    }
-    ::unlink((*path + "-journal").c_str());
-    return true;
+    return CTermInfoTable().DeleteRecord(termId) == 1;
 }
 
 }  // namespace term_select

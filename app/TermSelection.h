@@ -62,8 +62,9 @@ bool SameModeGroup(int a, int b);
 // The two operations of other parts that a registration needs, replaceable so that their failures can be
 // tested. The defaults are the real ones.
 struct RegisterServices {
-    // Writes the M_TERMINFO row and the default records of a new terminal (TermConn on its database): 1 done.
-    std::function<int(const TERMINFO_REC&)> createDefaultRecords;
+    // Writes the M_TERMINFO row and the default records of a new terminal (TermConn on its database), and
+    // what `fill` writes (the copy; none when empty) before the row commits: 1 done.
+    std::function<int(const TERMINFO_REC&, const std::function<bool()>& fill)> createDefaultRecords;
     // Copies the source terminal's registration data into the new one: non-zero done; reason 1 when no guard
     // destination number was free.
     std::function<int(std::string_view source, std::string_view dest, std::string_view tenant,
@@ -73,8 +74,9 @@ struct RegisterServices {
 RegisterServices DefaultRegisterServices();
 
 // Registers the new terminal `rec`: its database file with all tables, its M_TERMINFO row with the default
-// records and, with `copySource` set, a copy of that terminal's data. A copy that fails removes the new
-// terminal again (row and file). TermConn is left disconnected. nullopt: registered.
+// records and, with `copySource` set, a copy of that terminal's data. The row commits last, and the file is
+// made under an UnfinishedRegistration mark: a failure anywhere (a failed copy included) or a crash leaves
+// neither row nor file. TermConn is left disconnected. nullopt: registered.
 std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::string& copySource,
                                        const RegisterServices& services);
 
@@ -87,8 +89,8 @@ std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec);
 
 // ---- Deleting ----
 
-// Deletes the terminal's M_TERMINFO row and its database file so that neither survives alone: the file goes
-// to a trash name first, then the row, then the trash file; a failure puts the file back. true: deleted.
+// Deletes the terminal's M_TERMINFO row and its database file so that neither survives alone, a crash
+// included (CTermInfoTable::DeleteRecord). true: deleted.
 bool DeleteTerminal(std::string_view termId);
 
 // ---- The lists ----

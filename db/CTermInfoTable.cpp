@@ -1,13 +1,13 @@
 #include "db/CTermInfoTable.h"
 
-#include <unistd.h>
-
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/TimeStamp.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -206,15 +206,22 @@ bool CTermInfoTable::AddRecord(const TERMINFO_REC& rec) {
 }
 
 int CTermInfoTable::DeleteRecord(std::string_view termId) {
+    // The row goes first, under the mark of an unfinished change; settling the mark then removes the file of
+    // the terminal that is no longer listed. A process killed in between leaves the mark for start-up to
+    // settle the same way, so a terminal is never listed without its database. Only an ID that names a file
+    // safely has a file (and a mark).
+    std::optional<UnfinishedRegistration> mark;
+    if (DbPaths::TermDbPath(termId)) {
+        mark.emplace(std::string(termId));
+        if (!mark->IsMarked()) {
+            return 0;
+        }
+    }
     try {
         (*slot_)->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string(termId)});
     } catch (const sql::Error&) {
         ReportAdoErrors(*slot_);
         return 0;
-    }
-    // Only an ID that names a file safely can lead to a deletion; the row is gone either way.
-    if (const auto path = DbPaths::TermDbPath(termId)) {
-        ::unlink(path->c_str());
     }
     return 1;
 }

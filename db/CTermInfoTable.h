@@ -2,6 +2,7 @@
 // (-1 for the readers, 0 for the others) after the connection's error list has been reported.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,7 +34,10 @@ class CTermInfoTable : public CDbAccess {
     // Inserts or overwrites the row of rec.TERM_ID with every field as it stands: 1 done.
     int WriteRecord(const TERMINFO_REC& rec);
 
-    // Deletes the row (1 also when there was none) and then the terminal's database file, if any.
+    // Deletes the row (1 also when there was none) and then the terminal's database file, if any, under the
+    // mark of an unfinished change (UnfinishedRegistration): a crash between the two leaves start-up to
+    // remove the file. 0 with nothing deleted when the row could not be deleted or the mark not written.
+    // Outside any transaction of SystemConn: the file goes as soon as the row is gone.
     int DeleteRecord(std::string_view termId);
 
     // Number of columns of M_TERMINFO; 0 on a database error.
@@ -41,20 +45,25 @@ class CTermInfoTable : public CDbAccess {
 
     // Registers a new terminal: its M_TERMINFO row on SystemConn and the default records of every table that
     // a new terminal has, on TermConn (connected to the terminal's database, whose tables exist and hold no
-    // rows of this terminal). All or nothing: 1 registered; 0 when anything failed (an ID registered already
-    // included), leaving neither database with a row of the terminal. Built with the table classes in
-    // db/tables (TermRegistration.cpp), which a caller links.
-    int CreateDefaultRecords(const TERMINFO_REC& rec);
+    // rows of this terminal), then what `fill` writes of the terminal's own data (the records read from it, a
+    // copy of another terminal; true when written). The row commits last: until then the terminal is not
+    // registered, and a caller that made the file under an UnfinishedRegistration mark has it removed again
+    // whatever stops the registration, a crash included. All or nothing: 1 registered; 0 when anything
+    // failed (an ID registered already included), leaving no M_TERMINFO row and, while TermConn is still
+    // on the terminal's database, no row there either. Built with the table classes in db/tables
+    // (TermRegistration.cpp), which a caller links.
+    int CreateDefaultRecords(const TERMINFO_REC& rec, const std::function<bool()>& fill = {});
 
     // The terminal side of that alone: the default records of every table on TermConn, in one transaction of
     // their own (nested in the caller's, if any); M_TERMINFO is not touched. 1 written; 0 with none written.
     static int WriteTerminalDefaults(const TERMINFO_REC& rec);
 
     // The whole registration of an unregistered terminal: creates MDB/T<TERM_ID>.mdb with its tables,
-    // connects TermConn to it, writes the default records and reloads TermList. 1 done, TermConn left on the
-    // new database; 0 at the first failing step. A registered ID fails before any file is touched; a failure
-    // after the file was made removes it again.
-    int CreateTerminalDatabase(const TERMINFO_REC& rec);
+    // connects TermConn to it, writes the default records and what `fill` writes (CreateDefaultRecords) and
+    // reloads TermList. 1 done, TermConn left on the new database; 0 at the first failing step, TermConn
+    // closed. A registered ID fails before any file is touched; the file is made under an
+    // UnfinishedRegistration mark, so a failure after it was made, or a crash, removes it again.
+    int CreateTerminalDatabase(const TERMINFO_REC& rec, const std::function<bool()>& fill = {});
 
   private:
     DbConnection* slot_ = &SystemConn;

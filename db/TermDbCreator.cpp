@@ -1,8 +1,6 @@
 #include "db/TermDbCreator.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "db/CDbAccess.h"
 #include "db/DbConnection.h"
@@ -30,9 +28,8 @@ int TermDbCreator::RecreateTermDbFile(std::string_view termId) {
     }
     // Whether the deletion worked shows in the creation, which refuses an existing file. A rollback journal
     // left by a crash goes with its database: SQLite would otherwise play it back into the new file.
-    std::error_code ignored;
-    std::filesystem::remove(*path, ignored);
-    std::filesystem::remove(*path + "-journal", ignored);
+    sql::RemoveFile(*path);
+    sql::RemoveFile(*path + "-journal");
     return CreateEmptyMdbFile(*path);
 }
 

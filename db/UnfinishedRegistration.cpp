@@ -10,6 +10,7 @@
 #include "db/CDbAccess.h"
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
+#include "platform/sql/Sql.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +19,7 @@ namespace {
 constexpr std::string_view kMarkSuffix = ".pending";
 
 void RemoveQuietly(const fs::path& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
+    sql::RemoveFile(path.string());
 }
 
 // 1 named, 0 not, -1 unreadable.

@@ -9,6 +9,7 @@
 #include "link/CCommStatusDlg.h"
 #include "link/CommJob.h"
 #include "link/LinkMessages.h"
+#include "link/NewTerminalRead.h"
 #include "platform/ftp/FtpClient.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageBox.h"
@@ -498,7 +499,6 @@ bool CRegDataRwDlg::Import(const ReceivedBasicData& basic, bool registered, bool
         // The mode-dependent records are taken in the received terminal's mode.
         Settings.PcMode = static_cast<std::int16_t>(basic.mode);
     }
-    bool created = false;
     if (otherTerminal && registered) {
         CDbAccess::DisconnectTermDb();
         if (CDbAccess::ConnectTermDb(basic.termId) == 0) {
@@ -514,26 +514,24 @@ bool CRegDataRwDlg::Import(const ReceivedBasicData& basic, bool registered, bool
         rec.TUHO_MODE = basic.mode;
         rec.LAST_UPDATE.fill(stamp);
         rec.LAST_READDATE = stamp;
-        if (CTermInfoTable().CreateTerminalDatabase(rec) == 0) {
-            Error("MDBの作成に失敗しました。", "作成");
-            ReconnectCurrentTerminal();
-            return false;
+        // Registered with the records read, or not at all: nothing of the terminal stays after a failure.
+        switch (RegisterReadTerminal(rec, records)) {
+            case NewTerminalRead::Registered:
+                return true;
+            case NewTerminalRead::NotCreated:
+                Error("MDBの作成に失敗しました。", "作成");
+                break;
+            case NewTerminalRead::NotImported:
+                Error("警備先端末データの更新が失敗しました。");
+                break;
         }
-        created = true;
+        ReconnectCurrentTerminal();
+        return false;
     }
     if (CRegDataConv().ImportRegRecords(basic.termId, records) == 1) {
         return true;
     }
     Error("警備先端末データの更新が失敗しました。");
-    if (created) {
-        // A terminal registered for this read alone goes again with the read: nothing of it stays.
-        CDbAccess::DisconnectTermDb();
-        CTermInfoTable table;
-        table.DeleteRecord(basic.termId);
-        if (const int count = table.ReadAllRecords(TermListEntries()); count >= 0) {
-            TermCount = count;
-        }
-    }
     if (otherTerminal) {
         ReconnectCurrentTerminal();
     }

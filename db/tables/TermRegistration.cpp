@@ -1,19 +1,18 @@
 // Registration of a new terminal: its M_TERMINFO row and the default records of its database. Defined here,
 // with the table classes it writes through, rather than beside the rest of CTermInfoTable in db/.
-#include <unistd.h>
-
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "core/TimeStamp.h"
 #include "db/CTermConstructTable.h"
 #include "db/CTermInfoTable.h"
-#include "db/DbPaths.h"
 #include "db/TableTransaction.h"
 #include "db/TermDbCreator.h"
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "db/tables/CAddressTable.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CGroupTable.h"
@@ -180,9 +179,13 @@ constexpr auto kDefaultRecords = std::to_array<bool (*)(const NewTerminal&)>({
     TermRow<CMailTable, MAIL_REC, false>,  // the mail settings keep an empty stamp
 });
 
-// Takes back what a committed terminal transaction wrote, when the management side could not follow: every
-// row of the terminal in every table, in one transaction.
+// Takes back what the terminal side committed when the registration then failed: every row of the terminal
+// in every table, in one transaction. A fill that closed TermConn leaves nothing to do here: the caller's
+// mark removes the whole file.
 void RemoveTerminalRows(const std::string& termId) {
+    if (TermConn.IsEmpty()) {
+        return;
+    }
     try {
         sql::Connection& conn = *TermConn;
         TableTransaction transaction(conn);
@@ -192,15 +195,6 @@ void RemoveTerminalRows(const std::string& termId) {
         transaction.Commit();
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(TermConn);
-    }
-}
-
-// Removes a terminal database file made by a registration that then failed, with its journal.
-void RemoveTerminalFile(const std::string& termId) {
-    CDbAccess::DisconnectTermDb();
-    if (const auto path = DbPaths::TermDbPath(termId)) {
-        ::unlink(path->c_str());
-        ::unlink((*path + "-journal").c_str());
     }
 }
 
@@ -223,9 +217,10 @@ int CTermInfoTable::WriteTerminalDefaults(const TERMINFO_REC& rec) {
     }
 }
 
-int CTermInfoTable::CreateDefaultRecords(const TERMINFO_REC& rec) {
-    // The terminal side commits first: a management commit that then fails takes the terminal's rows back
-    // out, so no terminal is ever left registered on one side only.
+int CTermInfoTable::CreateDefaultRecords(const TERMINFO_REC& rec, const std::function<bool()>& fill) {
+    // The M_TERMINFO row is added first (an ID registered already is refused there) and commits last, after
+    // the terminal's own rows: the terminal is registered only once everything of it is written, and a
+    // caller's mark of the unfinished registration removes the file of one that never got that far.
     std::optional<TableTransaction> system;
     try {
         system.emplace(*SystemConn);
@@ -239,17 +234,23 @@ int CTermInfoTable::CreateDefaultRecords(const TERMINFO_REC& rec) {
     if (WriteTerminalDefaults(rec) == 0) {
         return 0;
     }
-    try {
-        system->Commit();
-    } catch (const sql::Error&) {
-        ReportAdoErrors(SystemConn);
+    bool registered = !fill || fill();
+    if (registered) {
+        try {
+            system->Commit();
+        } catch (const sql::Error&) {
+            ReportAdoErrors(SystemConn);
+            registered = false;
+        }
+    }
+    if (!registered) {
         RemoveTerminalRows(rec.TERM_ID);
         return 0;
     }
     return 1;
 }
 
-int CTermInfoTable::CreateTerminalDatabase(const TERMINFO_REC& rec) {
+int CTermInfoTable::CreateTerminalDatabase(const TERMINFO_REC& rec, const std::function<bool()>& fill) {
     std::optional<ui::WaitCursor> waiting;
     if (ui::App::Instance() != nullptr) {
         waiting.emplace();
@@ -260,11 +261,14 @@ int CTermInfoTable::CreateTerminalDatabase(const TERMINFO_REC& rec) {
     if (ReadRecord(registered) != 0) {
         return 0;
     }
-    if (TermDbCreator::CreateTermDb(rec.TERM_ID) != TermDbCreator::kDone) {
+    // From before the file is made until the row has committed; a failure (or a crash) before then takes the
+    // file away again.
+    const UnfinishedRegistration mark(rec.TERM_ID);
+    if (!mark.IsMarked() || TermDbCreator::CreateTermDb(rec.TERM_ID) != TermDbCreator::kDone) {
         return 0;
     }
-    if (ConnectTermDb(rec.TERM_ID) == 0 || CreateDefaultRecords(rec) == 0) {
-        RemoveTerminalFile(rec.TERM_ID);
+    if (ConnectTermDb(rec.TERM_ID) == 0 || CreateDefaultRecords(rec, fill) == 0) {
+        DisconnectTermDb();
         return 0;
     }
     const int count = ReadAllRecords(TermListEntries());

@@ -302,4 +302,13 @@ void Connection::Fail(std::string_view source, int rc, std::string_view descript
     throw Error(errors_);
 }
 
+bool RemoveFile(const std::string& path) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (vfs == nullptr) {
+        return false;
+    }
+    const int rc = vfs->xDelete(vfs, path.c_str(), 1);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_DELETE_NOENT;
+}
+
 }  // namespace sql

@@ -115,6 +115,11 @@ class Connection {
     std::vector<CachedStatement> cache_;
 };
 
+// Removes a file that belongs to a database (the database file, its journal, a mark kept beside it) through
+// SQLite's own file layer, the one every database write goes through, and syncs its folder so that the
+// removal lasts. true when the file is gone, also when there was none.
+bool RemoveFile(const std::string& path);
+
 // A client-side cursor: all rows are read when it opens, so RecordCount is exact.
 class Recordset {
   public:

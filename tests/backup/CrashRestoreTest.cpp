@@ -1,19 +1,15 @@
 // A restore killed at chosen points of its database writes, in a forked child; then a fresh start-up over the
 // same folders must show the terminal as it was before the restore or fully restored, never a mix of both.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BackupFixture.h"
-#include "KillingVfs.h"
 #include "db/UnfinishedRegistration.h"
+#include "tests/support/CrashSweep.h"
+#include "tests/support/StartUpView.h"
 
 namespace {
 
@@ -62,41 +58,22 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
         fs::copy(pristine_, program_->Path("MDB"));
     }
 
-    // Restores the set in a child process that dies at step `killAt` of its file writes (0: never). Returns
-    // the child's wait status; with killAt 0 the steps are written to `log`.
-    int RunChild(long killAt, const std::string& log = {}) const {
-        const std::string folder = backupDir_->Root().string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            killing_vfs::Install(killAt);
-            CDbAccess::ConnectSystemDb();
-            TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-            backup::BackupProcedures procs;
-            procs.SetFolder(folder);
-            const int rc = procs.RestoreTerminal(kTerm, "新しい名前", "0007", 2);
-            CloseConnections();
-            if (!log.empty()) {
-                killing_vfs::WriteLog(log);
-            }
-            ::_exit(rc == 0 ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return status;
+    // Restores the set (in the child of a crash sweep).
+    bool Restore() const {
+        CDbAccess::ConnectSystemDb();
+        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+        backup::BackupProcedures procs;
+        procs.SetFolder(backupDir_->Root().string());
+        const int rc = procs.RestoreTerminal(kTerm, "新しい名前", "0007", 2);
+        CloseConnections();
+        return rc == 0;
     }
 
     // What a fresh start shows of the terminal: start-up's settling of unfinished registrations and its list
     // load, then the terminal's row, every row of its database, and the files of the database folder.
     std::string StartUpView() const {
         std::ostringstream out;
-        EXPECT_EQ(CDbAccess::ConnectSystemDb(), 1);
-        UnfinishedRegistration::SettleAll();
-        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-        for (std::int32_t i = 0; i < TermCount; ++i) {
-            const TERMINFO_REC& e = TermList[static_cast<std::size_t>(i)];
-            out << "list " << e.TERM_ID << ' ' << e.TENANTO_ID << ' ' << e.TERM_NAME << ' ' << e.TUHO_MODE
-                << '\n';
-        }
+        out << start_up_view::ListedTerminals();
         const std::string dbPath = program_->Path(std::string("MDB/T") + kTerm + ".mdb");
         if (fs::exists(dbPath)) {
             sql::Connection db = Open(kTerm);
@@ -115,16 +92,7 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
             }
         }
         CloseConnections();
-        std::set<std::string> files;
-        for (const auto& e : fs::directory_iterator(program_->Path("MDB"))) {
-            // SQLite's own journals: a kill may leave one that holds nothing yet, or a super-journal that no
-            // database names yet; neither is part of a database.
-            const std::string name = e.path().filename().string();
-            if (!name.ends_with("-journal") && name.find("-mj") == std::string::npos) {
-                files.insert(name);
-            }
-        }
-        for (const std::string& f : files) {
+        for (const std::string& f : start_up_view::DatabaseFiles(program_->Path("MDB"))) {
             out << "file " << f << '\n';
         }
         return out.str();
@@ -133,68 +101,20 @@ class CrashedRestore : public BackupFixture, public testing::WithParamInterface<
     std::string pristine_;
 };
 
-// The steps worth a kill: of every run of like steps on the management database or a super-journal its first
-// step and the step after it, where a commit across two databases can break; and a few spread over the whole.
-std::vector<long> KillPoints(const std::vector<std::string>& steps) {
-    std::set<long> points;
-    const long count = static_cast<long>(steps.size());
-    for (long i = 0; i < count;) {
-        long end = i + 1;
-        while (end < count && steps[static_cast<std::size_t>(end)] == steps[static_cast<std::size_t>(i)]) {
-            ++end;
-        }
-        const std::string& step = steps[static_cast<std::size_t>(i)];
-        if (step.find("KR7720RMT") != std::string::npos || step.find("-mj") != std::string::npos) {
-            points.insert({i + 1, end + 1});
-        }
-        i = end;
-    }
-    constexpr long kSpread = 4;
-    for (long k = 0; k <= kSpread; ++k) {
-        points.insert(1 + k * (count - 1) / kSpread);
-    }
-    return {points.begin(), points.end()};
-}
-
 TEST_P(CrashedRestore, AFreshStartShowsTheTerminalAsItWasOrFullyRestored) {
-    const std::string before = StartUpView();
-    ResetDatabases();
-    const std::string log = program_->Path("steps.log");
-    const int status = RunChild(0, log);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string after = StartUpView();
-    ASSERT_NE(before, after);
-    EXPECT_NE(after.find("list QA000700 0007 新しい名前 2"), std::string::npos) << after;
-
-    std::vector<std::string> steps;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        steps.push_back(line);
-    }
-    ASSERT_GT(steps.size(), 20u);
-    int asItWas = 0;
-    int restored = 0;
-    for (const long killAt : KillPoints(steps)) {
-        ResetDatabases();
-        const int killed = RunChild(killAt);
-        const std::string view = StartUpView();
-        if (killAt <= static_cast<long>(steps.size())) {
-            ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killAt;
-        }
-        if (view == before) {
-            ++asItWas;
-        } else if (view == after) {
-            ++restored;
-        } else {
-            ADD_FAILURE() << "killed before step " << killAt << " ("
-                          << steps[static_cast<std::size_t>(killAt - 1)]
-                          << "): neither as it was nor restored:\n"
-                          << view;
-        }
-    }
+    // Of the restore's many steps, those on the management database and a super-journal: a commit across the
+    // two databases breaks there.
+    const crash_sweep::Sweep sweep{[this] { ResetDatabases(); }, [this] { return Restore(); },
+                                   [this] { return StartUpView(); }, program_->Path("steps.log"),
+                                   [](const std::string& step) {
+                                       return step.find("KR7720RMT") != std::string::npos ||
+                                              step.find("-mj") != std::string::npos;
+                                   }};
+    const crash_sweep::Outcome outcome = crash_sweep::KillAtEveryPoint(sweep);
+    EXPECT_NE(outcome.after.find("list QA000700 0007 新しい名前 2"), std::string::npos) << outcome.after;
     // Both outcomes happen: the kills fall before and after the commit.
-    EXPECT_GT(asItWas, 0);
-    EXPECT_GT(restored, 0);
+    EXPECT_GT(outcome.asBefore, 0);
+    EXPECT_GT(outcome.done, 0);
 }
 
 // What start-up does with a mark left behind: keep a terminal whose row committed, remove every file of one

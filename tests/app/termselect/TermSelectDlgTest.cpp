@@ -24,12 +24,15 @@ struct Services {
     std::vector<std::string> copies;
     term_select::RegisterServices Get() {
         term_select::RegisterServices s;
-        s.createDefaultRecords = [](const TERMINFO_REC& rec) {
+        s.createDefaultRecords = [](const TERMINFO_REC& rec, const std::function<bool()>& fill) {
             TERMCONSTRUCT_REC c;
             c.TERM_ID = rec.TERM_ID;
             CTermConstructTable t;
             t.InitRecord(c);
-            return CTermInfoTable().WriteRecord(rec) == 1 && t.InsertRecord(c) == 1 ? 1 : 0;
+            if (t.InsertRecord(c) != 1 || (fill && !fill())) {
+                return 0;
+            }
+            return CTermInfoTable().WriteRecord(rec);
         };
         s.copyTermData = [this](std::string_view src, std::string_view dst, std::string_view,
                                 std::string_view, int, int& reason) {

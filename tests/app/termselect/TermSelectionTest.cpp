@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/TermSelection.h"
+#include "db/UnfinishedRegistration.h"
 #include "tests/app/termselect/TermSelectFixture.h"
 
 extern "C" const char* __asan_default_options() {
@@ -177,8 +179,8 @@ struct FakeServices {
     std::vector<std::string> copies;
     RegisterServices Get() {
         RegisterServices s;
-        s.createDefaultRecords = [this](const TERMINFO_REC& rec) {
-            if (defaultsResult == 0) {
+        s.createDefaultRecords = [this](const TERMINFO_REC& rec, const std::function<bool()>& fill) {
+            if (defaultsResult == 0 || (fill && !fill())) {
                 return 0;
             }
             return CTermInfoTable().WriteRecord(rec);
@@ -254,18 +256,25 @@ TEST_F(TermSelectionTest, RegistrationWithTheProgramsServicesWritesDefaultsAndCo
     EXPECT_TRUE(TermConn.IsEmpty());
 }
 
-TEST_F(TermSelectionTest, RemovalAfterAFailedCopyIsChecked) {
+// The program's own registration with a copy that fails: its M_TERMINFO row never commits, and the file
+// made for it goes with the mark of the unfinished registration.
+TEST_F(TermSelectionTest, AFailedCopyLeavesNoRowNoFileAndNoMark) {
+    AddTerminal("05000005", "本館");
+    RegisterServices services = DefaultRegisterServices();
     FakeServices fake;
     fake.copyResult = 0;
-    FailOnSystem("DELETE", "M_TERMINFO");
+    services.copyTermData = fake.Get().copyTermData;
     TERMINFO_REC rec;
     rec.TERM_ID = "06000006";
     rec.TERM_NAME = "新館";
-    const auto notice = RegisterTerminal(rec, "05000005", fake.Get());
+    const auto notice = RegisterTerminal(rec, "05000005", services);
     ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(notice->text, "データのコピーに失敗しました。\n送信機登録情報テーブルの削除に失敗しました。");
-    EXPECT_TRUE(folder_.Exists(DbFile("06000006"))) << "row and file stay together";
-    EXPECT_EQ(StoredName("06000006"), "新館");
+    EXPECT_EQ(notice->text, "データのコピーに失敗しました。");
+    EXPECT_EQ(fake.copies, std::vector<std::string>{"05000005>06000006"});
+    EXPECT_EQ(StoredName("06000006"), "");
+    EXPECT_FALSE(folder_.Exists(DbFile("06000006")));
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("06000006")));
+    EXPECT_TRUE(TermConn.IsEmpty());
 }
 
 TEST_F(TermSelectionTest, RenameWritesBothNamesOrNeither) {
@@ -303,13 +312,12 @@ TEST_F(TermSelectionTest, DeleteRemovesRowAndFileOrNeither) {
     EXPECT_FALSE(folder_.Exists(DbFile("01000001")));
     EXPECT_EQ(StoredName("01000001"), "");
     EXPECT_TRUE(std::filesystem::is_empty(folder_.Path("MDB")) == false);
-    for (const auto& e : std::filesystem::directory_iterator(folder_.Path("MDB"))) {
-        EXPECT_EQ(e.path().string().find(".deleted"), std::string::npos) << "no trash file is left";
-    }
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("01000001"))) << "no mark is left";
 
     FailOnSystem("DELETE", "M_TERMINFO");
     EXPECT_FALSE(DeleteTerminal("02000002"));
-    EXPECT_TRUE(folder_.Exists(DbFile("02000002"))) << "the file is put back";
+    EXPECT_TRUE(folder_.Exists(DbFile("02000002"))) << "the file stays with its row";
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("02000002")));
     EXPECT_EQ(StoredName("02000002"), "支社");
     EXPECT_EQ(BasicDataName("02000002"), "支社") << "and is whole";
 }
