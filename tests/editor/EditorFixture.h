@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
@@ -110,6 +111,14 @@ class EditorFixture : public ::testing::Test {
                 dlg.EndDialog(ui::IDCANCEL);
         });
         editor.DoModal();
+    }
+
+    // The texts of the boxes shown so far, in order.
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& call : script_.Calls())
+            texts.push_back(call.text);
+        return texts;
     }
 
     // The node with the text under `parent` (0 none).

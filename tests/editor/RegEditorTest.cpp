@@ -14,6 +14,7 @@
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
 #include "editor/TermModeRebuild.h"
+#include "install/PrintDbInstaller.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 
@@ -610,6 +611,67 @@ TEST_F(LinePageTest, MissingRowIsNeverOverwrittenWithZeros) {
     EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KIHON WHERE TERM_ID = ?"), "0");
     ASSERT_FALSE(script_.Calls().empty());
     EXPECT_EQ(script_.Calls()[0].text, "基本情報の読込みでエラーが発生しました");
+}
+
+// The page's function keys act from the tree as from the page, once each. A view-only user's fields are all
+// disabled, so the focus never leaves the tree: printing and help are reached by key from there.
+TEST_F(LinePageTest, PageKeysActFromTheTreeWhereAViewOnlyUserKeepsTheFocus) {
+    install::PrintDbInstaller::Install(folder_.Root());
+    std::filesystem::create_symlink(
+        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
+        folder_.Root() / "QuilmarReport");
+    const std::string pdfDir = folder_.Path("pdf");
+    std::filesystem::create_directories(pdfDir);
+    ::setenv("QUILMAR_PDF_DIR", pdfDir.c_str(), 1);
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    CurrentUser.USER_KENGEN = 0;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        // Down the tree by key, as the operator goes.
+        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
+        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
+            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
+        ASSERT_EQ(dlg.CurrentPageNumber(), page::Line);
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        for (const ui::Key key : {ui::Key::F2, ui::Key::F12, ui::Key::F9})
+            ui::test::SendKeyToWindow(dlg, key);
+    });
+    ::unsetenv("QUILMAR_PDF_DIR");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ヘルプファイルがありません"})
+        << "F2 is disabled; F12 once";
+    std::size_t pdfs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pdfDir))
+        pdfs += e.path().extension() == ".pdf" ? 1 : 0;
+    EXPECT_EQ(pdfs, 1u);
+    EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?"), "0312345678");
+}
+
+// An operator who changed a field and went back to the tree saves with F2 from there; the keys that the page
+// has taken from one of its own fields are not given to it a second time.
+TEST_F(LinePageTest, SaveAndPrintByKeyFromTheTreeAfterAnEdit) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
+        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
+            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
+        ASSERT_EQ(dlg.CurrentPageNumber(), page::Line);
+        CLinePage& page = dynamic_cast<CLinePage&>(*dlg.CurrentPage());
+        for (const ui::Key key : {ui::Key::Tab, ui::Key::Tab})  // past the line kind to the own number
+            ui::test::SendKeyToWindow(dlg, key);
+        ASSERT_TRUE(ui::test::ReadControl(page, CLinePage::IDC_TELNO).focused);
+        ui::test::TypeText(dlg, "0311112222");  // over the number, which the Tab selected
+        ui::test::SendKeyToWindow(dlg, ui::Key::F9);  // in the page: once
+        for (const bool back : {true, true})
+            ui::test::SendKeyToWindow(dlg, ui::Key::Tab, back);
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        ui::test::SendKeyToWindow(dlg, ui::Key::F9);  // in the tree: once
+        script_.Answer(ui::IDYES);
+        ui::test::SendKeyToWindow(dlg, ui::Key::F2);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"データを保存してから印刷を実行してください。",
+                                                    "データを保存してから印刷を実行してください。",
+                                                    "更新します、よろしいですか？"}));
+    EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?").substr(0, 10), "0311112222");
 }
 
 }  // namespace
