@@ -14,7 +14,6 @@
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
 #include "editor/TermModeRebuild.h"
-#include "install/PrintDbInstaller.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 
@@ -432,6 +431,13 @@ class LinePageTest : public RegEditorTest {
         combo.SetCurSel(index);
     }
     static void SetText(CLinePage& page, int id, const std::string& text) { page.SetDlgItemText(id, text); }
+    // Down the tree by key from where the editor opens to "基本データ設定", as the operator goes there.
+    bool DownTheTreeToThePage(CRegEditorDlg& dlg) {
+        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
+        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
+            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
+        return dlg.CurrentPageNumber() == page::Line;
+    }
     void Save(CLinePage& page) { ui::test::PressKey(page, ui::Key::F2); }
     // A row with card mode 0 and an own number, and one customer card registered.
     void StoreRowWithOneCard() {
@@ -616,33 +622,19 @@ TEST_F(LinePageTest, MissingRowIsNeverOverwrittenWithZeros) {
 // The page's function keys act from the tree as from the page, once each. A view-only user's fields are all
 // disabled, so the focus never leaves the tree: printing and help are reached by key from there.
 TEST_F(LinePageTest, PageKeysActFromTheTreeWhereAViewOnlyUserKeepsTheFocus) {
-    install::PrintDbInstaller::Install(folder_.Root());
-    std::filesystem::create_symlink(
-        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
-        folder_.Root() / "QuilmarReport");
-    const std::string pdfDir = folder_.Path("pdf");
-    std::filesystem::create_directories(pdfDir);
-    ::setenv("QUILMAR_PDF_DIR", pdfDir.c_str(), 1);
+    const std::string pdfDir = PrintIntoPdfs();
     Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
     CurrentUser.USER_KENGEN = 0;
     RunEditor([&](CRegEditorDlg& dlg) {
         ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
-        // Down the tree by key, as the operator goes.
-        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
-        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
-            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
-        ASSERT_EQ(dlg.CurrentPageNumber(), page::Line);
+        ASSERT_TRUE(DownTheTreeToThePage(dlg));
         ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
         for (const ui::Key key : {ui::Key::F2, ui::Key::F12, ui::Key::F9})
             ui::test::SendKeyToWindow(dlg, key);
     });
-    ::unsetenv("QUILMAR_PDF_DIR");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ヘルプファイルがありません"})
         << "F2 is disabled; F12 once";
-    std::size_t pdfs = 0;
-    for (const auto& e : std::filesystem::directory_iterator(pdfDir))
-        pdfs += e.path().extension() == ".pdf" ? 1 : 0;
-    EXPECT_EQ(pdfs, 1u);
+    EXPECT_EQ(PdfFiles(pdfDir).size(), 1u) << "F9 printed once";
     EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?"), "0312345678");
 }
 
@@ -651,15 +643,12 @@ TEST_F(LinePageTest, PageKeysActFromTheTreeWhereAViewOnlyUserKeepsTheFocus) {
 TEST_F(LinePageTest, SaveAndPrintByKeyFromTheTreeAfterAnEdit) {
     Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
     RunEditor([&](CRegEditorDlg& dlg) {
-        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
-        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
-            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
-        ASSERT_EQ(dlg.CurrentPageNumber(), page::Line);
+        ASSERT_TRUE(DownTheTreeToThePage(dlg));
         CLinePage& page = dynamic_cast<CLinePage&>(*dlg.CurrentPage());
         for (const ui::Key key : {ui::Key::Tab, ui::Key::Tab})  // past the line kind to the own number
             ui::test::SendKeyToWindow(dlg, key);
         ASSERT_TRUE(ui::test::ReadControl(page, CLinePage::IDC_TELNO).focused);
-        ui::test::TypeText(dlg, "0311112222");  // over the number, which the Tab selected
+        ui::test::TypeText(dlg, "0311112222");        // over the number, which the Tab selected
         ui::test::SendKeyToWindow(dlg, ui::Key::F9);  // in the page: once
         for (const bool back : {true, true})
             ui::test::SendKeyToWindow(dlg, ui::Key::Tab, back);
