@@ -28,7 +28,8 @@ constexpr const char* kPinOnly = "暗証";
 
 using Failure = CAccessCtrlPage::Failure;
 constexpr Failure kRowWriteFailed{"アクセスコントローラ情報テーブルの更新に失敗しました。", "更新"};
-constexpr Failure kRowDeleteFailed{"アクセスコントローラの削除に失敗しました。", "確認"};
+// This box offers Yes and No; either answer ends the delete.
+constexpr Failure kRowDeleteFailed{"アクセスコントローラの削除に失敗しました。", "確認", ui::mb::YesNo};
 constexpr Failure kConfigFailed{"送信機機器構成情報テーブルの更新に失敗しました。", "読込"};
 constexpr Failure kStampFailed{editor::kTermInfoFailed, "更新"};
 
@@ -440,7 +441,7 @@ bool CAccessCtrlPage::Write(const std::string& stamp, const Failure& thrown,
     }
     if (failure == nullptr)
         failure = text == thrown.text ? &thrown : &kStampFailed;
-    ui::MessageBox(this, failure->text, failure->caption, ui::mb::Ok | ui::mb::IconError);
+    ui::MessageBox(this, failure->text, failure->caption, failure->buttons | ui::mb::IconError);
     return false;
 }
 

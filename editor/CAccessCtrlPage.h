@@ -16,6 +16,7 @@
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FillGuard.h"
+#include "platform/ui/UiTypes.h"
 
 class CAccessCtrlPage : public CEntryPage {
   public:
@@ -51,10 +52,11 @@ class CAccessCtrlPage : public CEntryPage {
         IDC_ADD = 1023,
     };
 
-    // A failed write's box.
+    // A failed write's box: its text, caption and buttons (always with the error icon).
     struct Failure {
         const char* text;
         const char* caption;
+        unsigned buttons = ui::mb::Ok;
     };
 
     CAccessCtrlPage();

@@ -17,6 +17,7 @@
 #include "editor/KihonRow.h"
 #include "editor/TermModeRebuild.h"
 #include "platform/text/Text.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -389,16 +390,32 @@ void CRegEditorDlg::HideAllPages() {
 }
 
 bool CRegEditorDlg::PreTranslateMessage(const ui::KeyMessage& message) {
+    const bool pageShown = page_ != nullptr && page_->IsWindowVisible();
     if (message.key == ui::Key::Escape) {
         // A visible page decides (its save question); with none (a failed read at start, or a node without a
         // page) ESC ends the editor, which has no other way out.
-        if (page_ != nullptr && page_->IsWindowVisible())
+        if (pageShown)
             page_->OnCancel();
         else
             EndDialog(ui::IDCANCEL);
         return true;
     }
+    // The function keys are the page's, also while the focus is in the tree (where a view-only user, whose
+    // fields are all disabled, always has it). A key from a control of the page has been through the page's
+    // own step already and is not given to it again.
+    if (pageShown && message.key >= ui::Key::F1 && message.key <= ui::Key::F12 && FromEditor(message)) {
+        ui::KeyMessage forwarded = message;
+        forwarded.focusId = 0;  // the focus is on none of the page's controls
+        if (page_->PreTranslateMessage(forwarded))
+            return true;
+    }
     return ui::Dialog::PreTranslateMessage(message);
+}
+
+bool CRegEditorDlg::FromEditor(const ui::KeyMessage& message) const {
+    const ui::Window* at = ui::Window::FromWidgetOrParent(message.focus);
+    const auto* control = dynamic_cast<const ui::Control*>(at);
+    return at == this || (control != nullptr && control->GetParentWindow() == this);
 }
 
 void CRegEditorDlg::RemoveNewEntry(NewEntry kind) {

@@ -4,6 +4,14 @@
 # runs are `bash scripts/fuzz.sh [seconds]`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The variable makes the fixture tests write what the program puts out in place of comparing it: inherited by
+# accident, it would rewrite every fixture. Updating is a run of its own (tests/support/Fixtures.h).
+if [[ -v QUILMAR_UPDATE_FIXTURES ]]; then
+    echo "scripts/test.sh: QUILMAR_UPDATE_FIXTURES is set ('${QUILMAR_UPDATE_FIXTURES}'); set to 1 it makes" \
+        "the fixture tests rewrite the stored fixtures instead of comparing with them. Unset it to run the" \
+        "tests; to update the fixtures, run ctest with it yourself as tests/support/Fixtures.h says." >&2
+    exit 2
+fi
 bash scripts/install-deps.sh
 
 build=build-test

@@ -6,7 +6,8 @@
 // the edit does it:
 //   OnKeyDown  - every key-down; false: the key does not get its normal processing (Delete, arrows, ...);
 //   OnChar     - every typed character, control characters included (Backspace 8, Ctrl+C 3, Ctrl+V 22, ...);
-//                false drops it (nothing is inserted, Ctrl+V does not paste);
+//                false drops it (nothing is inserted, Ctrl+V does not paste). Ctrl+A is no typed character
+//                but an editing key like Home: it selects the whole text unless OnKeyDown refuses it;
 //   CheckPaste - every paste (Ctrl+V, Shift+Insert, context menu) with the clipboard's text; false drops it.
 // Positions (GetSel, SetSel) count the CP932 bytes of the text from 0.
 #pragma once

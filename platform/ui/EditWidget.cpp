@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -33,6 +34,13 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
     if (self.isNull())
         return;
     event->accept();
+    // Ctrl+A selects the whole text: an editing key like Home or the arrows, not a typed character, so that
+    // no filter that drops control characters swallows it.
+    if (event->matches(QKeySequence::SelectAll)) {
+        if (keyDefault)
+            selectAll();
+        return;
+    }
     const unsigned ch = CharCodeOf(*event);
     if (ch != 0) {
         edit = Wrapper();

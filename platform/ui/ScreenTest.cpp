@@ -77,6 +77,18 @@ QWidget* FocusTarget(Window& window) {
     return root;
 }
 
+// A key-down and key-up through the window system's entry to the window of `window`.
+void SendToWindowSystem(Window& window, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+    QWidget* widget = window.Widget();
+    QWindow* handle = widget != nullptr ? widget->window()->windowHandle() : nullptr;
+    if (handle == nullptr)
+        return;
+    const QPointer<QWindow> alive(handle);
+    qt_handleKeyEvent(handle, QEvent::KeyPress, qtKey, mods, text);
+    if (!alive.isNull())
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, qtKey, mods, text);
+}
+
 }  // namespace
 
 void PressKeyAt(QWidget* target, Key key, bool shift, bool ctrl) {
@@ -104,16 +116,17 @@ void PressKey(Window& window, Key key, bool shift, bool ctrl) {
 }
 
 void SendKeyToWindow(Window& window, Key key, bool shift) {
-    QWidget* widget = window.Widget();
-    QWindow* handle = widget != nullptr ? widget->window()->windowHandle() : nullptr;
-    if (handle == nullptr)
-        return;
     const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
     const int qtKey = key == Key::Tab && shift ? int(Qt::Key_Backtab) : QtKeyFromKey(key);
-    const QPointer<QWindow> alive(handle);
-    qt_handleKeyEvent(handle, QEvent::KeyPress, qtKey, mods, TextOf(key, shift));
-    if (!alive.isNull())
-        qt_handleKeyEvent(handle, QEvent::KeyRelease, qtKey, mods, TextOf(key, shift));
+    SendToWindowSystem(window, qtKey, mods, TextOf(key, shift));
+}
+
+void SendCtrlKeyToWindow(Window& window, char letter) {
+    if (letter < 'A' || letter > 'Z')
+        return;
+    // The window system gives the control character as the key's text (Ctrl+A: 1).
+    SendToWindowSystem(window, Qt::Key_A + (letter - 'A'), Qt::ControlModifier,
+                       QString(QChar(letter - 'A' + 1)));
 }
 
 void TypeText(Window& window, std::string_view text) {

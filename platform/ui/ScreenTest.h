@@ -29,6 +29,8 @@ void PressKeyAt(QWidget* target, Key key, bool shift = false, bool ctrl = false)
 // A key-down and key-up sent to the window as the window system sends an operator's key: to its focused
 // control, and to nothing at all while a modal window blocks it.
 void SendKeyToWindow(Window& window, Key key, bool shift = false);
+// Ctrl with a letter ('A' to 'Z': Ctrl+A, Ctrl+V, ...) sent as SendKeyToWindow sends a key.
+void SendCtrlKeyToWindow(Window& window, char letter);
 // Types the text one character at a time into the window's focused control.
 void TypeText(Window& window, std::string_view text);
 // Clicks a control of the window with the mouse (nothing happens while it is disabled).

@@ -154,22 +154,49 @@ TEST_F(AccessCtrlPageTest, FailedConfigurationWriteLeavesNoRowBehind) {
     EXPECT_EQ(Ctrl("COUNT(*)", 1), "0");
 }
 
+// The row and the configuration flag go together: a failed delete of either leaves the controller whole.
 TEST_F(AccessCtrlPageTest, DeleteRemovesTheRowAndTheFlagTogether) {
-    for (const bool failing : {true, false}) {
+    struct Case {
+        const char* event;  // the write made to fail, or nullptr
+        const char* table;
+        ui::test::MessageBoxCall box;  // the failure's box
+    };
+    const Case cases[] = {
+        {"DELETE",
+         "M_CARDDEV",
+         {"アクセスコントローラの削除に失敗しました。", "確認", ui::mb::YesNo, ui::mb::IconError}},
+        {"UPDATE",
+         "M_TERMCONSTRUCT",
+         {"送信機機器構成情報テーブルの更新に失敗しました。", "読込", ui::mb::Ok, ui::mb::IconError}},
+        {nullptr, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.text);
+        const bool failing = c.event != nullptr;
         if (failing)
-            FailOn("UPDATE", "M_TERMCONSTRUCT");
-        else
-            Exec("DROP TRIGGER fail_UPDATE_M_TERMCONSTRUCT");
+            FailOn(c.event, c.table);
+        const std::size_t before = script_.Calls().size();
         RunEditor([&](CRegEditorDlg& dlg) {
             P& page = Open(dlg, 0);
             script_.Answer(ui::IDYES);
+            if (failing)
+                script_.Answer(ui::IDYES);  // to the failure's box: nothing follows from it
             ui::test::PressKey(page, ui::Key::F4);
             EXPECT_EQ(ui::test::ReadControl(page, ids::IDC_SAVE).enabled, failing);
         });
+        ASSERT_EQ(script_.Calls().size() - before, failing ? 2u : 1u);
+        EXPECT_EQ(script_.Calls()[before].defaultResult, ui::IDNO);
+        if (failing) {
+            const ui::test::MessageBoxCall& box = script_.Calls()[before + 1];
+            EXPECT_EQ(box.text, c.box.text);
+            EXPECT_EQ(box.caption, c.box.caption);
+            EXPECT_EQ(box.buttons, c.box.buttons);
+            EXPECT_EQ(box.icon, c.box.icon);
+            Exec(std::string("DROP TRIGGER fail_") + c.event + "_" + c.table);
+        }
         EXPECT_EQ(Ctrl("COUNT(*)", 2), failing ? "1" : "0");
         EXPECT_EQ(Text("SELECT CARDREADER2_UMU FROM M_TERMCONSTRUCT WHERE TERM_ID = ?"), failing ? "1" : "0");
     }
-    EXPECT_EQ(script_.Calls()[0].defaultResult, ui::IDNO);
 }
 
 // A row that could not be read is only shown: nothing the page holds can be written over it.

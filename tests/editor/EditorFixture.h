@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
@@ -22,6 +24,7 @@
 #include "db/tables/CTokKaisenTable.h"
 #include "db/tables/CTokuteiOutTable.h"
 #include "editor/CRegEditorDlg.h"
+#include "install/PrintDbInstaller.h"
 #include "install/SystemDbInstaller.h"
 #include "platform/sql/Sql.h"
 #include "platform/ui/MessageBoxScript.h"
@@ -48,6 +51,27 @@ class EditorFixture : public ::testing::Test {
         for (DbConnection* slot : {&SystemConn, &TermConn, &CardSearchConn, &CsvConn})
             slot->Reset();
         CurrentTerminal = TERMINFO_REC{};
+        ::unsetenv("QUILMAR_PDF_DIR");
+    }
+
+    // From here on a print is written by the report program, as a real print is, into a new PDF file in
+    // the folder returned.
+    std::string PrintIntoPdfs() {
+        install::PrintDbInstaller::Install(folder_.Root());
+        std::filesystem::create_symlink(
+            std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
+            folder_.Root() / "QuilmarReport");
+        const std::string pdfDir = folder_.Path("pdf");
+        std::filesystem::create_directories(pdfDir);
+        ::setenv("QUILMAR_PDF_DIR", pdfDir.c_str(), 1);
+        return pdfDir;
+    }
+    static std::vector<std::string> PdfFiles(const std::string& folder) {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().extension() == ".pdf")
+                files.push_back(e.path().string());
+        return files;
     }
 
     // A terminal of the mode with the rows a new terminal gets, selected as the current one.
@@ -110,6 +134,14 @@ class EditorFixture : public ::testing::Test {
                 dlg.EndDialog(ui::IDCANCEL);
         });
         editor.DoModal();
+    }
+
+    // The texts of the boxes shown so far, in order.
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& call : script_.Calls())
+            texts.push_back(call.text);
+        return texts;
     }
 
     // The node with the text under `parent` (0 none).

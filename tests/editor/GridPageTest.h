@@ -48,10 +48,4 @@ class GridPageTest : public EditorFixture {
             "SELECT LAST_UPDATE" + std::to_string(item + 1) + " FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
         return rs.Field(0).value_or("");
     }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& call : script_.Calls())
-            texts.push_back(call.text);
-        return texts;
-    }
 };

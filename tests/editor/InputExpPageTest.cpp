@@ -332,13 +332,7 @@ TEST_F(InputExpPageTest, SignalCodesFollowThePcMode) {
 }
 
 TEST_F(InputExpPageTest, ViewOnlyUserCanOnlyPrintAndPrintWritesTheReport) {
-    install::PrintDbInstaller::Install(folder_.Root());
-    std::filesystem::create_symlink(
-        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
-        folder_.Root() / "QuilmarReport");
-    const std::string pdfDir = folder_.Path("pdf");
-    std::filesystem::create_directories(pdfDir);
-    ::setenv("QUILMAR_PDF_DIR", pdfDir.c_str(), 1);
+    const std::string pdfDir = PrintIntoPdfs();
     CurrentUser.USER_KENGEN = 0;
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg, 0);
@@ -348,13 +342,10 @@ TEST_F(InputExpPageTest, ViewOnlyUserCanOnlyPrintAndPrintWritesTheReport) {
         EXPECT_TRUE(Grid(page, P::IDC_OUTPUTS).IsCellLocked(1, 1));
         ui::test::PressKey(page, ui::Key::F9);
     });
-    ::unsetenv("QUILMAR_PDF_DIR");
     EXPECT_TRUE(script_.Calls().empty()) << script_.Calls().front().text;
-    std::string pdf;
-    for (const auto& e : std::filesystem::directory_iterator(pdfDir))
-        if (e.path().extension() == ".pdf")
-            pdf = e.path().string();
-    ASSERT_FALSE(pdf.empty()) << "no report written";
+    const std::vector<std::string> pdfs = PdfFiles(pdfDir);
+    ASSERT_FALSE(pdfs.empty()) << "no report written";
+    const std::string& pdf = pdfs.back();
     ASSERT_EQ(os::Process::Run("pdftotext", {"-layout", pdf, pdf + ".txt"}), 0);
     std::ifstream in(pdf + ".txt");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

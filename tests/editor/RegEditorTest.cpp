@@ -431,6 +431,13 @@ class LinePageTest : public RegEditorTest {
         combo.SetCurSel(index);
     }
     static void SetText(CLinePage& page, int id, const std::string& text) { page.SetDlgItemText(id, text); }
+    // Down the tree by key from where the editor opens to "基本データ設定", as the operator goes there.
+    bool DownTheTreeToThePage(CRegEditorDlg& dlg) {
+        const ui::TreeItem line = SystemChild(dlg, "基本データ設定");
+        for (int n = 0; n < 20 && dlg.Tree().GetSelectedItem() != line; ++n)
+            ui::test::SendKeyToWindow(dlg, ui::Key::Down);
+        return dlg.CurrentPageNumber() == page::Line;
+    }
     void Save(CLinePage& page) { ui::test::PressKey(page, ui::Key::F2); }
     // A row with card mode 0 and an own number, and one customer card registered.
     void StoreRowWithOneCard() {
@@ -610,6 +617,50 @@ TEST_F(LinePageTest, MissingRowIsNeverOverwrittenWithZeros) {
     EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KIHON WHERE TERM_ID = ?"), "0");
     ASSERT_FALSE(script_.Calls().empty());
     EXPECT_EQ(script_.Calls()[0].text, "基本情報の読込みでエラーが発生しました");
+}
+
+// The page's function keys act from the tree as from the page, once each. A view-only user's fields are all
+// disabled, so the focus never leaves the tree: printing and help are reached by key from there.
+TEST_F(LinePageTest, PageKeysActFromTheTreeWhereAViewOnlyUserKeepsTheFocus) {
+    const std::string pdfDir = PrintIntoPdfs();
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    CurrentUser.USER_KENGEN = 0;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        ASSERT_TRUE(DownTheTreeToThePage(dlg));
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        for (const ui::Key key : {ui::Key::F2, ui::Key::F12, ui::Key::F9})
+            ui::test::SendKeyToWindow(dlg, key);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ヘルプファイルがありません"})
+        << "F2 is disabled; F12 once";
+    EXPECT_EQ(PdfFiles(pdfDir).size(), 1u) << "F9 printed once";
+    EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?"), "0312345678");
+}
+
+// An operator who changed a field and went back to the tree saves with F2 from there; the keys that the page
+// has taken from one of its own fields are not given to it a second time.
+TEST_F(LinePageTest, SaveAndPrintByKeyFromTheTreeAfterAnEdit) {
+    Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0, TELNO = '0312345678'");
+    RunEditor([&](CRegEditorDlg& dlg) {
+        ASSERT_TRUE(DownTheTreeToThePage(dlg));
+        CLinePage& page = dynamic_cast<CLinePage&>(*dlg.CurrentPage());
+        for (const ui::Key key : {ui::Key::Tab, ui::Key::Tab})  // past the line kind to the own number
+            ui::test::SendKeyToWindow(dlg, key);
+        ASSERT_TRUE(ui::test::ReadControl(page, CLinePage::IDC_TELNO).focused);
+        ui::test::TypeText(dlg, "0311112222");        // over the number, which the Tab selected
+        ui::test::SendKeyToWindow(dlg, ui::Key::F9);  // in the page: once
+        for (const bool back : {true, true})
+            ui::test::SendKeyToWindow(dlg, ui::Key::Tab, back);
+        ASSERT_TRUE(ui::test::ReadControl(dlg, CRegEditorDlg::IDC_TREE).focused);
+        ui::test::SendKeyToWindow(dlg, ui::Key::F9);  // in the tree: once
+        script_.Answer(ui::IDYES);
+        ui::test::SendKeyToWindow(dlg, ui::Key::F2);
+    });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"データを保存してから印刷を実行してください。",
+                                                    "データを保存してから印刷を実行してください。",
+                                                    "更新します、よろしいですか？"}));
+    EXPECT_EQ(Text("SELECT TELNO FROM M_KIHON WHERE TERM_ID = ?").substr(0, 10), "0311112222");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 // writes), run the tests with QUILMAR_UPDATE_FIXTURES=1, read the changed files against the layouts, and
 // commit them with the change:
 //     QUILMAR_UPDATE_FIXTURES=1 ctest -R Fixture
+// Such a run always fails: every fixture it writes is reported as a failure that says what changed, so that a
+// stray export of the variable can never turn a run green. Run the tests again without it to see them pass.
+// The full test command (scripts/test.sh) refuses to run while the variable is set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/sql/Schema.h"
@@ -99,31 +103,72 @@ inline std::string ExplainLine(const std::string& actual, const std::string& exp
                            line < e.size() ? Escaped(e[line]).c_str() : "(no such line)");
 }
 
-// Compares `actual` with the stored fixture (or writes it, when updating).
-inline ::testing::AssertionResult Matches(const std::string& relative, const std::string& actual,
-                                          const Explain& explain = ExplainLine) {
-    const std::filesystem::path path = PathOf(relative);
-    if (Updating()) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << actual;
-        return ::testing::AssertionSuccess() << "rewritten";
-    }
+// The stored fixture's bytes; false when it cannot be read.
+inline bool ReadFixture(const std::filesystem::path& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return ::testing::AssertionFailure()
-               << path.string() << " is missing; QUILMAR_UPDATE_FIXTURES=1 writes it from the present output";
+        return false;
     }
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (actual == expected) {
-        return ::testing::AssertionSuccess();
-    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Where `actual` first differs from `expected`, by its meaning.
+inline std::string Difference(const std::string& relative, const std::string& actual,
+                              const std::string& expected, const Explain& explain) {
     const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     const auto at = static_cast<std::size_t>(diff.first - actual.begin());
     std::string what = text::StrPrintf("%s differs at byte %zu", relative.c_str(), at);
     if (actual.size() != expected.size()) {
         what += text::StrPrintf(" (%zu bytes, the fixture %zu)", actual.size(), expected.size());
     }
-    return ::testing::AssertionFailure() << what << ": " << explain(actual, expected, at);
+    return what + ": " + explain(actual, expected, at);
+}
+
+// An update run writes the fixture from `actual` and fails, saying what it changed: an update is never a
+// pass.
+inline ::testing::AssertionResult Rewrite(const std::filesystem::path& path, const std::string& relative,
+                                          const std::string& actual, const Explain& explain) {
+    std::string before;
+    const bool existed = ReadFixture(path, before);
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << actual;
+    out.close();
+    if (!out) {
+        return ::testing::AssertionFailure() << path.string() << " could not be written";
+    }
+    std::string what;
+    if (!existed) {
+        what = "written anew";
+    } else if (before == actual) {
+        what = "rewritten, unchanged";
+    } else {
+        what = "rewritten; it was: " + Difference(relative, actual, before, explain);
+    }
+    return ::testing::AssertionFailure()
+           << path.string() << " " << what
+           << "\n(QUILMAR_UPDATE_FIXTURES=1: an update run always fails. Read the file against its layout, "
+              "then run the tests again without the variable.)";
+}
+
+// Compares `actual` with the stored fixture (or writes it, when updating).
+inline ::testing::AssertionResult Matches(const std::string& relative, const std::string& actual,
+                                          const Explain& explain = ExplainLine) {
+    const std::filesystem::path path = PathOf(relative);
+    if (Updating()) {
+        return Rewrite(path, relative, actual, explain);
+    }
+    std::string expected;
+    if (!ReadFixture(path, expected)) {
+        return ::testing::AssertionFailure()
+               << path.string() << " is missing; QUILMAR_UPDATE_FIXTURES=1 writes it from the present output";
+    }
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << Difference(relative, actual, expected, explain);
 }
 
 // Registration records: one line per record, its 112 bytes escaped.

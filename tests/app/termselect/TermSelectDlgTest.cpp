@@ -375,6 +375,20 @@ TEST_F(TermSelectDlgTest, RenameStampsAndHoldsTheRowWhileEditing) {
     EXPECT_EQ(CurrentTermName, "倉庫二号");
 }
 
+// Ctrl+A in the name field selects the whole name, so that what the operator types next replaces it.
+TEST_F(TermSelectDlgTest, CtrlASelectsTheNameForTyping) {
+    ThreeTerminals();
+    Run([&](ui::Dialog& d) {
+        ASSERT_EQ(Text(d, D::IDC_NAME), "本社ビル");
+        d.GotoDlgCtrl(D::IDC_NAME);
+        ui::test::SendCtrlKeyToWindow(d, 'A');
+        ui::test::TypeText(d, "本店");
+        EXPECT_EQ(Text(d, D::IDC_NAME), "本店");
+        ui::test::PressKey(d, ui::Key::F2);
+    });
+    EXPECT_EQ(StoredName("01000100"), "本店");
+}
+
 // The terminal whose database the program-wide connection is open on, empty when none is open.
 std::string ConnectedTerminal() {
     if (TermConn.IsEmpty()) {

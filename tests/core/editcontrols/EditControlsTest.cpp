@@ -2,6 +2,7 @@
 // key path, pastes through the clipboard, and the owners' operations.
 #include "core/EditControls.h"
 
+#include "platform/text/Text.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ScreenTest.h"
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <memory>
+#include <string>
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -378,6 +380,69 @@ TEST_F(EditControlsTest, SimpleFiltersAdmitTheirCharactersAndPastes) {
     hex.SetUpperCase(false);
     Keys("b");
     EXPECT_EQ(hex.GetWindowText(), "A1AB12");
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+A selects the whole text in every kind of field, whatever characters its filter admits; the selection
+// then takes what is typed, as in any field.
+TEST_F(EditControlsTest, CtrlASelectsTheWholeTextInEveryKind) {
+    CDateEdit date;
+    CTimeEdit time;
+    CNumEdit number;
+    CDigitEdit digit;
+    CDigitUsEdit digitUs;
+    CCharSetEdit charSet;
+    CIdFieldEdit idField;
+    const auto selectsAll = [&](ui::Edit& field, const char* kind) {
+        SCOPED_TRACE(kind);
+        const std::string text = field.GetWindowText();
+        field.SetFocus();
+        field.SetSel(1, 1);
+        ui::test::SendCtrlKeyToWindow(*dlg_, 'A');
+        int start = -1;
+        int end = -1;
+        field.GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, static_cast<int>(text::Cp932Length(text))) << text;
+        EXPECT_EQ(field.GetWindowText(), text) << "nothing typed";
+    };
+
+    auto& plain = dynamic_cast<ui::Edit&>(*dlg_->GetDlgItem(kEditId));
+    plain.SetWindowText("本社ビル");
+    selectsAll(plain, "plain");
+    Keys("x");
+    EXPECT_EQ(plain.GetWindowText(), "x");
+
+    Bind(date);
+    date.InitMask();
+    ASSERT_EQ(date.SetDate("1231"), 0);
+    selectsAll(date, "date");
+    Bind(time);
+    time.InitMask();
+    ASSERT_EQ(time.SetTime("2359"), 0);
+    selectsAll(time, "time");
+    Bind(number);
+    number.SetRange(0, 99999, false);
+    number.SetValue(1234);
+    selectsAll(number, "number");
+    Keys("5");
+    EXPECT_EQ(number.GetWindowText(), "5");
+    Bind(digit);
+    digit.SetWindowText("255");
+    selectsAll(digit, "0-255");
+    Bind(digitUs);
+    digitUs.SetWindowText("123456");
+    selectsAll(digitUs, "digits");
+    Bind(charSet);
+    charSet.SetCharSet(8, "1234567890ABCDEF");
+    charSet.SetWindowText("AB12");
+    selectsAll(charSet, "character set");
+    Bind(idField);
+    idField.SetWindowText("0001");
+    selectsAll(idField, "ID part");
 }
 
 }  // namespace
