@@ -17,7 +17,15 @@ inline std::string NumberedColumn(std::string_view prefix, std::size_t n, std::s
     if (n < 1 || n > count) {
         throw std::out_of_range("column number " + std::to_string(n) + " outside 1-" + std::to_string(count));
     }
-    return std::string(prefix) + text::StrPrintf("%0*zu", width, n) + std::string(suffix);
+    // As "%0*zu" writes it; a row's numbered runs name hundreds of columns, so no formatter is run for them.
+    const std::string digits = std::to_string(n);
+    std::string name(prefix);
+    if (width > 0 && digits.size() < static_cast<std::size_t>(width)) {
+        name.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    }
+    name += digits;
+    name += suffix;
+    return name;
 }
 
 // A numbered run of number columns in a description's Map: element n-1 of `run` is column

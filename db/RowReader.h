@@ -20,15 +20,15 @@
 
 class RowReader {
   public:
-    RowReader(sql::Connection& conn, const sql::Recordset& rs) : conn_(conn), rs_(rs) {}
+    // The current row of a recordset or of a cursor.
+    RowReader(sql::Connection& conn, const sql::CurrentRow& row) : conn_(conn), row_(row) {}
 
     void Text(std::string_view column, std::string& field, std::size_t maxBytes, ColumnOptions opts = {});
 
     template <std::integral T>
     void Number(std::string_view column, T& field, ColumnOptions opts = {}) {
-        const std::optional<std::string> value = Fetch(column, opts);
-        if (value) {
-            field = static_cast<T>(text::AtoI(*value));
+        if (const std::optional<std::int32_t> value = FetchNumber(column, opts)) {
+            field = static_cast<T>(*value);
         }
     }
 
@@ -36,7 +36,7 @@ class RowReader {
     // the digit at position j; a non-digit and every position past the end give 0.
     template <std::size_t N>
     void Digits(std::string_view column, std::array<std::uint8_t, N>& field, ColumnOptions opts = {}) {
-        const std::optional<std::string> value = Fetch(column, opts);
+        const std::optional<std::string_view> value = Fetch(column, opts);
         if (!value) {
             return;
         }
@@ -50,9 +50,14 @@ class RowReader {
     static std::string KeepWithin(std::string value, std::size_t maxBytes);
 
   private:
-    // The trimmed text of the column, or nothing when the field is to be left as it is.
-    std::optional<std::string> Fetch(std::string_view column, ColumnOptions opts);
+    // The trimmed text of the column (a view of the row, valid while it is current), or nothing when the
+    // field is to be left as it is.
+    std::optional<std::string_view> Fetch(std::string_view column, ColumnOptions opts);
+    // The C `atoi` of the column, or nothing when the field is to be left as it is. A value the database
+    // keeps as a whole number is taken as that number: its decimal text would give the same.
+    std::optional<std::int32_t> FetchNumber(std::string_view column, ColumnOptions opts);
+    std::optional<std::string_view> FetchAt(std::string_view column, int index, ColumnOptions opts);
 
     sql::Connection& conn_;
-    const sql::Recordset& rs_;
+    const sql::CurrentRow& row_;
 };

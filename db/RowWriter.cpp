@@ -16,6 +16,11 @@ std::string RowWriter::Decimal(long long value, int zeroPad) {
 }
 
 void RowWriter::Add(std::string_view column, std::string value) {
+    if (names_.empty()) {
+        // Room for a whole row of most tables at once: a table written row after row builds one writer a row.
+        names_.reserve(kTypicalColumns);
+        values_.reserve(kTypicalColumns);
+    }
     names_.emplace_back(column);
     values_.emplace_back(std::move(value));
 }

@@ -63,6 +63,8 @@ class RowWriter {
     const std::vector<sql::Value>& Values() const { return values_; }
 
   private:
+    static constexpr std::size_t kTypicalColumns = 48;
+
     static std::string Decimal(long long value, int zeroPad);
     void Add(std::string_view column, std::string value);
 

@@ -43,9 +43,20 @@ class TableRows {
         return sql::Recordset::OpenTable(conn_, table_, clause, params);
     }
 
-    void MapRow(const sql::Recordset& rs, Rec& rec) const {
-        RowReader reader(conn_, rs);
+    void MapRow(const sql::CurrentRow& row, Rec& rec) const {
+        RowReader reader(conn_, row);
         Desc::Map(rec, reader);
+    }
+
+    // The rows the clause selects, read one after another and copied only into the records they are mapped
+    // into.
+    sql::Cursor Read(std::string_view clause, const sql::Params& params) const {
+        std::string text = "SELECT * FROM " + sql::QuoteIdent(table_);
+        if (!clause.empty()) {
+            text += ' ';
+            text += clause;
+        }
+        return sql::Cursor(conn_, text, params);
     }
 
     // The column names the description maps, in its order (the schema check of every table class).
@@ -65,11 +76,11 @@ class TableRows {
     // Reads the first row the clause selects into the record; false (the record untouched) when there is
     // none.
     bool ReadOne(Rec& rec, std::string_view clause, const sql::Params& params) const {
-        const sql::Recordset rs = Open(clause, params);
-        if (rs.RecordCount() == 0) {
+        sql::Cursor rows = Read(clause, params);
+        if (!rows.Next()) {
             return false;
         }
-        MapRow(rs, rec);
+        MapRow(rows, rec);
         return true;
     }
 
@@ -79,10 +90,10 @@ class TableRows {
     template <class OnRow>
     std::size_t ReadAll(std::span<Rec> out, std::string_view clause, const sql::Params& params,
                         OnRow&& onRow) const {
-        sql::Recordset rs = Open(clause, params);
+        sql::Cursor rows = Read(clause, params);
         std::size_t filled = 0;
-        for (rs.MoveFirst(); !rs.IsEOF() && filled < out.size(); rs.MoveNext()) {
-            MapRow(rs, out[filled]);
+        while (filled < out.size() && rows.Next()) {
+            MapRow(rows, out[filled]);
             onRow(static_cast<const Rec&>(out[filled]));
             ++filled;
         }
@@ -111,7 +122,7 @@ class TableRows {
         }
         // The row is found by its rowid alone and written without being read: a table written row after row
         // (a registration import) costs one small query and one statement a row.
-        const std::optional<long long> found = FirstRowid(clause, key);
+        const std::optional<long long> found = sql::FindRowid(conn_, table_, clause, key);
         if ((!found && mode == WriteMode::UpdateOnly) || (found && mode == WriteMode::InsertOnly)) {
             return WriteOutcome::Refused;
         }
@@ -179,17 +190,6 @@ class TableRows {
     sql::Connection& Conn() const { return conn_; }
 
   private:
-    // The rowid of the first row the clause selects, or nothing when it selects none.
-    std::optional<long long> FirstRowid(std::string_view clause, const sql::Params& params) const {
-        const sql::Recordset rs(
-            conn_, "SELECT rowid FROM " + sql::QuoteIdent(table_) + " " + std::string(clause) + " LIMIT 1",
-            params);
-        if (rs.RecordCount() == 0) {
-            return std::nullopt;
-        }
-        return std::stoll(*rs.Field(0));
-    }
-
     // The trimmed value of one column of the first row the clause selects.
     sql::Value SingleValue(std::string_view column, std::string_view clause,
                            const sql::Params& params) const {

@@ -1,7 +1,11 @@
 #include "db/TableTransaction.h"
 
-TableTransaction::TableTransaction(sql::Connection& conn)
+TableTransaction::TableTransaction(sql::Connection& conn, Kind kind)
     : conn_(conn), callerDepth_(conn.TransactionDepth()) {
+    if (kind == Kind::Read) {
+        conn_.BeginReadTrans();
+        return;
+    }
     conn_.BeginTrans();
 }
 

@@ -8,7 +8,13 @@
 
 class TableTransaction {
   public:
-    explicit TableTransaction(sql::Connection& conn);
+    enum class Kind {
+        Write,
+        // Only reads: they see one state of the database and lock its file once (an export of many tables).
+        Read,
+    };
+
+    explicit TableTransaction(sql::Connection& conn, Kind kind = Kind::Write);
     ~TableTransaction();
     TableTransaction(const TableTransaction&) = delete;
     TableTransaction& operator=(const TableTransaction&) = delete;

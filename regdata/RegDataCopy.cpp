@@ -341,9 +341,10 @@ class CopyWriter {
         return true;
     }
 
-    // Cards of the general card modes get serial numbers of the new terminal; the others keep theirs.
+    // Cards of the general card modes get serial numbers of the new terminal; the others keep theirs. The
+    // counts are the source's, written once after the cards.
     bool Cards() const {
-        const CCardTable table;
+        const CCardTable table(CardCountUpkeep::ByCaller);
         const bool renumber = s_.basic.CARD_OPEMODE == 2 || s_.basic.CARD_OPEMODE == 3;
         for (std::size_t i = 0; i < s_.customerCards.size(); ++i) {
             KOKYAKU_CARD_REC& c = Dest(s_.customerCards[i]);

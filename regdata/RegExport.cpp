@@ -6,6 +6,7 @@
 
 #include "core/AppState.h"
 #include "db/CTermConstructTable.h"
+#include "db/TableTransaction.h"
 #include "db/tables/CardCaches.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
@@ -438,7 +439,15 @@ class Export {
 int CRegDataConv::ExportRegRecords(std::string_view termId, regrec::Slots slots, int* count) const {
     std::fill(slots.begin(), slots.end(), regrec::Slot{});
     Export run{std::string(termId), slots};
-    if (!run.Run()) {
+    bool built = false;
+    try {
+        // Every table read from one state of the database, its file locked once for all of them.
+        const TableTransaction reads(*TermConn, TableTransaction::Kind::Read);
+        built = run.Run();
+    } catch (const sql::Error&) {
+        ReportAdoErrors(TermConn);
+    }
+    if (!built) {
         // Records built before the failure are not to be sent by mistake.
         std::fill(slots.begin(), slots.end(), regrec::Slot{});
         return 0;

@@ -493,8 +493,10 @@ class Store {
         return true;
     }
 
+    // The cards are written without their counts, which the card-count record brings and CardCount stores
+    // once after them.
     bool CustomerCards() const {
-        const CCardTable table;
+        const CCardTable table(CardCountUpkeep::ByCaller);
         if (table.DeleteAllKokyakuCards(termId_) != 1) {
             return false;
         }
@@ -526,7 +528,7 @@ class Store {
     }
 
     bool StaffCards() const {
-        const CCardTable table;
+        const CCardTable table(CardCountUpkeep::ByCaller);
         return table.DeleteAllJyunkaiCards(termId_) == 1 &&
                WriteCards(st_.patrolCards, st_.cardCount.JYUNKAI_CNT,
                           [&](const JYUNKAI_CARD_REC& c) { return table.WriteJyunkaiCard(&c) == 1; }) &&

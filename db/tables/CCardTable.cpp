@@ -167,6 +167,25 @@ void CCardTable::Adjust(std::string_view termId, int kind, int change) const {
     CountRows(Conn()).Write(rec, kByTermId, {rec.TERM_ID}, WriteMode::Upsert);
 }
 
+void CCardTable::CountAdded(std::string_view termId, int kind) const {
+    if (upkeep_ == CardCountUpkeep::PerCard) {
+        Adjust(termId, kind, +1);
+    }
+}
+
+template <class Write>
+void CCardTable::WriteCounted(std::string_view termId, int kind, Write&& write) const {
+    if (upkeep_ == CardCountUpkeep::ByCaller) {
+        write();
+        return;
+    }
+    TableTransaction transaction(Conn());
+    if (write() == WriteOutcome::Added) {
+        Adjust(termId, kind, +1);
+    }
+    transaction.Commit();
+}
+
 int CCardTable::AdjustCardCount(std::string_view termId, int kind, int change) const {
     return Guard(0, [&] {
         TableTransaction transaction(Conn());
@@ -228,12 +247,9 @@ int CCardTable::ReadAllKokyakuCards(std::span<KOKYAKU_CARD_REC> recs, int orderB
 
 int CCardTable::WriteKokyakuCard(const KOKYAKU_CARD_REC* rec) const {
     return Guard(0, [&] {
-        TableTransaction transaction(Conn());
-        if (KokyakuRows(Conn()).Write(*rec, kBySerial, SerialKey(*rec), WriteMode::Upsert) ==
-            WriteOutcome::Added) {
-            Adjust(rec->TERM_ID, kCardListKokyaku, +1);
-        }
-        transaction.Commit();
+        WriteCounted(rec->TERM_ID, kCardListKokyaku, [&] {
+            return KokyakuRows(Conn()).Write(*rec, kBySerial, SerialKey(*rec), WriteMode::Upsert);
+        });
         return 1;
     });
 }
@@ -283,7 +299,7 @@ int CCardTable::WriteJyunkaiCard(const JYUNKAI_CARD_REC* rec) const {
                 return 0;
             }
             rs.AddNew(values.Names(), values.Values());
-            Adjust(rec->TERM_ID, kCardListJyunkai, +1);
+            CountAdded(rec->TERM_ID, kCardListJyunkai);
         }
         transaction.Commit();
         return 1;
@@ -313,12 +329,9 @@ int CCardTable::ReadAllHosyuCards(std::span<HOSYU_CARD_REC> recs) const {
 
 int CCardTable::WriteHosyuCard(const HOSYU_CARD_REC* rec) const {
     return Guard(0, [&] {
-        TableTransaction transaction(Conn());
-        if (HosyuRows(Conn()).Write(*rec, kBySerial, SerialKey(*rec), WriteMode::Upsert) ==
-            WriteOutcome::Added) {
-            Adjust(rec->TERM_ID, kCardListHosyu, +1);
-        }
-        transaction.Commit();
+        WriteCounted(rec->TERM_ID, kCardListHosyu, [&] {
+            return HosyuRows(Conn()).Write(*rec, kBySerial, SerialKey(*rec), WriteMode::Upsert);
+        });
         return 1;
     });
 }

@@ -84,9 +84,19 @@ struct JYUNKAI_CARD_REC : CardTextLimits {
 };
 using HOSYU_CARD_REC = JYUNKAI_CARD_REC;
 
+// Who keeps the counts when a card is added. A whole-table replacement (the registration import, the copy of
+// a terminal) writes every card of its source and then that source's counts once with WriteCardCount: reading
+// and writing the count row for each of up to 1000 cards would only be overwritten. Deletes keep the counts
+// in either case.
+enum class CardCountUpkeep {
+    PerCard,   // each Write...Card that adds a card raises its count
+    ByCaller,  // Write...Card leaves the counts; the caller writes them once, after the cards
+};
+
 class CCardTable : public TableBase {
   public:
     using TableBase::TableBase;
+    explicit CCardTable(CardCountUpkeep upkeep) : upkeep_(upkeep) {}
 
     static constexpr std::size_t kMaxKokyakuCards = 1000;
     static constexpr std::size_t kMaxJyunkaiCards = 100;  // patrol and master cards together
@@ -148,6 +158,14 @@ class CCardTable : public TableBase {
     int EmptyFamily(std::string_view table, std::string_view termId, int kind, bool* deleted = nullptr) const;
     // AdjustCardCount without its own error handling, for use inside a transaction.
     void Adjust(std::string_view termId, int kind, int change) const;
+    // The count of a kind after a card was added, as the upkeep asks.
+    void CountAdded(std::string_view termId, int kind) const;
+    // One card written by `write` (its WriteOutcome): kept per card, the row and its count in one
+    // transaction; left to the caller, the write is one statement and stands alone.
+    template <class Write>
+    void WriteCounted(std::string_view termId, int kind, Write&& write) const;
     // The count row, or a cleared record when the terminal has none; throws on a database error.
     CARDCOUNT_REC ReadCount(std::string_view termId) const;
+
+    CardCountUpkeep upkeep_ = CardCountUpkeep::PerCard;
 };

@@ -244,11 +244,19 @@ void Connection::RequireOpen(std::string_view source) {
 }
 
 void Connection::BeginTrans() {
+    // IMMEDIATE takes the write lock now (waiting up to the busy time-out), so a transaction never fails
+    // half-way because another connection started writing first.
+    Begin("BEGIN IMMEDIATE");
+}
+
+void Connection::BeginReadTrans() {
+    Begin("BEGIN DEFERRED");
+}
+
+void Connection::Begin(std::string_view outermost) {
     RequireOpen("BeginTrans");
     if (depth_ == 0) {
-        // IMMEDIATE takes the write lock now (waiting up to the busy time-out), so a transaction never fails
-        // half-way because another connection started writing first.
-        Statement(*this, "BEGIN IMMEDIATE", "BeginTrans").Run();
+        Statement(*this, outermost, "BeginTrans").Run();
     } else {
         Statement(*this, "SAVEPOINT sp" + std::to_string(depth_), "BeginTrans").Run();
     }

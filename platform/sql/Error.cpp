@@ -19,15 +19,21 @@ std::string Describe(const std::vector<ErrorItem>& items) {
 
 Error::Error(std::vector<ErrorItem> items) : std::runtime_error(Describe(items)), items_(std::move(items)) {}
 
-std::string QuoteIdent(std::string_view name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"') {
-            quoted += '"';
-        }
+void AppendQuoted(std::string& text, std::string_view name) {
+    text += '"';
+    for (std::size_t quote = name.find('"'); quote != std::string_view::npos; quote = name.find('"')) {
+        text.append(name.substr(0, quote + 1));
+        text += '"';
+        name.remove_prefix(quote + 1);
     }
-    quoted += '"';
+    text.append(name);
+    text += '"';
+}
+
+std::string QuoteIdent(std::string_view name) {
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    AppendQuoted(quoted, name);
     return quoted;
 }
 

@@ -12,23 +12,44 @@ namespace sql {
 
 namespace {
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Field names compare without case, as ADO field lookup does.
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
-std::string ColumnList(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        list += list.empty() ? "" : ", ";
-        list += QuoteIdent(name);
+// The statement texts of a row's writes, built for every row written: one buffer, each name quoted into it.
+std::string InsertText(std::string_view table, const std::vector<std::string>& names) {
+    std::string text = "INSERT INTO ";
+    text.reserve(64 + table.size() + 16 * names.size());
+    AppendQuoted(text, table);
+    if (names.empty()) {
+        text += " DEFAULT VALUES";
+        return text;
     }
-    return list;
+    text += " (";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        AppendQuoted(text, names[i]);
+    }
+    text += ") VALUES (?";
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        text += ", ?";
+    }
+    text += ')';
+    return text;
+}
+
+std::string UpdateText(std::string_view table, const std::vector<std::string>& names) {
+    std::string text = "UPDATE ";
+    text.reserve(64 + table.size() + 20 * names.size());
+    AppendQuoted(text, table);
+    text += " SET ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            text += ", ";
+        }
+        AppendQuoted(text, names[i]);
+        text += " = ?";
+    }
+    text += " WHERE rowid = ?";
+    return text;
 }
 
 }  // namespace
@@ -47,8 +68,6 @@ Recordset::Recordset(const Recordset& other)
       rowCount_(other.rowCount_),
       rowids_(other.rowids_),
       pos_(other.pos_),
-      nextIndex_(other.nextIndex_),
-      namesUnique_(other.namesUnique_),
       onDeleted_(other.onDeleted_) {
     for (const Cell& cell : other.cells_) {
         cells_.push_back(cell.length < 0
@@ -86,7 +105,7 @@ void Recordset::Load(std::string_view sqlText, const Params& params) {
     bool row = stmt.Step();
     const int count = stmt.ColumnCount();
     for (int i = first; i < count; ++i) {
-        names_.emplace_back(stmt.ColumnName(i));
+        names_.Add(stmt.ColumnName(i));
     }
     for (; row; row = stmt.Step()) {
         for (int i = first; i < count; ++i) {
@@ -117,29 +136,11 @@ const std::string& Recordset::FieldName(int index) const {
 }
 
 int Recordset::IndexOf(std::string_view name) const {
-    // Callers almost always spell a name as the table does, and a row is mostly read column after column in
-    // the table's order: the exact pass starts after the column found last, so that each lookup of such a
-    // read matches at its first comparison.
-    // Where a query names two columns alike, the first is meant, and the search starts at the first column.
-    if (!namesUnique_) {
-        std::vector<std::string_view> sorted(names_.begin(), names_.end());
-        std::sort(sorted.begin(), sorted.end());
-        namesUnique_ = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    const int index = names_.Find(name);
+    if (index < 0) {
+        conn_->Fail("Recordset", SQLITE_RANGE, "no field named " + std::string(name));
     }
-    const std::size_t count = names_.size();
-    const std::size_t start = *namesUnique_ ? nextIndex_ : 0;
-    for (std::size_t k = 0, i = start; k < count; ++k, i = i + 1 == count ? 0 : i + 1) {
-        if (names_[i] == name) {
-            nextIndex_ = i + 1 == count ? 0 : i + 1;
-            return static_cast<int>(i);
-        }
-    }
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (SameName(names_[i], name)) {
-            return static_cast<int>(i);
-        }
-    }
-    conn_->Fail("Recordset", SQLITE_RANGE, "no field named " + std::string(name));
+    return index;
 }
 
 void Recordset::FailNoCurrentRow() const {
@@ -177,7 +178,7 @@ void Recordset::RequireTable(std::string_view source) const {
 void Recordset::AddNew(const std::vector<std::string>& names, const std::vector<Value>& values) {
     RequireTable("AddNew");
     const long long rowid = InsertRow(*conn_, table_, names, values);
-    cells_.resize(cells_.size() + names_.size(), Cell{nullptr, -1});
+    cells_.resize(cells_.size() + names_.Count(), Cell{nullptr, -1});
     rowids_.push_back(rowid);
     pos_ = rowCount_++;
     onDeleted_ = false;
@@ -198,8 +199,8 @@ void Recordset::Delete() {
     if (conn_->Execute(text, {Num(rowids_[row])}) == 0) {
         conn_->Fail("Delete", SQLITE_NOTFOUND, "the current row no longer exists");
     }
-    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row * names_.size());
-    cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(names_.size()));
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row * names_.Count());
+    cells_.erase(begin, begin + static_cast<std::ptrdiff_t>(names_.Count()));
     rowids_.erase(rowids_.begin() + static_cast<std::ptrdiff_t>(row));
     --rowCount_;
     onDeleted_ = true;
@@ -208,14 +209,31 @@ void Recordset::Delete() {
 // The stored form of a written row (numbers given as text come back as the integers SQLite kept). The new
 // bytes go to the arena; the row's old bytes are simply no longer referenced.
 void Recordset::ReadBack(std::string_view source, long long rowid, std::size_t at) {
+    const Params key = {Num(rowid)};
     Statement stmt(*conn_, "SELECT * FROM " + QuoteIdent(table_) + " WHERE rowid = ?", source);
-    stmt.Bind({Num(rowid)});
+    stmt.Bind(key);
     if (!stmt.Step()) {
         conn_->Fail(source, SQLITE_NOTFOUND, "the written row cannot be read back");
     }
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        cells_[at * names_.size() + i] = CopyCell(stmt.Column(static_cast<int>(i)));
+    for (std::size_t i = 0; i < names_.Count(); ++i) {
+        cells_[at * names_.Count() + i] = CopyCell(stmt.Column(static_cast<int>(i)));
     }
+}
+
+std::optional<long long> FindRowid(Connection& conn, std::string_view table, std::string_view clause,
+                                   const Params& params) {
+    std::string text = "SELECT rowid FROM " + QuoteIdent(table);
+    if (!clause.empty()) {
+        text += ' ';
+        text += clause;
+    }
+    text += " LIMIT 1";
+    Statement stmt(conn, text, "Recordset");
+    stmt.Bind(params);
+    if (!stmt.Step()) {
+        return std::nullopt;
+    }
+    return stmt.ColumnInt64(0);
 }
 
 long long InsertRow(Connection& conn, std::string_view table, const std::vector<std::string>& names,
@@ -223,17 +241,7 @@ long long InsertRow(Connection& conn, std::string_view table, const std::vector<
     if (names.size() != values.size()) {
         conn.Fail("AddNew", SQLITE_MISUSE, "names and values differ in count");
     }
-    std::string text = "INSERT INTO " + QuoteIdent(table);
-    if (names.empty()) {
-        text += " DEFAULT VALUES";
-    } else {
-        text += " (" + ColumnList(names) + ") VALUES (?";
-        for (std::size_t i = 1; i < names.size(); ++i) {
-            text += ", ?";
-        }
-        text += ')';
-    }
-    conn.Execute(text, values);
+    conn.Execute(InsertText(table, names), values);
     return sqlite3_last_insert_rowid(conn.Handle());
 }
 
@@ -242,14 +250,9 @@ void UpdateRow(Connection& conn, std::string_view table, long long rowid,
     if (names.size() != values.size() || names.empty()) {
         conn.Fail("Update", SQLITE_MISUSE, "names and values differ in count or are empty");
     }
-    std::string text = "UPDATE " + QuoteIdent(table) + " SET ";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + QuoteIdent(names[i]) + " = ?";
-    }
-    text += " WHERE rowid = ?";
     Params params = values;
     params.push_back(Num(rowid));
-    if (conn.Execute(text, params) == 0) {
+    if (conn.Execute(UpdateText(table, names), params) == 0) {
         conn.Fail("Update", SQLITE_NOTFOUND, "the current row no longer exists");
     }
 }

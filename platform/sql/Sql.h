@@ -4,12 +4,14 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sql/FieldNames.h"
 #include "platform/sql/ValueArena.h"
 
 struct sqlite3;
@@ -70,6 +72,10 @@ class Connection {
     // itself rolled the transaction back (a statement raised ROLLBACK, a full disk) fails instead of looking
     // done.
     void BeginTrans();
+    // A transaction that only reads: the reads until its end see one state of the database and take the
+    // file's lock once, not once each. Begun DEFERRED, so it waits for no writer; nested, it is a savepoint
+    // like any other. Ended by CommitTrans or RollbackTrans.
+    void BeginReadTrans();
     void CommitTrans();
     void RollbackTrans();
     int TransactionDepth() const { return depth_; }
@@ -88,6 +94,8 @@ class Connection {
 
   private:
     friend class Statement;
+
+    void Begin(std::string_view outermost);
 
     // A prepared statement kept for the next use of the same text.
     struct CachedStatement {
@@ -120,8 +128,27 @@ class Connection {
 // removal lasts. true when the file is gone, also when there was none.
 bool RemoveFile(const std::string& path);
 
+// The current row of a recordset or a cursor, field by field: what the code that maps whole rows into records
+// reads through.
+class CurrentRow {
+  public:
+    // The index of the named field; throws Error for an unknown name or when there is no current row.
+    virtual int FieldIndex(std::string_view name) const = 0;
+    // The field's value as text, or nothing for NULL.
+    virtual std::optional<std::string_view> FieldText(int index) const = 0;
+    // The field's value when the database keeps it as a whole number (its text is then that number in
+    // decimal), or nothing, and the text is to be read.
+    virtual std::optional<long long> FieldInteger(int index) const = 0;
+
+  protected:
+    CurrentRow() = default;
+    CurrentRow(const CurrentRow&) = default;
+    CurrentRow& operator=(const CurrentRow&) = default;
+    ~CurrentRow() = default;
+};
+
 // A client-side cursor: all rows are read when it opens, so RecordCount is exact.
-class Recordset {
+class Recordset final : public CurrentRow {
   public:
     // A query with bound parameters. Such a recordset is read-only.
     Recordset(Connection& conn, std::string_view sqlText, const Params& params = {});
@@ -143,7 +170,7 @@ class Recordset {
     void MoveFirst() { pos_ = 0; }
     void MoveNext();
 
-    int FieldCount() const { return static_cast<int>(names_.size()); }
+    int FieldCount() const { return static_cast<int>(names_.Count()); }
     const std::string& FieldName(int index) const;
     // The current row's value; throws Error for an unknown name or when there is no current row.
     Value Field(std::string_view name) const;
@@ -158,6 +185,14 @@ class Recordset {
         }
         return CellView(row, static_cast<std::size_t>(index));
     }
+
+    // The current row as CurrentRow reads it; the recordset keeps every value as text.
+    int FieldIndex(std::string_view name) const override {
+        Current();
+        return IndexOf(name);
+    }
+    std::optional<std::string_view> FieldText(int index) const override { return FieldView(index); }
+    std::optional<long long> FieldInteger(int) const override { return std::nullopt; }
 
     // Writes (table recordsets only): one INSERT, one UPDATE of the current row, one DELETE of the current
     // row. Names and values are parallel lists. The recordset's own copy follows the change.
@@ -181,7 +216,7 @@ class Recordset {
     [[noreturn]] void FailNoCurrentRow() const;
     [[noreturn]] void FailNoField(int index) const;
     std::optional<std::string_view> CellView(std::size_t row, std::size_t field) const {
-        const Cell& cell = cells_[row * names_.size() + field];
+        const Cell& cell = cells_[row * names_.Count() + field];
         if (cell.length < 0) {
             return std::nullopt;
         }
@@ -200,7 +235,7 @@ class Recordset {
 
     Connection* conn_;
     std::string table_;  // empty for a read-only query
-    std::vector<std::string> names_;
+    FieldNames names_;
     // Rows are kept as cells row after row over a byte arena, both in blocks that never move: a whole table
     // loads without the copies and the spare room of buffers grown by doubling, so that the pages it takes
     // (each mapped by the system on first touch) hold about what it keeps.
@@ -209,14 +244,44 @@ class Recordset {
     std::size_t rowCount_ = 0;
     std::vector<long long> rowids_;
     std::size_t pos_ = 0;
-    // Where IndexOf starts looking: the column after the one it found last, when no two columns share a name
-    // (found out at the first lookup).
-    mutable std::size_t nextIndex_ = 0;
-    mutable std::optional<bool> namesUnique_;
     // After Delete the cursor stands on the removed row, as on an ADO client-side cursor: Field fails
     // and the next MoveNext lands on the row that followed it.
     bool onDeleted_ = false;
 };
+
+class Statement;
+
+// A forward-only read of a query's rows, one row at a time, for readers that map each row into a record as it
+// comes: nothing is copied, and numbers the database keeps as integers are handed over as such. The current
+// row's views last until the next Next. The query stays open (a read of the database) while the cursor lives.
+class Cursor final : public CurrentRow {
+  public:
+    Cursor(Connection& conn, std::string_view sqlText, const Params& params = {});
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // Moves to the next row, to the first at the first call; false after the last.
+    bool Next();
+
+    int FieldIndex(std::string_view name) const override;
+    std::optional<std::string_view> FieldText(int index) const override;
+    std::optional<long long> FieldInteger(int index) const override;
+
+  private:
+    void RequireField(int index) const;
+
+    Connection& conn_;
+    const Params params_;  // bound without a copy, so kept while the query is open
+    std::unique_ptr<Statement> stmt_;
+    FieldNames names_;
+    bool onRow_ = false;
+    bool done_ = false;
+};
+
+// The rowid of the first row of the table the clause selects ("WHERE ..."), or nothing when it selects none.
+std::optional<long long> FindRowid(Connection& conn, std::string_view table, std::string_view clause,
+                                   const Params& params);
 
 // The writes of a table recordset, for writers that know the row without reading it: one INSERT (returning
 // the new row's rowid), and one UPDATE of the row with that rowid, which fails when the row is gone. Names
@@ -228,6 +293,8 @@ void UpdateRow(Connection& conn, std::string_view table, long long rowid,
 
 // Identifiers are always quoted ("UPDATE", "24SETMISS_UMU").
 std::string QuoteIdent(std::string_view name);
+// The same appended to a statement text being built.
+void AppendQuoted(std::string& text, std::string_view name);
 
 // Number to the decimal text a parameter carries.
 inline Value Num(long long v) {

@@ -54,9 +54,8 @@ void Statement::Bind(const Params& params) {
     }
     for (int i = 0; i < expected; ++i) {
         const Value& v = params[static_cast<std::size_t>(i)];
-        const int rc =
-            v ? sqlite3_bind_text64(stmt_, i + 1, v->data(), v->size(), SQLITE_TRANSIENT, SQLITE_UTF8)
-              : sqlite3_bind_null(stmt_, i + 1);
+        const int rc = v ? sqlite3_bind_text64(stmt_, i + 1, v->data(), v->size(), SQLITE_STATIC, SQLITE_UTF8)
+                         : sqlite3_bind_null(stmt_, i + 1);
         if (rc != SQLITE_OK) {
             conn_.Fail(source_, rc);
         }

@@ -21,7 +21,8 @@ class Statement {
     Statement& operator=(const Statement&) = delete;
 
     // Binds the values to the ? placeholders in order; each text goes with its explicit length so that
-    // quotes, wildcards and NUL bytes stay part of the value.
+    // quotes, wildcards and NUL bytes stay part of the value. The texts are not copied: `params` must stay
+    // as they are until the statement is destroyed.
     void Bind(const Params& params);
     // One step; true while a row is ready.
     bool Step();
@@ -44,6 +45,7 @@ class Statement {
         return std::string_view(data, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
     }
     long long ColumnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
+    bool IsInteger(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_INTEGER; }
 
   private:
     Connection& conn_;

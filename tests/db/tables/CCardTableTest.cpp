@@ -240,6 +240,48 @@ TEST_F(CCardTableTest, FailedCountUpdateUndoesTheCardChange) {
     EXPECT_EQ(Count(kCardListKokyaku), 1);
 }
 
+// A whole-table replacement writes its cards and then the counts it brought once: its card writes leave the
+// counts alone, while deletes still keep them and the 100-card limit still holds against the rows.
+TEST_F(CCardTableTest, CardsOfACallerThatKeepsTheCountsLeaveThemAlone) {
+    SetCounts(7, 0, 3);
+    const CCardTable bulk(CardCountUpkeep::ByCaller);
+    const KOKYAKU_CARD_REC first = Customer("00000001");
+    EXPECT_EQ(bulk.WriteKokyakuCard(&first), 1);
+    KOKYAKU_CARD_REC again = Customer("00000001");
+    again.CARD_NAME = "再";
+    EXPECT_EQ(bulk.WriteKokyakuCard(&again), 1);
+    const HOSYU_CARD_REC maintenance = GroupCard("00000002", 0);
+    EXPECT_EQ(bulk.WriteHosyuCard(&maintenance), 1);
+    EXPECT_EQ(Rows("M_KOKYAKU_CARD"), 1);
+    EXPECT_EQ(Rows("M_HOSYU_CARD"), 1);
+    EXPECT_EQ(Count(kCardListKokyaku), 7);
+    EXPECT_EQ(Count(kCardListHosyu), 3);
+
+    EXPECT_EQ(bulk.DeleteKokyakuCard(&first), 1);
+    EXPECT_EQ(Count(kCardListKokyaku), 6) << "a delete keeps the count in either mode";
+
+    for (int i = 0; i < static_cast<int>(CCardTable::kMaxJyunkaiCards); ++i) {
+        const JYUNKAI_CARD_REC patrol = GroupCard(text::StrPrintf("%08d", 100 + i), 1);
+        ASSERT_EQ(bulk.WriteJyunkaiCard(&patrol), 1) << i;
+    }
+    EXPECT_EQ(Count(kCardListJyunkai), 0);
+    const JYUNKAI_CARD_REC extra = GroupCard("00000999", 1);
+    EXPECT_EQ(bulk.WriteJyunkaiCard(&extra), 0) << "the rows hold the limit when the count does not";
+
+    // The card page's writes still count each new card.
+    const KOKYAKU_CARD_REC counted = Customer("00000003");
+    EXPECT_EQ(cards_.WriteKokyakuCard(&counted), 1);
+    EXPECT_EQ(Count(kCardListKokyaku), 7);
+}
+
+TEST_F(CCardTableTest, AFailedCardOfACallerThatKeepsTheCountsLeavesNoRow) {
+    FailOn("INSERT", "M_KOKYAKU_CARD");
+    const KOKYAKU_CARD_REC card = Customer("00000001");
+    EXPECT_EQ(CCardTable(CardCountUpkeep::ByCaller).WriteKokyakuCard(&card), 0);
+    EXPECT_EQ(Rows("M_KOKYAKU_CARD"), 0);
+    EXPECT_EQ(Count(kCardListKokyaku), 0);
+}
+
 // The import writes its cards inside a transaction of its own: a failed card undoes only itself.
 TEST_F(CCardTableTest, CardWriteInsideACallersTransaction) {
     Db().BeginTrans();

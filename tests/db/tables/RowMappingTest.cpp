@@ -8,6 +8,7 @@
 #include "db/RowReader.h"
 #include "db/RowWriter.h"
 #include "platform/sql/Sql.h"
+#include "platform/text/Text.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -63,6 +64,28 @@ TEST_F(RowMappingTest, NumbersAreParsedAndWrapInTheFieldWidth) {
     EXPECT_EQ(ReadNumber<std::int16_t>("70000", 9), 4464);
     EXPECT_EQ(ReadNumber<std::int32_t>("-2147483648", 9), INT32_MIN);
     EXPECT_EQ(ReadNumber<std::int32_t>("+42", 9), 42);
+}
+
+// A cursor hands over what the database keeps as an integer as that number; the field must get what the text
+// of the number gives, also beyond 32 bits.
+TEST_F(RowMappingTest, IntegersReadAsTheirDecimalTextReads) {
+    for (const long long stored : {0LL, 7LL, -1LL, 300LL, 70000LL, 2147483648LL, -2147483649LL, 4294967297LL,
+                                   -1099511627776LL - 5, 9223372036854775807LL, -9223372036854775807LL - 1}) {
+        sql::Cursor rows(conn_, "SELECT ? + 0 AS V, ? AS T",
+                         {std::to_string(stored), std::to_string(stored)});
+        ASSERT_TRUE(rows.Next());
+        ASSERT_EQ(rows.FieldInteger(0), stored) << "stored as an integer";
+        std::int32_t asInteger = 9;
+        std::int32_t asText = 9;
+        std::int16_t narrow = 9;
+        RowReader reader(conn_, rows);
+        reader.Number("V", asInteger);
+        reader.Number("T", asText);
+        reader.Number("V", narrow);
+        EXPECT_EQ(asInteger, asText) << stored;
+        EXPECT_EQ(asInteger, text::AtoI(std::to_string(stored))) << stored;
+        EXPECT_EQ(narrow, static_cast<std::int16_t>(asText)) << stored;
+    }
 }
 
 TEST_F(RowMappingTest, NullInANumberedRunIsADatabaseError) {

@@ -334,6 +334,27 @@ TEST_F(SqlConnectionTest, WriterWaitsForAnotherWriterInsteadOfFailing) {
     EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t"), "2");
 }
 
+// A read transaction takes no write lock, so a writer may begin beside it; its reads keep seeing the state
+// they began with, and the writer's commit waits until they are done.
+TEST_F(SqlConnectionTest, ReadTransactionSeesOneStateAndLetsAWriterBegin) {
+    sql::Connection other;
+    other.Open(path);
+    sqlite3_busy_timeout(other.Handle(), 50);
+    conn.BeginReadTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 1);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "0");
+
+    other.BeginTrans();  // would wait and fail if the read had taken the write lock
+    other.Execute("INSERT INTO t VALUES ('k', NULL)");
+    EXPECT_THROW(other.CommitTrans(), sql::Error);
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "0");
+
+    conn.CommitTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+    other.CommitTrans();
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
+}
+
 // Statements are kept for reuse after they have run: a kept one must hold no lock on the file, see every
 // change made since, follow a changed table and never outlive its handle.
 TEST_F(SqlConnectionTest, ReusedStatementsHoldNoLockAndSeeEveryChange) {
