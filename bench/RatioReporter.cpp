@@ -1,5 +1,6 @@
 #include "RatioReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -27,35 +28,44 @@ void RatioReporter::ReportRuns(const std::vector<Run>& reports) {
             continue;
         }
         // Keyed by the function name, so that options such as a minimum time do not change the key.
-        realTimes_[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+        realTimes_[run.run_name.function_name].push_back(run.real_accumulated_time /
+                                                         static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(reports);
+}
+
+double RatioReporter::RealTime(const std::string& function) const {
+    const auto found = realTimes_.find(function);
+    if (found == realTimes_.end() || found->second.empty()) {
+        return 0;
+    }
+    std::vector<double> times = found->second;
+    const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
 }
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
     for (const Pair& pair : Pairs()) {
-        const auto num = realTimes_.find(pair.numerator);
-        const auto den = realTimes_.find(pair.denominator);
-        if (num == realTimes_.end() || den == realTimes_.end() || den->second <= 0) {
+        const double num = RealTime(pair.numerator);
+        const double den = RealTime(pair.denominator);
+        if (num <= 0 || den <= 0) {
             continue;  // one side filtered out or failed
         }
-        std::printf("ratio %s: %.2f (%s %.3f ms / %s %.3f ms)\n", pair.label.c_str(),
-                    num->second / den->second, pair.numerator.c_str(), num->second * 1e3,
-                    pair.denominator.c_str(), den->second * 1e3);
+        std::printf("ratio %s: %.2f (%s %.3f ms / %s %.3f ms)\n", pair.label.c_str(), num / den,
+                    pair.numerator.c_str(), num * 1e3, pair.denominator.c_str(), den * 1e3);
     }
     for (const Difference& d : Differences()) {
-        const auto a = realTimes_.find(d.minuend);
-        const auto b = realTimes_.find(d.subtrahend);
-        const auto den = realTimes_.find(d.denominator);
-        if (a == realTimes_.end() || b == realTimes_.end() || den == realTimes_.end() || den->second <= 0) {
+        const double a = RealTime(d.minuend);
+        const double b = RealTime(d.subtrahend);
+        const double den = RealTime(d.denominator);
+        if (a <= 0 || b <= 0 || den <= 0) {
             continue;
         }
-        const double part = a->second - b->second;
         std::printf("ratio %s: %.2f ((%s %.3f ms - %s %.3f ms) / %s %.3f ms)\n", d.label.c_str(),
-                    part / den->second, d.minuend.c_str(), a->second * 1e3, d.subtrahend.c_str(),
-                    b->second * 1e3, d.denominator.c_str(), den->second * 1e3);
+                    (a - b) / den, d.minuend.c_str(), a * 1e3, d.subtrahend.c_str(), b * 1e3,
+                    d.denominator.c_str(), den * 1e3);
     }
     std::fflush(stdout);
 }

@@ -1,5 +1,6 @@
 // The console report of Google Benchmark plus, at the end, the ratio of the real time of one benchmark to
-// that of another ("our layer costs N times the bare library").
+// that of another ("our layer costs N times the bare library"). A benchmark run in repetitions counts with
+// the median of its repetitions, so that one run slowed by the machine does not decide the ratio.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -35,5 +36,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     static std::vector<Pair>& Pairs();
     static std::vector<Difference>& Differences();
-    std::map<std::string, double> realTimes_;  // per-iteration real time in seconds
+    double RealTime(const std::string& function) const;  // median per-iteration real time in seconds, or 0
+
+    std::map<std::string, std::vector<double>> realTimes_;  // per-iteration real time of each run, seconds
 };

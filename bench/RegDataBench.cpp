@@ -309,10 +309,13 @@ void BM_BareSelect(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(s.RowCount());
 }
 
-BENCHMARK(BM_RegImport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegExport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond);
+// Repeated, so that the ratios stand on the median run of each side rather than on one run the machine
+// slowed.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_RegImport)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BareInsert)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_RegExport)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BareSelect)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 const bool kRegistered = [] {
     RatioReporter::AddPair({"registration import / bare sqlite3 delete and insert of its rows",

@@ -144,7 +144,10 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
         Fail(source, SQLITE_CANTOPEN, "no file name given");
     }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE, nullptr);
+    // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock
+    // around each call on it.
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         ErrorItem item = ItemFromHandle(db, source, rc);
         item.description += ": " + path;

@@ -24,6 +24,7 @@ bool Cursor::Next() {
         return false;
     }
     const bool first = names_.Count() == 0;
+    lookup_ = 0;
     onRow_ = stmt_->Step();
     done_ = !onRow_;
     // Named after the first step, as a recordset names them: a kept statement is prepared again by that step
@@ -40,9 +41,18 @@ int Cursor::FieldIndex(std::string_view name) const {
     if (!onRow_) {
         conn_.Fail(kSource, SQLITE_NOTFOUND, "there is no current row");
     }
+    const std::size_t n = lookup_++;
+    if (n < lookups_.size() && lookups_[n].name == name.data() && lookups_[n].size == name.size()) {
+        return lookups_[n].index;
+    }
     const int index = names_.Find(name);
     if (index < 0) {
         conn_.Fail(kSource, SQLITE_RANGE, "no field named " + std::string(name));
+    }
+    if (n < lookups_.size()) {
+        lookups_[n] = {name.data(), name.size(), index};
+    } else if (n == lookups_.size()) {
+        lookups_.push_back({name.data(), name.size(), index});
     }
     return index;
 }

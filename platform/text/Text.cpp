@@ -153,6 +153,10 @@ int HexValue(char c) {
 }  // namespace
 
 std::string ToCp932(std::string_view utf8, bool* lossy) {
+    // ASCII is the same bytes in both: most fields (IDs, digits, flags) need no converter.
+    if (std::ranges::all_of(utf8, IsAscii)) {
+        return std::string(utf8);
+    }
     // Either a character CP932 does not have (skip the whole character) or a broken sequence (skip its valid
     // beginning, so that the next good character is kept).
     bool replaced = false;
@@ -163,7 +167,7 @@ std::string ToCp932(std::string_view utf8, bool* lossy) {
     // Some characters have only a look-alike in CP932 (U+00AC is written as the code of U+FFE2, U+301C as
     // that of U+FF5E, U+00A5 as a backslash): their bytes are kept, but they read back as another character,
     // so they are a loss as well.
-    const auto readsBack = [&] { return std::ranges::all_of(utf8, IsAscii) || FromCp932(cp932) == utf8; };
+    const auto readsBack = [&] { return FromCp932(cp932) == utf8; };
     if (lossy != nullptr && (replaced || !readsBack())) {
         *lossy = true;
     }
@@ -171,6 +175,9 @@ std::string ToCp932(std::string_view utf8, bool* lossy) {
 }
 
 std::string FromCp932(std::string_view cp932, bool* lossy) {
+    if (std::ranges::all_of(cp932, IsAscii)) {
+        return std::string(cp932);
+    }
     // An unassigned double-byte code is one character; a stray byte (or a lead byte without a valid trail
     // byte) is skipped alone so that the byte after it is read again.
     return FromCp932Converter().ConvertAll(cp932, "\xEF\xBF\xBD", lossy, [](std::string_view rest) {
