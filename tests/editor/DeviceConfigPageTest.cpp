@@ -181,7 +181,8 @@ TEST_F(DeviceConfigPageTest, DisplayDevicesKeepTheirNumbersUnlessTheCountChanges
     const std::string flags =
         "SELECT DSPDEVICE1_UMU || DSPDEVICE2_UMU || DSPDEVICE3_UMU || DSPDEVICE4_UMU || DSPDEVICE5_UMU "
         "FROM M_TERMCONSTRUCT WHERE TERM_ID = ?";
-    for (const auto& [count, expected] : {std::pair{-1, "01001"}, std::pair{3, "11100"}}) {
+    for (const auto& [countCase, expected] : {std::pair{-1, "01001"}, std::pair{3, "11100"}}) {
+        const int count = countCase;  // a structured binding cannot be captured by every compiler
         RunEditor([&](CRegEditorDlg& dlg) {
             P& page = Page(dlg);
             EXPECT_EQ(Combo(page, P::IDC_DISPLAYS).GetCurSel(), 2);
