@@ -486,38 +486,42 @@ CRegDataRwDlg::ReadOutcome CRegDataRwDlg::AdoptRead(regrec::Slots records, const
             return ReadOutcome::KeptCurrent;
         }
     }
-    if (!Import(*basic, registered, otherTerminal, stamp, records)) {
+    const std::optional<TERMINFO_REC> row = Import(*basic, registered, otherTerminal, stamp, records);
+    if (!row) {
         return ReadOutcome::Failed;
     }
-    Adopt(*basic, stamp);
+    Adopt(*basic, *row, stamp);
     return ReadOutcome::Adopted;
 }
 
-bool CRegDataRwDlg::Import(const ReceivedBasicData& basic, bool registered, bool otherTerminal,
-                           const std::string& stamp, regrec::ConstSlots records) {
+std::optional<TERMINFO_REC> CRegDataRwDlg::Import(const ReceivedBasicData& basic, bool registered,
+                                                  bool otherTerminal, const std::string& stamp,
+                                                  regrec::ConstSlots records) {
     if (otherTerminal) {
         // The mode-dependent records are taken in the received terminal's mode.
         Settings.PcMode = static_cast<std::int16_t>(basic.mode);
     }
+    // The terminal's M_TERMINFO row as the read leaves it: a new terminal's whole, a registered one's
+    // tenant, name and stamps.
+    TERMINFO_REC read{};
+    read.TERM_ID = basic.termId;
+    read.TENANTO_ID = basic.tenantId;
+    read.TERM_NAME = basic.name;
+    read.TUHO_MODE = basic.mode;
+    read.LAST_UPDATE.fill(stamp);
+    read.LAST_READDATE = stamp;
     if (otherTerminal && registered) {
         CDbAccess::DisconnectTermDb();
         if (CDbAccess::ConnectTermDb(basic.termId) == 0) {
             Error("MDBの接続に失敗しました。", "作成");
             ReconnectCurrentTerminal();
-            return false;
+            return std::nullopt;
         }
     } else if (otherTerminal) {
-        TERMINFO_REC rec{};
-        rec.TERM_ID = basic.termId;
-        rec.TENANTO_ID = basic.tenantId;
-        rec.TERM_NAME = basic.name;
-        rec.TUHO_MODE = basic.mode;
-        rec.LAST_UPDATE.fill(stamp);
-        rec.LAST_READDATE = stamp;
         // Registered with the records read, or not at all: nothing of the terminal stays after a failure.
-        switch (RegisterReadTerminal(rec, records)) {
+        switch (RegisterReadTerminal(read, records)) {
             case NewTerminalRead::Registered:
-                return true;
+                return read;
             case NewTerminalRead::NotCreated:
                 Error("MDBの作成に失敗しました。", "作成");
                 break;
@@ -526,34 +530,25 @@ bool CRegDataRwDlg::Import(const ReceivedBasicData& basic, bool registered, bool
                 break;
         }
         ReconnectCurrentTerminal();
-        return false;
+        return std::nullopt;
     }
-    if (CRegDataConv().ImportRegRecords(basic.termId, records) == 1) {
-        return true;
+    // The records and the row together, or neither.
+    std::optional<TERMINFO_REC> row = UpdateReadTerminal(read, records);
+    if (row) {
+        return row;
     }
     Error("警備先端末データの更新が失敗しました。");
     if (otherTerminal) {
         ReconnectCurrentTerminal();
     }
-    return false;
+    return std::nullopt;
 }
 
-void CRegDataRwDlg::Adopt(const ReceivedBasicData& basic, const std::string& stamp) {
-    CurrentTerminal.TERM_ID = basic.termId;
+void CRegDataRwDlg::Adopt(const ReceivedBasicData& basic, const TERMINFO_REC& row, const std::string& stamp) {
+    CurrentTerminal = row;
     CurrentTermDisplayId =
         text::StrPrintf("%s-%s", basic.termId.substr(0, 2).c_str(), basic.termId.substr(2, 6).c_str());
     CurrentTermName = basic.name;
-    TERMINFO_REC rec;
-    rec.TERM_ID = basic.termId;
-    if (CTermInfoTable().ReadRecord(rec) <= 0) {
-        rec.TUHO_MODE = basic.mode;
-    }
-    rec.TENANTO_ID = basic.tenantId;
-    rec.TERM_NAME = basic.name;
-    rec.LAST_READDATE = stamp;
-    rec.LAST_UPDATE.fill(stamp);
-    CTermInfoTable().WriteRecord(rec);
-    CurrentTerminal = rec;
     CardOpMode = basic.cardMode;
     displayId_->SetWindowText(CurrentTermDisplayId);
     termName_->SetWindowText(CurrentTermName);

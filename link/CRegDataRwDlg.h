@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/ControlIds.h"
+#include "db/TermInfoRec.h"
 #include "db/tables/CAddressTable.h"
 #include "link/CTermOperationDlg.h"
 #include "link/CommJob.h"
@@ -75,10 +76,12 @@ class CRegDataRwDlg : public CTermOperationDlg {
     // the received terminal made current.
     ReadOutcome AdoptRead(regrec::Slots records, const std::string& stamp);
     // Imports into the open terminal database, or (`otherTerminal`) into the received terminal's, which is
-    // registered first when it is not; a failure puts TermConn back on the current terminal.
-    bool Import(const ReceivedBasicData& basic, bool registered, bool otherTerminal, const std::string& stamp,
-                regrec::ConstSlots records);
-    void Adopt(const ReceivedBasicData& basic, const std::string& stamp);
+    // registered first when it is not, together with the terminal's M_TERMINFO row: the row as committed.
+    // A failure (shown) leaves both as they were and puts TermConn back on the current terminal.
+    std::optional<TERMINFO_REC> Import(const ReceivedBasicData& basic, bool registered, bool otherTerminal,
+                                       const std::string& stamp, regrec::ConstSlots records);
+    // The received terminal, its row committed as `row`, made current.
+    void Adopt(const ReceivedBasicData& basic, const TERMINFO_REC& row, const std::string& stamp);
     void SetupGrid();
     void SetCaption();
     // The LAN address of control 1293 into the job's FTP fields; false after the message.

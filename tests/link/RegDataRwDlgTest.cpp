@@ -413,10 +413,20 @@ INSTANTIATE_TEST_SUITE_P(
             "受信データの通報動作モードが不一致です。( 受信ID：AB123456 / 受信動作モード：小型送信機 )"}),
     [](const ::testing::TestParamInfo<TroubleCase>& info) { return info.param.name; });
 
-TEST_F(RegDataRwDlgTest, AFailedImportLeavesTheDatabaseAndTheSelectionAsTheyWere) {
-    TermConn->Execute(
-        "CREATE TRIGGER fail_kihon BEFORE UPDATE ON M_KIHON BEGIN SELECT RAISE(ABORT, 'injected fault'); "
-        "END");
+// The records and the terminal's M_TERMINFO row are one step: a fault in either leaves both as they were.
+struct ImportFaultCase {
+    const char* name;
+    DbConnection* slot;  // the database the faulty table is in
+    const char* table;
+};
+
+class RegDataRwImportFault : public RegDataRwDlgTest,
+                             public ::testing::WithParamInterface<ImportFaultCase> {};
+
+TEST_P(RegDataRwImportFault, LeavesTheDatabaseAndTheSelectionAsTheyWere) {
+    (*GetParam().slot)
+        ->Execute(std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") + GetParam().table +
+                  " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     Serve({BasicRecord(kCurrent, "受信したビル", 0)});
     Open();
     Run();
@@ -429,6 +439,13 @@ TEST_F(RegDataRwDlgTest, AFailedImportLeavesTheDatabaseAndTheSelectionAsTheyWere
     EXPECT_EQ(refreshes_, 0);
     ExpectLog("工注読込", "異常");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwImportFault,
+                         ::testing::Values(ImportFaultCase{"InTheRecords", &TermConn, "M_KIHON"},
+                                           ImportFaultCase{"InTheTerminalRow", &SystemConn, "M_TERMINFO"}),
+                         [](const ::testing::TestParamInfo<ImportFaultCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) {
     Register(kOther, 1, "登録済みビル");

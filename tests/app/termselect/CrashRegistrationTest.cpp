@@ -1,7 +1,7 @@
-// Registering and deleting terminals killed at chosen points of their file steps, in a forked child; then a
-// fresh start-up over the same folder must show every terminal as it was before or as the whole change left
-// it: never a listed terminal without its database or holding only default records, never a database file
-// that no listed terminal owns.
+// Registering, reading and deleting terminals killed at chosen points of their file steps, in a forked child;
+// then a fresh start-up over the same folder must show every terminal as it was before or as the whole change
+// left it: never a listed terminal without its database or holding only default records, never a list row
+// that lags its records, never a database file that no listed terminal owns.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "link/CRegDataRwDlg.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
@@ -119,6 +120,15 @@ class CrashedTerminalChange : public SystemDbFixture {
     std::string StartUpView() const {
         std::ostringstream out;
         out << start_up_view::ListedTerminals();
+        for (std::int32_t i = 0; i < TermCount; ++i) {
+            const TERMINFO_REC& e = TermList[static_cast<std::size_t>(i)];
+            out << "stamps " << e.TERM_ID << " read " << e.LAST_READDATE << " write " << e.LAST_WRITEDATE
+                << " update";
+            for (const std::string& stamp : e.LAST_UPDATE) {
+                out << ' ' << stamp;
+            }
+            out << '\n';
+        }
         SystemConn.Reset();
         for (const std::string& name : start_up_view::DatabaseFiles(folder_.Path("MDB"))) {
             out << "file " << name << '\n';
@@ -167,6 +177,50 @@ TEST_F(CrashedTerminalChange, AReadOfAnUnknownTerminalRegistersItWithItsRecordsO
     });
     EXPECT_NE(outcome.after.find("M_KIHON TERM_ID=QA000009"), std::string::npos) << outcome.after;
     EXPECT_NE(outcome.after.find("TELNO=0312345678"), std::string::npos) << "the records read are in";
+    EXPECT_GT(outcome.asBefore, 0);
+    EXPECT_GT(outcome.done, 0);
+}
+
+// A registration read of a registered terminal: its M_TERMINFO row (tenant, name, read time and update
+// stamps) changes together with its records, or neither does. A list row that lags shows the old name and
+// read time over the new data.
+TEST_F(CrashedTerminalChange, AReadOfARegisteredTerminalChangesItsRowWithItsRecordsOrNeither) {
+    // Before the read the terminal holds other data and its row another name and tenant, read once before.
+    {
+        sql::Connection term;
+        term.Open(pristine_ + "/T" + kSource + ".mdb");
+        term.Execute("UPDATE M_KIHON SET TELNO = '0398765432'");
+        term.Execute("UPDATE M_KAIJYOANSHO SET ANSHO_NO = '9876' WHERE ERIA_NO = 7");
+        sql::Connection system;
+        system.Open(pristine_ + "/KR7720RMT.MDB");
+        system.Execute(
+            "UPDATE M_TERMINFO SET TENANTO_ID = '0005', TERM_NAME = '旧館', "
+            "LAST_READDATE = '20250607080910', LAST_WRITEDATE = '20250708091011' "
+            "WHERE TERM_ID = ?",
+            {std::string(kSource)});
+    }
+    const std::optional<ReceivedBasicData> basic = CRegDataRwDlg::TakeBasicData(*image_);
+    ASSERT_TRUE(basic.has_value());
+    ASSERT_EQ(basic->termId, kSource);
+    TERMINFO_REC read;
+    read.TERM_ID = basic->termId;
+    read.TENANTO_ID = basic->tenantId;
+    read.TERM_NAME = basic->name;
+    read.LAST_UPDATE.fill("20260102030405");
+    read.LAST_READDATE = "20260102030405";
+    const crash_sweep::Outcome outcome = Sweep([this, read] {
+        return CDbAccess::ConnectTermDb(kSource) == 1 && UpdateReadTerminal(read, *image_).has_value();
+    });
+    EXPECT_NE(outcome.before.find("list QA000001 0005 旧館 2"), std::string::npos) << outcome.before;
+    EXPECT_NE(outcome.before.find("TELNO=0398765432"), std::string::npos) << outcome.before;
+    const std::string row = "list QA000001 " + read.TENANTO_ID + ' ' + read.TERM_NAME + " 2";
+    EXPECT_NE(outcome.after.find(row), std::string::npos) << outcome.after;
+    EXPECT_NE(outcome.after.find("stamps QA000001 read 20260102030405 write 20250708091011 update "
+                                 "20260102030405 20260102030405"),
+              std::string::npos)
+        << "the read time, and the last write kept";
+    EXPECT_NE(outcome.after.find("TELNO=0312345678"), std::string::npos) << "the records read are in";
+    EXPECT_EQ(outcome.after.find("TELNO=0398765432"), std::string::npos);
     EXPECT_GT(outcome.asBefore, 0);
     EXPECT_GT(outcome.done, 0);
 }
