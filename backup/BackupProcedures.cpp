@@ -268,12 +268,15 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
     std::error_code ec;
     for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
-        // Only "<TERM_ID>_CameraDevinfo.csv" with an ID that can name a terminal database.
-        if (file.size() != TERMINFO_REC::kTermIdBytes + suffix.size() || !file.ends_with(suffix)) {
+        // "<TERM_ID>_CameraDevinfo.csv" names a set; only one of an ID a terminal may be registered under is
+        // offered.
+        if (file.size() <= suffix.size() || !file.ends_with(suffix) || !IsFile(it->path().string())) {
             continue;
         }
-        const std::string termId = file.substr(0, TERMINFO_REC::kTermIdBytes);
-        if (!DbPaths::IsValidTermId(termId) || !IsFile(it->path().string())) {
+        const std::string termId = file.substr(0, file.size() - suffix.size());
+        if (!DbPaths::IsRegistrableTermId(termId)) {
+            unlisted.push_back(text::StrPrintf(
+                "送信機 %s のバックアップは、送信機IDが不正なためリストアできません。", termId.c_str()));
             continue;
         }
         if (CheckRestoreFileSet(termId) != 0) {
@@ -304,8 +307,8 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
 
 int BackupProcedures::FindTerminalInfo(const std::string& termId) {
     try {
-        const sql::Recordset rs(*SystemConn, "SELECT TERM_ID FROM M_TERMINFO WHERE TRIM(TERM_ID) = ?",
-                                {termId});
+        // The same look-up as the terminal list's reads and writes: an ID is found as it is stored.
+        const sql::Recordset rs(*SystemConn, "SELECT TERM_ID FROM M_TERMINFO WHERE TERM_ID = ?", {termId});
         return rs.RecordCount() > 0 ? 1 : 0;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(SystemConn);
@@ -380,7 +383,7 @@ int BackupProcedures::RestoreTerminal(const std::string& termId, const std::stri
     ctx_.runStamp = FormatNowCompact();
     // This terminal's first error line replaces the error file; Started() tells whether it has one.
     errors_.Reset();
-    if (!DbPaths::IsValidTermId(termId)) {
+    if (!DbPaths::IsRegistrableTermId(termId)) {
         return Fail(kRegisterFailed);
     }
     const int known = FindTerminalInfo(termId);

@@ -44,8 +44,9 @@ class BackupProcedures {
     int BackupTerminal(const std::string& termId);
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
-    // whose Kihon.csv cannot be opened; the sets found before it stay. A set whose tenant or name the
-    // terminal list cannot hold is left out, and one message names every such set with its reason.
+    // whose Kihon.csv cannot be opened; the sets found before it stay. A set named by an ID no terminal may
+    // be registered under (DbPaths::IsRegistrableTermId), or whose tenant or name the terminal list cannot
+    // hold, is left out, and one message names every such set with its reason.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete (a missing MailData.csv alone is written with the default mail settings),
@@ -61,9 +62,10 @@ class BackupProcedures {
     // 1 known, 0 not, -1 the terminal list could not be read (message shown).
     int FindTerminalInfo(const std::string& termId);
 
-    // 0 restored; kRegisterFailed, kTermListFailed, kTermInfoUnreadable, or the code of the last file that
-    // failed. Nothing of a failed restore stays: one transaction holds the restored rows, the terminal list
-    // row and, for an unknown terminal, its registration; a new terminal's database file goes again.
+    // 0 restored; kRegisterFailed (also for an ID no terminal may be registered under), kTermListFailed,
+    // kTermInfoUnreadable, or the code of the last file that failed. Nothing of a failed restore stays: one
+    // transaction holds the restored rows, the terminal list row and, for an unknown terminal, its
+    // registration; a new terminal's database file goes again.
     int RestoreTerminal(const std::string& termId, const std::string& name, const std::string& tenant,
                         int kind);
 

@@ -1,5 +1,7 @@
 #include "db/DbPaths.h"
 
+#include <algorithm>
+
 #include "core/AppState.h"
 
 namespace {
@@ -28,4 +30,9 @@ bool DbPaths::IsValidTermId(std::string_view termId) {
         }
     }
     return true;
+}
+
+bool DbPaths::IsRegistrableTermId(std::string_view termId) {
+    return termId.size() == kTermIdLength &&
+           std::all_of(termId.begin(), termId.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -453,8 +453,9 @@ CRegDataRwDlg::ReadOutcome CRegDataRwDlg::AdoptRead(regrec::Slots records, const
         Error("IDが設定されていません");
         return ReadOutcome::Failed;
     }
-    // The ID names a database file and a terminal of the list: one that cannot is refused before either.
-    if (!DbPaths::IsValidTermId(basic->termId)) {
+    // The ID names a database file and a terminal of the list: only one terminal selection could register is
+    // taken, before either.
+    if (!DbPaths::IsRegistrableTermId(basic->termId)) {
         Error("受信データ異常（ID不正）が発生しました。");
         return ReadOutcome::Failed;
     }

@@ -22,7 +22,7 @@ class BackupRestoreDlgTest : public BackupFixture {
     void SetUp() override {
         ui::test::TestApp();
         BackupFixture::SetUp();
-        for (const char* id : {"QA000002", "QA000001"}) {
+        for (const char* id : {"70000002", "70000001"}) {
             AddTerminal(id);
             AddKihon(id, std::string("物件") + id, 1);
         }
@@ -55,8 +55,8 @@ TEST_F(BackupRestoreDlgTest, BacksUpTheTickedTerminalsAndRestoresTheirSets) {
         ui::test::PressKey(d, ui::Key::F2);
         ASSERT_FALSE(script_.Calls().empty());
         EXPECT_EQ(script_.Calls().back().text, "バックアップが終了しました。");
-        EXPECT_TRUE(fs::exists(SetFile("QA000001", "Kihon.csv")));
-        EXPECT_TRUE(fs::exists(SetFile("QA000002", "MailData.csv")));
+        EXPECT_TRUE(fs::exists(SetFile("70000001", "Kihon.csv")));
+        EXPECT_TRUE(fs::exists(SetFile("70000002", "MailData.csv")));
 
         // Restore mode lists the two sets, unticked, while the button still reads "全解除".
         ui::test::Click(d, D::IDC_RESTORE);
@@ -75,7 +75,7 @@ TEST_F(BackupRestoreDlgTest, BacksUpTheTickedTerminalsAndRestoresTheirSets) {
 // the error message; the restore of that set then says where its reasons are.
 TEST_F(BackupRestoreDlgTest, ABackupItsRestoreRefusesIsToldAndTheRestoreSaysWhereTheReasonsAre) {
     const std::string folder = backupDir_->Root().string();
-    Open("QA000002").Execute("UPDATE M_KIHON SET LINE_KIND = 7");
+    Open("70000002").Execute("UPDATE M_KIHON SET LINE_KIND = 7");
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);
@@ -84,10 +84,10 @@ TEST_F(BackupRestoreDlgTest, ABackupItsRestoreRefusesIsToldAndTheRestoreSaysWher
         const auto& calls = script_.Calls();
         ASSERT_GE(calls.size(), 2u);
         EXPECT_EQ(calls[calls.size() - 2].text,
-                  "送信機 QA000002 のバックアップに、リストアできない値があります。\n"
-                  "MDB_NAME[M_KIHON] TERM_ID[QA000002] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正");
+                  "送信機 70000002 のバックアップに、リストアできない値があります。\n"
+                  "MDB_NAME[M_KIHON] TERM_ID[70000002] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正");
         EXPECT_EQ(calls.back().text, "バックアップ処理でエラーが発生しました。");
-        EXPECT_TRUE(fs::exists(SetFile("QA000002", "Kihon.csv")));
+        EXPECT_TRUE(fs::exists(SetFile("70000002", "Kihon.csv")));
 
         ui::test::Click(d, D::IDC_RESTORE);
         ASSERT_EQ(d.RowCount(), 2);
@@ -127,8 +127,8 @@ TEST_F(BackupRestoreDlgTest, AnsweringNoLeavesEverythingAsItWas) {
     const std::string folder = backupDir_->Root().string();
     backup::BackupProcedures procs;
     procs.SetFolder(folder);
-    ASSERT_EQ(procs.BackupTerminal("QA000001"), 0);
-    sql::Connection db = Open("QA000001");
+    ASSERT_EQ(procs.BackupTerminal("70000001"), 0);
+    sql::Connection db = Open("70000001");
     db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'later'");
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
@@ -141,7 +141,7 @@ TEST_F(BackupRestoreDlgTest, AnsweringNoLeavesEverythingAsItWas) {
         EXPECT_EQ(script_.Calls().back().text, "リストア処理を行いますか？");
         EXPECT_TRUE(ui::test::ReadControl(d, ui::IDOK).enabled);
     });
-    EXPECT_EQ(Rows(db, "M_KIHON", "QA000001")[0].at("BUKKEN_NAME"), "later");
+    EXPECT_EQ(Rows(db, "M_KIHON", "70000001")[0].at("BUKKEN_NAME"), "later");
 }
 
 }  // namespace

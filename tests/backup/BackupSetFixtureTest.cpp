@@ -64,13 +64,15 @@ TEST_F(BackupSetFixtureTest, EveryFileOfAnOlderDatabasesSetMatchesItsFixture) {
 // character check on restore; the same text as the terminal's own number does not.
 TEST_F(BackupSetFixtureTest, OnlyDestinationNumbersMayBeginWithIp) {
     BackUp(0);
-    const std::string id = fixture_terminal::IdOf(0);
+    // The fixture terminal's ID has letters, which no restore takes: its set is restored under one of digits.
+    const std::string id = "60000000";
+    for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+        WriteSetFile(id, d.fileName, ReadSetFile(fixture_terminal::IdOf(0), d.fileName));
+    }
     const std::string kihon = ReadSetFile(id, "Kihon.csv");
     const std::string address = "IP192.168.1.10:5000";
     ASSERT_NE(kihon.find("," + address + ","), std::string::npos);
-    ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
     EXPECT_EQ(procs_.RestoreTerminal(id, "第0ビル", "0042", 0), 0) << text::FromCp932(ErrorFile());
-    CDbAccess::DisconnectTermDb();
     sql::Connection db = Open(id);
     EXPECT_EQ(sql::Recordset(db, "SELECT TUHOSAKI_TELNO_B FROM M_KIHON").Field(0), address);
 

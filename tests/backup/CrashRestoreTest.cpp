@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTerm = "QA000700";
+constexpr const char* kTerm = "70000700";
 
 struct CrashCase {
     const char* name;
@@ -111,7 +111,7 @@ TEST_P(CrashedRestore, AFreshStartShowsTheTerminalAsItWasOrFullyRestored) {
                                               step.find("-mj") != std::string::npos;
                                    }};
     const crash_sweep::Outcome outcome = crash_sweep::KillAtEveryPoint(sweep);
-    EXPECT_NE(outcome.after.find("list QA000700 0007 新しい名前 2"), std::string::npos) << outcome.after;
+    EXPECT_NE(outcome.after.find("list 70000700 0007 新しい名前 2"), std::string::npos) << outcome.after;
     // Both outcomes happen: the kills fall before and after the commit.
     EXPECT_GT(outcome.asBefore, 0);
     EXPECT_GT(outcome.done, 0);

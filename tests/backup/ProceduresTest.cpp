@@ -5,12 +5,13 @@
 
 #include "BackupFixture.h"
 #include "platform/text/Text.h"
+#include "support/BadTermIds.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTerm = "QA000300";
+constexpr const char* kTerm = "70000300";
 
 class Procedures : public BackupFixture {
   protected:
@@ -64,14 +65,14 @@ TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
     for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
         const std::string name = e.path().filename().string();
         if (name.starts_with(kTerm)) {
-            for (const char* other : {"QB000001", "QC000002"}) {
+            for (const char* other : {"71000001", "72000002"}) {
                 fs::copy_file(e.path(), backupDir_->Path(other + name.substr(8)));
             }
         }
     }
-    fs::remove(SetFile("QB000001", "Kihon.csv"));
-    fs::remove(SetFile("QC000002", "MailData.csv"));
-    EXPECT_EQ(procs_.CheckRestoreFileSet("QB000001"), -10);
+    fs::remove(SetFile("71000001", "Kihon.csv"));
+    fs::remove(SetFile("72000002", "MailData.csv"));
+    EXPECT_EQ(procs_.CheckRestoreFileSet("71000001"), -10);
     std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
     std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.termId < b.termId; });
     ASSERT_EQ(sets.size(), 2u);
@@ -79,10 +80,63 @@ TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
     EXPECT_EQ(sets[0].name, "本社,ビル");
     EXPECT_EQ(sets[0].tenant, "0007");
     EXPECT_EQ(sets[0].kind, "1");
-    EXPECT_EQ(sets[1].termId, "QC000002");
-    EXPECT_EQ(ReadSetFile("QC000002", "MailData.csv"),
+    EXPECT_EQ(sets[1].termId, "72000002");
+    EXPECT_EQ(ReadSetFile("72000002", "MailData.csv"),
               backup::CsvHeader(*backup::FindBackupFile("Mail")) +
-                  "QC000002,0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
+                  "72000002,0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
+}
+
+// A set under a name no terminal may be registered under: not offered, the operator told which and why, and a
+// restore asked for it all the same stores nothing.
+class BadSetName : public Procedures, public testing::WithParamInterface<BadTermId> {};
+
+TEST_P(BadSetName, IsNotOfferedAndItsRestoreStoresNothing) {
+    const std::string bad = GetParam().id;
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(kTerm)) {
+            fs::copy_file(e.path(), backupDir_->Path(bad + name.substr(8)));
+        }
+    }
+    const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].termId, kTerm);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text,
+              "送信機 " + bad + " のバックアップは、送信機IDが不正なためリストアできません。");
+    EXPECT_EQ(messages_[0].caption, "リストア");
+
+    messages_.clear();
+    EXPECT_EQ(procs_.RestoreTerminal(bad, "本社,ビル", "0007", 1), backup::BackupProcedures::kRegisterFailed);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "リストア処理でエラーが発生しました。");
+    EXPECT_EQ(sql::Recordset(*SystemConn, "SELECT TERM_ID FROM M_TERMINFO").RecordCount(), 1);
+    EXPECT_EQ(TermCount, 1);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(program_->Path("MDB"))) {
+        files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"KR7720RMT.MDB", std::string("T") + kTerm + ".mdb"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadSetName, testing::ValuesIn(kBadTermIds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The restore looks a terminal up as the terminal list stores it: a second restore of a set finds the
+// terminal the first one registered.
+TEST_F(Procedures, ASecondRestoreFindsTheTerminalTheFirstRegistered) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    OpenProgramFolder();
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(procs_.FindTerminalInfo(kTerm), run);
+        EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), 0) << ErrorFile();
+    }
+    const sql::Recordset rows(*SystemConn, "SELECT TERM_ID FROM M_TERMINFO");
+    ASSERT_EQ(rows.RecordCount(), 1);
+    EXPECT_EQ(rows.Field("TERM_ID"), std::string(kTerm));
+    EXPECT_EQ(TermCount, 1);
 }
 
 struct UncarriedCase {
@@ -133,12 +187,12 @@ struct RefusedCase {
 
 const RefusedCase kRefused[] = {
     {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 7", -10,
-     "MDB_NAME[M_KIHON] TERM_ID[QA000300] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+     "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
     {"letters_in_a_telephone_number", "UPDATE M_KIHON SET TELNO = '12-AB'", -10,
-     "MDB_NAME[M_KIHON] TERM_ID[QA000300] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
+     "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
     {"area_beyond_the_table",
-     "INSERT INTO M_KAIJYOANSHO (TERM_ID, ERIA_NO, ANSHO_NO, NAME) VALUES ('QA000300', 101, '1', 'n')", -8,
-     "MDB_NAME[M_KAIJYOANSHO] TERM_ID[QA000300] FILD_NAME[ERIA_NO] ROW[1] : 数値範囲不正"},
+     "INSERT INTO M_KAIJYOANSHO (TERM_ID, ERIA_NO, ANSHO_NO, NAME) VALUES ('70000300', 101, '1', 'n')", -8,
+     "MDB_NAME[M_KAIJYOANSHO] TERM_ID[70000300] FILD_NAME[ERIA_NO] ROW[1] : 数値範囲不正"},
 };
 
 class Refused : public Procedures, public testing::WithParamInterface<RefusedCase> {};
@@ -153,7 +207,7 @@ TEST_P(Refused, TheBackupWritesTheSetAndNamesWhatItsRestoreWillRefuse) {
     EXPECT_EQ(messages_[0].caption, "バックアップ");
     EXPECT_EQ(
         messages_[0].text,
-        std::string("送信機 QA000300 のバックアップに、リストアできない値があります。\n") + GetParam().line);
+        std::string("送信機 70000300 のバックアップに、リストアできない値があります。\n") + GetParam().line);
 
     OpenProgramFolder();
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), GetParam().code);
@@ -169,8 +223,8 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
     const std::string kihonHeader = backup::CsvHeader(*backup::FindBackupFile("Kihon"));
     const std::string name41(41, 'n');
     for (const auto& [id, line] :
-         {std::pair<std::string, std::string>{"QB000001", "X,12345,\"n\""},
-          std::pair<std::string, std::string>{"QC000002", "X,0001,\"" + name41 + "\""}}) {
+         {std::pair<std::string, std::string>{"71000001", "X,12345,\"n\""},
+          std::pair<std::string, std::string>{"72000002", "X,0001,\"" + name41 + "\""}}) {
         for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
             const std::string name = e.path().filename().string();
             if (name.starts_with(kTerm)) {
@@ -186,8 +240,8 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
     EXPECT_EQ(messages_[0].caption, "リストア");
     // In the order the folder lists the sets.
     const std::string tenant =
-        "送信機 QB000001 のバックアップは、テナントIDが長すぎるためリストアできません。";
-    const std::string name = "送信機 QC000002 のバックアップは、物件名称が長すぎるためリストアできません。";
+        "送信機 71000001 のバックアップは、テナントIDが長すぎるためリストアできません。";
+    const std::string name = "送信機 72000002 のバックアップは、物件名称が長すぎるためリストアできません。";
     EXPECT_TRUE(messages_[0].text == tenant + "\n" + name || messages_[0].text == name + "\n" + tenant)
         << messages_[0].text;
 }
@@ -201,7 +255,7 @@ TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     EXPECT_FALSE(fs::exists(program_->Path(std::string("MDB/T") + kTerm + ".mdb")));
     EXPECT_EQ(TermCount, 0);
     EXPECT_EQ(text::FromCp932(ErrorFile()),
-              "MDB_NAME[M_ADDRESS] TERM_ID[QA000300] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正\r\n");
+              "MDB_NAME[M_ADDRESS] TERM_ID[70000300] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正\r\n");
 }
 
 TEST_F(Procedures, ATerminalListThatRefusesTheUpdateUndoesTheRegistrationToo) {
@@ -260,7 +314,7 @@ TEST_F(Procedures, ANameEndingInALoneLeadByteFailsTheRestoreAndChangesNothing) {
 
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -9);
     EXPECT_EQ(text::FromCp932(ErrorFile()),
-              "MDB_NAME[M_KEIBISAKI] TERM_ID[QA000300] FILD_NAME[KEIBISAKI_NAME] ROW[1] : 設定内容不正\r\n");
+              "MDB_NAME[M_KEIBISAKI] TERM_ID[70000300] FILD_NAME[KEIBISAKI_NAME] ROW[1] : 設定内容不正\r\n");
     ExpectUntouched(db, before);
 }
 

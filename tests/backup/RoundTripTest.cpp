@@ -13,7 +13,7 @@ namespace {
 using backup::CsvColumn;
 using backup::FieldCheck;
 
-constexpr const char* kTerm = "QA000123";
+constexpr const char* kTerm = "70000123";
 
 int TextLimit(const sql::ColumnDef& def) {
     return std::stoi(def.type.substr(5));

@@ -28,6 +28,7 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "regdata/CRegDataConv.h"
+#include "tests/support/BadTermIds.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/TerminalImage.h"
 
@@ -39,8 +40,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCurrent = "AB123456";
-constexpr const char* kOther = "CD654321";
+constexpr const char* kCurrent = "12123456";
+constexpr const char* kOther = "34654321";
 constexpr const char* kAskRead = "警備先端末読込を実行します。よろしいですか？";
 
 using D = CRegDataRwDlg;
@@ -194,7 +195,7 @@ TEST_F(RegDataRwDlgTest, OpensOnTheCurrentTerminal) {
     CurrentTerminal.LAST_UPDATE.fill("20261201091500");
     Open();
     EXPECT_EQ(dlg_->GetWindowText(), "07:登録データ読込/書込 (OLVARモード)");
-    EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_DISPLAY_ID).text, "AB-123456");
+    EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_DISPLAY_ID).text, "12-123456");
     EXPECT_EQ(ui::test::ReadControl(*dlg_, D::IDC_TERM_NAME).text, "現在のビル");
     EXPECT_EQ(Cell(1, 18), "ＩＰアドレス設定");
     EXPECT_EQ(Cell(2, 14), "2026/12/01 09:15:00");
@@ -297,11 +298,11 @@ TEST_F(RegDataRwDlgTest, ReadRegistersAnUnknownTerminalAndSelectsIt) {
     ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
     ui::test::RunUntil([] { return false; }, 50);
     ASSERT_EQ(Texts().size(), 2u);
-    EXPECT_EQ(Texts()[1], "読み取ったIDは、未登録です。追加しますか？\r\n\r\nID:CD654321(新しいビル)");
+    EXPECT_EQ(Texts()[1], "読み取ったIDは、未登録です。追加しますか？\r\n\r\nID:34654321(新しいビル)");
     EXPECT_EQ(Listed(kOther).TUHO_MODE, 1);
     EXPECT_TRUE(fs::exists(*DbPaths::TermDbPath(kOther)));
     EXPECT_EQ(CurrentTerminal.TERM_ID, kOther);
-    EXPECT_EQ(CurrentTermDisplayId, "CD-654321");
+    EXPECT_EQ(CurrentTermDisplayId, "34-654321");
     EXPECT_EQ(Settings.PcMode, 1);
     EXPECT_EQ(StoredName(kOther), "新しいビル");
     ASSERT_NE(FindTermListEntry(kOther), nullptr);
@@ -317,8 +318,8 @@ TEST_F(RegDataRwDlgTest, ReadRegistersAnUnknownTerminalAndSelectsIt) {
 // data while one is selected a read that ended well.
 struct DeclineCase {
     const char* name;
-    bool selected;    // AB123456 selected, else none
-    bool registered;  // CD654321 registered (mode 1)
+    bool selected;    // 12123456 selected, else none
+    bool registered;  // 34654321 registered (mode 1)
     const char* question;
     const char* logged;
 };
@@ -343,7 +344,7 @@ TEST_P(RegDataRwDecline, KeepsEverythingAsItWas) {
     ui::test::PressKey(*dlg_, ui::Key::F7);
     ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
     ASSERT_EQ(Texts().size(), 2u);
-    EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:CD654321(受信したビル)");
+    EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:34654321(受信したビル)");
     EXPECT_EQ(Terminals(), terminals);
     EXPECT_EQ(CurrentTerminal.TERM_ID, c.selected ? kCurrent : "");
     EXPECT_EQ(Settings.PcMode, c.selected ? 0 : 3);
@@ -392,7 +393,7 @@ TEST_P(RegDataRwTrouble, NothingIsWritten) {
     EXPECT_EQ(Terminals(), 1);
     for (const auto& file : fs::directory_iterator(dir_ / "prog" / "MDB")) {
         const std::string name = file.path().filename().string();
-        EXPECT_TRUE(name == "KR7720RMT.MDB" || name == "TAB123456.mdb") << name;
+        EXPECT_TRUE(name == "KR7720RMT.MDB" || name == "T12123456.mdb") << name;
     }
     EXPECT_EQ(StoredName(kCurrent), "現在のビル");
     EXPECT_TRUE(Listed(kCurrent).LAST_READDATE.empty());
@@ -410,8 +411,52 @@ INSTANTIATE_TEST_SUITE_P(
         TroubleCase{"ShortId", "AB12____", 0, "受信データ異常（ID不正）が発生しました。"},
         TroubleCase{
             "ModeMismatch", kCurrent, 2,
-            "受信データの通報動作モードが不一致です。( 受信ID：AB123456 / 受信動作モード：小型送信機 )"}),
+            "受信データの通報動作モードが不一致です。( 受信ID：12123456 / 受信動作モード：小型送信機 )"}),
     [](const ::testing::TestParamInfo<TroubleCase>& info) { return info.param.name; });
+
+// A received ID that terminal selection could not register: refused before the operator is asked to add it,
+// with nothing stored under it or under its trimmed spelling.
+class RegDataRwBadId : public RegDataRwDlgTest, public ::testing::WithParamInterface<BadTermId> {};
+
+TEST_P(RegDataRwBadId, IsRefusedAndNothingIsStored) {
+    std::string field = text::ToCp932(GetParam().id);
+    field.resize(8, '_');  // the terminal fills an ID shorter than its field with "_"
+    std::string basic = BasicRecord(kCurrent, "受信したビル", 0);
+    basic.replace(4, 8, field);
+    Unselect();
+    Serve({basic, OtherRecord()});
+    Open();
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDYES);  // to the question whether to add it, were it asked
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_NE(dlg_->Session(), nullptr);
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ui::test::RunUntil([] { return false; }, 50);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{kAskRead, "受信データ異常（ID不正）が発生しました。"}));
+    EXPECT_EQ(Terminals(), 1);
+    EXPECT_EQ(TermCount, 1);
+    for (const auto& file : fs::directory_iterator(dir_ / "prog" / "MDB")) {
+        const std::string name = file.path().filename().string();
+        EXPECT_TRUE(name == "KR7720RMT.MDB" || name == "T12123456.mdb") << name;
+    }
+    EXPECT_TRUE(CurrentTerminal.TERM_ID.empty());
+    EXPECT_EQ(refreshes_, 0);
+    ExpectLog("工注読込", "異常");
+}
+
+// The bad IDs a record can carry: its ID field holds 8 bytes, so a longer ID cannot be sent.
+std::vector<BadTermId> SendableBadIds() {
+    std::vector<BadTermId> sendable;
+    for (const BadTermId& bad : kBadTermIds) {
+        if (text::Cp932Length(bad.id) <= 8) {
+            sendable.push_back(bad);
+        }
+    }
+    return sendable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegDataRwBadId, ::testing::ValuesIn(SendableBadIds()),
+                         [](const ::testing::TestParamInfo<BadTermId>& info) { return info.param.name; });
 
 // The records and the terminal's M_TERMINFO row are one step: a fault in either leaves both as they were.
 struct ImportFaultCase {

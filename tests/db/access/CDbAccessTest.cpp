@@ -4,6 +4,7 @@
 #include "db/DbPaths.h"
 #include "platform/text/Text.h"
 #include "tests/db/access/SystemDbFixture.h"
+#include "tests/support/BadTermIds.h"
 
 namespace {
 
@@ -50,6 +51,18 @@ TEST_F(CDbAccessTest, IdsThatCannotNameAFileConnectNothing) {
         EXPECT_EQ(CDbAccess::ConnectCardSearchDb(id), 0) << id;
     }
     EXPECT_TRUE(DbPaths::IsValidTermId("AB 12-34"));
+}
+
+// Only 8 digits are registered; a terminal an earlier version listed under another ID still opens.
+TEST_F(CDbAccessTest, OnlyDigitsAreRegisteredButAnOddListedIdStillOpens) {
+    for (const char* id : {"00000000", "12345678", "99999999"}) {
+        EXPECT_TRUE(DbPaths::IsRegistrableTermId(id)) << id;
+    }
+    for (const BadTermId& bad : kBadTermIds) {
+        EXPECT_FALSE(DbPaths::IsRegistrableTermId(bad.id)) << bad.name;
+    }
+    MakeTermDb("AB12345C");
+    EXPECT_EQ(CDbAccess::ConnectTermDb("AB12345C"), 1);
 }
 
 TEST_F(CDbAccessTest, DisconnectWithoutConnectionOnlyLogsSuccess) {
