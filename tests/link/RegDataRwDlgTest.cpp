@@ -745,6 +745,16 @@ class RegDataRwLan : public RegDataRwDlgTest {
             serverDir_.string(), "-u", Settings.FtpLoginname, "-P", Settings.FtpPassword, "-w"});
         ASSERT_TRUE(WaitForTcpPort(port, 10000)) << "FTP server did not start";
     }
+    // CD654321 registered in `mode` with the stored address 127.0.0.1; its address row.
+    static ADDRESS_REC RegisterLocalTerminal(int mode, const std::string& name) {
+        Register(kOther, mode, name);
+        ADDRESS_REC address;
+        address.TERM_ID = kOther;
+        CAddressTable().ReadRecord(&address);
+        address.IPADDRESS = {127, 0, 0, 1};
+        EXPECT_EQ(CAddressTable().WriteRecord(&address), 1);
+        return address;
+    }
     void Address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
         dynamic_cast<ui::IpAddress*>(dlg_->GetDlgItem(D::IDC_FTP_ADDRESS))->SetAddress(a, b, c, d);
     }
@@ -754,12 +764,7 @@ class RegDataRwLan : public RegDataRwDlgTest {
 };
 
 TEST_F(RegDataRwLan, ReadsTheStoredAddressOfATerminalOfMode2) {
-    Register(kOther, 2, "ＬＡＮのビル");
-    ADDRESS_REC address;
-    address.TERM_ID = kOther;
-    CAddressTable().ReadRecord(&address);
-    address.IPADDRESS = {127, 0, 0, 1};
-    ASSERT_EQ(CAddressTable().WriteRecord(&address), 1);
+    RegisterLocalTerminal(2, "ＬＡＮのビル");
     Select(kOther);
     std::ofstream(serverDir_ / "WD318_SET.dat", std::ios::binary) << BasicRecord(kOther, "受信したビル", 2);
     StartServer();
@@ -801,12 +806,7 @@ TEST_F(RegDataRwLan, WithNoTerminalTheCheckedBoxReadsInMode2AndAnIncompleteAddre
 // The same over the LAN: a read and a write of the record file by FTP leave no secret, the FTP password
 // included, in FTP.LOG or any other log, and the file on the terminal carries every secret unchanged.
 TEST_F(RegDataRwLan, NoLogShowsASecretOfAReadOrAWrite) {
-    Register(kOther, 3, "秘密のビル");
-    ADDRESS_REC address;
-    address.TERM_ID = kOther;
-    CAddressTable().ReadRecord(&address);
-    address.IPADDRESS = {127, 0, 0, 1};
-    ASSERT_EQ(CAddressTable().WriteRecord(&address), 1);
+    const ADDRESS_REC address = RegisterLocalTerminal(3, "秘密のビル");
     Select(kOther);
     Settings.TraceLog = 1;
     Settings.Code = "7315";
