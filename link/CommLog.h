@@ -8,5 +8,6 @@
 void WriteCommLog(int received);
 
 // The line of one frame without the time stamp and line end, as UTF-8: direction, line, hexadecimal column.
-// The access code of a sent modem frame's identification area is masked ("********").
+// Every secret the frame carries is masked, each of its bytes "**": the access code of a sent frame's
+// identification area, and the PINs and passwords of the registration record an XWCD or XRCD frame carries.
 std::string CommLogBody(bool received, bool modem, const std::uint8_t* frame, int length);

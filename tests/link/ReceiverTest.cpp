@@ -6,17 +6,21 @@
 #include "link/Ers.h"
 #include "link/LinkFrame.h"
 #include "link/LinkState.h"
+#include "tests/support/TerminalImage.h"
 
 #include <gtest/gtest.h>
 
 #include <pty.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -251,6 +255,66 @@ TEST(CommLog, HexColumnIsFixedWidthAndTheAccessCodeIsMasked) {
     Bytes big = TerminalFrame("LGDA", "", 150);
     const std::string received = CommLogBody(true, false, big.data(), 150);
     EXPECT_EQ(received.size(), std::string("受信 L ").size() + 268);
+}
+
+// Each secret byte of a frame becomes "**" in its place and the rest of the line stays as it was: the PINs
+// and passwords of the record a write sends or a read receives, found by the record's key. A record key
+// inside any other frame is data, not a record.
+TEST(CommLog, TheSecretsOfARecordAreMaskedInPlace) {
+    const std::vector<std::string> records = SecretRecords();
+    const auto record = [&](const std::string& key) {
+        for (const std::string& r : records) {
+            if (r.compare(0, 4, key) == 0) {
+                return r;
+            }
+        }
+        return std::string();
+    };
+    struct Case {
+        const char* name;
+        bool received;
+        const char* word;
+        std::string data;
+        std::vector<std::pair<int, int>> masked;  // frame bytes: first, count
+    };
+    const Case cases[] = {
+        {"line-change PIN sent", false, "XWCD", record("5000"), {{26, 8}}},
+        {"unlock PIN sent", false, "XWCD", record("w000"), {{20, 8}}},
+        {"send-server password sent", false, "XWCD", record("7026"), {{108, 20}}},
+        {"customer card PIN received", true, "XRCD", record("q000"), {{40, 8}}},
+        {"patrol card PINs received", true, "XRCD", record("u000"), {{40, 8}, {80, 8}}},
+        {"LAN password received", true, "XRCD", record("h007"), {{82, 16}}},
+        {"card counts", true, "XRCD", record("p000"), {}},
+        {"record key in a history page", true, "LGDA", record("5000").substr(0, 100), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.data.empty());
+        Bytes frame;
+        if (c.received) {
+            frame = TerminalFrame(c.word, c.data);
+        } else {
+            std::array<std::uint8_t, linkframe::kMaxSendLength> out{};
+            const int length = linkframe::BuildFrame(
+                out, c.word, false, {},
+                std::span(reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()));
+            frame.assign(out.begin(), out.begin() + length);
+        }
+        const int length = static_cast<int>(frame.size());
+        std::string expected;
+        for (int i = linkframe::kWordAt; i < length - 4; ++i) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", frame[static_cast<std::size_t>(i)]);
+            expected += pair;
+        }
+        for (const auto& [first, count] : c.masked) {
+            expected.replace(static_cast<std::size_t>(2 * (first - linkframe::kWordAt)),
+                             static_cast<std::size_t>(2 * count), static_cast<std::size_t>(2 * count), '*');
+        }
+        expected.append(static_cast<std::size_t>(142 - length) * 2, ' ');
+        const std::string prefix = c.received ? "受信 L " : "送信 L ";
+        EXPECT_EQ(CommLogBody(c.received, false, frame.data(), length), prefix + expected);
+    }
 }
 
 TEST_F(LinePty, NoLogFolderWhileLoggingIsOff) {

@@ -1,8 +1,10 @@
 // The registration read/write screen on Qt's offscreen platform, with a real management database, real
 // terminal databases and the terminal simulator on a pseudo-terminal (pyftpdlib on 127.0.0.1 for the LAN):
 // where a read goes (the current terminal, an unknown one it registers, another registered one), what the
-// operator's No and every failure leave behind, what a write sends, and the refusals before any session. The
-// wall clock stands at 2031-04-27 13:52:08, so that a stamp with two fields swapped shows.
+// operator's No and every failure leave behind, what a write sends, that no log shows the secrets a read or a
+// write carries, and the refusals before any session. The wall clock stands at 2031-04-27 13:52:08, so that a
+// stamp with two fields swapped shows.
+#include "ExpectedFrames.h"
 #include "OperationScreens.h"
 #include "SessionFixture.h"
 #include "core/AppState.h"
@@ -32,9 +34,14 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/TerminalImage.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +56,62 @@ using D = CRegDataRwDlg;
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The secrets a read and a write handle: those of the records, the access code and the FTP password.
+std::vector<std::pair<std::string, std::string>> HandledSecrets() {
+    std::vector<std::pair<std::string, std::string>> secrets;
+    for (const RecordSecret& s : RecordSecrets()) {
+        secrets.emplace_back(s.what, s.value);
+    }
+    secrets.emplace_back("access code", Settings.Code);
+    secrets.emplace_back("FTP password", Settings.FtpPassword);
+    return secrets;
+}
+
+// No log under the program folder shows a secret, as text or in hexadecimal of either case; the logs named
+// must be there, so that the search covers them.
+void ExpectNoSecretInLogs(const fs::path& prog, const std::vector<std::string>& expectedLogs) {
+    for (const std::string& name : expectedLogs) {
+        EXPECT_TRUE(fs::exists(prog / name)) << name;
+    }
+    int logs = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prog)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".LOG") {
+            continue;
+        }
+        ++logs;
+        const std::string log = ReadFile(entry.path());
+        for (const auto& [what, value] : HandledSecrets()) {
+            const std::string upper = expected::Hex(value);
+            std::string lower = upper;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::vector<std::string> forms = {value, upper};
+            if (lower != upper) {  // a PIN gives digits only
+                forms.push_back(lower);
+            }
+            for (const std::string& form : forms) {
+                EXPECT_EQ(log.find(form), std::string::npos)
+                    << what << " (" << form << ") in " << entry.path();
+            }
+        }
+    }
+    EXPECT_GE(logs, static_cast<int>(expectedLogs.size()));
+}
+
+// The records a terminal received carry every secret unchanged, where its record puts it.
+void ExpectSecretsCarried(const std::string& image) {
+    ASSERT_EQ(image.size() % regrec::kRecordBytes, 0u);
+    for (const RecordSecret& s : RecordSecrets()) {
+        std::string carried;
+        for (std::size_t at = 0; at < image.size(); at += regrec::kRecordBytes) {
+            if (image.compare(at, 4, s.key) == 0) {
+                carried = image.substr(at + s.at, s.value.size());
+            }
+        }
+        EXPECT_EQ(carried, s.value) << s.what;
+    }
 }
 
 class RegDataRwDlgTest : public SessionFixture {
@@ -139,6 +202,17 @@ class RegDataRwDlgTest : public SessionFixture {
         out.close();
         args.insert(args.end(), {"--records", image.string()});
         StartSim(args, modem);
+    }
+    // As Run, over the modem: the operator confirms the connection when the session asks for it.
+    void RunModem(ui::Key key) {
+        boxes_.Answer(ui::IDOK);
+        ui::test::PressKey(*dlg_, key);
+        CCommStatusDlg* session = dlg_->Session();
+        ASSERT_NE(session, nullptr) << "no session started";
+        ASSERT_TRUE(ui::test::RunUntil([&] { return session->IsConnectConfirmEnabled(); }, 20000));
+        ui::test::SendKeyToWindow(*session, ui::Key::F1);
+        ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 60000));
+        ui::test::RunUntil([] { return false; }, 50);
     }
     // F7 (or F8), OK to the question and the session run to its end.
     void Run(ui::Key key = ui::Key::F7) {
@@ -550,6 +624,57 @@ TEST_F(RegDataRwDlgTest, WriteSendsWhatTheDatabaseHoldsAndStampsTheWrite) {
     ExpectLog("工注書込", "正常");
 }
 
+// With every log on, a read and then a write over the modem of a terminal of mode 3, whose records carry
+// every kind of secret: no log shows a secret, the frames carry each one unchanged, and COMM.LOG keeps one
+// width for every line, a masked field in place of each secret.
+TEST_F(RegDataRwDlgTest, NoLogShowsASecretOfAReadOrAWriteOverTheModem) {
+    Register(kOther, 3, "秘密のビル");
+    Select(kOther);
+    Settings.CommMode = 0;
+    Settings.TraceLog = 1;
+    Settings.Code = "7315";
+    Settings.FtpPassword = "Fx8-pQ3-wK6";
+    TermConn->Execute("UPDATE M_KIHON SET TELNO = ?", {std::string("0312345678")});
+    std::string basic = BasicRecord(kOther, "秘密のビル", 3);
+    basic.replace(12, 4, "0001");  // the tenant the identification area carries
+    std::vector<std::string> records = SecretRecords();
+    records.insert(records.begin(), basic);
+    const std::string idArea = std::string(kOther) + "0001" + "7315";
+    const fs::path stored = dir_ / "stored.bin";
+    Serve(records, {"--id", idArea, "--store", stored.string()}, true);
+    const fs::path prog = dir_ / "prog";
+    const std::vector<std::string> logs = {"COMM/COMM.LOG", "OPE/OPE.LOG", "DBGLog20310427.LOG",
+                                           "CommTraceLog20310427.LOG"};
+    Open();
+
+    RunModem(ui::Key::F7);
+    ExpectLog("工注読込", "正常");
+    ExpectNoSecretInLogs(prog, logs);
+
+    RunModem(ui::Key::F8);
+    const std::string ope = Log();
+    ASSERT_EQ(ope.size(), 2 * OpeLogLine::kLineBytes);
+    EXPECT_EQ(Field(ope.substr(OpeLogLine::kLineBytes), OpeLogLine::kDetail), "工注書込");
+    EXPECT_EQ(Field(ope.substr(OpeLogLine::kLineBytes), OpeLogLine::kResult), "正常");
+    ExpectNoSecretInLogs(prog, logs);
+
+    ExpectSecretsCarried(ReadFile(stored));
+    const std::vector<std::string> frames = ReceivedFrames();
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](const std::string& f) {
+        return f.find(expected::Hex(idArea)) != std::string::npos;
+    })) << "the access code travels";
+    std::istringstream comm(ReadFile(prog / "COMM" / "COMM.LOG"));
+    std::string line;
+    std::size_t width = 0;
+    int masked = 0;
+    while (std::getline(comm, line)) {
+        width = width == 0 ? line.size() : width;
+        EXPECT_EQ(line.size(), width) << line;
+        masked += line.find("****************") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GT(masked, 0);
+}
+
 TEST_F(RegDataRwDlgTest, WriteWithoutCardModeIsRefused) {
     TermConn->Execute("UPDATE M_KIHON SET CARD_OPEMODE = 4");
     Open();
@@ -682,6 +807,16 @@ class RegDataRwLan : public RegDataRwDlgTest {
             serverDir_.string(), "-u", Settings.FtpLoginname, "-P", Settings.FtpPassword, "-w"});
         ASSERT_TRUE(WaitForTcpPort(port, 10000)) << "FTP server did not start";
     }
+    // CD654321 registered in `mode` with the stored address 127.0.0.1; its address row.
+    static ADDRESS_REC RegisterLocalTerminal(int mode, const std::string& name) {
+        Register(kOther, mode, name);
+        ADDRESS_REC address;
+        address.TERM_ID = kOther;
+        CAddressTable().ReadRecord(&address);
+        address.IPADDRESS = {127, 0, 0, 1};
+        EXPECT_EQ(CAddressTable().WriteRecord(&address), 1);
+        return address;
+    }
     void Address(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
         dynamic_cast<ui::IpAddress*>(dlg_->GetDlgItem(D::IDC_FTP_ADDRESS))->SetAddress(a, b, c, d);
     }
@@ -691,12 +826,7 @@ class RegDataRwLan : public RegDataRwDlgTest {
 };
 
 TEST_F(RegDataRwLan, ReadsTheStoredAddressOfATerminalOfMode2) {
-    Register(kOther, 2, "ＬＡＮのビル");
-    ADDRESS_REC address;
-    address.TERM_ID = kOther;
-    CAddressTable().ReadRecord(&address);
-    address.IPADDRESS = {127, 0, 0, 1};
-    ASSERT_EQ(CAddressTable().WriteRecord(&address), 1);
+    RegisterLocalTerminal(2, "ＬＡＮのビル");
     Select(kOther);
     std::ofstream(serverDir_ / "WD318_SET.dat", std::ios::binary) << BasicRecord(kOther, "受信したビル", 2);
     StartServer();
@@ -733,6 +863,43 @@ TEST_F(RegDataRwLan, WithNoTerminalTheCheckedBoxReadsInMode2AndAnIncompleteAddre
     EXPECT_EQ(Settings.PcMode, 3);
     EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_FTP_CHECK).enabled);
     ExpectLog("工注読込", "正常");
+}
+
+// The same over the LAN: a read and a write of the record file by FTP leave no secret, the FTP password
+// included, in FTP.LOG or any other log, and the file on the terminal carries every secret unchanged.
+TEST_F(RegDataRwLan, NoLogShowsASecretOfAReadOrAWrite) {
+    const ADDRESS_REC address = RegisterLocalTerminal(3, "秘密のビル");
+    Select(kOther);
+    Settings.TraceLog = 1;
+    Settings.Code = "7315";
+    Settings.FtpPassword = "Fx8-pQ3-wK6";
+    const fs::path file = serverDir_ / "WD318_SET.dat";
+    {
+        // The terminal's own address comes back with the read, so that the write finds it again.
+        regrec::Slot network{};
+        CRegDataConv::BuildNetwork("h000", address, network.data());
+        std::ofstream out(file, std::ios::binary);
+        out << BasicRecord(kOther, "秘密のビル", 3);
+        out.write(reinterpret_cast<const char*>(network.data()), regrec::kRecordBytes);
+        for (const std::string& r : SecretRecords()) {
+            out << r;
+        }
+    }
+    StartServer();
+    const fs::path prog = dir_ / "prog";
+    const std::vector<std::string> logs = {"FTP/FTP.LOG", "OPE/OPE.LOG", "DBGLog20310427.LOG"};
+    Open();
+    Run();
+    EXPECT_EQ(Field(Log(), OpeLogLine::kResult), "正常");
+    ExpectNoSecretInLogs(prog, logs);
+    fs::remove(file);
+    // A read leaves the address control empty: the write runs from the screen opened again.
+    dlg_->DestroyWindow();
+    Open();
+    Run(ui::Key::F8);
+    EXPECT_EQ(Field(Log().substr(OpeLogLine::kLineBytes), OpeLogLine::kResult), "正常");
+    ExpectNoSecretInLogs(prog, logs);
+    ExpectSecretsCarried(ReadFile(file));
 }
 
 }  // namespace
