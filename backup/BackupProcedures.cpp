@@ -17,6 +17,7 @@
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
 #include "db/UnfinishedRegistration.h"
+#include "db/tables/CCardTable.h"
 #include "db/tables/CMailTable.h"
 #include "platform/text/Text.h"
 
@@ -365,13 +366,7 @@ int BackupProcedures::RunReaders(const std::string& termId) {
         return code;
     }
     // The counts follow the cards the set brought, whatever Cardcount.csv said.
-    try {
-        CsvConn->Execute(
-            "UPDATE M_CARDCOUNT SET KOKYAKU_CNT = (SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?1), "
-            "JYUNKAI_CNT = (SELECT COUNT(*) FROM M_JYUNKAI_CARD WHERE TERM_ID = ?1), "
-            "HOSYU_CNT = (SELECT COUNT(*) FROM M_HOSYU_CARD WHERE TERM_ID = ?1) WHERE TERM_ID = ?1",
-            {termId});
-    } catch (const sql::Error&) {
+    if (CCardTable(CsvConn).RecountCards(termId) != 1) {
         errors_.Write(-3, "M_CARDCOUNT");
         return FindBackupFile("CardCount")->code;
     }

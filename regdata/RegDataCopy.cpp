@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,6 @@ struct SourceData {
     MAIL_REC mail;
 };
 
-std::size_t CountOf(std::int16_t count, std::size_t max) {
-    return count <= 0 ? 0 : std::min(static_cast<std::size_t>(count), max);
-}
-
 // A block of device channels read into the end of `rows`.
 template <class Table, class Rec>
 bool ReadBlock(const Table& table, const std::string& termId, const std::string& device, std::size_t size,
@@ -59,6 +56,22 @@ bool ReadBlock(const Table& table, const std::string& termId, const std::string&
     rows[at].TERM_ID = termId;
     rows[at].SOUCHI_ID = device;
     return table.ReadAllRecords(std::span(rows).subspan(at, size)) == 1;
+}
+
+// The cards of one kind the source holds, by serial number: every one there is, whatever the source's count
+// says, so that a count out of step neither drops a card nor makes one up. A kind counted without a single
+// card fails the copy, as does a failed read.
+template <class Rec, class Read>
+bool ReadCards(const std::string& id, std::int16_t counted, std::size_t max, std::vector<Rec>& cards,
+               Read&& read) {
+    cards.resize(max);
+    cards[0].TERM_ID = id;
+    const int n = read(std::span<Rec>(cards));
+    if (n < 0 || (n == 0 && counted > 0)) {
+        return false;
+    }
+    cards.resize(static_cast<std::size_t>(n));
+    return true;
 }
 
 bool ReadSource(const std::string& id, SourceData& s) {
@@ -141,27 +154,14 @@ bool ReadSource(const std::string& id, SourceData& s) {
     if (cards.ReadCardCount(&s.counts) != 1) {
         return false;
     }
-    // Each card list holds exactly as many cards as the source's counts say; fewer rows fail the copy.
-    s.customerCards.resize(CountOf(s.counts.KOKYAKU_CNT, CCardTable::kMaxKokyakuCards));
-    if (!s.customerCards.empty()) {
-        s.customerCards[0].TERM_ID = id;
-        if (cards.ReadAllKokyakuCards(s.customerCards, 0) <= 0) {
-            return false;
-        }
-    }
-    s.patrolCards.resize(CountOf(s.counts.JYUNKAI_CNT, CCardTable::kMaxJyunkaiCards));
-    if (!s.patrolCards.empty()) {
-        s.patrolCards[0].TERM_ID = id;
-        if (cards.ReadAllJyunkaiCards(CCardTable::kAllJyunkaiKinds, s.patrolCards) <= 0) {
-            return false;
-        }
-    }
-    s.maintCards.resize(CountOf(s.counts.HOSYU_CNT, CCardTable::kMaxHosyuCards));
-    if (!s.maintCards.empty()) {
-        s.maintCards[0].TERM_ID = id;
-        if (cards.ReadAllHosyuCards(s.maintCards) <= 0) {
-            return false;
-        }
+    if (!ReadCards(id, s.counts.KOKYAKU_CNT, CCardTable::kMaxKokyakuCards, s.customerCards,
+                   [&](auto recs) { return cards.ReadAllKokyakuCards(recs, 0); }) ||
+        !ReadCards(
+            id, s.counts.JYUNKAI_CNT, CCardTable::kMaxJyunkaiCards, s.patrolCards,
+            [&](auto recs) { return cards.ReadAllJyunkaiCards(CCardTable::kAllJyunkaiKinds, recs); }) ||
+        !ReadCards(id, s.counts.HOSYU_CNT, CCardTable::kMaxHosyuCards, s.maintCards,
+                   [&](auto recs) { return cards.ReadAllHosyuCards(recs); })) {
+        return false;
     }
     // Rows the source lacks are written from their empty records all the same.
     const auto read = [&](auto& rec, auto&& fn) {
@@ -342,7 +342,7 @@ class CopyWriter {
     }
 
     // Cards of the general card modes get serial numbers of the new terminal; the others keep theirs. The
-    // counts are the source's, written once after the cards.
+    // count row is the source's, its counts the cards written.
     bool Cards() const {
         const CCardTable table(CardCountUpkeep::ByCaller);
         const bool renumber = s_.basic.CARD_OPEMODE == 2 || s_.basic.CARD_OPEMODE == 3;
@@ -379,7 +379,7 @@ class CopyWriter {
                 return false;
             }
         }
-        return table.WriteCardCount(&Dest(s_.counts)) == 1;
+        return table.WriteCardCount(&Dest(s_.counts)) == 1 && table.RecountCards(dest_) == 1;
     }
 
     int Extras() const {

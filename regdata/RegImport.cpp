@@ -493,8 +493,7 @@ class Store {
         return true;
     }
 
-    // The cards are written without their counts, which the card-count record brings and CardCount stores
-    // once after them.
+    // The cards are written without their counts, which CardCount takes from the rows once after them.
     bool CustomerCards() const {
         const CCardTable table(CardCountUpkeep::ByCaller);
         if (table.DeleteAllKokyakuCards(termId_) != 1) {
@@ -537,9 +536,13 @@ class Store {
                           [&](const HOSYU_CARD_REC& c) { return table.WriteHosyuCard(&c) == 1; });
     }
 
+    // The counts are the cards stored, which can be fewer than the card-count record says: a card without a
+    // serial number is passed over, a repeated serial number is one card, and in modes 2 and 3 a card the
+    // table refuses ends its list.
     bool CardCount() const {
         Stamp(st_.cardCount);
-        return CCardTable().WriteCardCount(&st_.cardCount) == 1;
+        const CCardTable table;
+        return table.WriteCardCount(&st_.cardCount) == 1 && table.RecountCards(termId_) == 1;
     }
 
     bool UnlockPins() const {

@@ -203,6 +203,17 @@ int CCardTable::GetCardCount(std::string_view termId, int kind) const {
     });
 }
 
+int CCardTable::RecountCards(std::string_view termId) const {
+    return Guard(0, [&] {
+        Conn().Execute(
+            "UPDATE M_CARDCOUNT SET KOKYAKU_CNT = (SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?1), "
+            "JYUNKAI_CNT = (SELECT COUNT(*) FROM M_JYUNKAI_CARD WHERE TERM_ID = ?1), "
+            "HOSYU_CNT = (SELECT COUNT(*) FROM M_HOSYU_CARD WHERE TERM_ID = ?1) WHERE TERM_ID = ?1",
+            {std::string(termId)});
+        return 1;
+    });
+}
+
 int CCardTable::DeleteCards(std::string_view table, std::string_view where, const sql::Params& key,
                             std::string_view termId, int kind) const {
     return Guard(0, [&] {

@@ -85,12 +85,12 @@ struct JYUNKAI_CARD_REC : CardTextLimits {
 using HOSYU_CARD_REC = JYUNKAI_CARD_REC;
 
 // Who keeps the counts when a card is added. A whole-table replacement (the registration import, the copy of
-// a terminal) writes every card of its source and then that source's counts once with WriteCardCount: reading
-// and writing the count row for each of up to 1000 cards would only be overwritten. Deletes keep the counts
-// in either case.
+// a terminal) writes every card of its source and then counts the rows once with RecountCards: reading and
+// writing the count row for each of up to 1000 cards would only be overwritten. Deletes keep the counts in
+// either case.
 enum class CardCountUpkeep {
     PerCard,   // each Write...Card that adds a card raises its count
-    ByCaller,  // Write...Card leaves the counts; the caller writes them once, after the cards
+    ByCaller,  // Write...Card leaves the counts; the caller recounts them once, after the cards
 };
 
 class CCardTable : public TableBase {
@@ -118,6 +118,9 @@ class CCardTable : public TableBase {
     // The kind's count (0 without a count row); -1 for a kind without a count of its own, and -1 when the
     // count cannot be read, so that no caller mistakes a failure for "no cards".
     int GetCardCount(std::string_view termId, int kind) const;
+    // Sets the three counts of the terminal's existing count row to the card rows its tables hold (nothing is
+    // added without a row). 1 done, 0 database error.
+    int RecountCards(std::string_view termId) const;
 
     // Customer cards. Element 0's TERM_ID names the terminal; order: non-zero by CARDREG_NO, 0 by SERIAL_NO.
     // The number read (never more than the span holds); 0 none (array untouched); -1 database error.

@@ -143,10 +143,13 @@ class RoundTrip : public BackupFixture, public ::testing::WithParamInterface<int
                 Insert(db, d.table, r);
             }
         }
-        // The counts as the cards stand.
-        db.Execute("UPDATE M_CARDCOUNT SET KOKYAKU_CNT = 3, JYUNKAI_CNT = 3, HOSYU_CNT = 3");
+        // Counts out of step with the cards: the restore counts the three cards of each kind the set brings.
+        db.Execute("UPDATE M_CARDCOUNT SET KOKYAKU_CNT = 7, JYUNKAI_CNT = 8, HOSYU_CNT = 0");
         for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
             expected[d.table] = Rows(db, d.table, kTerm);
+        }
+        for (const char* count : {"KOKYAKU_CNT", "JYUNKAI_CNT", "HOSYU_CNT"}) {
+            expected["M_CARDCOUNT"].at(0)[count] = "3";
         }
         return expected;
     }

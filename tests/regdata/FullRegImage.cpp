@@ -37,7 +37,7 @@ int Image::Find(std::string_view key) const {
     return -1;
 }
 
-Image FullImage(int mode, const char* termId) {
+Image FullImage(int mode, const char* termId, CardCounts cards) {
     Settings.PcMode = static_cast<std::int16_t>(mode);
     Image im;
     TERMCONSTRUCT_REC config;
@@ -271,34 +271,42 @@ Image FullImage(int mode, const char* termId) {
     C::BuildCameras(cam, im.Next());
 
     CARDCOUNT_REC counts;
-    counts.KOKYAKU_CNT = 3;
-    counts.JYUNKAI_CNT = 3;
-    counts.HOSYU_CNT = 1;
+    counts.KOKYAKU_CNT = static_cast<std::int16_t>(cards.customer);
+    counts.JYUNKAI_CNT = static_cast<std::int16_t>(cards.patrol);
+    counts.HOSYU_CNT = static_cast<std::int16_t>(cards.maint);
     C::BuildCardCount(counts, im.Next());
-    for (int j = 0; j < 3; ++j) {
+    for (int j = 0; j < cards.customer; ++j) {
         KOKYAKU_CARD_REC c;
         c.CARDREG_NO = j + 1;
-        c.SERIAL_NO = text::StrPrintf("0000100%d", j);
+        c.SERIAL_NO = text::StrPrintf("%08X", 0x1000 + j);
         c.CARD_NAME = "顧客カード名称" + std::to_string(j);
         c.ANSHO_NO = "1111";
-        c.ERIA_CH[static_cast<std::size_t>(j)] = 1;
-        c.PERSONAL_CODE = "P0" + std::to_string(j);
+        c.ERIA_CH[static_cast<std::size_t>(j % 64)] = 1;
+        c.PERSONAL_CODE = text::StrPrintf("P%02d", j);
         c.ID_18KETA = text::StrPrintf("1000000000000000%02d", j);
-        C::BuildCustomerCard(text::StrPrintf("q%03d", j), c, im.Next());
+        C::BuildCustomerCard(text::StrPrintf("%c%03d", "qrst"[j / 256], j % 256), c, im.Next());
     }
-    JYUNKAI_CARD_REC staff[3];
-    for (int j = 0; j < 3; ++j) {
-        staff[j].SERIAL_NO = text::StrPrintf("000003E%d", j);
+    // Two cards a record, the last one alone when their number is odd.
+    const auto staffRecords = [&](char letter, const std::vector<JYUNKAI_CARD_REC>& staff, auto build) {
+        for (std::size_t i = 0; i < staff.size(); i += 2) {
+            build(text::StrPrintf("%c%03zu", letter, i / 2), &staff[i], im.Next(),
+                  i + 1 < staff.size() ? 2 : 1);
+        }
+    };
+    std::vector<JYUNKAI_CARD_REC> staff(static_cast<std::size_t>(cards.patrol));
+    for (std::size_t j = 0; j < staff.size(); ++j) {
+        staff[j].SERIAL_NO = text::StrPrintf("%08zX", 0x3E0 + j);
         staff[j].CARD_NAME = "巡回" + std::to_string(j);
         staff[j].ERIA_GRP.fill(static_cast<std::uint8_t>(j + 1));
-        staff[j].CARD_KIND = j == 1 ? 0 : 1;
+        staff[j].CARD_KIND = j % 3 == 1 ? 0 : 1;
     }
-    C::BuildPatrolCards("u000", staff, im.Next(), 2);
-    C::BuildPatrolCards("u001", staff + 2, im.Next(), 1);
-    HOSYU_CARD_REC maint;
-    maint.SERIAL_NO = "0000044D";
-    maint.CARD_NAME = "保守";
-    C::BuildMaintCards("v000", &maint, im.Next(), 1);
+    staffRecords('u', staff, &C::BuildPatrolCards);
+    std::vector<HOSYU_CARD_REC> maint(static_cast<std::size_t>(cards.maint));
+    for (std::size_t j = 0; j < maint.size(); ++j) {
+        maint[j].SERIAL_NO = text::StrPrintf("%08zX", 0x44D + j);
+        maint[j].CARD_NAME = "保守" + (j == 0 ? std::string() : std::to_string(j));
+    }
+    staffRecords('v', maint, &C::BuildMaintCards);
     for (int e : {0, 5, 99}) {
         KAIJYOANSHO_REC pin;
         pin.ANSHO_NO = "00" + std::to_string(e);

@@ -25,9 +25,17 @@ struct Image {
     int Find(std::string_view key) const;
 };
 
+// How many cards of each kind the image carries, and says it carries in its card-count record. Patrol cards
+// count the master cards with them (every third one is a master card).
+struct CardCounts {
+    int customer = 3;
+    int patrol = 3;
+    int maint = 1;
+};
+
 // The image of terminal `termId` in terminal mode `mode` (which it leaves in Settings.PcMode, as the builders
 // read it).
-Image FullImage(int mode, const char* termId);
+Image FullImage(int mode, const char* termId, CardCounts cards = {});
 
 // Channel c (from 0) of input device `device`, and contact c of output device `device`; `named` fills every
 // field, otherwise the rows are the defaults a present device gets.

@@ -2,6 +2,8 @@
 // for byte, the all-or-nothing import, hostile slots, and the export's failures and key order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +84,9 @@ class RegImportExportTest : public TermDbFixture {
     }
 
     // The full image of the fixture's terminal.
-    static Image FullImage(int mode) { return regimage::FullImage(mode, kTerm); }
+    static Image FullImage(int mode, regimage::CardCounts cards = {}) {
+        return regimage::FullImage(mode, kTerm, cards);
+    }
 
     int Import(Image& im, RegImportTally* tally = nullptr) {
         return C().ImportRegRecords(kTerm, regrec::ConstSlots(im.slots.data(), regrec::kSlots), tally);
@@ -289,16 +293,65 @@ class TermCopyTest : public RegImportExportTest {
         ASSERT_EQ(Import(im), 1);
         Exec("UPDATE M_KIHON SET CARD_OPEMODE = 0");
         CDbAccess::DisconnectTermDb();
-        ASSERT_EQ(TermDbCreator::CreateTermDb(kDest, TermDbSchema::Tables()), TermDbCreator::kDone);
-        ASSERT_EQ(CDbAccess::ConnectTermDb(kDest), 1);
-        CreateDefaultRows(kDest);
+        AddDestination(kDest);
+    }
+
+    // A newly registered terminal with a guard destination of its own; TermConn is left closed.
+    void AddDestination(const std::string& id) {
+        CDbAccess::DisconnectTermDb();
+        ASSERT_EQ(TermDbCreator::CreateTermDb(id, TermDbSchema::Tables()), TermDbCreator::kDone);
+        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
+        CreateDefaultRows(id.c_str());
         KEIBISAKI_REC own;
         CKeibisakiTable().InitRecord(&own);
-        own.TERM_ID = kDest;
+        own.TERM_ID = id;
         own.TENANTO_ID = "OWN1";
         own.KEIBISAKI_NO = "05";
         ASSERT_EQ(CKeibisakiTable().InsertRecord(&own), 1);
         CDbAccess::DisconnectTermDb();
+    }
+
+    // Runs `change` on the terminal's database.
+    template <class Change>
+    void On(const std::string& id, Change&& change) {
+        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
+        change();
+        CDbAccess::DisconnectTermDb();
+    }
+
+    // The terminal's cards of each kind without their serial numbers, in the order a copy numbers them
+    // (patrol cards before master cards), and its counts beside the rows its card tables hold.
+    struct CardRows {
+        std::string cards;
+        std::string counts;
+        std::string rows;
+    };
+    CardRows CardsOf(const std::string& id) {
+        CardRows r;
+        On(id, [&] {
+            for (
+                const char* query :
+                {"SELECT CARDREG_NO, CARD_NAME, ANSHO_NO, ERIA_CH, PERSONAL_CODE, ID_18KETA FROM "
+                 "M_KOKYAKU_CARD "
+                 "ORDER BY SERIAL_NO",
+                 "SELECT CARD_KIND, CARD_NAME, ANSHO_NO, ERIA_GRP1, ERIA_GRP8, PERSONAL_CODE, ID_18KETA FROM "
+                 "M_JYUNKAI_CARD ORDER BY CARD_KIND DESC, SERIAL_NO",
+                 "SELECT CARD_NAME, ANSHO_NO, ERIA_GRP1, PERSONAL_CODE, ID_18KETA FROM M_HOSYU_CARD ORDER BY "
+                 "SERIAL_NO"}) {
+                for (sql::Recordset rs(Db(), query); !rs.IsEOF(); rs.MoveNext()) {
+                    for (int i = 0; i < rs.FieldCount(); ++i) {
+                        r.cards += rs.Field(i).value_or("NULL") + "|";
+                    }
+                    r.cards += "\n";
+                }
+                r.cards += "--\n";
+            }
+            r.counts = Scalar("SELECT KOKYAKU_CNT || '/' || JYUNKAI_CNT || '/' || HOSYU_CNT FROM M_CARDCOUNT")
+                           .value_or("no row");
+            r.rows = std::to_string(Rows("M_KOKYAKU_CARD")) + "/" + std::to_string(Rows("M_JYUNKAI_CARD")) +
+                     "/" + std::to_string(Rows("M_HOSYU_CARD"));
+        });
+        return r;
     }
 
     // Every table of a terminal without its stamps, the terminal's own ID written as "*".
@@ -394,6 +447,124 @@ TEST_F(TermCopyTest, GeneralCardModesGiveTheNewTerminalsSerialNumbers) {
         "0007B3E91,0007B3EA1,0007B3EB0");
     EXPECT_EQ(Scalar("SELECT SERIAL_NO FROM M_HOSYU_CARD"), "0007B44D");
     EXPECT_EQ(Scalar("SELECT KOKYAKU_CNT || JYUNKAI_CNT || HOSYU_CNT FROM M_CARDCOUNT"), "331");
+}
+
+// Cards that arrive without a serial number, or with one an earlier card of their kind has, are not stored:
+// the counts are the cards stored, whatever the card-count record said, and a copy carries exactly those
+// cards and counts over, in the card mode that keeps the serial numbers and in one that gives new ones.
+TEST_F(TermCopyTest, ImportCountsTheCardsItStoresAndTheCopyMakesNoneUp) {
+    const auto serial = [](Image& im, const char* key, std::size_t at) {
+        const int i = im.Find(key);
+        EXPECT_GE(i, 0) << key;
+        return im.slots[static_cast<std::size_t>(i)].begin() + static_cast<std::ptrdiff_t>(at);
+    };
+    const auto blank = [&](const char* key, std::size_t at) {
+        return [=](Image& im) { std::fill_n(serial(im, key, at), 4, '_'); };
+    };
+    const auto repeat = [&](const char* key, std::size_t at, const char* earlier) {
+        return [=](Image& im) { std::copy_n(serial(im, earlier, 4), 4, serial(im, key, at)); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Image&)> change;
+        const char* stored;  // customer, patrol and master, maintenance cards
+    };
+    const Case cases[] = {
+        {"blank customer serial", blank("q001", 4), "2/3/1"},
+        {"repeated customer serial", repeat("q002", 4, "q000"), "2/3/1"},
+        {"blank master serial", blank("u000", 44), "3/2/1"},
+        {"repeated patrol serial", repeat("u001", 4, "u000"), "3/2/1"},
+        {"blank maintenance serial", blank("v000", 4), "3/3/0"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const int cardMode : {0, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", card mode " + std::to_string(cardMode));
+            Image im = FullImage(3);
+            c.change(im);
+            On(kTerm, [&] { ASSERT_EQ(Import(im), 1); });
+            // The mode travels as the new terminal's, so that the source compares whole with the copy.
+            On(kTerm, [&] { Exec("UPDATE M_KIHON SET PD_UMU = 2, CARD_OPEMODE = ?", {sql::Num(cardMode)}); });
+            const CardRows source = CardsOf(kTerm);
+            EXPECT_EQ(source.rows, c.stored);
+            EXPECT_EQ(source.counts, c.stored);
+
+            const std::string dest = text::StrPrintf("CD%06d", 200 + n++);
+            AddDestination(dest);
+            int flag = 0;
+            ASSERT_EQ(Copy(kTerm, dest.c_str(), "T001", &flag), 1);
+            const CardRows copied = CardsOf(dest);
+            EXPECT_EQ(copied.cards, source.cards);
+            EXPECT_EQ(copied.rows, c.stored);
+            EXPECT_EQ(copied.counts, c.stored);
+            if (cardMode == 0) {
+                EXPECT_EQ(TablesOf(dest.c_str()), TablesOf(kTerm));
+            }
+        }
+    }
+}
+
+// A source whose counts are out of step with its cards (a database changed behind the program's back): the
+// copy carries the cards there are and counts them; a kind counted without a single card fails the copy.
+TEST_F(TermCopyTest, TheCopyTakesTheSourcesCardsWhateverItsCountsSay) {
+    const CardRows source = CardsOf(kTerm);
+    ASSERT_EQ(source.rows, "3/3/1");
+    struct Case {
+        const char* drift;
+        int copied;
+    };
+    const Case cases[] = {
+        {"UPDATE M_CARDCOUNT SET KOKYAKU_CNT = 5, JYUNKAI_CNT = 1, HOSYU_CNT = 0", 1},
+        {"UPDATE M_CARDCOUNT SET KOKYAKU_CNT = 0, JYUNKAI_CNT = 0, HOSYU_CNT = 9", 1},
+        {"DELETE FROM M_HOSYU_CARD", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drift);
+        On(kTerm, [&] { Exec(c.drift); });
+        const std::string dest = text::StrPrintf("CD%06d", 300 + n++);
+        AddDestination(dest);
+        const CardRows before = CardsOf(dest);
+        int flag = 0;
+        EXPECT_EQ(Copy(kTerm, dest.c_str(), "T001", &flag), c.copied);
+        const CardRows copied = CardsOf(dest);
+        if (c.copied == 1) {
+            EXPECT_EQ(copied.cards, source.cards);
+            EXPECT_EQ(copied.counts, "3/3/1");
+        } else {
+            EXPECT_EQ(copied.rows, before.rows);
+            EXPECT_EQ(copied.counts, before.counts);
+        }
+    }
+}
+
+// Counts that run the other way round from the other images' (more maintenance than patrol cards, more
+// patrol than customer cards): a count taken from the wrong kind loses cards of the kind that has more.
+TEST_F(TermCopyTest, EveryKindKeepsItsCardsWhenTheCountsRunTheOtherWay) {
+    Image sent = FullImage(3, {.customer = 2, .patrol = 4, .maint = 7});
+    On(kTerm, [&] { ASSERT_EQ(Import(sent), 1); });
+    const CardRows source = CardsOf(kTerm);
+    EXPECT_EQ(source.rows, "2/4/7");
+    EXPECT_EQ(source.counts, "2/4/7");
+    Image back;
+    int count = 0;
+    On(kTerm, [&] { ASSERT_EQ(C().ExportRegRecords(kTerm, back.Span(), &count), 1); });
+    ASSERT_EQ(count, static_cast<int>(sent.count));
+    for (std::size_t i = 0; i < sent.count; ++i) {
+        ASSERT_TRUE(SameRecord(back.slots[i], sent.slots[i])) << "slot " << i << " key " << sent.Key(i);
+    }
+    for (const int cardMode : {0, 2}) {
+        SCOPED_TRACE("card mode " + std::to_string(cardMode));
+        On(kTerm, [&] { Exec("UPDATE M_KIHON SET CARD_OPEMODE = ?", {sql::Num(cardMode)}); });
+        const std::string dest = text::StrPrintf("CD%06d", 400 + cardMode);
+        AddDestination(dest);
+        int flag = 0;
+        ASSERT_EQ(Copy(kTerm, dest.c_str(), "T001", &flag), 1);
+        const CardRows copied = CardsOf(dest);
+        EXPECT_EQ(copied.cards, source.cards);
+        EXPECT_EQ(copied.rows, "2/4/7");
+        EXPECT_EQ(copied.counts, "2/4/7");
+    }
 }
 
 }  // namespace
