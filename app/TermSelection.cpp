@@ -11,13 +11,13 @@
 #include "db/CTermInfoTable.h"
 #include "db/DbConnection.h"
 #include "db/DeviceConfig.h"
+#include "db/SystemDbAttachment.h"
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
 #include "db/UnfinishedRegistration.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/GuardDestCache.h"
-#include "db/tables/TableTransaction.h"
 #include "platform/text/Text.h"
 #include "platform/ui/UiTypes.h"
 
@@ -215,37 +215,20 @@ std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::strin
 // ---- Renaming ----
 
 std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec) {
-    const Notice writeFailed = Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
     if (CDbAccess::ConnectTermDb(rec.TERM_ID) == 0) {
         return Error("MDBの接続に失敗しました。", "作成");
     }
-    TERMINFO_REC before;
-    before.TERM_ID = rec.TERM_ID;
-    CTermInfoTable table;
-    if (table.ReadRecord(before) != 1) {
-        return writeFailed;
-    }
-    try {
-        // The basic data changes inside a transaction that commits only once M_TERMINFO holds the new name.
-        TableTransaction basicData(*TermConn);
-        if (CKihonTable().Rename(rec.TERM_ID, rec.TERM_NAME) == 0) {
-            return writeFailed;
-        }
-        if (table.WriteRecord(rec) == 0) {
-            return writeFailed;
-        }
-        try {
-            basicData.Commit();
-        } catch (const sql::Error&) {
-            CDbAccess::ReportAdoErrors(TermConn);
-            if (table.WriteRecord(before) == 0) {
-                WriteDebugLog("### 名称変更の取消に失敗(%s) ### ", 1, rec.TERM_ID.c_str());
-            }
-            return writeFailed;
-        }
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
-        return writeFailed;
+    // The list row and the name in the basic data commit in one transaction of TermConn with the management
+    // database attached: SQLite commits both files or neither, a crash included.
+    const bool renamed = CommitWithSystemDb(TermConn, [&] {
+        CTermInfoTable info(TermConn);
+        TERMINFO_REC listed;
+        listed.TERM_ID = rec.TERM_ID;
+        return info.ReadRecord(listed) == 1 && CKihonTable().Rename(rec.TERM_ID, rec.TERM_NAME) == 1 &&
+               info.WriteRecord(rec) == 1;
+    });
+    if (!renamed) {
+        return Error("送信機登録情報テーブルの更新に失敗しました。", "更新");
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "db/CDbAccess.h"
 #include "db/DbPaths.h"
+#include "db/TableTransaction.h"
 
 namespace {
 constexpr const char* kSchema = "quilmar_system";
@@ -25,5 +26,23 @@ SystemDbAttachment::~SystemDbAttachment() {
         slot_->Execute(std::string("DETACH DATABASE ") + kSchema);
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(slot_);
+    }
+}
+
+bool CommitWithSystemDb(DbConnection& slot, const std::function<bool()>& write) {
+    const SystemDbAttachment system(slot);
+    if (!system.IsAttached()) {
+        return false;
+    }
+    try {
+        TableTransaction transaction(*slot);
+        if (!write()) {
+            return false;
+        }
+        transaction.Commit();
+        return true;
+    } catch (const sql::Error&) {
+        CDbAccess::ReportAdoErrors(slot);
+        return false;
     }
 }

@@ -4,6 +4,8 @@
 // (CTermInfoTable on the same slot). Attach and detach run outside any transaction of the connection.
 #pragma once
 
+#include <functional>
+
 #include "db/DbConnection.h"
 
 class SystemDbAttachment {
@@ -21,3 +23,10 @@ class SystemDbAttachment {
     DbConnection& slot_;
     bool attached_ = false;
 };
+
+// The whole step on a terminal connection: the management database attached to `slot`, `write` run in one
+// transaction there and committed when it returns true. What `write` wrote in both files (the terminal's rows
+// on `slot`, its M_TERMINFO row through CTermInfoTable on `slot`) commits together or not at all, a crash
+// included. false when the attach failed, `write` returned false or a database error was thrown (reported on
+// `slot`): nothing of it is left then.
+bool CommitWithSystemDb(DbConnection& slot, const std::function<bool()>& write);

@@ -2,7 +2,6 @@
 
 #include "db/CTermInfoTable.h"
 #include "db/SystemDbAttachment.h"
-#include "db/TableTransaction.h"
 #include "regdata/CRegDataConv.h"
 
 NewTerminalRead RegisterReadTerminal(const TERMINFO_REC& rec, regrec::ConstSlots records) {
@@ -21,29 +20,21 @@ NewTerminalRead RegisterReadTerminal(const TERMINFO_REC& rec, regrec::ConstSlots
 std::optional<TERMINFO_REC> UpdateReadTerminal(const TERMINFO_REC& read, regrec::ConstSlots records) {
     // As a restore does: the row and the records commit in one transaction of TermConn, so SQLite commits
     // both files or neither, a crash included. The import's own transaction nests in it.
-    const SystemDbAttachment system(TermConn);
-    if (!system.IsAttached()) {
-        return std::nullopt;
-    }
-    try {
-        TableTransaction transaction(*TermConn);
+    TERMINFO_REC row;
+    row.TERM_ID = read.TERM_ID;
+    const bool committed = CommitWithSystemDb(TermConn, [&] {
         CTermInfoTable info(TermConn);
-        TERMINFO_REC row;
-        row.TERM_ID = read.TERM_ID;
         if (info.ReadRecord(row) <= 0) {
-            return std::nullopt;
+            return false;
         }
         row.TENANTO_ID = read.TENANTO_ID;
         row.TERM_NAME = read.TERM_NAME;
         row.LAST_UPDATE = read.LAST_UPDATE;
         row.LAST_READDATE = read.LAST_READDATE;
-        if (info.WriteRecord(row) != 1 || CRegDataConv().ImportRegRecords(row.TERM_ID, records) != 1) {
-            return std::nullopt;
-        }
-        transaction.Commit();
-        return row;
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(TermConn);
+        return info.WriteRecord(row) == 1 && CRegDataConv().ImportRegRecords(row.TERM_ID, records) == 1;
+    });
+    if (!committed) {
         return std::nullopt;
     }
+    return row;
 }

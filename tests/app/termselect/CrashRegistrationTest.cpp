@@ -1,12 +1,13 @@
-// Registering, reading and deleting terminals killed at chosen points of their file steps, in a forked child;
-// then a fresh start-up over the same folder must show every terminal as it was before or as the whole change
-// left it: never a listed terminal without its database or holding only default records, never a list row
-// that lags its records, never a database file that no listed terminal owns.
+// Registering, reading, renaming and deleting terminals killed at chosen points of their file steps, in a
+// forked child; then a fresh start-up over the same folder must show every terminal as it was before or as
+// the whole change left it: never a listed terminal without its database or holding only default records,
+// never a list row that lags its records, never a database file that no listed terminal owns.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "link/CRegDataRwDlg.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
+#include "platform/ui/UiTypes.h"
 #include "regdata/CRegDataConv.h"
 #include "tests/db/access/SystemDbFixture.h"
 #include "tests/support/CrashSweep.h"
@@ -88,6 +90,16 @@ class CrashedTerminalChange : public SystemDbFixture {
         rec.TENANTO_ID = "0009";
         rec.TERM_NAME = "新館";
         rec.TUHO_MODE = 2;
+        return rec;
+    }
+
+    // The rename the selection's save makes of kSource (run with the list loaded): its listed row with a new
+    // tenant and name and the first update stamp.
+    static TERMINFO_REC Renamed() {
+        TERMINFO_REC rec = *FindTermListEntry(kSource);
+        rec.TENANTO_ID = "0007";
+        rec.TERM_NAME = "新本館";
+        rec.LAST_UPDATE[0] = "20260102030405";
         return rec;
     }
 
@@ -223,6 +235,52 @@ TEST_F(CrashedTerminalChange, AReadOfARegisteredTerminalChangesItsRowWithItsReco
     EXPECT_EQ(outcome.after.find("TELNO=0398765432"), std::string::npos);
     EXPECT_GT(outcome.asBefore, 0);
     EXPECT_GT(outcome.done, 0);
+}
+
+// A rename in the terminal selection (tenant and name): the list row and the name in the basic data change
+// together, or neither does. A list row over basic data of another name shows one property and holds another.
+TEST_F(CrashedTerminalChange, ARenameChangesTheListRowAndTheBasicDataOrNeither) {
+    const crash_sweep::Outcome outcome =
+        Sweep([] { return !term_select::RenameTerminal(Renamed()).has_value(); });
+    EXPECT_NE(outcome.before.find("list QA000001 0001 端末QA000001 2"), std::string::npos) << outcome.before;
+    EXPECT_NE(outcome.before.find("BUKKEN_NAME=端末QA000001"), std::string::npos) << outcome.before;
+    EXPECT_NE(outcome.after.find("list QA000001 0007 新本館 2"), std::string::npos) << outcome.after;
+    EXPECT_NE(outcome.after.find("BUKKEN_NAME=新本館"), std::string::npos) << outcome.after;
+    EXPECT_EQ(outcome.after.find("BUKKEN_NAME=端末QA000001"), std::string::npos) << outcome.after;
+    EXPECT_NE(outcome.after.find("stamps QA000001 read  write  update 20260102030405 "), std::string::npos)
+        << outcome.after;
+    EXPECT_GT(outcome.asBefore, 0);
+    EXPECT_GT(outcome.done, 0);
+}
+
+// A rename that either file refuses (a trigger faults its write) leaves both as they were, and the operator
+// is told that the terminal list was not updated.
+TEST_F(CrashedTerminalChange, ARenameThatEitherFileRefusesLeavesBothAsTheyWere) {
+    struct Fault {
+        const char* file;
+        const char* table;
+    };
+    for (const Fault& fault : {Fault{"KR7720RMT.MDB", "M_TERMINFO"}, Fault{"TQA000001.mdb", "M_KIHON"}}) {
+        SCOPED_TRACE(fault.table);
+        Reset();
+        {
+            sql::Connection db;
+            db.Open(folder_.Path("MDB/") + fault.file);
+            db.Execute(std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") + fault.table +
+                       " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+        }
+        const std::string before = StartUpView();
+        std::optional<term_select::Notice> notice;
+        AsTheProgram([&notice] {
+            notice = term_select::RenameTerminal(Renamed());
+            return true;
+        })();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->text, "送信機登録情報テーブルの更新に失敗しました。");
+        EXPECT_EQ(notice->caption, "更新");
+        EXPECT_EQ(notice->icon, ui::mb::IconError);
+        EXPECT_EQ(StartUpView(), before);
+    }
 }
 
 // A registration in the terminal selection, without and with a copy source: whole (with its copy) or absent.
