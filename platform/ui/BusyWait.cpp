@@ -59,6 +59,7 @@ void BusyWait(const std::function<bool()>& done, std::string_view text, int poll
     timer.start(pollMs);
     loop.exec();
     --showing;
+    const InputHandBack handBack(box.data());
     delete box.data();
 }
 

@@ -194,6 +194,9 @@ void Dialog::DestroyWindow() {
         ownedControls_.clear();
         return;
     }
+    // However the dialog ends (ESC, its own handler, after a box or not), the screen beneath gets the input
+    // back.
+    const InputHandBack handBack(Widget());
     for (const auto& control : ownedControls_)
         UnregisterControl(control->GetDlgCtrlID(), control.get());
     ownedControls_.clear();

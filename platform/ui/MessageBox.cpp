@@ -111,6 +111,8 @@ int ShowOnUiThread(WindowHandle ownerHandle, const std::string& text, const std:
             if (button == clicked)
                 result = answer;
         }
+        // Answered, the box is hidden already: whether it held the input is whether nothing holds it now.
+        const InputHandBack handBack(box.data());
         delete box.data();
     }
     if (result != 0)

@@ -1,8 +1,8 @@
 #include "platform/ui/Modality.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QVariant>
-#include <QWidget>
 
 namespace ui {
 
@@ -40,6 +40,36 @@ QWidget* OwnedWindowTakingInput(const QWidget* window) {
             return inner;
     }
     return nullptr;
+}
+
+namespace {
+
+bool HoldsInput(const QWidget* window) {
+    // The operator working in another program keeps the input there.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        return false;
+    const QWidget* active = QApplication::activeWindow();
+    for (const QWidget* w = active; w != nullptr; w = w->parentWidget()) {
+        if (w == window)
+            return true;
+    }
+    return active == nullptr;
+}
+
+}  // namespace
+
+InputHandBack::InputHandBack(const QWidget* window) {
+    if (window == nullptr || !window->isWindow() || window->parentWidget() == nullptr)
+        return;
+    if (HoldsInput(window))
+        owner_ = window->parentWidget()->window();
+}
+
+InputHandBack::~InputHandBack() {
+    // An owner the modal window blocked is unblocked by now; one that still takes no input (disabled, or
+    // below another modal window) sends the operator on to the window it waits for when activated.
+    if (!owner_.isNull() && owner_->isVisible())
+        Activate(owner_.data());
 }
 
 void KeepOwnedWindowsEnabled(QWidget* window) {

@@ -5,7 +5,8 @@
 // close box does nothing.
 #pragma once
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace ui {
 
@@ -30,6 +31,23 @@ void Activate(QWidget* window);
 // The window the operator is sent to when activating `window`, which takes no input: the last shown window it
 // owns that takes input, looked for through the owned windows' own; null when there is none.
 QWidget* OwnedWindowTakingInput(const QWidget* window);
+
+// Made just before a window of its own goes (a dialog is destroyed, a message box or the waiting notice
+// ends): when the window holds the input — it, or a window it owns, is the active window, or the program has
+// the input and no window holds it, as right after a box over it was answered — its owner is made the active
+// window once this object goes, after the window. Left to itself the window manager picks a window of its own
+// choosing: when a box and the window beneath it go one right after the other (answered, then the screen ends
+// in the same handler) it may still try the window that is going, and leave the input on no window.
+class InputHandBack {
+  public:
+    explicit InputHandBack(const QWidget* window);
+    ~InputHandBack();
+    InputHandBack(const InputHandBack&) = delete;
+    InputHandBack& operator=(const InputHandBack&) = delete;
+
+  private:
+    QPointer<QWidget> owner_;
+};
 
 // Disabling a window leaves the windows it owns as they were (the session window runs over its disabled
 // owner): called after `window` was disabled.

@@ -197,6 +197,55 @@ TEST_F(ModalityTest, ActivatingAGreyedWindowActivatesTheWindowItWaitsFor) {
     EXPECT_EQ(QApplication::activeWindow(), owner_.Widget()) << "a window that takes input stays active";
 }
 
+// A dialog that ends while the operator works in it — by ESC, or from its own handler right after a box it
+// showed was answered — gives the input back to the window beneath it; one that ends while the operator works
+// in another window of the program leaves the input there.
+TEST_F(ModalityTest, ADialogThatEndsGivesTheInputBackToTheWindowBeneath) {
+    QWidget elsewhere;
+    elsewhere.setWindowTitle("elsewhere");
+    struct Case {
+        const char* name;
+        std::function<void(Dialog&)> end;
+        const QWidget* activeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"ESC", [](Dialog& d) { test::SendKeyToWindow(d, Key::Escape); }, owner_.Widget()},
+        {"its own handler after a box",
+         [](Dialog& d) {
+             QTimer::singleShot(0, [] {
+                 QWidget* box = QApplication::activeModalWidget();
+                 ASSERT_NE(box, nullptr);
+                 QApplication::setActiveWindow(box);
+                 test::PressKeyAt(box->focusWidget() != nullptr ? box->focusWidget() : box, Key::Enter);
+             });
+             EXPECT_EQ(
+                 MessageBox(&d, "カード運用モードが設定されていません。", "エラー", mb::Ok | mb::IconError),
+                 IDOK);
+             d.EndDialog(IDCANCEL);
+         },
+         owner_.Widget()},
+        {"while another window is active",
+         [&](Dialog& d) {
+             elsewhere.show();
+             QApplication::setActiveWindow(&elsewhere);
+             d.EndDialog(IDCANCEL);
+         },
+         &elsewhere},
+    };
+    for (const Case& c : cases) {
+        Counting modal("modal");
+        test::ModalHook::Push([&](Dialog& d) {
+            EXPECT_EQ(QApplication::activeWindow(), d.Widget()) << c.name;
+            c.end(d);
+        });
+        modal.DoModal();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), c.activeAfter) << c.name;
+        elsewhere.hide();
+        QApplication::setActiveWindow(owner_.Widget());
+    }
+}
+
 // A message box with no owner window, shown while a modal dialog runs, belongs to that dialog and takes the
 // operator's keys.
 TEST_F(ModalityTest, AMessageBoxWithoutOwnerBelongsToTheRunningModalDialog) {
