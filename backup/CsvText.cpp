@@ -4,19 +4,8 @@
 
 namespace backup {
 
-namespace {
-
-bool IsTrailByte(unsigned char c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
-}  // namespace
-
-std::size_t CharWidth(std::string_view s, std::size_t i) {
-    return i + 1 < s.size() && text::IsCp932LeadByte(static_cast<unsigned char>(s[i])) &&
-                   IsTrailByte(static_cast<unsigned char>(s[i + 1]))
-               ? 2
-               : 1;
+std::size_t CharWidth(std::string_view cp932, std::size_t i) {
+    return text::Cp932CharWidth(cp932, i, text::Cp932Trail::Checked);
 }
 
 namespace {

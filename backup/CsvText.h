@@ -11,7 +11,8 @@
 
 namespace backup {
 
-// Width of the CP932 character at `i`: 2 for a lead byte with a trail byte after it, else 1.
+// Width of the CP932 character at `i` as every reader and writer of a backup file steps: a lead byte pairs
+// only with a trail byte (text::Cp932Trail::Checked).
 std::size_t CharWidth(std::string_view cp932, std::size_t i);
 
 // Every "," of a CP932 text replaced by "~&", and back.

@@ -32,16 +32,18 @@ std::string FieldText(const std::uint8_t* bytes, std::size_t width) {
     while (len < width && chars[len] != '\0') {
         ++len;
     }
-    // A double-byte character the field cut in two is dropped rather than turned into a replacement mark.
+    // A double-byte character the field cut in two (its lead byte left alone at the end) is dropped rather
+    // than turned into a replacement mark.
+    const std::string_view field(chars, len);
     std::size_t pos = 0;
     while (pos < len) {
-        const bool lead = text::IsCp932LeadByte(static_cast<unsigned char>(chars[pos]));
-        if (lead && pos + 1 >= len) {
+        const std::size_t w = text::Cp932CharWidth(field, pos, text::Cp932Trail::Any);
+        if (w == 1 && text::IsCp932LeadByte(static_cast<unsigned char>(field[pos]))) {
             break;
         }
-        pos += lead ? 2 : 1;
+        pos += w;
     }
-    return text::FromCp932(std::string_view(chars, pos));
+    return text::FromCp932(field.substr(0, pos));
 }
 
 long long DecValue(std::string_view digits, long long fallback) {

@@ -42,7 +42,7 @@ int Cursor::FieldIndex(std::string_view name) const {
         conn_.Fail(kSource, SQLITE_NOTFOUND, "there is no current row");
     }
     const std::size_t n = lookup_++;
-    if (n < lookups_.size() && lookups_[n].name == name.data() && lookups_[n].size == name.size()) {
+    if (n < lookups_.size() && lookups_[n].name == name) {
         return lookups_[n].index;
     }
     const int index = names_.Find(name);
@@ -50,9 +50,10 @@ int Cursor::FieldIndex(std::string_view name) const {
         conn_.Fail(kSource, SQLITE_RANGE, "no field named " + std::string(name));
     }
     if (n < lookups_.size()) {
-        lookups_[n] = {name.data(), name.size(), index};
+        lookups_[n].name.assign(name);  // keeps the string's room
+        lookups_[n].index = index;
     } else if (n == lookups_.size()) {
-        lookups_.push_back({name.data(), name.size(), index});
+        lookups_.push_back({std::string(name), index});
     }
     return index;
 }

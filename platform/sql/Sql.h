@@ -275,11 +275,11 @@ class Cursor final : public CurrentRow {
     const Params params_;  // bound without a copy, so kept while the query is open
     std::unique_ptr<Statement> stmt_;
     FieldNames names_;
-    // A reader asks each row for the same names in the same order, mostly spelt by the same constants: the
-    // n-th lookup of a row is first tried against where the n-th name of the row before was found.
+    // A reader asks each row for the same names in the same order: the n-th lookup of a row is first tried
+    // against the n-th name of the row before, compared as text (a caller may spell each name in one buffer),
+    // and where it was found.
     struct Lookup {
-        const char* name = nullptr;  // only compared, never read
-        std::size_t size = 0;
+        std::string name;
         int index = -1;
     };
     mutable std::vector<Lookup> lookups_;

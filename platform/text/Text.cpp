@@ -132,10 +132,6 @@ bool IsAscii(char c) {
     return static_cast<unsigned char>(c) < 0x80;
 }
 
-bool IsCp932TrailByte(unsigned char c) {
-    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
-}
-
 bool IsAsciiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -181,9 +177,7 @@ std::string FromCp932(std::string_view cp932, bool* lossy) {
     // An unassigned double-byte code is one character; a stray byte (or a lead byte without a valid trail
     // byte) is skipped alone so that the byte after it is read again.
     return FromCp932Converter().ConvertAll(cp932, "\xEF\xBF\xBD", lossy, [](std::string_view rest) {
-        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(rest[0])) && rest.size() >= 2 &&
-                          IsCp932TrailByte(static_cast<unsigned char>(rest[1]));
-        return std::size_t{pair ? 2u : 1u};
+        return Cp932CharWidth(rest, 0, Cp932Trail::Checked);
     });
 }
 
@@ -222,8 +216,7 @@ std::string Cp932Truncate(std::string_view utf8, std::size_t maxBytes) {
 std::string Cp932TruncateBytes(std::string_view cp932, std::size_t maxBytes) {
     std::size_t pos = 0;
     while (pos < cp932.size()) {
-        const std::size_t len =
-            (IsCp932LeadByte(static_cast<unsigned char>(cp932[pos])) && pos + 1 < cp932.size()) ? 2 : 1;
+        const std::size_t len = Cp932CharWidth(cp932, pos, Cp932Trail::Any);
         if (pos + len > maxBytes) {
             break;
         }
@@ -234,6 +227,15 @@ std::string Cp932TruncateBytes(std::string_view cp932, std::size_t maxBytes) {
 
 bool IsCp932LeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+std::size_t Cp932CharWidth(std::string_view cp932, std::size_t pos, Cp932Trail trail) {
+    if (pos + 1 >= cp932.size() || !IsCp932LeadByte(static_cast<unsigned char>(cp932[pos]))) {
+        return 1;
+    }
+    const auto next = static_cast<unsigned char>(cp932[pos + 1]);
+    const bool isTrail = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+    return trail == Cp932Trail::Any || isTrail ? 2 : 1;
 }
 
 std::string_view TrimLeft(std::string_view s) {

@@ -30,6 +30,18 @@ std::string Cp932TruncateBytes(std::string_view cp932, std::size_t maxBytes);
 // True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
 bool IsCp932LeadByte(unsigned char c);
 
+// Which byte a lead byte takes as the second byte of its character.
+enum class Cp932Trail {
+    // whatever byte follows (cutting to a byte limit, reading a fixed-width field)
+    Any,
+    // only a trail byte (0x40-0x7E, 0x80-0xFC), else the lead byte stands alone (converting, the CSV sets)
+    Checked,
+};
+
+// Width in bytes of the CP932 character that starts at `pos` (< cp932.size()): 2 for a lead byte and the byte
+// after it as `trail` takes it, else 1. A lead byte at the end of the text is 1 wide.
+std::size_t Cp932CharWidth(std::string_view cp932, std::size_t pos, Cp932Trail trail);
+
 // ASCII white space (space, tab, CR, LF, VT, FF) removed from the ends.
 std::string_view TrimLeft(std::string_view s);
 std::string_view TrimRight(std::string_view s);

@@ -65,8 +65,8 @@ struct LoneLeadCase {
     const char* name;
     std::string line;
     std::vector<Take> takes;
-    std::vector<std::string> runsToEnd;  // the fields as the subsystem-14 files read them
-    std::vector<std::string> empty;      // as the card, site, output, schedule and special-data files do
+    std::vector<std::string> runsToEnd;  // as the files whose unended field runs to the line's end read them
+    std::vector<std::string> empty;  // as the files whose unended field is empty (card, site, output, ...)
 };
 
 // A lead byte with no trail byte after it (0x82 followed by a quote, a comma or the line's end) is a byte of
@@ -89,7 +89,7 @@ TEST(CsvLine, ALoneLeadByteHidesNoQuoteCommaOrLineEnd) {
          {Take::Plain, Take::Quoted, Take::Plain},
          {"ID", "A", "next"},
          {"ID", "A", "next"}},
-        // A field cut short by the line's end: the subsystem-15 files read it as empty.
+        // A field cut short by the line's end: where an unended field is empty, it reads as empty.
         {"at the end of the line, plain",
          "ID,AB" + lead,
          {Take::Plain, Take::Plain},

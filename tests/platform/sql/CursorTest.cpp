@@ -2,8 +2,10 @@
 // integers handed over as such; sql::FindRowid.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempDir.h"
@@ -53,6 +55,26 @@ TEST_F(SqlCursorTest, ReadsTheRowsInOrderWithTextsNullsAndIntegers) {
     EXPECT_EQ(read[2].number, std::nullopt);
     EXPECT_EQ(read[2].numberText, std::nullopt);
     EXPECT_FALSE(rows.Next()) << "past the end it stays there";
+}
+
+TEST_F(SqlCursorTest, ANameIsLookedUpByItsTextWhateverBufferHoldsIt) {
+    // One buffer holds each name in turn; from one row to the next the names come in another order.
+    char buffer[8] = {};
+    const auto spell = [&](const char* name) {
+        std::snprintf(buffer, sizeof buffer, "%s", name);
+        return std::string_view(buffer);
+    };
+    const std::vector<std::vector<const char*>> rowNames = {
+        {"NAME", "NOTE"}, {"NOTE", "NAME"}, {"NAME", "NAME"}};
+    const std::vector<std::vector<int>> wanted = {{0, 1}, {1, 0}, {0, 0}};
+    sql::Cursor rows(conn, "SELECT NAME, NOTE FROM M_ROW ORDER BY NAME");
+    for (std::size_t r = 0; r < rowNames.size(); ++r) {
+        ASSERT_TRUE(rows.Next());
+        for (std::size_t k = 0; k < rowNames[r].size(); ++k) {
+            EXPECT_EQ(rows.FieldIndex(spell(rowNames[r][k])), wanted[r][k])
+                << "row " << r << ", " << rowNames[r][k];
+        }
+    }
 }
 
 TEST_F(SqlCursorTest, FieldsOutsideARowOrTheColumnsFail) {

@@ -309,6 +309,35 @@ TEST(Cp932, LeadBytes) {
     }
 }
 
+struct CharWidthCase {
+    std::string bytes;
+    std::size_t pos;
+    std::size_t any;      // width with any byte taken after a lead byte
+    std::size_t checked;  // width with only a trail byte taken
+};
+
+TEST(Cp932, CharWidthPairsALeadByteWithTheByteAfterIt) {
+    const std::vector<CharWidthCase> cases = {
+        {"\x81\x40", 0, 2, 2},  // the first lead byte, the first trail byte
+        {"\x9F\x7E", 0, 2, 2}, {"\xE0\x80", 0, 2, 2},
+        {"\xFC\xFC", 0, 2, 2},  // the last lead byte, the last trail byte
+        {"\x80\x40", 0, 1, 1},  // just below, between and above the lead ranges
+        {"\xA0\x40", 0, 1, 1}, {"\xDF\x40", 0, 1, 1},
+        {"\xFD\x40", 0, 1, 1}, {"\xB1\xB2", 0, 1, 1},  // half-width katakana
+        {"\x81\x3F", 0, 2, 1},                         // just outside the trail ranges
+        {"\x81\x7F", 0, 2, 1}, {"\x81\xFD", 0, 2, 1},
+        {"\x81,", 0, 2, 1},    {std::string("\x81\0", 2), 0, 2, 1},
+        {"\x81", 0, 1, 1},                                 // a lead byte at the end of the text
+        {"A\xE0", 1, 1, 1},    {"\x8A\x81\x40", 1, 2, 2},  // read from where it is asked, not from the start
+    };
+    for (const CharWidthCase& c : cases) {
+        EXPECT_EQ(text::Cp932CharWidth(c.bytes, c.pos, text::Cp932Trail::Any), c.any)
+            << text::HexEncode(c.bytes) << " at " << c.pos;
+        EXPECT_EQ(text::Cp932CharWidth(c.bytes, c.pos, text::Cp932Trail::Checked), c.checked)
+            << text::HexEncode(c.bytes) << " at " << c.pos;
+    }
+}
+
 TEST(Trim, AsciiWhiteSpaceOnly) {
     EXPECT_EQ(text::Trim(" \t\r\n\v\fab c\r\n"), "ab c");
     EXPECT_EQ(text::TrimLeft("  ab  "), "ab  ");
