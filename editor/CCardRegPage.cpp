@@ -830,12 +830,6 @@ int CCardRegPage::CheckLeavePage() {
     return 1;
 }
 
-void CCardRegPage::OnCancel() {
-    if (CheckLeavePage() == 0)
-        return;
-    ClosePage();
-}
-
 void CCardRegPage::ResetPage() {
     loaded_.fill(false);
     changed_.fill(false);

@@ -43,7 +43,6 @@ class CCardRegPage : public CEditorPage {
 
     bool OnInitDialog() override;
     void OnShowWindow(bool show) override;
-    void OnCancel() override;
     int ConfirmLeave() override { return CheckLeavePage(); }
     bool AsksOnEveryLeave() const override { return true; }
     // Whether the list of the current tab holds unsaved edits (printing waits for a save).
@@ -60,6 +59,7 @@ class CCardRegPage : public CEditorPage {
     ui::CSpreadSheet& GroupGrid() const { return *group_; }
 
   protected:
+    bool ConfirmClose() override { return CheckLeavePage() != 0; }
     bool SaveForClose() override { return SaveChanged(false); }
     void OnSave() override;
     void OnPrint() override;

@@ -285,7 +285,7 @@ void CDeviceConfigPage::OnAdd(int button) {
             message = WM_ACCESSCTRL_ADD;
             break;
     }
-    if (IsModified() && ConfirmLeave() != 1)
+    if (NeedsLeaveCheck() && ConfirmLeave() != 1)
         return;
     PostToEditor(message);
 }

@@ -18,9 +18,16 @@ CEditorPage::CEditorPage(ui::DialogTemplate pageTemplate, int helpNumber, int pr
              {ui::Key::F12, ids::IDC_HELP, Swallow},
              {ui::Key::Escape, ui::IDCANCEL, Swallow},
              {ui::Key::Enter, ui::kFocusedButton}});
-    MapCommand(ids::IDC_SAVE, ui::Notify::Clicked, [this] { OnSave(); });
+    MapCommand(ids::IDC_SAVE, ui::Notify::Clicked, [this] {
+        if (!IsViewOnly())
+            OnSave();
+    });
     MapCommand(ids::IDC_PRINT, ui::Notify::Clicked, [this] { OnPrintKey(); });
     MapCommand(ids::IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
+}
+
+bool CEditorPage::NeedsLeaveCheck() const {
+    return !IsViewOnly() && (AsksOnEveryLeave() || IsModified());
 }
 
 int CEditorPage::ConfirmLeave() {
@@ -59,7 +66,7 @@ void CEditorPage::AddEntry(bool atLimit, const std::string& fullText, unsigned a
         ui::MessageBox(this, fullText, "確認", ui::mb::Ok | ui::mb::IconQuestion);
         return;
     }
-    if (IsModified()) {
+    if (NeedsLeaveCheck()) {
         const int answer = ConfirmSaveChanges(this);
         if (answer == ui::IDCANCEL || (answer == ui::IDYES && save(kSaveOnClose) != 1))
             return;
@@ -68,15 +75,19 @@ void CEditorPage::AddEntry(bool atLimit, const std::string& fullText, unsigned a
 }
 
 void CEditorPage::OnCancel() {
-    if (IsModified()) {
-        const int answer = ConfirmSaveChanges(this);
-        if (answer == ui::IDCANCEL)
-            return;
-        if (answer == ui::IDYES && !SaveForClose())
-            return;
-    }
+    if (!IsViewOnly() && !ConfirmClose())
+        return;
     SetModified(false);
     ClosePage();
+}
+
+bool CEditorPage::ConfirmClose() {
+    if (!IsModified())
+        return true;
+    const int answer = ConfirmSaveChanges(this);
+    if (answer == ui::IDCANCEL)
+        return false;
+    return answer != ui::IDYES || SaveForClose();
 }
 
 void CEditorPage::ClosePage() {
@@ -88,7 +99,7 @@ void CEditorPage::ClosePage() {
 }
 
 void CEditorPage::OnPrintKey() {
-    if (PrintNeedsSave()) {
+    if (!IsViewOnly() && PrintNeedsSave()) {
         ui::MessageBox(this, "データを保存してから印刷を実行してください。", "印刷",
                        ui::mb::Ok | ui::mb::IconQuestion);
         return;

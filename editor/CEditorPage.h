@@ -2,6 +2,11 @@
 // the fill guard that keeps loading from counting as an edit, the function keys, the print and help actions,
 // the view-only rule, and the ways a page is left or closed.
 //
+// The view-only rule holds here, where every save of a page is asked for: a view-only user (authority 0) is
+// never asked to save and never saves, whatever the page holds. F2 does nothing, ESC closes at once, the
+// editor's tree and an add command leave the page without its leave check, and printing never asks for a
+// save first.
+//
 // The editor makes a new page object (and window) each time it shows a page, so a page always loads its data
 // afresh; it keeps no state between showings.
 #pragma once
@@ -34,20 +39,25 @@ class CEditorPage : public ui::Dialog {
     int EntryNumber = 0;                   // 0: a new entry that is not saved yet
     int PageCardOpMode = 0;
 
-    // The leave check and its convention; the editor asks it only while the page is modified unless the page
-    // says it asks on every leave.
+    // The leave check and its convention; the editor asks it only where NeedsLeaveCheck says so.
     // The default is the stay-or-leave check: 1 when not modified; otherwise the save question: Yes saves
     // (0 when that fails), No drops the changes (1), Cancel stays (0).
     virtual int ConfirmLeave();
     virtual LeaveConvention Convention() const { return LeaveConvention::StayOrLeave; }
     virtual bool AsksOnEveryLeave() const { return false; }
     virtual bool IsModified() const { return modified_; }
+    // Whether leaving the page runs its leave check: never for a view-only user, who leaves at once;
+    // otherwise while the page is modified, or always where the page asks on every leave.
+    bool NeedsLeaveCheck() const;
 
-    // ESC, the ESC button and the editor's ESC: the save question when modified; unless the page stays, it
-    // ends and the editor closes.
-    void OnCancel() override;
+    // ESC, the ESC button and the editor's ESC: a view-only user's page closes at once; otherwise the page's
+    // close question (ConfirmClose) decides whether it ends, and the editor closes with it.
+    void OnCancel() final;
 
   protected:
+    // ESC's question; true when the page may close. The default: while modified the save question: Yes
+    // saves (false when that fails), No drops the changes, Cancel stays.
+    virtual bool ConfirmClose();
     // The page's save for ESC and the leave question; true when saved (or nothing needed saving).
     virtual bool SaveForClose() = 0;
     // The F2 action.
@@ -70,8 +80,9 @@ class CEditorPage : public ui::Dialog {
     // The leave check that answers with the box: the save question; Yes saves (6, or -1 when the save
     // failed), No drops the changes (7), Cancel stays (2).
     int ConfirmLeaveByBox(const std::function<int(int)>& save);
-    // The add command: at the limit `fullText` and nothing else; otherwise, while modified, the save question
-    // first (Cancel, or Yes with a failed save, stops it); then `addMessage` to the editor.
+    // The add command: at the limit `fullText` and nothing else; otherwise, where leaving needs the leave
+    // check, the save question first (Cancel, or Yes with a failed save, stops it); then `addMessage` to the
+    // editor.
     void AddEntry(bool atLimit, const std::string& fullText, unsigned addMessage,
                   const std::function<int(int)>& save);
 

@@ -297,7 +297,7 @@ bool CRegEditorDlg::OnSelChanging(ui::TreeItem oldItem) {
     // A new entry goes with its own node only: once the page outlived it, its node is gone already.
     const bool isNew = newEntry != NewEntry::None && page.EntryNumber == 0 && TargetOf(oldItem).page == shown;
 
-    if (!page.AsksOnEveryLeave() && !page.IsModified()) {
+    if (!page.NeedsLeaveCheck()) {
         if (isNew)
             pendingRemoval_ = newEntry;
         return false;

@@ -45,12 +45,10 @@ void Edit::Wire(QWidget* widget) {
 void Edit::SetWindowText(std::string_view text) {
     if (EditWidget* w = Line()) {
         const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        // Setting the same text still counts as a change, as screens rely on the notification.
-        if (w->text() == value) {
-            Notify(ui::Notify::Change);
-        } else {
+        // The text the field already holds is no change: a field that writes its own text back (padded,
+        // formatted) notifies only when that alters it, and keeps its caret and selection otherwise.
+        if (w->text() != value)
             w->setText(value);
-        }
     }
 }
 

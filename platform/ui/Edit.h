@@ -1,6 +1,7 @@
 // Single-line edit. The limit counts CP932 bytes (a full-width character 2, a half-width katakana 1) and
 // holds for what the operator types or pastes; text set by the program is taken whole. Every change of the
-// text, also one made by the program, notifies Change.
+// text, also one made by the program, notifies Change; setting the text the field already holds is no change
+// and notifies nothing.
 //
 // The filtering edits derive from this class and override the hooks, which see what the operator does before
 // the edit does it:

@@ -76,20 +76,7 @@ class EditorFixture : public ::testing::Test {
 
     // A terminal of the mode with the rows a new terminal gets, selected as the current one.
     void MakeTerminal(int mode) {
-        CDbAccess::DisconnectTermDb();
-        TERMINFO_REC info;
-        info.TERM_ID = kTerm;
-        info.TENANTO_ID = "0001";
-        info.TERM_NAME = "本社ビル";
-        info.TUHO_MODE = mode;
-        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
-        std::filesystem::create_directories(folder_.Path("MDB"));
-        ASSERT_EQ(TermDbCreator::CreateTermDb(kTerm), TermDbCreator::kDone);
-        ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
-        CurrentTerminal = info;
-        CurrentTermDisplayId = "AB-123456";
-        CurrentTermName = info.TERM_NAME;
-        Settings.PcMode = static_cast<std::int16_t>(mode);
+        OpenTerminal(mode);
         KIHON_REC kihon;
         CKihonTable().InitRecord(&kihon);
         kihon.TERM_ID = kTerm;
@@ -110,6 +97,29 @@ class EditorFixture : public ::testing::Test {
         TERMCONSTRUCT_REC config;
         config.TERM_ID = kTerm;
         ASSERT_EQ(CTermConstructTable().InsertRecord(config), 1);
+    }
+    // A terminal of the mode with the default rows of every table that its registration writes, selected as
+    // the current one.
+    void MakeRegisteredTerminal(int mode) {
+        OpenTerminal(mode);
+        ASSERT_EQ(CTermInfoTable::WriteTerminalDefaults(CurrentTerminal), 1);
+    }
+    // The terminal's list row and an empty database, connected and selected as the current terminal.
+    void OpenTerminal(int mode) {
+        CDbAccess::DisconnectTermDb();
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        info.TENANTO_ID = "0001";
+        info.TERM_NAME = "本社ビル";
+        info.TUHO_MODE = mode;
+        ASSERT_EQ(CTermInfoTable().WriteRecord(info), 1);
+        std::filesystem::create_directories(folder_.Path("MDB"));
+        ASSERT_EQ(TermDbCreator::CreateTermDb(kTerm), TermDbCreator::kDone);
+        ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
+        CurrentTerminal = info;
+        CurrentTermDisplayId = "AB-123456";
+        CurrentTermName = info.TERM_NAME;
+        Settings.PcMode = static_cast<std::int16_t>(mode);
     }
 
     void Exec(const std::string& text, const sql::Params& params = {}) { TermConn->Execute(text, params); }

@@ -110,6 +110,10 @@ TEST_P(UserRegRefusalTest, RefusesAndChangesNothing) {
     Run([c](ui::Dialog& d) {
         if (c.newAccount) {
             ui::test::PressKey(d, ui::Key::F3);
+        } else {
+            // The listed account's authority alone is changed.
+            const int authority = ui::test::ReadControl(d, D::IDC_AUTHORITY).selected;
+            ASSERT_TRUE(ui::test::ChooseComboItem(d, D::IDC_AUTHORITY, 1 - authority));
         }
         Fill(d, c.user, c.pass, c.confirm);
         ui::test::PressKey(d, ui::Key::F2);

@@ -204,6 +204,20 @@ TEST_F(ScreenToolkitTest, FillGuardSilencesChangesOnlyWhileItLives) {
     EXPECT_EQ(screen.log.size(), 1u);
 }
 
+// A field that writes its own text back (padded, say) changes only where the text differs: the same text
+// notifies nothing and leaves the caret where the operator put it.
+TEST_F(ScreenToolkitTest, TextWrittenBackUnalteredIsNoChange) {
+    Screen screen;
+    ASSERT_TRUE(screen.Create());
+    screen.GotoDlgCtrl(kName);
+    screen.name->SetSel(2, 2);  // after 山
+    screen.name->SetWindowText("山田");
+    EXPECT_TRUE(screen.log.empty());
+    EXPECT_EQ(screen.name->GetCaretPos(), 2);
+    screen.name->SetWindowText("山田太郎");
+    EXPECT_EQ(screen.log, std::vector<std::string>{"name changed"});
+}
+
 TEST_F(ScreenToolkitTest, GridEventsMappedOnTheWindowSurviveANewGrid) {
     Screen screen;
     for (int round = 0; round < 2; ++round) {
