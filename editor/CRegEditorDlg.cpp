@@ -401,21 +401,16 @@ bool CRegEditorDlg::PreTranslateMessage(const ui::KeyMessage& message) {
         return true;
     }
     // The function keys are the page's, also while the focus is in the tree (where a view-only user, whose
-    // fields are all disabled, always has it). A key from a control of the page has been through the page's
-    // own step already and is not given to it again.
-    if (pageShown && message.key >= ui::Key::F1 && message.key <= ui::Key::F12 && FromEditor(message)) {
+    // fields are all disabled, always has it). A key from a control of the page that reaches this step is one
+    // the page's own step left alone (a page consumes every key it acts on), so handing it over again does
+    // nothing twice.
+    if (pageShown && message.key >= ui::Key::F1 && message.key <= ui::Key::F12) {
         ui::KeyMessage forwarded = message;
         forwarded.focusId = 0;  // the focus is on none of the page's controls
         if (page_->PreTranslateMessage(forwarded))
             return true;
     }
     return ui::Dialog::PreTranslateMessage(message);
-}
-
-bool CRegEditorDlg::FromEditor(const ui::KeyMessage& message) const {
-    const ui::Window* at = ui::Window::FromWidgetOrParent(message.focus);
-    const auto* control = dynamic_cast<const ui::Control*>(at);
-    return at == this || (control != nullptr && control->GetParentWindow() == this);
 }
 
 void CRegEditorDlg::RemoveNewEntry(NewEntry kind) {

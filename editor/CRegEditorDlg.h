@@ -74,9 +74,6 @@ class CRegEditorDlg : public ui::Dialog {
     template <std::size_t N>
     static void DeleteNodes(ui::Tree& tree, std::array<ui::TreeItem, N>& nodes);
 
-    // Whether a key comes from the editor's own window or controls (the tree), not from a page.
-    bool FromEditor(const ui::KeyMessage& message) const;
-
     enum class NewEntry { None, Guard, Input, Output, Ctrl };
     void RemoveNewEntry(NewEntry kind);
 
