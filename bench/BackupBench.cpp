@@ -39,7 +39,7 @@ const std::map<std::string, int>& RowCounts() {
 }
 
 std::string TermIdOf(int n) {
-    return text::StrPrintf("BT%06d", n);
+    return text::StrPrintf("80%06d", n);  // a restore takes only what terminal selection registers
 }
 
 bool IsQuoted(const std::string& table, const std::string& column) {
