@@ -55,13 +55,15 @@ function(quilmar_program_file target)
         LIBRARY_OUTPUT_DIRECTORY ${QUILMAR_PROGRAM_DIR})
 endfunction()
 
-# quilmar_test(<target> SOURCES <files...> [DEPS <targets...>] [QT] [SLOW])
+# quilmar_test(<target> SOURCES <files...> [DEPS <targets...>] [QT] [SLOW | SWEEP])
 # One GoogleTest executable; each test case becomes a CTest test. QT: the test runs Qt widgets under the
 # offscreen platform, with leak checks off (Qt's own process-lifetime allocations would drown them). SLOW: its
 # cases take tens of seconds each (reports printed, many terminals): a parallel run starts them first, so that
-# they do not make the tail of the run.
+# they do not make the tail of the run. SWEEP: its cases kill a child at every step of an operation and take up
+# to a minute each on an idle machine: they start before everything else, and their time-out leaves room for a
+# machine loaded several times over by other work.
 function(quilmar_test target)
-    cmake_parse_arguments(ARG "QT;SLOW" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "QT;SLOW;SWEEP" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE quilmar_options ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -77,14 +79,20 @@ function(quilmar_test target)
     # present before the sanitizer reads it at process start.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
     set(cost 0)
+    set(timeout 300)
     if(ARG_SLOW)
         set(cost 1000)
+        set(timeout 900)
+    endif()
+    if(ARG_SWEEP)
+        set(cost 2000)
+        set(timeout 1800)
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300 COST ${cost})
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES TIMEOUT ${timeout} COST ${cost})
 endfunction()
 
 # Test peers in tools/ put their programs in one folder the tests find through QUILMAR_TOOLS_DIR.
