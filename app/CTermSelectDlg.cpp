@@ -469,10 +469,15 @@ void CTermSelectDlg::OnNew() {
     for (const int id : {IDC_TENANT, IDC_ID_PREFIX, IDC_ID_NUMBER, IDC_COPY}) {
         EnableDlgItem(id, true);
     }
-    // Tracking stays on: the emptied name and tenant count as changes.
-    for (const int id : {IDC_ID_PREFIX, IDC_ID_NUMBER, IDC_TENANT, IDC_NAME}) {
-        SetDlgItemText(id, "");
-    }
+    // The emptied tenant and name count as changes, also where they were empty already (an edit given its
+    // own text again reports no change), so their handlers are run here.
+    Untracked([&] {
+        for (const int id : {IDC_ID_PREFIX, IDC_ID_NUMBER, IDC_TENANT, IDC_NAME}) {
+            SetDlgItemText(id, "");
+        }
+    });
+    OnChangeEditTntid();
+    OnChangeEditName();
     EnableDlgItem(IDC_MODE, true);
     m_mode->SetCurSel(0);
     GotoDlgCtrl(IDC_ID_PREFIX);

@@ -104,11 +104,18 @@ void CCardReaderTh::OpenReader() {
     ui::PostMessage(notifyWnd_, WM_READER_STATUS, 1, 0);
 }
 
+// A reader that is gone from the USB list (pulled out, or dropped by the USB library after an answer it
+// could not take) is shown as not connected; it stays held until the next stop closes it, and a later start
+// opens it anew.
 void CCardReaderTh::Poll() {
     readBuffer_.fill(0);
     current_ = CardReadRecord{};
     PollFeliCa();
     PollTypeA();
+    if (Stopping() || RwIF_RwActiveChk() != 0)
+        return;
+    SetState(Idle);
+    ui::PostMessage(notifyWnd_, WM_READER_STATUS, 1, 0);
 }
 
 void CCardReaderTh::PollFeliCa() {

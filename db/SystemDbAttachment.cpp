@@ -30,6 +30,11 @@ SystemDbAttachment::~SystemDbAttachment() {
 }
 
 bool CommitWithSystemDb(DbConnection& slot, const std::function<bool()>& write) {
+    // Inside a caller's transaction the commit below would only end a savepoint of it, and the management
+    // database could not be detached again.
+    if (!slot.IsEmpty() && slot->TransactionDepth() > 0) {
+        return false;
+    }
     const SystemDbAttachment system(slot);
     if (!system.IsAttached()) {
         return false;

@@ -28,5 +28,6 @@ class SystemDbAttachment {
 // transaction there and committed when it returns true. What `write` wrote in both files (the terminal's rows
 // on `slot`, its M_TERMINFO row through CTermInfoTable on `slot`) commits together or not at all, a crash
 // included. false when the attach failed, `write` returned false or a database error was thrown (reported on
-// `slot`): nothing of it is left then.
+// `slot`): nothing of it is left then. false also, with nothing attached and `write` not run, when a
+// transaction is already open on `slot`: the step commits on its own or not at all.
 bool CommitWithSystemDb(DbConnection& slot, const std::function<bool()>& write);

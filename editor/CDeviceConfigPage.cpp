@@ -187,8 +187,9 @@ void CDeviceConfigPage::ApplyAuthority() {
         cam.SelectRow(-1);
         cam.SetLocked(view);
     }
-    for (const int id : std::initializer_list<int>{IDC_DISPLAYS, IDC_NAME, ids::IDC_SAVE, IDC_ADD_GUARD,
-                                                   IDC_ADD_INPUT, IDC_ADD_OUTPUT, IDC_ADD_CTRL, IDC_MODE})
+    for (const int id :
+         std::initializer_list<int>{IDC_DISPLAYS, IDC_DISPLAY_ID, IDC_NAME, IDC_TENANT, ids::IDC_SAVE,
+                                    IDC_ADD_GUARD, IDC_ADD_INPUT, IDC_ADD_OUTPUT, IDC_ADD_CTRL, IDC_MODE})
         EnableDlgItem(id, !view);
     if (view || !editor::IsSmallMode(CurrentTerminal.TUHO_MODE))
         return;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/os/RuntimeFolder.h"
+#include "platform/usb/DeviceFolder.h"
 #include "readerlib/ResultCodes.h"
 
 namespace quoril {
@@ -11,8 +11,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The lock file's name: the name the shared reader-ownership word always had.
-constexpr const char* kUsbOwnerName = "NXDLMAP_Quoril";
+// The lock file in the USB device folder, beside the readers' sockets, where every process of the machine
+// that reaches a reader finds it; hidden, so that it is never taken for a reader. Named as the shared
+// reader-ownership word always was.
+constexpr const char* kUsbOwnerFile = "/.NXDLMAP_Quoril.lock";
 constexpr milliseconds kBeforeUsbOpen{10};
 constexpr milliseconds kUsbListPause{100};
 // A reply wait on another thread ends within this time once the running flag is cleared.
@@ -106,12 +108,9 @@ std::uint32_t TPORT_CONTROL::OpenUsbReader(TUSB_PORT& port, std::uint32_t serial
     {
         const std::lock_guard guard(usbOwnerGuard_);
         if (!usbOwner_) {
-            const std::string path = os::RuntimePath(kUsbOwnerName, ".lock");
-            if (path.empty()) {
-                return kNoSuchPort;
-            }
             try {
-                usbOwner_ = std::make_unique<os::FileLock>(path);
+                usbOwner_ = std::make_unique<os::FileLock>(usb::DeviceFolder() + kUsbOwnerFile,
+                                                           os::FileLock::Sharing::AllUsers);
             } catch (...) {
                 return kNoSuchPort;
             }

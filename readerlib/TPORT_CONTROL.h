@@ -62,7 +62,8 @@ class TPORT_CONTROL {
     std::array<TCOM_PORT, 4> comPorts_;
     std::array<TUSB_PORT, 2> usbPorts_;
     UsbEntryTable usb_;
-    // One USB reader open at a time among all processes: a lock the kernel drops when its holder ends, so a
+    // One USB reader open at a time among all processes of the machine, whatever their user or runtime
+    // folder: a lock on a file in the USB device folder, which the kernel drops when its holder ends, so a
     // crashed program never leaves a reader claimed. Made on the first USB open; `usbOwnerGuard_` keeps the
     // threads of this process apart around it.
     std::mutex usbOwnerGuard_;

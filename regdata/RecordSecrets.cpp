@@ -13,7 +13,7 @@ struct KeySecrets {
     std::size_t count;
 };
 
-constexpr std::array<KeySecrets, 13> kKeySecrets = {{
+constexpr std::array<KeySecrets, 14> kKeySecrets = {{
     {"5000", {{{10, 8}}}, 1},   // line-change PIN
     {"7019", {{{92, 20}}}, 1},  // receive-server password, characters 1-20
     {"7020", {{{92, 20}}}, 1},  // receive-server password, characters 21-40
@@ -28,6 +28,7 @@ constexpr std::array<KeySecrets, 13> kKeySecrets = {{
     {"u", {{{24, 8}, {64, 8}}}, 2},  // the two patrol or master card PINs
     {"v", {{{24, 8}, {64, 8}}}, 2},  // the two maintenance card PINs
     {"w", {{{4, 8}}}, 1},            // unlock PIN
+    {"l", {{{88, 8}}}, 1},           // an access controller's hold-up number (opens the lock under duress)
 }};
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,7 @@
 
 namespace os {
 
-FileLock::FileLock(std::string path) : path_(std::move(path)) {}
+FileLock::FileLock(std::string path, Sharing sharing) : path_(std::move(path)), sharing_(sharing) {}
 
 FileLock::~FileLock() {
     Unlock();
@@ -27,7 +28,16 @@ bool FileLock::Open() {
     if (path_.empty()) {
         return false;
     }
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (sharing_ == Sharing::Owner) {
+        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        return fd_ >= 0;
+    }
+    fd_ = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ >= 0) {
+        fchmod(fd_, 0644);  // the umask would keep other users out
+    } else if (errno == EEXIST) {
+        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
     return fd_ >= 0;
 }
 

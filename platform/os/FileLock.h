@@ -9,9 +9,14 @@ namespace os {
 
 class FileLock {
   public:
-    // Names the lock file; nothing is opened or locked yet. The file is created (owner-only) when first
-    // locked and is left in place afterwards: removing it would let two processes lock two different files.
-    explicit FileLock(std::string path);
+    // Who may take the lock: the processes of this user only, or those of every user of the machine.
+    enum class Sharing { Owner, AllUsers };
+
+    // Names the lock file; nothing is opened or locked yet. The file is created when first locked
+    // (owner-only, or readable by every user with Sharing::AllUsers, whatever the umask: a lock needs only a
+    // file open for reading) and is left in place afterwards: removing it would let two processes lock two
+    // different files.
+    explicit FileLock(std::string path, Sharing sharing = Sharing::Owner);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -31,6 +36,7 @@ class FileLock {
     bool Take(bool wait);
 
     std::string path_;
+    Sharing sharing_;
     int fd_ = -1;
     bool locked_ = false;
 };

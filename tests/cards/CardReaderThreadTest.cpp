@@ -184,6 +184,49 @@ TEST_F(CardReaderThreadTest, SilentReaderIsHeldUntilTheStop) {
     Detach();
 }
 
+// A reader that dies while polled (its answer cut short, garbled or too long for the read, or the reader
+// pulled out) is reported not connected: the screen no longer shows it connected. The reader stays held
+// until the stop, and the next start opens it again and reads cards.
+TEST_F(CardReaderThreadTest, ReaderLostWhilePolledIsReportedNotConnected) {
+    struct Case {
+        const char* name;
+        const char* fault;
+        bool replug;  // plugged in again before the next start
+    };
+    const Case cases[] = {
+        {"AnswerCutShort", "usb answer cut", false},
+        {"AnswerGarbled", "usb answer garbled", false},
+        {"AnswerTooLong", "usb answer long", false},
+        {"Unplugged", "usb unplug", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartSimulator();
+        StartThread();
+        statuses_.clear();
+        Attach();
+        ASSERT_EQ(statuses_, std::vector<int>{0});
+        ASSERT_EQ(sim_->Command(c.fault), "OK");
+        ASSERT_TRUE(ui::test::RunUntil([&] { return statuses_.size() > 1; }, 20000));
+        EXPECT_EQ(statuses_, (std::vector<int>{0, 1}));
+        EXPECT_EQ(reader_->CurrentState(), CCardReaderTh::Idle);
+        EXPECT_TRUE(reader_->HoldsReader());
+        Detach();
+
+        if (c.replug) {
+            ASSERT_EQ(sim_->Command("usb plug"), "OK");
+        }
+        PlaceFeliCa();
+        statuses_.clear();
+        Attach();
+        EXPECT_EQ(statuses_, std::vector<int>{0});
+        EXPECT_EQ(NextRead().feliCaId, std::string(kIdm) + "30");
+        Detach();
+        reader_.reset();
+        sim_.reset();
+    }
+}
+
 // Every Type A select is followed by a halt, whatever the select gave: a card reported, a UID too long to
 // report, a refusal and no answer at all.
 TEST_F(CardReaderThreadTest, EverySelectIsFollowedByAHalt) {

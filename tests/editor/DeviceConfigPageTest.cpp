@@ -341,9 +341,9 @@ TEST_F(DeviceConfigPageTest, ViewOnlyUserSeesEverythingLocked) {
     CurrentUser.USER_KENGEN = 0;
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Page(dlg);
-        for (const int id :
-             {int{P::IDC_NAME}, int{P::IDC_MODE}, int{P::IDC_DISPLAYS}, ids::IDC_SAVE, int{P::IDC_ADD_GUARD},
-              int{P::IDC_ADD_INPUT}, int{P::IDC_ADD_OUTPUT}, int{P::IDC_ADD_CTRL}})
+        for (const int id : {int{P::IDC_DISPLAY_ID}, int{P::IDC_NAME}, int{P::IDC_TENANT}, int{P::IDC_MODE},
+                             int{P::IDC_DISPLAYS}, ids::IDC_SAVE, int{P::IDC_ADD_GUARD},
+                             int{P::IDC_ADD_INPUT}, int{P::IDC_ADD_OUTPUT}, int{P::IDC_ADD_CTRL}})
             EXPECT_FALSE(ui::test::ReadControl(page, id).enabled) << id;
         EXPECT_TRUE(ui::test::ReadControl(page, ids::IDC_PRINT).enabled);
         EXPECT_TRUE(Grid(page, P::IDC_CAMERA_GRID).IsCellLocked(5, 1));

@@ -280,6 +280,7 @@ TEST(CommLog, TheSecretsOfARecordAreMaskedInPlace) {
     const Case cases[] = {
         {"line-change PIN sent", false, "XWCD", record("5000"), {{26, 8}}},
         {"unlock PIN sent", false, "XWCD", record("w000"), {{20, 8}}},
+        {"hold-up number sent", false, "XWCD", record("l000"), {{104, 8}}},
         {"send-server password sent", false, "XWCD", record("7026"), {{108, 20}}},
         {"customer card PIN received", true, "XRCD", record("q000"), {{40, 8}}},
         {"patrol card PINs received", true, "XRCD", record("u000"), {{40, 8}, {80, 8}}},

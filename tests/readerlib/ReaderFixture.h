@@ -44,7 +44,8 @@ inline bool OnUsb() {
     return port != nullptr && std::string(port) == "101";
 }
 
-// A private USB device folder and runtime folder (where the USB ownership lock lives) for one test.
+// A private USB device folder (where the USB ownership lock lives, beside the readers) and runtime folder for
+// one test.
 class UsbFolders {
   public:
     UsbFolders() {
@@ -66,6 +67,7 @@ class UsbFolders {
     UsbFolders(const UsbFolders&) = delete;
     UsbFolders& operator=(const UsbFolders&) = delete;
 
+    std::string Root() const { return root_; }
     std::string Devices() const { return root_ + "/usb"; }
     std::string Socket(const std::string& name) const { return Devices() + "/" + name; }
 

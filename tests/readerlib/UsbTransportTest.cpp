@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
+#include <string_view>
 #include <thread>
 
 #include "ReaderFixture.h"
@@ -19,10 +21,11 @@ namespace {
 using namespace quoril;
 using std::chrono::milliseconds;
 
-// Another program holding the reader library: it opens port 101 at start and reports the result.
+// Another program holding the reader library: it opens port 101 at start and reports the result. With
+// `runtimeFolder`, it runs with a runtime folder of its own, as the program of another login does.
 class OtherProcess {
   public:
-    OtherProcess() {
+    explicit OtherProcess(const std::string& runtimeFolder = "") {
         int in[2];
         int out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -35,7 +38,21 @@ class OtherProcess {
         std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
         std::string folder = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
         char* argv[] = {program.data(), folder.data(), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (runtimeFolder.empty() || std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+                environment.emplace_back(*e);
+            }
+        }
+        if (!runtimeFolder.empty()) {
+            environment.push_back("XDG_RUNTIME_DIR=" + runtimeFolder);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -302,6 +319,29 @@ TEST_F(UsbTransport, OneReaderAmongProcessesAndAKilledOwnerFreesIt) {
     EXPECT_EQ(RwIF_Open(101, 0, 5000), kOpenFailed);
     EXPECT_EQ(Nm_RwReset(), kNotOpen);
     owner.Kill();
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+}
+
+// The rule holds between programs that share no runtime folder (two logins on one machine): the reader is
+// claimed where every program that reaches it looks, beside its socket.
+TEST_F(UsbTransport, OneReaderAmongProcessesWithRuntimeFoldersOfTheirOwn) {
+    AddReader("a", 0x30);
+    const std::string otherRuntime = folders.Root() + "/run-other";
+    ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+    ASSERT_EQ(RwIF_Open(101, 0, 5000), kOk);
+    {
+        OtherProcess other(otherRuntime);
+        EXPECT_EQ(other.Line(), "OPEN 52538000");
+    }
+    EXPECT_EQ(Nm_RwReset(), kCardOk);
+    RwIF_Close();
+
+    OtherProcess owner(otherRuntime);
+    ASSERT_EQ(owner.Line(), "OPEN 52530000");
+    EXPECT_EQ(RwIF_Open(101, 0, 5000), kOpenFailed);
+    EXPECT_EQ(Nm_RwReset(), kNotOpen);
+    EXPECT_EQ(owner.Say("close"), "CLOSED");
     EXPECT_EQ(RwIF_Open(101, 0, 5000), kOk);
     EXPECT_EQ(Nm_RwReset(), kCardOk);
 }

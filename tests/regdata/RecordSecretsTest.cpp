@@ -42,9 +42,15 @@ TEST(RecordSecrets, KeyFamiliesAndKeysWithoutSecrets) {
     }
     EXPECT_EQ(regrec::SecretFields("u049").size(), 2u);
     EXPECT_EQ(regrec::SecretFields("w099").size(), 1u);
-    // The mail pieces besides the two passwords, and records that carry names, numbers and accounts only.
+    // Every access controller's second record carries its hold-up number.
+    const auto holdUp = regrec::SecretFields("l063");
+    ASSERT_EQ(holdUp.size(), 1u);
+    EXPECT_EQ(holdUp[0].at, 88u);
+    EXPECT_EQ(holdUp[0].width, 8u);
+    // The mail pieces besides the two passwords, and records that carry names, numbers and accounts only (the
+    // access controller's first and third records among them).
     for (const char* key : {"1000", "7010", "7017", "7018", "7021", "7024", "h000", "h006", "h008", "k000",
-                            "l000", "p000", "zz99", ""}) {
+                            "m000", "p000", "zz99", ""}) {
         EXPECT_TRUE(regrec::SecretFields(key).empty()) << key;
     }
 }

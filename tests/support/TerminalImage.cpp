@@ -1,6 +1,7 @@
 #include "tests/support/TerminalImage.h"
 
 #include "core/AppState.h"
+#include "db/tables/CCardDevTable.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CKaijyoAnshoTable.h"
 #include "db/tables/CKeibisakiTable.h"
@@ -41,6 +42,7 @@ const std::vector<RecordSecret>& RecordSecrets() {
         {"first maintenance card PIN", "v000", 24, "82057163"},
         {"second maintenance card PIN", "v000", 64, "93168204"},
         {"unlock PIN", "w000", 4, "27506918"},
+        {"hold-up number", "l000", 88, "64091783"},
         {"LAN password", "h007", 66, "Lq7#Vw2!Zr9$Tn4&"},
         {"receive-server password 1-20", "7019", 92, "Rc0Pw-A1b2C3d4E5f6G7"},
         {"receive-server password 21-40", "7020", 92, "h8I9j0K1l2M3n4O5p6Q7"},
@@ -74,6 +76,26 @@ std::vector<std::string> SecretRecords() {
     Settings.PcMode = 3;
     std::vector<std::string> records;
     regrec::Slot slot{};
+
+    // The device configuration with access controller 1, so that a read stores its records and a write
+    // sends them.
+    TERMCONSTRUCT_REC config;
+    config.TERM_UMU = 1;
+    config.CARDREADER_UMU[0] = 1;
+    for (const auto build : {&C::BuildDeviceConfigA, &C::BuildDeviceConfigB, &C::BuildDeviceConfigC}) {
+        build(config, slot.data());
+        records.push_back(Record(slot));
+    }
+    CARDDEV_REC controller;
+    controller.MYERIA_NO = 1;
+    controller.IDLE_NAME = "通用口";
+    controller.HOLDUP_NUMBER = Secret("l000", 88);
+    C::BuildAccessCtrlK("k000", controller, slot.data());
+    records.push_back(Record(slot));
+    C::BuildAccessCtrlL("l000", controller, slot.data());
+    records.push_back(Record(slot));
+    C::BuildAccessCtrlM("m000", controller, slot.data());
+    records.push_back(Record(slot));
 
     CARDCOUNT_REC counts;
     counts.KOKYAKU_CNT = 1;

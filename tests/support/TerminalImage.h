@@ -21,9 +21,10 @@ struct RecordSecret {
 };
 
 // Every secret field of the records of a terminal of mode 3, each with a value of its own that fills its
-// field: the line-change PIN, the card and unlock PINs, the LAN password and both halves of the two mail
-// server passwords.
+// field: the line-change PIN, the card and unlock PINs, an access controller's hold-up number, the LAN
+// password and both halves of the two mail server passwords.
 const std::vector<RecordSecret>& RecordSecrets();
-// The records that carry them (keys p000, 5000, q000, u000, v000, w000, h007, 7019, 7020, 7025, 7026), as a
-// terminal of mode 3 sends them; the card counts make a read store the cards.
+// The records that carry them (keys 0000-0002, k000, l000, m000, p000, 5000, q000, u000, v000, w000, h007,
+// 7019, 7020, 7025, 7026), as a terminal of mode 3 sends them; the device configuration makes a read store
+// the access controller, the card counts the cards.
 std::vector<std::string> SecretRecords();

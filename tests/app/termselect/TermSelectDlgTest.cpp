@@ -244,6 +244,69 @@ TEST_F(TermSelectDlgTest, NewTerminalIsRegisteredListedAndLogged) {
     EXPECT_EQ(OpeLogLine::Field(line, OpeLogLine::kOperator), "admin");
 }
 
+// F3 where the detail fields are empty already (no terminal registered, or a search that found none): the
+// emptied fields still count as changes, so F2 is offered, ESC asks first, and the tenant left empty is
+// written as "____".
+TEST_F(TermSelectDlgTest, NewTerminalWhereTheFieldsWereEmptyAlready) {
+    struct Case {
+        const char* name;
+        bool registered;     // three terminals registered, and a search that finds none of them
+        const char* prefix;  // the new ID's two parts
+        const char* number;
+    };
+    const Case cases[] = {
+        {"NoTerminalRegistered", false, "07", "000318"},
+        {"SearchFoundNone", true, "08", "000529"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.registered) {
+            ThreeTerminals();
+        } else {
+            LoadLists();
+        }
+        const int before = TermCount;
+        script_.Answer(ui::IDNO);
+        Run([&](ui::Dialog& d) {
+            if (c.registered) {
+                d.SetDlgItemText(D::IDC_SEARCH_NAME, "該当なし");
+                ui::test::Click(d, D::IDC_SEARCH);
+                ASSERT_EQ(List(d).GetRowCount(), 0);
+            }
+            for (const int id : {D::IDC_ID_PREFIX, D::IDC_ID_NUMBER, D::IDC_NAME, D::IDC_TENANT}) {
+                ASSERT_EQ(Text(d, id), "") << id;
+            }
+            ui::test::PressKey(d, ui::Key::F3);
+            EXPECT_TRUE(Enabled(d, D::IDC_SAVE));
+            EXPECT_FALSE(Enabled(d, D::IDC_NEW));
+            EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:ｷｬﾝｾﾙ");
+            ui::test::PressKey(d, ui::Key::Escape);
+            EXPECT_FALSE(d.IsEnded()) << "a pending new terminal is not closed unasked";
+
+            d.GotoDlgCtrl(D::IDC_ID_PREFIX);
+            ui::test::TypeText(d, c.prefix);
+            ui::test::PressKey(d, ui::Key::Enter);
+            ui::test::TypeText(d, c.number);
+            ui::test::PressKey(d, ui::Key::Enter);
+            ui::test::PressKey(d, ui::Key::Enter);
+            ui::test::TypeText(d, "港北倉庫");
+            ui::test::PressKey(d, ui::Key::F2);
+            EXPECT_FALSE(Enabled(d, D::IDC_SAVE));
+            EXPECT_EQ(Text(d, ui::IDCANCEL), "ESC:閉じる");
+            ui::test::PressKey(d, ui::Key::Escape);
+        });
+        EXPECT_EQ(Boxes().back(), "変更をキャンセルします。よろしいですか？");
+        EXPECT_EQ(TermCount, before + 1);
+        const std::string id = std::string(c.prefix) + c.number;
+        EXPECT_EQ(StoredName(id), "港北倉庫");
+        TERMINFO_REC rec;
+        rec.TERM_ID = id;
+        ASSERT_EQ(CTermInfoTable().ReadRecord(rec), 1);
+        EXPECT_EQ(rec.TENANTO_ID, "____");
+        EXPECT_TRUE(result_);
+    }
+}
+
 TEST_F(TermSelectDlgTest, InputCheckRefusals) {
     ThreeTerminals();
     struct Case {
