@@ -78,6 +78,7 @@ TEST_F(PrintTermDlgTest, ListModeAsksWithTheCountInFullWidthDigitsAndPrintsTheLi
 
 TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     AddTerminal("01000001", "本社", 0);
+    RefuseRows("T_bukken");  // its first report fails
     CPrintTh thread;
     ASSERT_TRUE(thread.CreateThread());
     PrintThread = &thread;
@@ -91,7 +92,7 @@ TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     });
     PrintThread = nullptr;
     EXPECT_TRUE(inputsOffWhileRunning);
-    // The terminal has no guard destination: its shared-area report fails, which the dialog reports.
+    // The failure ends the terminal's reports, and the dialog reports it.
     EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
     EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
 }
