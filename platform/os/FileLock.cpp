@@ -11,7 +11,7 @@
 
 namespace os {
 
-FileLock::FileLock(std::string path) : path_(std::move(path)) {}
+FileLock::FileLock(std::string path, Users users) : path_(std::move(path)), users_(users) {}
 
 FileLock::~FileLock() {
     Unlock();
@@ -27,7 +27,8 @@ bool FileLock::Open() {
     if (path_.empty()) {
         return false;
     }
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = users_ == Users::Owner ? open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)
+                                 : open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     return fd_ >= 0;
 }
 

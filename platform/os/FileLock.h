@@ -9,9 +9,15 @@ namespace os {
 
 class FileLock {
   public:
-    // Names the lock file; nothing is opened or locked yet. The file is created (owner-only) when first
-    // locked and is left in place afterwards: removing it would let two processes lock two different files.
-    explicit FileLock(std::string path);
+    // Who takes the lock: this user's processes only (a lock in the private runtime folder), or the programs
+    // of every user who works in a shared folder (the file is then created readable by all and opened
+    // read-only, which is all flock needs).
+    enum class Users { Owner, All };
+
+    // Names the lock file; nothing is opened or locked yet. The file is created (owner-only, unless `users`
+    // is All) when first locked and is left in place afterwards: removing it would let two processes lock two
+    // different files.
+    explicit FileLock(std::string path, Users users = Users::Owner);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -31,6 +37,7 @@ class FileLock {
     bool Take(bool wait);
 
     std::string path_;
+    Users users_;
     int fd_ = -1;
     bool locked_ = false;
 };

@@ -65,6 +65,26 @@ TEST_F(FileLockTest, FileIsOwnerOnlyAndStaysAfterUnlock) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A lock the programs of several users take in a shared folder: created readable by all (it is locked through
+// a read-only handle), so another user's program can open and lock it too.
+TEST_F(FileLockTest, ALockForAllUsersIsReadableByAllAndLocksReadOnly) {
+    const std::string path = dir_ + "/shared.lock";
+    const mode_t mask = umask(022);
+    {
+        os::FileLock a(path, os::FileLock::Users::All);
+        ASSERT_TRUE(a.TryLock());
+    }
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    os::FileLock a(path, os::FileLock::Users::All), b(path, os::FileLock::Users::All);
+    EXPECT_TRUE(a.TryLock());
+    EXPECT_FALSE(b.TryLock());
+    a.Unlock();
+    EXPECT_TRUE(b.TryLock());
+}
+
 TEST_F(FileLockTest, UnusablePathFailsCleanly) {
     os::FileLock none(""), missing(dir_ + "/no/such/folder/x.lock");
     EXPECT_FALSE(none.TryLock());
