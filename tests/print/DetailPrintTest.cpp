@@ -47,6 +47,7 @@ std::vector<regrec::Slot> ReadImage(int dests) {
 
 struct DetailCase {
     const char* name;
+    int mode;       // the terminal's TUHO_MODE
     int readDests;  // -1: a new terminal with its default records; else a read with this many destinations
     std::vector<std::string> printed;  // the reports that have data, each printed once
     std::vector<std::string> absent;   // reports with nothing to print
@@ -97,7 +98,7 @@ TEST_P(DetailPrintTest, PrintsEveryReportThatHasDataAndNoError) {
     rec.TERM_ID = kTerm;
     rec.TENANTO_ID = "0007";
     rec.TERM_NAME = "受信ビル";
-    rec.TUHO_MODE = 0;
+    rec.TUHO_MODE = c.mode;
     if (c.readDests < 0) {
         ASSERT_EQ(CTermInfoTable().CreateTerminalDatabase(rec), 1);
     } else {
@@ -137,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A read stores the groups without names: they print as blanks beside the guard destinations.
         DetailCase{"ReadWithGuardDestinations",
+                   0,
                    2,
                    {"M_Bukken", "M_Keibisaki", "M_Kihon", "M_TOKKAISEN", "M_TOKMAIL01", "M_TOKMAIL02",
                     "M_TERMIN", "M_AnshoSet", "M_TenantGrp", "M_JyunkaiGrp"},
@@ -146,15 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
         DetailCase{
             "ReadWithoutGuardDestination",
             0,
+            0,
             {"M_Bukken", "M_Kihon", "M_TOKKAISEN", "M_TOKMAIL01", "M_TOKMAIL02", "M_TERMIN", "M_AnshoSet"},
             {"M_Keibisaki", "M_KYOYO", "M_TenantGrp", "M_JyunkaiGrp"},
             {"受信ビル"}},
         DetailCase{"NewTerminalWithItsDefaults",
+                   0,
                    -1,
                    {"M_Bukken", "M_Keibisaki", "M_Kihon", "M_TOKKAISEN", "M_TOKMAIL01", "M_TOKMAIL02",
                     "M_TERMIN", "M_AnshoSet", "M_TenantGrp", "M_JyunkaiGrp"},
                    {"M_KYOYO", "M_Sig", "M_KCARD", "M_MCARD"},
-                   {"受信ビル"}}),
+                   {"受信ビル"}},
+        // A small transmitter also has its signal codes and the schedule, special day, entry/exit and LAN
+        // reports.
+        DetailCase{"NewSmallTransmitterWithItsDefaults",
+                   3,
+                   -1,
+                   {"M_Bukken", "M_Keibisaki", "M_Kihon", "M_TOKKAISEN", "M_TOKMAIL01", "M_Sig", "M_TERMIN",
+                    "M_AnshoSet", "M_TenantGrp", "M_JyunkaiGrp", "M_SCHEDULE", "M_TOKUTEIBI", "M_NYUTAI",
+                    "M_ADDRESS_STEP02"},
+                   {"M_KYOYO", "M_KCARD", "M_MCARD"},
+                   {"受信ビル", "ZUR-2"}}),
     [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
