@@ -213,9 +213,13 @@ int PrintMasterCards(const PrintRequest& req, const PrintSource& source) {
     patrols[0].TERM_ID = req.TERM_ID;
     const CGroupListTable groups(*source.term);
     const int n = CCardTable(*source.term).ReadAllJyunkaiCards(0, cards);
-    if (n <= 0 || groups.ReadAllTenantoGroups(tenants) != 1 || groups.ReadAllJyunkaiGroups(patrols) != 1 ||
-        tenants[0].GRP_NAME.empty() || patrols[0].GRP_NAME.empty()) {
+    if (n < 0 || groups.ReadAllTenantoGroups(tenants) != 1 || groups.ReadAllJyunkaiGroups(patrols) != 1) {
         return 0;
+    }
+    // Without a master card or without group rows there is nothing to print; a group's empty name prints as
+    // blanks.
+    if (n == 0 || GroupRowsRead(tenants) == 0 || GroupRowsRead(patrols) == 0) {
+        return 1;
     }
     std::vector<ReportRow> rows;
     for (std::size_t i = 0; i < cards.size(); ++i) {

@@ -242,7 +242,7 @@ int PrintAccessControllers(const PrintRequest& req, const PrintSource& source) {
     }
     const int n = CKeibisakiTable(*source.term).ReadAllRecords(dests);
     if (n <= 0) {
-        return 0;
+        return n == 0 ? 1 : 0;  // no guard destination: nothing to print
     }
     // The guard destination in charge is looked up by its number; a number outside 1-64 names none.
     std::string inCharge = " ";

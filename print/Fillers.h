@@ -1,7 +1,8 @@
 // The report fillers: each reads one report's data through the table classes (on the connections of the
-// PrintSource), builds its work-table rows and has the report printed. 1 printed (or nothing to print, where
-// the report counts that as done), 0 failed or, for the reports that say so, nothing to print. No filler
-// shows a message of its own; RunReportMacro shows the report application's failures.
+// PrintSource), builds its work-table rows and has the report printed. 1 printed or nothing to print (a
+// terminal without guard destinations, PINs, groups or cards of a kind: the batch goes on with the next
+// report), 0 failed (a database that could not be read, the print work database, the report application).
+// No filler shows a message of its own; RunReportMacro shows the report application's failures.
 #pragma once
 
 #include "platform/ui/CSpreadSheet.h"
@@ -14,8 +15,8 @@ class Window;
 
 // Kind 19: one line per registered terminal of the ID range, each terminal's devices counted from its own
 // database (opened on a connection of the report's own; the screens' terminal connection is not touched).
-// 0 when a terminal's device configuration cannot be read or the report fails; 1 printed or no terminal.
-// `failed`, when given, says which step of the report's run ended it.
+// 0 when a terminal's device configuration cannot be read (`failed` TermDb) or the report fails; 1 printed or
+// no terminal. `failed`, when given, says which step ended it.
 int PrintTerminalList(const PrintRequest& req, ReportFailure* failed = nullptr);
 
 // The two log viewers' reports of their selected grid rows. 0 when there is no default printer (after its

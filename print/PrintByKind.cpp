@@ -29,6 +29,10 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
                                                                  : FillerOf(req)(req, source);
     if (failed == ReportFailure::WorkDb) {
         ShowWorkDbFailure(owner);
+    } else if (failed == ReportFailure::TermDb) {
+        // The terminal list stops at a terminal whose database cannot be read and prints nothing: without a
+        // word, the operator would take the list for printed.
+        ui::MessageBox(owner, "印刷処理でエラーが発生しました。", "エラー", ui::mb::Ok | ui::mb::IconError);
     }
     return result;
 }

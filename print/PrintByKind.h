@@ -1,6 +1,8 @@
 // The print dispatcher: checks that the print work database and somewhere to print exist, then runs the
 // filler of the request's kind on the UI thread's connections. Returns the filler's result, 0 when a check
-// fails (after its message box), 1 for a kind without a report.
+// fails (after its message box), 1 for a kind without a report. A report that ends in the print work
+// database, and the terminal list stopped by a terminal's database, are told with a message box owned by
+// `owner`.
 #pragma once
 
 #include "print/PrintRequest.h"

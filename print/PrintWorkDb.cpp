@@ -22,6 +22,10 @@ std::string PrintWorkDbPath() {
     return AppFolder + "MDB/Prt_Data.mdb";
 }
 
+std::string PrintWorkLockPath() {
+    return AppFolder + "MDB/Prt_Data.lock";
+}
+
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params) {
     const int depth = conn.TransactionDepth();
     try {

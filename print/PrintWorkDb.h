@@ -13,6 +13,9 @@ class Window;
 
 // <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
+// <program folder>MDB/Prt_Data.lock: held by the program whose report fills the work tables, until its report
+// application has finished; every program on the machine that prints from this folder takes it.
+std::string PrintWorkLockPath();
 
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});

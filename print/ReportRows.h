@@ -1,10 +1,12 @@
-// Rows several reports share: the page-header row of T_TERM, and guard destinations placed by their number.
+// Rows several reports share: the page-header row of T_TERM, guard destinations placed by their number, and
+// the group rows a read filled.
 #pragma once
 
 #include <array>
 #include <span>
 #include <string>
 
+#include "db/tables/CGroupTable.h"
 #include "db/tables/CKeibisakiTable.h"
 #include "print/PrintRequest.h"
 #include "print/ReportScript.h"
@@ -27,4 +29,15 @@ inline const KEIBISAKI_REC* GuardDestinationNumbered(std::span<const KEIBISAKI_R
         }
     }
     return nullptr;
+}
+
+// How many group rows a read-all filled: they come first, and a place past them has neither a number nor a
+// name (a row's name alone may be empty).
+inline std::size_t GroupRowsRead(std::span<const GRP_REC> groups) {
+    std::size_t n = 0;
+    while (n < groups.size() && !groups[n].TERM_ID.empty() &&
+           !(groups[n].GRP_NO == 0 && groups[n].GRP_NAME.empty())) {
+        ++n;
+    }
+    return n;
 }

@@ -1,14 +1,20 @@
 #include "print/ReportScript.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "platform/os/FileLock.h"
 #include "platform/sql/Sql.h"
 #include "platform/ui/BusyWait.h"
 #include "print/PrintWorkDb.h"
 
 namespace {
+
+constexpr const char* kPrinting = "印刷中です。しばらくお待ちください。";
 
 // The work tables are shared by every report: one run at a time, whichever thread it runs on.
 std::mutex& RunLock() {
@@ -55,6 +61,30 @@ ReportFailure RunSteps(const ReportScript& script) {
     return ReportFailure::None;
 }
 
+// Another program on this machine (an operator's second instance with a runtime folder of its own) prints
+// through the same work tables: takes the print lock beside them, waiting while that program's report runs,
+// the screens painting meanwhile. The kernel hands the lock on when its holder ends, however it ends. False
+// when no lock file can be had: the print work database's folder is not usable either.
+bool TakePrintLock(os::FileLock& lock) {
+    if (lock.TryLock()) {
+        return true;
+    }
+    if (!lock.IsOpen()) {
+        return false;
+    }
+    // Waiting in the kernel, not in turns of trying: the lock goes to this program the moment it is free.
+    std::future<bool> taken;
+    try {
+        taken = std::async(std::launch::async, [&lock] { return lock.Lock(-1); });
+    } catch (const std::system_error&) {
+        ui::BusyWait([&] { return lock.TryLock(); }, kPrinting);  // no thread to spare: try in turns
+        return true;
+    }
+    ui::BusyWait([&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                 kPrinting);
+    return taken.get();
+}
+
 }  // namespace
 
 int RunReportScript(const ReportScript& script, ReportFailure* failure) {
@@ -63,10 +93,17 @@ int RunReportScript(const ReportScript& script, ReportFailure* failure) {
         if (holder.load() == std::this_thread::get_id()) {
             return 0;
         }
-        ui::BusyWait([&] { return lock.try_lock(); }, "印刷中です。しばらくお待ちください。");
+        ui::BusyWait([&] { return lock.try_lock(); }, kPrinting);
     }
     holder = std::this_thread::get_id();
-    const ReportFailure failed = RunSteps(script);
+    ReportFailure failed = ReportFailure::WorkDb;
+    {
+        // Held from the first statement until the last macro's report application has ended.
+        os::FileLock machine(PrintWorkLockPath(), os::FileLock::Sharing::AllUsers);
+        if (TakePrintLock(machine)) {
+            failed = RunSteps(script);
+        }
+    }
     holder = std::thread::id();
     if (failure != nullptr) {
         *failure = failed;

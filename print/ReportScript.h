@@ -31,10 +31,12 @@ class ReportScript {
 };
 
 // Which step ended a run that failed: the print work database (it did not open or a statement failed; nothing
-// was shown) or a macro (the report application's failure was shown).
-enum class ReportFailure { None, WorkDb, Macro };
+// was shown) or a macro (the report application's failure was shown). A report over several terminals also
+// ends, before anything is written, when a terminal's database cannot be read (TermDb; nothing was shown).
+enum class ReportFailure { None, WorkDb, Macro, TermDb };
 
 // Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
 // 0 when the print work database could not be opened or a step failed (`failure`, when given, says which).
-// Runs never interleave: a run waits for the one in progress (on the UI thread without freezing the screens).
+// Runs never interleave, in this program or across the programs printing from this program folder: a run waits
+// for the one in progress (on the UI thread without freezing the screens).
 int RunReportScript(const ReportScript& script, ReportFailure* failure = nullptr);

@@ -46,10 +46,7 @@ template <std::size_t N>
 std::array<const GRP_REC*, N> GroupsByNumber(std::span<const GRP_REC> groups, const char* what) {
     std::array<const GRP_REC*, N> places{};
     int skipped = 0;
-    for (const GRP_REC& g : groups) {
-        if (g.TERM_ID.empty() || (g.GRP_NO == 0 && g.GRP_NAME.empty())) {
-            break;  // past the rows read
-        }
+    for (const GRP_REC& g : groups.first(GroupRowsRead(groups))) {
         if (g.GRP_NO < 1 || g.GRP_NO > N) {
             ++skipped;
             continue;
@@ -68,8 +65,9 @@ int PrintGuardDestinations(const PrintRequest& req, const PrintSource& source) {
     KEIBISAKI_REC d;
     d.TERM_ID = req.TERM_ID;
     d.KEIBISAKI_NO = req.KEIBISAKI_NO;
-    if (CKeibisakiTable(*source.term).ReadRecord(&d) != 1) {
-        return 0;
+    const int found = CKeibisakiTable(*source.term).ReadRecord(&d);
+    if (found != 1) {
+        return found == 0 ? 1 : 0;  // no such guard destination: nothing to print
     }
     ReportRow row{DisplayTermIdRest(req.TERM_ID),
                   req.TERM_NAME,
@@ -95,7 +93,7 @@ int PrintSharedAreas(const PrintRequest& req, const PrintSource& source) {
     std::array<KEIBISAKI_REC, kDestinations> dests;
     const int n = ReadDestinations(req, source, dests);
     if (n <= 0) {
-        return 0;
+        return n == 0 ? 1 : 0;  // no guard destination: nothing to print
     }
     const std::string id = DisplayTermIdRest(req.TERM_ID);
     ReportRow headings{id, req.TERM_NAME};
@@ -162,9 +160,13 @@ int PrintGroups(const PrintRequest& req, const PrintSource& source, bool tenant)
     std::array<GRP_REC, N> groups{};
     groups[0].TERM_ID = req.TERM_ID;
     const CGroupListTable table(*source.term);
-    if (n <= 0 || (tenant ? table.ReadAllTenantoGroups(groups) : table.ReadAllJyunkaiGroups(groups)) != 1 ||
-        groups[0].GRP_NAME.empty()) {
+    if (n < 0 || (tenant ? table.ReadAllTenantoGroups(groups) : table.ReadAllJyunkaiGroups(groups)) != 1) {
         return 0;
+    }
+    // A group's name may be empty (a registration read stores them so): it prints as blanks. Only a terminal
+    // without guard destinations or without group rows has nothing to print.
+    if (n == 0 || GroupRowsRead(groups) == 0) {
+        return 1;
     }
     const std::string id = DisplayTermId(req.TERM_ID);
     ReportScript script;
@@ -195,7 +197,7 @@ int PrintPins(const PrintRequest& req, const PrintSource& source, const char* fi
         std::find_if(pins.begin(), pins.end(), [](const KAIJYOANSHO_REC& p) { return p.ERIA_NO == 0; }) -
         pins.begin());
     if (n == 0) {
-        return 0;  // nothing to print
+        return 1;  // nothing to print
     }
     const std::string id = DisplayTermId(req.TERM_ID);
     std::vector<ReportRow> rows[2];

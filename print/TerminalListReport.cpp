@@ -24,6 +24,9 @@ int PrintTerminalList(const PrintRequest& req, ReportFailure* failed) {
         TERMCONSTRUCT_REC config;
         config.TERM_ID = entry.TERM_ID;
         if (!OpenTermDbSlot(own, entry.TERM_ID) || CTermConstructTable(own).ReadRecord(config) != 1) {
+            if (failed != nullptr) {
+                *failed = ReportFailure::TermDb;
+            }
             return 0;
         }
         rows.push_back({Num(static_cast<long>(rows.size()) + 1), DisplayTermId(entry.TERM_ID),

@@ -1,17 +1,14 @@
 // QuilmarReport "<print work database>" /RUNTIME /X <macro>
 //
 // Prints the work tables of the print work database by the layout of the macro: to the default printer, or,
-// when QUILMAR_PDF_DIR names a folder, into a new PDF file "<macro>-<n>.pdf" there. The exit status tells the
-// program that started it whether the report was made: 0 printed (or nothing to print for a preparing macro),
-// 2 a bad command line, 3 an unusable database or layout, 4 no printer or PDF file, 5 painting failed. Each
-// run ends with one line on standard error saying what happened.
+// when QUILMAR_PDF_DIR names a folder, into a new PDF file "<macro>-<n>.pdf" there, which appears only whole.
+// The exit status tells the program that started it whether the report was made: 0 printed (or nothing to
+// print for a preparing macro), 2 a bad command line, 3 an unusable database or layout, 4 no printer or PDF
+// file, 5 painting failed. Each run ends with one line on standard error saying what happened.
 //
 // When QUILMAR_REPORT_OVERFLOWS names a file, every text that did not fit its cell is added to it as a line
 // "<macro> TAB <work table> TAB <caption> TAB <text> TAB <width needed> TAB <width of the cell>", so that a
 // layout can be checked against filled work tables.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -25,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "reportapp/PdfFile.h"
 #include "reportapp/ReportData.h"
 #include "reportapp/ReportPainter.h"
 
@@ -61,25 +59,6 @@ std::optional<Args> ParseArgs(int argc, char** argv) {
 int Finish(const std::string& macro, int status, const std::string& what) {
     std::fprintf(stderr, "QuilmarReport: %s: exit %d: %s\n", macro.c_str(), status, what.c_str());
     return status;
-}
-
-// A PDF file name of its own in the folder: <macro>-0001.pdf, -0002, ... (created exclusively, so two runs
-// never write into one file).
-std::optional<std::string> NewPdfPath(const std::string& folder, const std::string& macro) {
-    for (int n = 1; n <= 9999; ++n) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = folder + "/" + macro + "-" + number + ".pdf";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
 }
 
 // Adds the texts that did not fit to the overflow file, when one is named; false when it cannot be written.
@@ -135,17 +114,25 @@ int main(int argc, char** argv) {
 
     const char* pdfDir = std::getenv("QUILMAR_PDF_DIR");
     if (pdfDir != nullptr && *pdfDir != '\0') {
-        const std::optional<std::string> path = NewPdfPath(pdfDir, args->macro);
-        if (!path) {
+        report::PdfFile pdf;
+        if (!pdf.Create(pdfDir, args->macro)) {
             return Finish(args->macro, 4, std::string("no PDF file can be made in ") + pdfDir);
         }
-        QPdfWriter writer(QString::fromStdString(*path));
-        writer.setResolution(300);
-        writer.setTitle(QString::fromStdString(data.layout.title));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data),
-                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        if (!Paint(writer, data, args->macro)) {
+        bool painted = false;
+        {
+            QPdfWriter writer(&pdf.Device());
+            writer.setResolution(300);
+            writer.setTitle(QString::fromStdString(data.layout.title));
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data),
+                                             QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+            painted = Paint(writer, data, args->macro);
+        }
+        if (!painted) {
             return Finish(args->macro, 5, "painting the PDF failed");
+        }
+        const std::optional<std::string> path = pdf.Publish();
+        if (!path) {
+            return Finish(args->macro, 4, std::string("the PDF file cannot be completed in ") + pdfDir);
         }
         return Finish(args->macro, 0, "written to " + *path);
     }

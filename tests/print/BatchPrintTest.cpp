@@ -29,7 +29,7 @@ class BatchPrintTest : public TerminalFixture {
 
     // A terminal whose reports all have something to print: a guard destination, a mail destination, a PIN,
     // both group kinds.
-    void AddPrintableTerminal(const std::string& id, bool withPins = true) {
+    void AddPrintableTerminal(const std::string& id) {
         AddTerminal(id, "ビル" + id.substr(6), 0);
         KEIBISAKI_REC d;
         CKeibisakiTable().InitRecord(&d);
@@ -37,13 +37,11 @@ class BatchPrintTest : public TerminalFixture {
         d.KEIBISAKI_NO = "01";
         d.KEIBISAKI_NAME = "警備先" + id;
         ASSERT_EQ(CKeibisakiTable().InsertRecord(&d), 1);
-        if (withPins) {
-            KAIJYOANSHO_REC p;
-            CKaijyoAnshoTable().InitRecord(&p);
-            p.TERM_ID = id;
-            p.ERIA_NO = 1;
-            ASSERT_EQ(CKaijyoAnshoTable().InsertRecord(&p), 1);
-        }
+        KAIJYOANSHO_REC p;
+        CKaijyoAnshoTable().InitRecord(&p);
+        p.TERM_ID = id;
+        p.ERIA_NO = 1;
+        ASSERT_EQ(CKaijyoAnshoTable().InsertRecord(&p), 1);
         TOKMAIL_REC mail;
         CTokMailTable().InitRecord(&mail);
         mail.TERM_ID = id;
@@ -88,11 +86,43 @@ TEST_F(BatchPrintTest, PrintsEveryReportOfEachTerminalOfTheRange) {
 }
 
 TEST_F(BatchPrintTest, AFailedTerminalMakesTheBatchFailButTheOthersArePrinted) {
-    AddPrintableTerminal("01000001", false);  // its PIN report has nothing to print: a failure for the batch
+    AddPrintableTerminal("01000001");
     AddPrintableTerminal("01000002");
+    RefuseRows("T_ANSHO01", "01-000001");  // the first terminal's PIN report fails
     EXPECT_EQ(PrintAllTerminals(Range()), 0);
     EXPECT_EQ(Pdfs("M_AnshoSet").size(), 1u);
     EXPECT_EQ(Pdfs("M_TenantGrp").size(), 1u);  // skipped after the failure on the first terminal only
+}
+
+// A report with nothing to print is passed over: the terminal's other reports print and the batch is done.
+TEST_F(BatchPrintTest, AReportWithNothingToPrintIsNoFailure) {
+    const struct {
+        const char* id;
+        const char* emptied;               // the terminal table whose rows are taken away
+        std::vector<std::string> skipped;  // the macros that then do not run
+    } cases[] = {
+        {"01000001", "M_KAIJYOANSHO", {"M_AnshoSet"}},
+        // The group reports list the guard destinations beside the groups: without any they print nothing.
+        {"01000002", "M_KEIBISAKI", {"M_Keibisaki", "M_TenantGrp", "M_JyunkaiGrp"}},
+        {"01000003", "M_TENANTO_GRP", {"M_TenantGrp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emptied);
+        for (const auto& pdf : std::filesystem::directory_iterator(PdfDir())) {
+            std::filesystem::remove(pdf.path());
+        }
+        AddPrintableTerminal(c.id);
+        TermConn->Execute(std::string("DELETE FROM ") + c.emptied);
+        PrintRequest range = Range();
+        range.FROM_TERM_ID = range.TO_TERM_ID = c.id;
+        EXPECT_EQ(PrintAllTerminals(range), 1);
+        for (const char* macro : {"M_Bukken", "M_Keibisaki", "M_Kihon", "M_TOKMAIL01", "M_TERMIN",
+                                  "M_AnshoSet", "M_TenantGrp", "M_JyunkaiGrp"}) {
+            const bool skipped = std::count(c.skipped.begin(), c.skipped.end(), macro) > 0;
+            EXPECT_EQ(Pdfs(macro).size(), skipped ? 0u : 1u) << macro;
+        }
+        EXPECT_TRUE(boxes_.Calls().empty());
+    }
 }
 
 TEST_F(BatchPrintTest, RunsOnAThreadOfItsOwnAndStopsWhenCancelled) {
@@ -122,8 +152,9 @@ TEST_F(BatchPrintTest, AMissingTerminalDatabaseEndsTheBatch) {
 TEST_F(BatchPrintTest, ThePrintDialogShowsWhichReportOfHowManyRuns) {
     // Fifteen reports each (a guard destination, no devices); the first terminal's PIN report fails, which
     // skips its two group reports.
-    AddPrintableTerminal("01000001", false);
+    AddPrintableTerminal("01000001");
     AddPrintableTerminal("01000002");
+    RefuseRows("T_ANSHO01", "01-000001");
     CPrintTh thread;
     ASSERT_TRUE(thread.CreateThread());
     PrintThread = &thread;

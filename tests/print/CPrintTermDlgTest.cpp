@@ -76,8 +76,23 @@ TEST_F(PrintTermDlgTest, ListModeAsksWithTheCountInFullWidthDigitsAndPrintsTheLi
     EXPECT_NE(text.find("ビル12"), std::string::npos) << text;
 }
 
+TEST_F(PrintTermDlgTest, ListModeWithATerminalsDatabaseUnreadableSaysThePrintFailed) {
+    AddTerminal("01000001", "本社", 0);
+    AddTerminal("01000002", "支社", 0);
+    CDbAccess::DisconnectTermDb();
+    folder_.Write("MDB/T01000002.mdb", std::string(4096, 'x'));
+    boxes_.Answer(ui::IDYES);
+    RunWith("01000001", "01000002", false);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"印刷対象の端末が２端末あります。印刷しますか？",
+                                                 "印刷処理でエラーが発生しました。"}));
+    EXPECT_EQ(boxes_.Calls().back().caption, "エラー");
+    EXPECT_EQ(boxes_.Calls().back().icon, ui::mb::IconError);
+    EXPECT_EQ(PdfCount(), 0u);
+}
+
 TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     AddTerminal("01000001", "本社", 0);
+    RefuseRows("T_bukken");  // its first report fails
     CPrintTh thread;
     ASSERT_TRUE(thread.CreateThread());
     PrintThread = &thread;
@@ -91,7 +106,7 @@ TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     });
     PrintThread = nullptr;
     EXPECT_TRUE(inputsOffWhileRunning);
-    // The terminal has no guard destination: its shared-area report fails, which the dialog reports.
+    // The failure ends the terminal's reports, and the dialog reports it.
     EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
     EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
 }

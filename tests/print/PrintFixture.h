@@ -91,6 +91,20 @@ class PrintFixture : public ::testing::Test {
         return rows;
     }
 
+    // The print work database refuses every row of `table` whose first value is `first` (all rows when
+    // empty), as a damaged or locked table would: the report writing it fails.
+    void RefuseRows(const std::string& table, const std::string& first = "") const {
+        sql::Connection conn;
+        conn.Open(PrtPath());
+        sql::Recordset columns(conn, "PRAGMA table_info(" + sql::QuoteIdent(table) + ")");
+        const std::string column = columns.Field(1).value_or("");
+        const std::string when = first.empty() ? ""
+                                               : " WHEN NEW." + sql::QuoteIdent(column) + " = '" + first +
+                                                     "'";  // a fixed test value, no quote in it
+        conn.Execute("CREATE TRIGGER " + sql::QuoteIdent("refuse_" + table) + " BEFORE INSERT ON " +
+                     sql::QuoteIdent(table) + when + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+
     // A terminal database with all its tables, left connected on TermConn.
     void MakeTermDb(const std::string& termId) {
         std::filesystem::create_directories(folder_.Path("MDB"));

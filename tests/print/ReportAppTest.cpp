@@ -1,5 +1,7 @@
 // QuilmarReport on its own, on a prepared print work database: its exit statuses, the PDF it writes, the
 // layouts the installer put in.
+#include <csignal>
+
 #include "PrintFixture.h"
 #include "db/tables/SpecialDataEvents.h"
 #include "install/PrintDbSchema.h"
@@ -40,6 +42,33 @@ TEST_F(ReportAppTest, PrintsTheWorkTableByTheMacrosLayoutWithThePageHeader) {
          {"顧客カード一覧", "01-234567", "東京ビル", "HITAGⅡ", "SER00002", "山田 太郎3"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
+}
+
+// A report file appears only whole: a run killed while it writes the PDF (here by the file size limit, as the
+// kernel ends a process that writes past it) leaves nothing in the folder, and the next run takes the first
+// name.
+TEST_F(ReportAppTest, ARunKilledWhileWritingLeavesNoReportFile) {
+    Exec("insert into T_TERM values (?, ?, ?, ?, 1, ?)", {"01-234567", "大阪ビル", "HITAGⅡ", " ", " "});
+    sql::Params row(74, std::string("  "));
+    row[0] = "001";
+    row[2] = "SER00009";
+    row[3] = "鈴木 花子";
+    std::string marks = "?";
+    for (int i = 1; i < 74; ++i) {
+        marks += ", ?";
+    }
+    Exec("insert into T_CARD_INFO values (" + marks + ")", row);
+    os::Process killed;
+    ASSERT_TRUE(killed.Start("sh", {"-c", "ulimit -c 0; ulimit -f 8; exec \"$0\" \"$@\"",
+                                    folder_.Path("QuilmarReport"), PrtPath(), "/RUNTIME", "/X", "M_KCARD"}));
+    ASSERT_TRUE(killed.Wait());
+    EXPECT_EQ(killed.Signal(), SIGXFSZ);
+    EXPECT_EQ(PdfCount(), 0u);
+
+    ASSERT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_KCARD"}), 0);
+    EXPECT_EQ(PdfCount(), 1u);
+    ASSERT_EQ(Pdfs("M_KCARD"), std::vector<std::string>{PdfDir() + "/M_KCARD-0001.pdf"});
+    EXPECT_NE(PdfText(Pdfs("M_KCARD")[0]).find("鈴木 花子"), std::string::npos);
 }
 
 TEST_F(ReportAppTest, ExitStatusSaysWhatWentWrong) {

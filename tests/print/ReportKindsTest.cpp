@@ -241,6 +241,29 @@ std::vector<KindCase> Cases() {
          {"M_JyunkaiGrp"},
          {"巡回Ｂ", "ヨンジュウ"},
          {}},
+        // A registration read stores every group, those without a name too: an empty name prints as blanks.
+        {"TenantGroupsOfAReadTerminal",
+         PrintKind::TenantGroups,
+         0,
+         [](PrintRequest&) {
+             AddDestination("05", "五号室", "ゴゴウ", 0);
+             AddGroup(1, 1, "", {"05"});
+             AddGroup(1, 2, "テナントＢ", {"12"});
+         },
+         {"M_TenantGrp"},
+         {"テナントＢ", "ゴゴウ", "05"},
+         {}},
+        {"PatrolGroupsOfAReadTerminal",
+         PrintKind::PatrolGroups,
+         0,
+         [](PrintRequest&) {
+             AddDestination("40", "四十号", "ヨンジュウ", 0);
+             AddGroup(0, 1, "", {"40"});
+             AddGroup(0, 2, "巡回Ｃ", {"33"});
+         },
+         {"M_JyunkaiGrp"},
+         {"巡回Ｃ", "ヨンジュウ", "33"},
+         {}},
         {"CustomerCards",
          PrintKind::CustomerCards,
          1,
@@ -277,6 +300,18 @@ std::vector<KindCase> Cases() {
          },
          {"M_MCARD"},
          {"MASTER01", "管理者", "テナント", "07", "七番テナント", "巡回一"},
+         {}},
+        {"MasterCardsOfAReadTerminal",
+         PrintKind::MasterCards,
+         1,
+         [](PrintRequest&) {
+             AddPatrolCard(0, "MASTER02", "読込管理者", 2);
+             AddGroup(1, 1, "", {"01"});
+             AddGroup(1, 2, "", {"02"});
+             AddGroup(0, 1, "", {"01"});
+         },
+         {"M_MCARD"},
+         {"MASTER02", "読込管理者", "テナント"},
          {}},
         {"MaintenanceCards",
          PrintKind::MaintenanceCards,
@@ -356,18 +391,25 @@ TEST_F(ReportRowsTest, GuardDestinationRowInFull) {
                                                  "", "03", "", "__", ""}));
 }
 
-TEST_F(ReportRowsTest, GroupsArePrintedAtTheirNumbersAndMissingOnesAreFailures) {
+TEST_F(ReportRowsTest, GroupsArePrintedAtTheirNumbersAndWithoutAnyNothingIsPrinted) {
     AddTerminal(kTerm, "試験ビル", 0);
     PrintRequest r = Request(PrintKind::TenantGroups, TermList[0]);
-    EXPECT_EQ(PrintByKind(nullptr, r), 0);  // no guard destination, no group: nothing to print
+    EXPECT_EQ(PrintByKind(nullptr, r), 1);  // no guard destination, no group: nothing to print, no failure
+    EXPECT_EQ(PdfCount(), 0u);
     AddDestination("01", "一号", "イチ", 0);
+    EXPECT_EQ(PrintByKind(nullptr, r), 1);  // no group row
+    EXPECT_EQ(PdfCount(), 0u);
     AddGroup(1, 2, "二番", {"01"});
+    AddGroup(1, 3, "", {"07"});
     ASSERT_EQ(PrintByKind(nullptr, r), 1);
     const auto rows = WorkRows("T_TNTGRP");
     ASSERT_EQ(rows.size(), 64u);
     EXPECT_EQ(rows[0][2], std::string(16, ' '));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"01-000001", "02", "二番", "01", "  ", "  ", "  ", "  ",
                                                  "  ", "  ", "  "}));
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"01-000001", "03", std::string(16, ' '), "07", "  ", "  ",
+                                                 "  ", "  ", "  ", "  ", "  "}));
+    EXPECT_TRUE(boxes_.Calls().empty());
 }
 
 }  // namespace

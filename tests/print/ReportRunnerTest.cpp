@@ -1,11 +1,13 @@
 // The report runner and the statement runner against the installed print work database and a report
 // application that is QuilmarReport itself or a stand-in script (to see its command line and exit status).
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/ui/BusyWait.h"
 
 #include "PrintFixture.h"
+#include "platform/os/Clock.h"
 #include "print/PrintWorkDb.h"
 #include "print/ReportScript.h"
 
@@ -82,6 +84,60 @@ TEST_F(RunnerTest, AQuoteInAValueReachesTheReportUnchanged) {
     const std::string text = OnlyPdfText("M_Sig");
     EXPECT_NE(text.find("O'Neil 物件"), std::string::npos) << text;
     EXPECT_NE(text.find("信号コード"), std::string::npos);
+}
+
+// Whether process `pid` waits in the kernel for an flock another process holds.
+bool WaitsForALock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    const std::string mark = " " + std::to_string(pid) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two programs printing from one program folder at once (two operators' instances): the second fills the work
+// tables only once the first one's report application has finished, so each report shows its own terminal.
+TEST_F(RunnerTest, TwoProgramsPrintingAtOnceNeverMixTheirReports) {
+    // The first program's report application stops before it reads the work tables until the test opens the
+    // gate; the second program's runs at once.
+    const std::string real = std::string(std::getenv("QUILMAR_PROGRAM_DIR")) + "/QuilmarReport";
+    ReplaceReportApp(
+        "echo started >> \"$(dirname \"$0\")/started.txt\"\n"
+        "if [ -n \"$PRINT_GATE\" ]; then while [ ! -e \"$PRINT_GATE\" ]; do sleep 0.02; done; fi\n"
+        "exec \"" +
+        real + "\" \"$@\"");
+    const std::string peer =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "test_print_peer";
+    const std::string gate = folder_.Path("gate");
+
+    os::Process first;
+    ::setenv("PRINT_GATE", gate.c_str(), 1);
+    ASSERT_TRUE(first.Start(peer, {folder_.Root().string(), "01-000001", "一番ビル"}));
+    ::unsetenv("PRINT_GATE");
+    ASSERT_TRUE(os::PollUntil(60000, 10, [&] { return folder_.Exists("started.txt"); }));
+
+    os::Process second;
+    ASSERT_TRUE(second.Start(peer, {folder_.Root().string(), "02-000002", "二番ビル"}));
+    // Either it waits for the first program's report, or (as it must not) it has printed meanwhile.
+    ASSERT_TRUE(os::PollUntil(60000, 10, [&] { return WaitsForALock(second.Pid()) || !second.IsRunning(); }));
+    EXPECT_EQ(folder_.Read("started.txt"), "started\n");
+
+    folder_.Write("gate", "");
+    ASSERT_TRUE(first.Wait(60000));
+    ASSERT_TRUE(second.Wait(60000));
+    EXPECT_EQ(first.ExitCode(), 0);
+    EXPECT_EQ(second.ExitCode(), 0);
+    const auto pdfs = Pdfs("M_Sig");
+    ASSERT_EQ(pdfs.size(), 2u);
+    const std::string firstText = PdfText(pdfs[0]);
+    const std::string secondText = PdfText(pdfs[1]);
+    EXPECT_NE(firstText.find("一番ビル"), std::string::npos) << firstText;
+    EXPECT_EQ(firstText.find("二番ビル"), std::string::npos) << firstText;
+    EXPECT_NE(secondText.find("二番ビル"), std::string::npos) << secondText;
+    EXPECT_EQ(secondText.find("一番ビル"), std::string::npos) << secondText;
 }
 
 TEST(DefaultPrinter, APdfFolderCountsAsAPrinter) {

@@ -1,0 +1,39 @@
+// A PDF report file that appears in its folder only whole. It is written into a file of the folder that has
+// no name yet (where the file system cannot make one, into a hidden temporary name), and takes the first free
+// report name "<macro>-<nnnn>.pdf" only once it is complete and on disk: a run that fails or is killed on the
+// way leaves no report file behind, and no reader ever sees half a report under a report's name.
+#pragma once
+
+#include <QFile>
+#include <optional>
+#include <string>
+
+namespace report {
+
+class PdfFile {
+  public:
+    PdfFile() = default;
+    // Drops the file unless it was published.
+    ~PdfFile();
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+
+    // Makes the file to write in `folder`; false when none can be made there.
+    bool Create(const std::string& folder, const std::string& macro);
+    // Where the report is written, while the file is open.
+    QIODevice& Device() { return file_; }
+    // After the report was written: puts it on disk and gives it its report name (two runs never take one
+    // name). The path; nothing when it could not be completed or named (the file is dropped then).
+    std::optional<std::string> Publish();
+
+  private:
+    void Drop();
+
+    std::string folder_;
+    std::string macro_;
+    std::string tempPath_;  // empty while the file has no name
+    int fd_ = -1;
+    QFile file_;
+};
+
+}  // namespace report
