@@ -183,8 +183,17 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
 }
 
 int CQN_KR7720RmtPcApp::ExitInstance() {
-    if (settingsLoaded_) {
-        SaveSettings();
+    if (settingsLoaded_ && SaveSettings() == 0) {
+        // The settings of this run are lost: the operator hears of it, and the log does not say they were
+        // stored.
+        ui::MessageBox(nullptr, "INIファイルの更新に失敗しました。\n変更した設定は保存されていません。",
+                       "登録器", ui::mb::Ok | ui::mb::IconError);
+        OpeLogEntry entry;
+        entry.Kind = OpeEnvSettings;
+        entry.Detail = "更新";
+        entry.Result = OpeResultNg;
+        entry.Operator = CurrentUser.USER_NAME;
+        WriteOperationLog(&entry);
     }
     db_.DisconnectSystemDb();
     StopThreads();
