@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/AppMessages.h"
+#include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CQN_KR7720RmtPcView.h"
@@ -188,12 +189,7 @@ int CQN_KR7720RmtPcApp::ExitInstance() {
         // stored.
         ui::MessageBox(nullptr, "INIファイルの更新に失敗しました。\n変更した設定は保存されていません。",
                        "登録器", ui::mb::Ok | ui::mb::IconError);
-        OpeLogEntry entry;
-        entry.Kind = OpeEnvSettings;
-        entry.Detail = "更新";
-        entry.Result = OpeResultNg;
-        entry.Operator = CurrentUser.USER_NAME;
-        WriteOperationLog(&entry);
+        WriteEnvSettingsLog(OpeResultNg);
     }
     db_.DisconnectSystemDb();
     StopThreads();

@@ -47,6 +47,17 @@ class StartupTest : public ShellFixture {
         }
         return ops;
     }
+    // The environment settings screen, as F4 opens it: one list set to an item, saved with F2 (the question
+    // is answered by the script), closed with ESC.
+    static void PushEnvSettingsChoice(int listId, int index) {
+        ui::test::ModalHook::Push([listId, index](ui::Dialog& d) {
+            auto* list = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(listId));
+            list->SetCurSel(index);
+            list->Notify(ui::Notify::SelChange);
+            ui::test::PressKey(d, ui::Key::F2);
+            ui::test::PressKey(d, ui::Key::Escape);
+        });
+    }
     std::vector<bool> FunctionKeysEnabled(const ui::Window& view) const {
         std::vector<bool> on;
         for (int id : {View::IDC_F1, View::IDC_F2, View::IDC_F3, View::IDC_F4, View::IDC_F5, View::IDC_F6,
@@ -405,24 +416,12 @@ TEST_F(StartupTest, F7SetsTheButtonsByTheNewUserAndF4AndF7SetTheModeLabel) {
 
     // F4: the label follows the connection form saved in the environment settings.
     script_.Answer(ui::IDYES);
-    ui::test::ModalHook::Push([](ui::Dialog& d) {
-        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
-        form->SetCurSel(0);
-        form->Notify(ui::Notify::SelChange);
-        ui::test::PressKey(d, ui::Key::F2);
-        ui::test::PressKey(d, ui::Key::Escape);
-    });
+    PushEnvSettingsChoice(CEnvSettingsDlg::IDC_COMM_FORM, 0);
     ui::test::PressKey(view, ui::Key::F4);
     EXPECT_EQ(Settings.CommMode, 0);
     EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "リモート登録器");
     script_.Answer(ui::IDYES);
-    ui::test::ModalHook::Push([](ui::Dialog& d) {
-        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
-        form->SetCurSel(1);
-        form->Notify(ui::Notify::SelChange);
-        ui::test::PressKey(d, ui::Key::F2);
-        ui::test::PressKey(d, ui::Key::Escape);
-    });
+    PushEnvSettingsChoice(CEnvSettingsDlg::IDC_COMM_FORM, 1);
     ui::test::PressKey(view, ui::Key::F4);
     EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "ローカル登録器");
     EXPECT_EQ(ui::test::ModalHook::Pending(), 0u);
@@ -469,13 +468,7 @@ TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
     View& view = *app.MainFrame()->View();
     if (c.portChanged) {
         script_.Answer(ui::IDYES);
-        ui::test::ModalHook::Push([](ui::Dialog& d) {
-            auto* port = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_PORT));
-            port->SetCurSel(3);
-            port->Notify(ui::Notify::SelChange);
-            ui::test::PressKey(d, ui::Key::F2);
-            ui::test::PressKey(d, ui::Key::Escape);
-        });
+        PushEnvSettingsChoice(CEnvSettingsDlg::IDC_PORT, 3);
         ui::test::PressKey(view, ui::Key::F4);
         ASSERT_EQ(Settings.PortNo, 4);
     }
