@@ -5,7 +5,7 @@
 #include "BackupFixture.h"
 #include "backup/CsvEngine.h"
 #include "platform/text/Text.h"
-#include "tests/support/FullDisk.h"
+#include "support/FullDisk.h"
 
 namespace {
 
