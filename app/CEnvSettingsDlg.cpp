@@ -61,6 +61,15 @@ ui::DialogTemplate EnvSettingsTemplate() {
 
 }  // namespace
 
+void WriteEnvSettingsLog(std::uint16_t result) {
+    OpeLogEntry entry;
+    entry.Kind = OpeEnvSettings;
+    entry.Detail = "更新";
+    entry.Result = result;
+    entry.Operator = CurrentUser.USER_NAME;
+    WriteOperationLog(&entry);
+}
+
 CEnvSettingsDlg::CEnvSettingsDlg(ui::Window* parent) : ui::Dialog(EnvSettingsTemplate(), parent) {
     // Enter on a button runs that button's step and leaves the focus on it.
     SetKeys({{ui::Key::Escape, ui::IDCANCEL},
@@ -157,12 +166,7 @@ int CEnvSettingsDlg::SaveEnvSettings(int ask) {
     }
     Settings = copy;
     changed_ = false;
-    OpeLogEntry entry;
-    entry.Kind = OpeEnvSettings;
-    entry.Detail = "更新";
-    entry.Result = OpeResultOk;
-    entry.Operator = CurrentUser.USER_NAME;
-    WriteOperationLog(&entry);
+    WriteEnvSettingsLog(OpeResultOk);
     return 1;
 }
 

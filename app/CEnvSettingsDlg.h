@@ -2,6 +2,8 @@
 // itself is written at exit. F4 deletes the communication log.
 #pragma once
 
+#include <cstdint>
+
 #include "core/AppSettings.h"
 #include "core/ControlIds.h"
 #include "platform/ui/Bound.h"
@@ -9,6 +11,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
+
+// The operation-log entry of an update of the settings ("環境設定" "更新") with its result (OpeLogResult), by
+// the logged-in user: the screen's save, and the settings file that could not take them at exit.
+void WriteEnvSettingsLog(std::uint16_t result);
 
 class CEnvSettingsDlg : public ui::Dialog {
   public:

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "app/AppMessages.h"
+#include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CQN_KR7720RmtPcView.h"
@@ -183,8 +184,12 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
 }
 
 int CQN_KR7720RmtPcApp::ExitInstance() {
-    if (settingsLoaded_) {
-        SaveSettings();
+    if (settingsLoaded_ && SaveSettings() == 0) {
+        // The settings of this run are lost: the operator hears of it, and the log does not say they were
+        // stored.
+        ui::MessageBox(nullptr, "INIファイルの更新に失敗しました。\n変更した設定は保存されていません。",
+                       "登録器", ui::mb::Ok | ui::mb::IconError);
+        WriteEnvSettingsLog(OpeResultNg);
     }
     db_.DisconnectSystemDb();
     StopThreads();

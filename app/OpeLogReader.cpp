@@ -1,29 +1,23 @@
 #include "app/OpeLogReader.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
 
 std::vector<OpeLogRow> OpeLogReader::ReadNewestFirst() {
-    std::ifstream in(OperationLogPath(), std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> data = ReadOperationLog();
+    if (!data) {
         return {};
     }
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t count = data.size() / OpeLogLine::kLineBytes;
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*data);
     std::vector<OpeLogRow> rows;
-    rows.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line(data.data() + data.size() - OpeLogLine::kLineBytes * (i + 1),
-                                    OpeLogLine::kLineBytes);
+    rows.reserve(lines.size());
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         OpeLogRow row;
         std::size_t c = 0;
         for (const OpeLogLine::Slot slot :
              {OpeLogLine::kTime, OpeLogLine::kTermId, OpeLogLine::kKind, OpeLogLine::kDetail,
               OpeLogLine::kResult, OpeLogLine::kOperator}) {
-            row.cells[c++] = OpeLogLine::Field(line, slot);
+            row.cells[c++] = OpeLogLine::Field(*line, slot);
         }
         rows.push_back(std::move(row));
     }

@@ -11,7 +11,8 @@ struct OpeLogRow {
 
 class OpeLogReader {
   public:
-    // Every whole line counted back from the end of the file (a torn part at the front is not shown); an
-    // empty list when the log cannot be opened.
+    // Every whole line of the file (OpeLogLine::WholeLines), the last first: a torn part at the front, or a
+    // line cut short anywhere, is not shown and moves no other entry. An empty list when the log cannot be
+    // opened.
     static std::vector<OpeLogRow> ReadNewestFirst();
 };

@@ -30,6 +30,12 @@ namespace {
 constexpr const char* kRestoreFailed = "リストア処理でエラーが発生しました。";
 constexpr const char* kRestoreCaption = "リストア";
 
+// A set named by an ID no terminal may be registered under.
+std::string IdRefusedText(const std::string& termId) {
+    return text::StrPrintf("送信機 %s のバックアップは、送信機IDが不正なためリストアできません。",
+                           termId.c_str());
+}
+
 // Where a file is written until the whole set of its terminal is complete.
 std::string TempPath(const std::string& folder, const std::string& termId, const std::string& fileName) {
     return folder + "/." + termId + "_" + fileName + ".tmp";
@@ -151,20 +157,30 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             return files[i].code;
         }
     }
-    if (!refused.empty()) {
+    // An ID stored by an earlier version that no terminal may be registered under: the set stands, but the
+    // listing will not offer it, so it is not a backup the operator can restore.
+    const bool idRefused = !DbPaths::IsRegistrableTermId(termId);
+    if (idRefused || !refused.empty()) {
         // The set stands, but the operator must know before relying on it.
-        ReportRefused(termId, refused);
+        ReportRefused(termId, idRefused, refused);
     }
-    return refusedCode;
+    return idRefused ? files.front().code : refusedCode;
 }
 
-void BackupProcedures::ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const {
+void BackupProcedures::ReportRefused(const std::string& termId, bool idRefused,
+                                     const std::vector<std::string>& lines) const {
     if (!ctx_.showError) {
         return;
     }
     constexpr std::size_t kShown = 10;
-    std::string text =
-        text::StrPrintf("送信機 %s のバックアップに、リストアできない値があります。", termId.c_str());
+    std::string text;
+    if (idRefused) {
+        text = IdRefusedText(termId);
+    }
+    if (!lines.empty()) {
+        text += (text.empty() ? "" : "\n") +
+                text::StrPrintf("送信機 %s のバックアップに、リストアできない値があります。", termId.c_str());
+    }
     for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
         text += "\n" + lines[i];
     }
@@ -182,8 +198,12 @@ int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
             return files[i].code;
         }
     }
-    if (!IsFile(SetFilePath(ctx_.folder, termId, files.back().fileName))) {
-        WriteMailCsvFromRecord(termId);
+    // A MailData.csv of no bytes at all, not even its header line, is one a listing could not write whole
+    // before: it is made again like a missing one.
+    const std::string mail = SetFilePath(ctx_.folder, termId, files.back().fileName);
+    std::error_code ec;
+    if ((!IsFile(mail) || fs::file_size(mail, ec) == 0) && WriteMailCsvFromRecord(termId) != 0) {
+        return files.back().code;
     }
     return 0;
 }
@@ -191,22 +211,17 @@ int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
 int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
     const CsvFileDesc* mail = FindBackupFile("Mail");
     const std::string tmp = TempPath(ctx_.folder, termId, mail->fileName);
-    {
-        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(tmp.c_str(), "wb"),
-                                                                   &std::fclose);
-        if (!file) {
-            return -1;
-        }
-        // The default mail settings: everything off or empty, receive port 110, send port 25.
-        const std::string line =
-            CsvHeader(*mail) + termId +
-            ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n";
-        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
-            RemoveQuietly(tmp);
-            return -1;
-        }
+    FilePtr file = OpenFile(tmp, "wb");
+    if (!file) {
+        return -1;
     }
-    if (!RenameInto(tmp, SetFilePath(ctx_.folder, termId, mail->fileName))) {
+    // The default mail settings: everything off or empty, receive port 110, send port 25.
+    const std::string line =
+        CsvHeader(*mail) + termId +
+        ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n";
+    // A file the disk could not take whole never takes the set's name.
+    if (!WriteAndClose(std::move(file), line) ||
+        !RenameInto(tmp, SetFilePath(ctx_.folder, termId, mail->fileName))) {
         RemoveQuietly(tmp);
         return -1;
     }
@@ -276,8 +291,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         const std::string termId = file.substr(0, file.size() - suffix.size());
         if (!DbPaths::IsRegistrableTermId(termId)) {
-            unlisted.push_back(text::StrPrintf(
-                "送信機 %s のバックアップは、送信機IDが不正なためリストアできません。", termId.c_str()));
+            unlisted.push_back(IdRefusedText(termId));
             continue;
         }
         if (CheckRestoreFileSet(termId) != 0) {

@@ -40,7 +40,9 @@ class BackupProcedures {
     // 0, or the code of the file that could not be written. The set of a terminal is written whole or not at
     // all: every file goes to a temporary name first and all are renamed once every file is complete. A set
     // holding values that its restore would refuse is written all the same, and the values are shown; the
-    // result is then the code of the first file holding one.
+    // result is then the code of the first file holding one. A terminal whose ID no terminal may be
+    // registered under now (DbPaths::IsRegistrableTermId; stored by an earlier version) is backed up too,
+    // and the message says that its set cannot be restored; the result is then the code of the first file.
     int BackupTerminal(const std::string& termId);
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
@@ -49,8 +51,8 @@ class BackupProcedures {
     // hold, is left out, and one message names every such set with its reason.
     std::vector<RestoreSet> ListRestoreSets();
 
-    // 0 when the set is complete (a missing MailData.csv alone is written with the default mail settings),
-    // else the code of the first missing file.
+    // 0 when the set is complete (a missing or empty MailData.csv alone is written with the default mail
+    // settings), else the code of the first missing file, or MailData.csv's when it could not be written.
     int CheckRestoreFileSet(const std::string& termId);
 
     // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's
@@ -81,7 +83,8 @@ class BackupProcedures {
     int RestoreInOneTransaction(const std::string& termId, const std::string& name, const std::string& tenant,
                                 int kind, const TERMINFO_REC* registration);
     int Fail(int code);
-    void ReportRefused(const std::string& termId, const std::vector<std::string>& lines) const;
+    void ReportRefused(const std::string& termId, bool idRefused,
+                       const std::vector<std::string>& lines) const;
     int RunReaders(const std::string& termId);
 
     RestoreErrorLog errors_;

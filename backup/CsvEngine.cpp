@@ -20,13 +20,11 @@ std::string SetFilePath(const std::string& folder, std::string_view termId, cons
     return folder + "/" + std::string(termId) + "_" + fileName;
 }
 
-namespace {
-
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
 FilePtr OpenFile(const std::string& path, const char* mode) {
     return FilePtr(std::fopen(path.c_str(), mode), &std::fclose);
 }
+
+namespace {
 
 void AppendCaptions(std::string& out, const CsvColumn& c) {
     if (c.caption.empty()) {
@@ -155,6 +153,12 @@ std::string DataLine(const CsvFileDesc& desc, const sql::Recordset& rs, const Fi
 
 }  // namespace
 
+bool WriteAndClose(FilePtr file, std::string_view bytes) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // What the disk could not take may show only when the buffer goes out at the close.
+    return std::fclose(file.release()) == 0 && written;
+}
+
 std::string CsvHeader(const CsvFileDesc& desc) {
     std::string header = "TERM_ID";
     for (const CsvColumn& c : desc.columns) {
@@ -169,7 +173,7 @@ std::string CsvHeader(const CsvFileDesc& desc) {
 
 int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                  const std::string& path, const CsvContext& ctx) {
-    const FilePtr file = OpenFile(path, "wb");
+    FilePtr file = OpenFile(path, "wb");
     if (!file) {
         return -1;
     }
@@ -200,10 +204,7 @@ int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_vie
         }
         return -1;
     }
-    if (std::fwrite(out.data(), 1, out.size(), file.get()) != out.size()) {
-        return -1;
-    }
-    return std::fflush(file.get()) == 0 ? 0 : -1;
+    return WriteAndClose(std::move(file), out) ? 0 : -1;
 }
 
 namespace {

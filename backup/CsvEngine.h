@@ -3,7 +3,9 @@
 // screen (the dialog supplies message boxes).
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,15 @@ struct CsvContext {
     // Lets one pending window message through (readers, once per line).
     std::function<void()> pump;
 };
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The file opened by fopen with `mode`; empty when it cannot be opened.
+FilePtr OpenFile(const std::string& path, const char* mode);
+
+// Writes `bytes` and closes the file; true only when every byte went in and the close reported no error (a
+// full disk may show only then).
+bool WriteAndClose(FilePtr file, std::string_view bytes);
 
 // "<folder>/<TERM_ID>_<file name>"
 std::string SetFilePath(const std::string& folder, std::string_view termId, const std::string& fileName);

@@ -1,8 +1,9 @@
 #include "backup/RestoreErrorLog.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -51,18 +52,20 @@ void RestoreErrorLog::Write(int code, std::string_view table, std::string_view t
         }
         return;
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(Path().c_str(), started_ ? "ab" : "wb"), &std::fclose);
-    if (!file) {
-        return;
+    const std::string path = Path();
+    if (!started_) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            return;
+        }
+        ::close(fd);
+        started_ = true;
     }
-    started_ = true;
     const std::string line = LineFor(code, table, termId, field, row);
     if (line.empty()) {
         return;
     }
-    const std::string bytes = text::ToCp932(line) + "\r\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+    os::AppendWhole(path, text::ToCp932(line) + "\r\n");
 }
 
 }  // namespace backup

@@ -1,5 +1,5 @@
 // RestoreError.txt of a backup folder: the first line of a terminal's restore empties the file, the next ones
-// are appended. Each line is opened, written in CP932 with CR LF, and closed.
+// are appended. Each line is opened, written in CP932 with CR LF, whole or not at all, and closed.
 #pragma once
 
 #include <string>

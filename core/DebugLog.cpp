@@ -1,8 +1,5 @@
 #include "core/DebugLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -10,6 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/TimeStamp.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -29,7 +27,8 @@ std::string FormatMessage(const char* format, va_list args) {
     return std::string(buf.data(), static_cast<std::size_t>(n));
 }
 
-// Each line opens, appends and closes its file, so two threads writing lines never share an open file.
+// Each line opens, appends and closes its file, so two threads writing lines never share an open file; a
+// line the disk cannot take whole leaves nothing behind.
 void AppendDailyLine(const char* namePattern, const char* format, int count, va_list args) {
     if (Settings.TraceLog == 0 || count > kMaxArgs) {
         return;
@@ -38,12 +37,7 @@ void AppendDailyLine(const char* namePattern, const char* format, int count, va_
     const std::tm now = LocalNow();
     const std::string line = text::ToCp932(FormatTime("%H:%M:%S", now) + "  " + message) + "\r\n";
     const std::string path = AppFolder + FormatTime(namePattern, now);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return;
-    }
-    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    os::AppendWhole(path, line);
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ std::string OpeLogLine::Build(const OpeLogEntry& entry, const std::tm& when) {
     return line;
 }
 
+std::vector<std::string_view> OpeLogLine::WholeLines(std::string_view log) {
+    std::vector<std::string_view> lines;
+    std::size_t from = 0;  // just after the last whole line
+    for (std::size_t end = log.find("\r\n", from + kFieldBytes); end != std::string_view::npos;
+         end = log.find("\r\n", from + kFieldBytes)) {
+        lines.push_back(log.substr(end - kFieldBytes, kLineBytes));
+        from = end + 2;
+    }
+    return lines;
+}
+
 std::string OpeLogLine::Field(std::string_view line, Slot slot) {
     if (slot.offset >= line.size()) {
         return {};

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct OpeLogEntry;
 
@@ -29,6 +30,11 @@ class OpeLogLine {
 
     // The text (UTF-8) of one slot of a line: its bytes up to the first zero byte.
     static std::string Field(std::string_view line, Slot slot);
+
+    // The whole lines of a log, oldest first: the 166 bytes before each CR LF that ends at least a line's
+    // length after the previous whole line. A line cut short (a write the disk took only part of) is passed
+    // over with the bytes up to the next whole line, so that every entry after it keeps its fields.
+    static std::vector<std::string_view> WholeLines(std::string_view log);
 
     // The operation text of a kind; empty for a kind outside 0 to 7.
     static const char* KindText(unsigned kind);

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "core/AppState.h"
 #include "core/OpeLogLine.h"
 #include "core/TimeStamp.h"
+#include "platform/os/FileAppend.h"
 
 namespace {
 
@@ -18,58 +21,6 @@ constexpr std::size_t kKeep = 900;
 
 std::string OperationLogFolder() {
     return AppFolder + "OPE";
-}
-
-// An open file descriptor that closes itself.
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAt(int fd, std::vector<char>& buf, off_t offset) {
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        const ssize_t n =
-            ::pread(fd, buf.data() + done, buf.size() - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            break;  // the copy stops early at the end of the file
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    buf.resize(done);
-    return true;
 }
 
 }  // namespace
@@ -83,39 +34,45 @@ void WriteOperationLog(const OpeLogEntry* entry) {
         return;
     }
     ::mkdir(OperationLogFolder().c_str(), 0755);
-    Fd fd(::open(OperationLogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (!fd.ok()) {
-        return;
+    os::AppendWhole(OperationLogPath(), OpeLogLine::Build(*entry, LocalNow()));
+}
+
+std::optional<std::string> ReadOperationLog() {
+    std::error_code ec;
+    const std::string path = OperationLogPath();
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;
     }
-    const std::string line = OpeLogLine::Build(*entry, LocalNow());
-    WriteAll(fd.get(), line.data(), line.size());
+    std::ifstream log(path, std::ios::binary);
+    if (!log) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
 }
 
 void RotateOperationLog() {
     const std::string path = OperationLogPath();
-    Fd log(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!log.ok()) {
+    const std::optional<std::string> data = ReadOperationLog();
+    if (!data) {
         return;
     }
-    struct stat st {};
-    if (::fstat(log.get(), &st) != 0) {
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*data);
+    if (lines.size() < kTrimAt) {
         return;
     }
-    const std::size_t count = static_cast<std::size_t>(st.st_size) / OpeLogLine::kLineBytes;
-    if (count < kTrimAt) {
-        return;
-    }
-    std::vector<char> kept(kKeep * OpeLogLine::kLineBytes);
-    if (!ReadAt(log.get(), kept, static_cast<off_t>((count - kKeep) * OpeLogLine::kLineBytes))) {
-        return;
+    std::string kept;
+    kept.reserve(kKeep * OpeLogLine::kLineBytes);
+    for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
+        kept += lines[i];
     }
     const std::string tmp = OperationLogFolder() + "/OPELOG.tmp";
-    Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!out.ok()) {
+    const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
         return;
     }
-    const bool written = WriteAll(out.get(), kept.data(), kept.size()) && ::fsync(out.get()) == 0;
-    if (!out.Close() || !written || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    bool written = os::WriteAll(out, kept) && ::fsync(out) == 0;
+    written = ::close(out) == 0 && written;
+    if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
     }
 }

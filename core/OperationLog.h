@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum OpeLogKind : std::uint16_t {
@@ -30,12 +31,17 @@ struct OpeLogEntry {
     std::string Operator;  // USER_NAME of the logged-in user, up to 32 CP932 bytes
 };
 
-// Appends one line. A folder or file that cannot be made loses the entry silently.
+// Appends one line, whole or not at all: a line the disk cannot take whole is cut back, so that the log
+// keeps whole lines. A folder or file that cannot be made, or a full disk, loses the entry silently.
 void WriteOperationLog(const OpeLogEntry* entry);
 
-// Keeps the newest 900 entries once the log holds 1000 or more. The trimmed copy is written beside the log
-// and renamed over it, so that a failure at any step leaves the whole old log in place.
+// Keeps the newest 900 entries once the log holds 1000 or more whole lines (OpeLogLine::WholeLines: a line
+// cut short is neither counted nor kept). The trimmed copy is written beside the log and renamed over it, so
+// that a failure at any step leaves the whole old log in place.
 void RotateOperationLog();
+
+// The bytes of the log; nothing when it is not a file that can be read.
+std::optional<std::string> ReadOperationLog();
 
 // <program folder>OPE/OPE.LOG
 std::string OperationLogPath();

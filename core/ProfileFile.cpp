@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -39,18 +40,6 @@ std::string_view Unquote(std::string_view v) {
         return v.substr(1, v.size() - 2);
     }
     return v;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -156,6 +145,15 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), line);
 }
 
+std::string ProfileFile::Bytes() const {
+    std::string data;
+    for (const std::string& line : lines_) {
+        data += line;
+        data += eol_;
+    }
+    return data;
+}
+
 bool ProfileFile::Save(const std::string& path) const {
     struct stat st {};
     // A file without any write permission is read-only for everyone, also for a user whose rights would
@@ -163,17 +161,13 @@ bool ProfileFile::Save(const std::string& path) const {
     if (::stat(path.c_str(), &st) == 0 && (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
         return false;
     }
-    std::string data;
-    for (const std::string& line : lines_) {
-        data += line;
-        data += eol_;
-    }
+    const std::string data = Bytes();
     const std::string tmp = path + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = os::WriteAll(fd, data) && ::fsync(fd) == 0;
     if (ok && st.st_mode != 0) {
         ok = ::fchmod(fd, st.st_mode & 07777) == 0;
     }

@@ -23,6 +23,9 @@ class ProfileFile {
     // Replaces the value of an existing key, or adds the key (and its section) when missing.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
+    // The file's bytes as Save writes them.
+    std::string Bytes() const;
+
     // Writes the lines back through a temporary file renamed over the old one, so that a failed write never
     // leaves half a settings file. A file that is not writable, or has no write permission at all, is left
     // as it is; false then.

@@ -136,6 +136,7 @@ int SaveSettings() {
     if (!FileExists(path) || !file.Load(path)) {
         return 1;
     }
+    const std::string before = file.Bytes();
     for (const char* name : kWrittenKeys) {
         const Key& k = BoundKey(name);
         file.Set(k.entry->section, k.entry->key, WrittenValue(k, Settings));
@@ -145,6 +146,10 @@ int SaveSettings() {
         file.Find(kAdminPassword->section, kAdminPassword->key) != Settings.AdminPassword) {
         file.Set(kAdminPassword->section, kAdminPassword->key, Settings.AdminPassword);
     }
-    file.Save(path);
-    return 1;
+    // A file that already holds every value is not written: nothing would be lost, even where it cannot be
+    // written.
+    if (file.Bytes() == before) {
+        return 1;
+    }
+    return file.Save(path) ? 1 : 0;
 }

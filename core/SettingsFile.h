@@ -7,8 +7,10 @@
 // 1 when the settings file exists and was read into `Settings`; 0 when it does not exist (nothing changed).
 int LoadSettings();
 
-// Writes the settings back when the file exists (never creates it); always 1. Call it only after a
-// LoadSettings that returned 1, so that a start-up that ended early never overwrites the file.
+// Writes the settings back when the file exists (never creates it). 1 when the file holds them afterwards, or
+// does not exist; 0 when it could not take them (read-only, disk full): the file then stays whole as it was.
+// Call it only after a LoadSettings that returned 1, so that a start-up that ended early never overwrites the
+// file.
 int SaveSettings();
 
 // <program folder>KR7720RMT.INI

@@ -1,5 +1,6 @@
 #include "link/LogFile.h"
 
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 #include <fstream>
@@ -15,12 +16,7 @@ bool LogFile::Append(const std::string& utf8Line) {
     if (!fs::is_directory(folder_, ec)) {
         return false;
     }
-    std::ofstream out(path_, std::ios::binary | std::ios::app);
-    if (!out) {
-        return false;
-    }
-    out << text::ToCp932(utf8Line) << "\r\n";
-    return static_cast<bool>(out);
+    return os::AppendWhole(path_.string(), text::ToCp932(utf8Line) + "\r\n");
 }
 
 void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::string& workName) {
@@ -44,7 +40,8 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::s
         if (in.peek() != std::char_traits<char>::eof()) {
             out << in.rdbuf();
         }
-        if (!out.flush()) {
+        out.close();
+        if (!out) {
             fs::remove(work, ec);
             return;
         }

@@ -1,5 +1,6 @@
-// A text log in a folder of the program folder: lines appended in CP932 with CR LF, the folder made when
-// missing, every failure silent (a log never stops the work it records).
+// A text log in a folder of the program folder: lines appended in CP932 with CR LF, each whole or not at all
+// (a line the disk cannot take whole is cut back), the folder made when missing, every failure silent (a log
+// never stops the work it records).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@ class LogFile {
   public:
     LogFile(const std::string& appFolder, const std::string& folder, const std::string& name);
 
-    // Appends one UTF-8 line; false when the folder or the file could not be opened.
+    // Appends one UTF-8 line; false when the folder or the file could not be opened or the line could not be
+    // written whole (the file then stays as it was).
     bool Append(const std::string& utf8Line);
 
     // When the file has reached `limit` bytes, drops its first `lines` lines through a work file of the given

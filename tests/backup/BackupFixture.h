@@ -72,15 +72,21 @@ class BackupFixture : public ::testing::Test {
         TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
     }
 
-    // The basic-data row a set needs (the customer-card reader reads its mode), with every other text empty.
-    static void AddKihon(const std::string& termId, const std::string& name, int mode) {
-        sql::Connection db = Open(termId);
+    // A row of the table with every column that may not be NULL empty.
+    static Row RequiredColumnsEmpty(const std::string& table) {
         Row r;
-        for (const sql::ColumnDef& c : TermDbSchema::Find("M_KIHON")->columns) {
+        for (const sql::ColumnDef& c : TermDbSchema::Find(table)->columns) {
             if (c.notNull) {
                 r[c.name] = "";
             }
         }
+        return r;
+    }
+
+    // The basic-data row a set needs (the customer-card reader reads its mode), with every other text empty.
+    static void AddKihon(const std::string& termId, const std::string& name, int mode) {
+        sql::Connection db = Open(termId);
+        Row r = RequiredColumnsEmpty("M_KIHON");
         r["TERM_ID"] = termId;
         r["TENANTO_ID"] = "0007";
         r["BUKKEN_NAME"] = name;

@@ -4,9 +4,11 @@
 
 #include "BackupFixture.h"
 #include "backup/CBackupRestoreDlg.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
+#include "support/FullDisk.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -142,6 +144,49 @@ TEST_F(BackupRestoreDlgTest, AnsweringNoLeavesEverythingAsItWas) {
         EXPECT_TRUE(ui::test::ReadControl(d, ui::IDOK).enabled);
     });
     EXPECT_EQ(Rows(db, "M_KIHON", "70000001")[0].at("BUKKEN_NAME"), "later");
+}
+
+// A terminal stored by an earlier version under an ID a restore refuses: its backup is written, and the
+// screen says that it cannot be restored and ends with the error message instead of "done".
+TEST_F(BackupRestoreDlgTest, ABackupARestoreWouldRefuseByItsIdIsToldAndEndsInError) {
+    AddTerminal("QA000003");
+    AddKihon("QA000003", "旧ビル", 1);
+    Run([&](D& d) {
+        ASSERT_EQ(d.RowCount(), 3);
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, backupDir_->Root().string());
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        ui::test::PressKey(d, ui::Key::F2);
+        const auto& calls = script_.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].text,
+                  "送信機 QA000003 のバックアップは、送信機IDが不正なためリストアできません。");
+        EXPECT_EQ(calls[0].caption, "バックアップ");
+        EXPECT_EQ(calls[0].icon, ui::mb::IconError);
+        EXPECT_EQ(calls[1].text, "バックアップ処理でエラーが発生しました。");
+        EXPECT_TRUE(fs::exists(SetFile("QA000003", "Kihon.csv")));
+        EXPECT_TRUE(fs::exists(SetFile("70000001", "MailData.csv")));
+    });
+}
+
+// A set whose missing MailData.csv cannot be made on a full disk is not offered for a restore.
+TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsNotListed) {
+    const std::string folder = backupDir_->Root().string();
+    backup::BackupProcedures procs;
+    procs.SetFolder(folder);
+    ASSERT_EQ(procs.BackupTerminal("70000001"), 0);
+    ASSERT_EQ(procs.BackupTerminal("70000002"), 0);
+    fs::remove(SetFile("70000002", "MailData.csv"));
+    PointAtFullDevice(folder + "/.70000002_MailData.csv.tmp");
+    Run([&](D& d) {
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, folder);
+        ui::test::Click(d, D::IDC_RESTORE);
+        ASSERT_EQ(d.RowCount(), 1);
+        EXPECT_EQ(dynamic_cast<ui::CSpreadSheet*>(d.GetDlgItem(D::IDC_GRID))->GetCellText(D::kColTermId, 1),
+                  "70000001");
+    });
+    EXPECT_FALSE(fs::exists(SetFile("70000002", "MailData.csv")));
 }
 
 }  // namespace

@@ -29,10 +29,16 @@ class BackupSetFixtureTest : public BackupFixture, public ::testing::WithParamIn
             ASSERT_EQ(CKihonTable().GetColumnCount(id), CKihonTable::kColumnCountWithoutAutoUpload);
         }
         CDbAccess::DisconnectTermDb();
-        // In the card-numbering modes the second customer card, stored without its registration number, is a
-        // row the restore refuses: the set is written all the same, and the backup says so with the code of
-        // the customer-card file.
-        ASSERT_EQ(procs_.BackupTerminal(id), mode >= 2 ? -11 : 0);
+        // The fixture terminal's ID has letters, which no restore takes; in the card-numbering modes the
+        // second customer card, stored without its registration number, is a row the restore refuses too. The
+        // set is written all the same, and the backup says so, with the code of the first file.
+        ASSERT_EQ(procs_.BackupTerminal(id), -1);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_TRUE(messages_[0].text.starts_with(
+            "送信機 " + id + " のバックアップは、送信機IDが不正なためリストアできません。"))
+            << messages_[0].text;
+        EXPECT_EQ(messages_[0].text.find("リストアできない値があります。") != std::string::npos, mode >= 2);
+        messages_.clear();
     }
 
     // Every file of the terminal's set against the fixture folder's.

@@ -6,6 +6,7 @@
 #include "BackupFixture.h"
 #include "platform/text/Text.h"
 #include "support/BadTermIds.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -330,6 +331,101 @@ TEST_F(Procedures, RestoringTheSelectedTerminalSetsItsModeEverywhere) {
     EXPECT_FALSE(backupDir_->Exists("RestoreError.txt"));
     // The selected terminal's connection still works.
     EXPECT_EQ(sql::Recordset(*TermConn, "SELECT * FROM M_KIHON").RecordCount(), 1);
+}
+
+// The listing makes a set's missing MailData.csv from the default mail settings. A disk that cannot take it
+// whole leaves no cut file under the set's name, and the set is not offered; with room again it is.
+struct MailOnAFullDiskCase {
+    const char* name;
+    bool fullDevice;  // else the file size limit
+};
+
+class MailOnAFullDisk : public Procedures, public testing::WithParamInterface<MailOnAFullDiskCase> {};
+
+TEST_P(MailOnAFullDisk, ASetWhoseMailDataCannotBeMadeIsNotOffered) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    fs::remove(SetFile(kTerm, "MailData.csv"));
+    std::vector<backup::RestoreSet> sets;
+    if (GetParam().fullDevice) {
+        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv.tmp"));
+        sets = procs_.ListRestoreSets();
+    } else {
+        const FileSizeLimit full(100);
+        sets = procs_.ListRestoreSets();
+    }
+    EXPECT_TRUE(sets.empty());
+    EXPECT_FALSE(fs::exists(SetFile(kTerm, "MailData.csv")));
+    EXPECT_EQ(SetFiles().size(), 22u) << "nothing else is left behind";
+
+    sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(ReadSetFile(kTerm, "MailData.csv"),
+              backup::CsvHeader(*backup::FindBackupFile("Mail")) + kTerm +
+                  ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MailOnAFullDisk,
+                         testing::Values(MailOnAFullDiskCase{"FullDevice", true},
+                                         MailOnAFullDiskCase{"FileSizeLimit", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A backup on a full disk fails and leaves no file of the set, whole or cut, under any name.
+TEST_P(MailOnAFullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
+    int code = 0;
+    if (GetParam().fullDevice) {
+        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv.tmp"));
+        code = procs_.BackupTerminal(kTerm);
+    } else {
+        const FileSizeLimit full(200);
+        code = procs_.BackupTerminal(kTerm);
+    }
+    EXPECT_LT(code, 0);
+    EXPECT_TRUE(SetFiles().empty());
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), 0) << "with room again";
+    EXPECT_EQ(SetFiles().size(), 23u);
+}
+
+// A MailData.csv of no bytes, as an earlier listing left one on a full disk, is made again from the defaults,
+// so that restoring the set really sets the default mail settings.
+TEST_F(Procedures, AnEmptyMailDataIsMadeAgainAndItsRestoreSetsTheDefaults) {
+    sql::Connection db = Open(kTerm);
+    Row mail = RequiredColumnsEmpty("M_MAIL");
+    mail["TERM_ID"] = kTerm;
+    mail["MAIL_UMU"] = "1";
+    mail["RCVSRV_PORTNO"] = "995";
+    mail["SNDSRV_PORTNO"] = "587";
+    Insert(db, "M_MAIL", mail);
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    WriteSetFile(kTerm, "MailData.csv", "");
+    const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_NE(ReadSetFile(kTerm, "MailData.csv").find(",110,0,"), std::string::npos);
+    ASSERT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), 0) << text::FromCp932(ErrorFile());
+    const sql::Recordset rs(db, "SELECT MAIL_UMU, RCVSRV_PORTNO, SNDSRV_PORTNO FROM M_MAIL WHERE TERM_ID = ?",
+                            {std::string(kTerm)});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field(0), "0");
+    EXPECT_EQ(rs.Field(1), "110");
+    EXPECT_EQ(rs.Field(2), "25");
+}
+
+// A terminal an earlier version stored under an ID that a restore now refuses is still backed up, and the
+// backup says that its set cannot be restored, in the form of its other messages.
+TEST_F(Procedures, ABackupARestoreWouldRefuseByItsIdSaysSo) {
+    const std::string old = "QA000300";
+    AddTerminal(old, 2);
+    AddKihon(old, "旧ビル", 2);
+    EXPECT_EQ(procs_.BackupTerminal(old), -1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text,
+              "送信機 QA000300 のバックアップは、送信機IDが不正なためリストアできません。");
+    EXPECT_EQ(messages_[0].caption, "バックアップ");
+    EXPECT_EQ(SetFiles().size(), 23u);
+    EXPECT_TRUE(fs::exists(SetFile(old, "Kihon.csv")));
+
+    messages_.clear();
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), 0);
+    EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "BackupFixture.h"
 #include "backup/CsvEngine.h"
 #include "platform/text/Text.h"
+#include "support/FullDisk.h"
 
 namespace {
 
@@ -62,6 +63,20 @@ std::string Repeat(const std::string& s, int n) {
         out += s;
     }
     return out;
+}
+
+// An error line the disk takes only part of leaves nothing behind, so the next line stands whole.
+TEST_F(RestoreFile, AnErrorLineTheDiskCannotTakeWholeLeavesNothingBehind) {
+    log_.Write(-1, "M_KIHON");
+    {
+        const FileSizeLimit full(FileSizeLimit::RoomAfter(log_.Path(), 20));
+        log_.Write(-3, "M_MAIL");
+    }
+    log_.Write(-23, "M_ADDRESS", kTerm, "IPADDRESS2", 3);
+    EXPECT_EQ(ErrorLines(),
+              (std::vector<std::string>{
+                  "リストアファイル M_KIHON がオープンできませんでした",
+                  "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[IPADDRESS2] ROW[3] : 文字列長不正"}));
 }
 
 TEST_F(RestoreFile, ALineOfTenThousandBytesIsOneRowWithItsLengthError) {

@@ -9,6 +9,7 @@
 #include "core/TimeStamp.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -47,6 +48,26 @@ TEST_F(DebugLogTest, WritesDailyCp932LinesWhileTraceIsOn) {
     EXPECT_EQ(text::FromCp932(m[1].str()), "MDB接続結果(TERM) RETE:0");
     EXPECT_NE(dbg.find("  b-7\r\n"), std::string::npos);
     EXPECT_NE(Today("CommTraceLog%Y%m%d.LOG").find("  SEND FC\r\n"), std::string::npos);
+}
+
+// A line the disk takes only part of leaves nothing behind, so the next line once there is room stands whole.
+TEST_F(DebugLogTest, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    Settings.TraceLog = 1;
+    struct Log {
+        void (*write)(const char* format, int count, ...);
+        const char* file;
+    };
+    for (const Log& log :
+         {Log{&WriteDebugLog, "DBGLog20310427.LOG"}, Log{&WriteCommTrace, "CommTraceLog20310427.LOG"}}) {
+        log.write("STS:%d", 1, 10);
+        {
+            const FileSizeLimit full(FileSizeLimit::RoomAfter(folder_.Path(log.file), 12));
+            log.write("MDB接続結果(TERM) RETE:%d", 1, -1);
+        }
+        log.write("SEND %s", 1, "FC");
+        EXPECT_EQ(folder_.Read(log.file), "13:52:08  STS:10\r\n13:52:08  SEND FC\r\n") << log.file;
+    }
 }
 
 TEST_F(DebugLogTest, TheDailyFileAndEachLineTakeTheirTimeFromTheClock) {

@@ -6,6 +6,7 @@
 #include "core/OperationLog.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -20,15 +21,19 @@ class OperationLogTest : public ::testing::Test {
     // kept.
     void WriteNumberedEntries(int n) const {
         std::string bytes;
+        for (int i = 0; i < n; ++i) {
+            bytes += NumberedLine(i);
+        }
+        folder_.Write("OPE/OPE.LOG", bytes);
+    }
+    static std::string NumberedLine(int i) {
         std::tm when{};
         when.tm_year = 126;
         when.tm_mday = 1;
-        for (int i = 0; i < n; ++i) {
-            OpeLogEntry e;
-            e.Detail = std::to_string(i);
-            bytes += OpeLogLine::Build(e, when);
-        }
-        folder_.Write("OPE/OPE.LOG", bytes);
+        OpeLogEntry e;
+        e.Detail = std::to_string(i);
+        e.Operator = "op" + std::to_string(i);
+        return OpeLogLine::Build(e, when);
     }
     static std::string DetailOf(const std::string& log, std::size_t entry) {
         return OpeLogLine::Field(std::string_view(log).substr(entry * kLine, kLine), OpeLogLine::kDetail);
@@ -151,5 +156,92 @@ TEST_F(OperationLogTest, RotationWithoutLogDoesNothing) {
     RotateOperationLog();
     EXPECT_FALSE(folder_.Exists("OPE/OPE.LOG"));
 }
+
+// A disk that fills up takes part of a line; what it took is cut back, and the entries written once there is
+// room again stand whole right after the old ones.
+class OperationLogFullDiskTest : public OperationLogTest, public ::testing::WithParamInterface<rlim_t> {};
+
+TEST_P(OperationLogFullDiskTest, ALineTheDiskTakesOnlyPartOfLeavesNothingBehind) {
+    WriteNumberedEntries(2);
+    {
+        const FileSizeLimit full(FileSizeLimit::RoomAfter(OperationLogPath(), GetParam()));
+        OpeLogEntry lost;
+        lost.Detail = "lost";
+        WriteOperationLog(&lost);
+    }
+    EXPECT_EQ(Log().size(), 2 * kLine);
+    OpeLogEntry after;
+    after.TermId = "40000001";
+    after.Kind = OpeEnvSettings;
+    after.Detail = "after";
+    after.Operator = "chief";
+    WriteOperationLog(&after);
+    const std::string log = Log();
+    ASSERT_EQ(log.size(), 3 * kLine);
+    EXPECT_EQ(DetailOf(log, 1), "1");
+    const std::string_view last = std::string_view(log).substr(2 * kLine);
+    EXPECT_EQ(OpeLogLine::Field(last, OpeLogLine::kTermId), "40000001");
+    EXPECT_EQ(OpeLogLine::Field(last, OpeLogLine::kKind), "環境設定");
+    EXPECT_EQ(OpeLogLine::Field(last, OpeLogLine::kDetail), "after");
+    EXPECT_EQ(OpeLogLine::Field(last, OpeLogLine::kResult), "正常");
+    EXPECT_EQ(OpeLogLine::Field(last, OpeLogLine::kOperator), "chief");
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomLeft, OperationLogFullDiskTest,
+                         ::testing::Values(0, 1, 100, kLine - 2, kLine - 1));
+
+TEST_F(OperationLogTest, AFullDeviceLosesTheEntryQuietly) {
+    PointAtFullDevice(OperationLogPath());
+    OpeLogEntry e;
+    WriteOperationLog(&e);
+    RotateOperationLog();
+    EXPECT_TRUE(std::filesystem::is_symlink(OperationLogPath()));
+}
+
+// A log that an earlier version left damaged: each whole line is still one entry, and the trim keeps whole
+// lines only.
+struct DamageCase {
+    const char* name;
+    int cut;            // the entry written short (-1: none)
+    std::size_t cutTo;  // the bytes of it that reached the file
+    std::size_t front;  // bytes of the end of a line before the first one
+};
+
+class OperationLogDamageTest : public OperationLogTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(OperationLogDamageTest, WholeLinesStayEntriesAndTheTrimKeepsOnlyThem) {
+    const DamageCase& c = GetParam();
+    constexpr int kEntries = 1200;
+    std::string bytes = NumberedLine(9999).substr(kLine - c.front);
+    std::vector<int> whole;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string line = NumberedLine(i);
+        bytes += i == c.cut ? line.substr(0, c.cutTo) : line;
+        if (i != c.cut) {
+            whole.push_back(i);
+        }
+    }
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(bytes);
+    ASSERT_EQ(lines.size(), whole.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], NumberedLine(whole[i])) << i;
+    }
+    folder_.Write("OPE/OPE.LOG", bytes);
+    RotateOperationLog();
+    const std::string after = Log();
+    ASSERT_EQ(after.size(), 900 * kLine);
+    for (std::size_t i = 0; i < 900; ++i) {
+        ASSERT_EQ(after.substr(i * kLine, kLine), NumberedLine(whole[whole.size() - 900 + i])) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OperationLogDamageTest,
+    ::testing::Values(DamageCase{"Whole", -1, 0, 0}, DamageCase{"CutInTheMiddle", 500, 100, 0},
+                      DamageCase{"CutBeforeItsLineFeed", 500, kLine - 1, 0},
+                      DamageCase{"CutToOneByte", 10, 1, 0}, DamageCase{"CutAmongTheNewest", 1100, 140, 0},
+                      DamageCase{"LastCut", 1199, 60, 0}, DamageCase{"TornFront", -1, 0, 50},
+                      DamageCase{"TornFrontAndCut", 700, 20, 167}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 }  // namespace

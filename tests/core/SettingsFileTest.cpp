@@ -6,6 +6,7 @@
 #include "core/PasswordHash.h"
 #include "core/SettingsFile.h"
 #include "platform/text/Text.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -206,14 +207,70 @@ TEST_F(SettingsFileTest, FileDeletedWhileRunningIsNotRecreated) {
     EXPECT_FALSE(folder_.Exists("KR7720RMT.INI"));
 }
 
-TEST_F(SettingsFileTest, ReadOnlyFileIsLeftAsItIs) {
-    WriteIni("[COMM]\nPortNo=2\n");
+// A file that cannot take the settings stays whole as it was, and the caller hears of it; a file that already
+// holds every value is not written at all, so nothing is reported lost.
+struct UnwritableCase {
+    const char* name;
+    void (*block)(const TempProgramFolder& folder);  // run after the settings were read
+    bool changed;
+    int result;
+};
+
+class SettingsUnwritableTest : public SettingsFileTest,
+                               public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(SettingsUnwritableTest, TheFileStaysWholeAndAFailedWriteIsReported) {
+    const UnwritableCase& c = GetParam();
+    const std::string ini =
+        "[PCMODE]\r\nPcMode=2\r\n[COMM]\r\nCommMode=1\r\nPortNo=3\r\n[MODEM]\r\nCmd01=ATZ\r\nCmd02=AT&F\r\n"
+        "[LOG]\r\nLog=1\r\n[CODE]\r\nCode=4711\r\nLineChangePin=2468\r\n[COMBPS]\r\nBps=6\r\n[TYPEC]"
+        "\r\nSysCode=FE00\r\n"
+        "SvcCode1=090F\r\nIdOffset=12\r\n[DEBUG]\r\nTraceLog=1\r\n[CardReader]\r\nCARDREADER=1\r\n"
+        "[FTP]\r\nFtpTimeOut=7000\r\n";
+    WriteIni(ini);
     ASSERT_EQ(LoadSettings(), 1);
+    ASSERT_EQ(SaveSettings(), 1);
+    ASSERT_EQ(ReadIni(), ini) << "the file holds every value already";
+    c.block(folder_);
+    if (c.changed) {
+        Settings.PortNo = 5;
+    }
+    EXPECT_EQ(SaveSettings(), c.result);
+    EXPECT_EQ(ReadIni(), ini);
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI.tmp"));
+}
+
+void ReadOnly(const TempProgramFolder& folder) {
     // Read-only by its mode, whether or not the user running the test could write it anyway (root can).
-    ::chmod(folder_.Path("KR7720RMT.INI").c_str(), 0444);
+    ::chmod(folder.Path("KR7720RMT.INI").c_str(), 0444);
+}
+void FullDevice(const TempProgramFolder& folder) {
+    PointAtFullDevice(folder.Path("KR7720RMT.INI.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsUnwritableTest,
+                         ::testing::Values(UnwritableCase{"ReadOnlyChanged", &ReadOnly, true, 0},
+                                           UnwritableCase{"ReadOnlyUnchanged", &ReadOnly, false, 1},
+                                           UnwritableCase{"DiskFullChanged", &FullDevice, true, 0}),
+                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SettingsFileTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {
+    WriteIni("[COMM]\r\nPortNo=2\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
     Settings.PortNo = 5;
-    EXPECT_EQ(SaveSettings(), 1);
-    EXPECT_EQ(ReadIni(), "[COMM]\nPortNo=2\n");
+    int result = 1;
+    {
+        const FileSizeLimit full(40);
+        result = SaveSettings();
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadIni(), "[COMM]\r\nPortNo=2\r\n");
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI.tmp"));
+    EXPECT_EQ(SaveSettings(), 1) << "with room again";
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.PortNo, 5);
 }
 
 TEST_F(SettingsFileTest, AdministratorPasswordHashReplacesTheClearValue) {

@@ -1,12 +1,14 @@
-// The log readers and trimmers on any file content. The history screen's reader shows every whole 168-byte
-// line from the end, as UTF-8; the operation log's rotation keeps exactly the newest 900 lines once 1000 are
-// there and leaves a shorter log as it is; the FTP log's trimming drops exactly the first lines once the
+// The log readers and trimmers on any file content. The history screen's reader shows every whole line (166
+// bytes and CR LF, ending at least a line's length after the previous whole line), newest first, as UTF-8;
+// the operation log's rotation keeps exactly the newest 900 whole lines once 1000 are there and leaves a
+// shorter log as it is; the FTP log's trimming drops exactly the first lines once the
 // limit is reached (an empty remainder is an empty log) and leaves a smaller log as it is.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/OpeLogReader.h"
 #include "core/AppState.h"
@@ -68,11 +70,28 @@ FUZZ_HARNESS std::string Repeated(const std::string& pattern, std::size_t size) 
 
 constexpr std::size_t kRotateAt = 1000;  // lines
 
+// The whole lines of a log, byte by byte: a CR LF ends one when the 166 bytes before it lie after the end of
+// the previous one.
+std::vector<std::string> WholeLines(const std::string& log) {
+    constexpr std::size_t kFields = OpeLogLine::kLineBytes - 2;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+        if (log[i] == '\r' && log[i + 1] == '\n' && i >= start + kFields) {
+            lines.push_back(log.substr(i - kFields, OpeLogLine::kLineBytes));
+            start = i + 2;
+            i = start - 1;
+        }
+    }
+    return lines;
+}
+
 void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tail) {
     const std::string log = Repeated(pattern, lines * OpeLogLine::kLineBytes + tail);
     const std::string path = OperationLogPath();
     WriteFile(path, log);
-    const std::size_t whole = log.size() / OpeLogLine::kLineBytes;
+    const std::vector<std::string> wholeLines = WholeLines(log);
+    const std::size_t whole = wholeLines.size();
 
     // The reader reads every line alike, whatever their number: the small logs check it, and the logs big
     // enough to rotate, which would cost it a thousand lines, are only rotated.
@@ -89,8 +108,11 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
     RotateOperationLog();
     const std::string after = ReadFile(path);
     if (whole >= kRotateAt) {
-        FUZZ_CHECK(after == std::string_view(log).substr((whole - 900) * OpeLogLine::kLineBytes,
-                                                         900 * OpeLogLine::kLineBytes));
+        std::string kept;
+        for (std::size_t i = whole - 900; i < whole; ++i) {
+            kept += wholeLines[i];
+        }
+        FUZZ_CHECK(after == kept);
     } else {
         FUZZ_CHECK(after == log);
     }

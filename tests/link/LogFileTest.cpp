@@ -1,7 +1,16 @@
-// Trimming of a text log at its size limit (the FTP log drops its first ten lines at 2048000 bytes).
+// The text logs of the link: lines appended whole or not at all, and the trimming at a size limit (the FTP
+// log drops its first ten lines at 2048000 bytes).
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "core/AppState.h"
+#include "link/CommLog.h"
+#include "link/LinkState.h"
 #include "link/LogFile.h"
+#include "platform/text/Text.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
@@ -34,5 +43,77 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"FewerLinesThanDropped", std::string(40, 'x') + "\r\ny\r\n", 10, ""},
                       TrimCase{"LastLineWithoutItsEnd", "a\r\nb\r\nc\r\nd", 10, "d"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct AppendCase {
+    const char* name;
+    const char* folder;
+    const char* file;
+    std::optional<rlim_t> room;  // bytes the disk still takes after the log's end; nothing: no limit
+    bool fullDevice;             // the log is /dev/full
+    bool written;
+    bool lineKept;
+};
+
+class LogFileAppendTest : public ::testing::TestWithParam<AppendCase> {
+  protected:
+    TempProgramFolder folder_;
+};
+
+TEST_P(LogFileAppendTest, TheLineGoesInWholeOrNotAtAllAndTheResultSaysWhich) {
+    const AppendCase& c = GetParam();
+    const std::string relative = std::string(c.folder) + "/" + c.file;
+    const std::string old = text::ToCp932("2031/04/27 13:52:07 送信 L 5052") + "\r\n";
+    if (c.fullDevice) {
+        PointAtFullDevice(folder_.Path(relative));
+    } else {
+        folder_.Write(relative, old);
+    }
+    LogFile log(AppFolder, c.folder, c.file);
+    const std::string line = "2031/04/27 13:52:08 受信 L 4F4B" + std::string(40, ' ');
+    bool written = false;
+    if (c.room) {
+        const FileSizeLimit full(FileSizeLimit::RoomAfter(folder_.Path(relative), *c.room));
+        written = log.Append(line);
+    } else {
+        written = log.Append(line);
+    }
+    EXPECT_EQ(written, c.written);
+    if (!c.fullDevice) {
+        EXPECT_EQ(folder_.Read(relative), c.lineKept ? old + text::ToCp932(line) + "\r\n" : old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogFileAppendTest,
+    ::testing::Values(AppendCase{"CommLogWithRoom", "COMM", "COMM.LOG", std::nullopt, false, true, true},
+                      AppendCase{"CommLogRoomForPart", "COMM", "COMM.LOG", 30, false, false, false},
+                      AppendCase{"CommLogNoRoom", "COMM", "COMM.LOG", 0, false, false, false},
+                      AppendCase{"CommLogOnAFullDevice", "COMM", "COMM.LOG", std::nullopt, true, false,
+                                 false},
+                      AppendCase{"FtpLogRoomForPart", "FTP", "FTP.LOG", 72, false, false, false},
+                      AppendCase{"FtpLogRoomForAll", "FTP", "FTP.LOG", 73, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A frame logged while the disk is full leaves no part of its line to run into the next frame's line.
+TEST(CommLogFullDisk, AFrameLineTheDiskCannotTakeLeavesNothingBehind) {
+    const TempProgramFolder folder;
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    const AppSettings saved = Settings;
+    Settings.Log = 1;
+    const std::string frame = "\xFC" + std::string("0000000000") + "22" + "SETD" + "1234" + "\xFB\x12\x34";
+    std::copy(frame.begin(), frame.end(), CommLink.txBuf.begin());
+    CommLink.txLen = static_cast<int>(frame.size());
+    CommLink.commMode = 1;
+    WriteCommLog(0);
+    const std::string first = folder.Read("COMM/COMM.LOG");
+    {
+        const FileSizeLimit full(FileSizeLimit::RoomAfter(folder.Path("COMM/COMM.LOG"), 100));
+        WriteCommLog(0);
+    }
+    EXPECT_EQ(folder.Read("COMM/COMM.LOG"), first);
+    WriteCommLog(0);
+    EXPECT_EQ(folder.Read("COMM/COMM.LOG"), first + first);
+    Settings = saved;
+}
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/COpeHistoryDlg.h"
+#include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
+#include "core/TimeStamp.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -55,5 +59,66 @@ TEST_F(OpeHistoryDlgTest, WithoutLogTheGridIsEmptyAndNothingIsSaid) {
     RunScreen<COpeHistoryDlg>([](ui::Dialog& d) { EXPECT_EQ(Grid(d).GetRowCount(), 0); });
     EXPECT_TRUE(script_.Calls().empty());
 }
+
+// An entry the disk could not take whole: the program cuts it back; a log an earlier version left with the
+// part of a line in it is read all the same. Either way every other entry keeps its own fields.
+struct CutEntryCase {
+    const char* name;
+    void (*writeCut)(const TempProgramFolder& folder, const OpeLogEntry& entry);
+};
+
+class OpeHistoryCutEntryTest : public OpeHistoryDlgTest,
+                               public ::testing::WithParamInterface<CutEntryCase> {};
+
+TEST_P(OpeHistoryCutEntryTest, EveryOtherEntryShowsItsOwnFields) {
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    OpeLogEntry older;
+    older.TermId = "40000001";
+    older.Kind = OpeTerminalControl;
+    older.Detail = "時刻設定";
+    older.Result = OpeResultNg;
+    older.Operator = "chief";
+    WriteOperationLog(&older);
+    WriteOperationLog(&older);
+    OpeLogEntry cut;
+    cut.Kind = OpeLogin;
+    cut.Detail = "ﾕｰｻﾞ:viewer//ローカル";
+    GetParam().writeCut(folder_, cut);
+    OpeLogEntry newer;
+    newer.Kind = OpeEnvSettings;
+    newer.Detail = "更新";
+    newer.Operator = "viewer";
+    WriteOperationLog(&newer);
+    RunScreen<COpeHistoryDlg>([](ui::Dialog& d) {
+        auto& grid = Grid(d);
+        ASSERT_EQ(grid.GetRowCount(), 3);
+        const std::vector<std::string> newest{
+            "2031/04/27 13:52:08", "", "環境設定", "更新", "正常", "viewer"};
+        const std::vector<std::string> old{
+            "2031/04/27 13:52:08", "40000001", "端末制御", "時刻設定", "異常", "chief"};
+        for (int col = 1; col <= 6; ++col) {
+            EXPECT_EQ(grid.GetCellText(col, 1), newest[col - 1]) << col;
+            EXPECT_EQ(grid.GetCellText(col, 2), old[col - 1]) << col;
+            EXPECT_EQ(grid.GetCellText(col, 3), old[col - 1]) << col;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeHistoryCutEntryTest,
+    ::testing::Values(CutEntryCase{"DiskFullWhileWriting",
+                                   [](const TempProgramFolder&, const OpeLogEntry& entry) {
+                                       const FileSizeLimit full(
+                                           FileSizeLimit::RoomAfter(OperationLogPath(), 100));
+                                       WriteOperationLog(&entry);
+                                   }},
+                      CutEntryCase{"LeftByAnEarlierVersion",
+                                   [](const TempProgramFolder& folder, const OpeLogEntry& entry) {
+                                       const std::string log = folder.Read("OPE/OPE.LOG");
+                                       folder.Write(
+                                           "OPE/OPE.LOG",
+                                           log + OpeLogLine::Build(entry, LocalNow()).substr(0, 100));
+                                   }}),
+    [](const ::testing::TestParamInfo<CutEntryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

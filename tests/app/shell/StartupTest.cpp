@@ -24,6 +24,7 @@
 #include "platform/ui/ComboBox.h"
 #include "print/CPrintTh.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/FullDisk.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -45,6 +46,17 @@ class StartupTest : public ShellFixture {
                                             OpeLogLine::kKind));
         }
         return ops;
+    }
+    // The environment settings screen, as F4 opens it: one list set to an item, saved with F2 (the question
+    // is answered by the script), closed with ESC.
+    static void PushEnvSettingsChoice(int listId, int index) {
+        ui::test::ModalHook::Push([listId, index](ui::Dialog& d) {
+            auto* list = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(listId));
+            list->SetCurSel(index);
+            list->Notify(ui::Notify::SelChange);
+            ui::test::PressKey(d, ui::Key::F2);
+            ui::test::PressKey(d, ui::Key::Escape);
+        });
     }
     std::vector<bool> FunctionKeysEnabled(const ui::Window& view) const {
         std::vector<bool> on;
@@ -404,29 +416,106 @@ TEST_F(StartupTest, F7SetsTheButtonsByTheNewUserAndF4AndF7SetTheModeLabel) {
 
     // F4: the label follows the connection form saved in the environment settings.
     script_.Answer(ui::IDYES);
-    ui::test::ModalHook::Push([](ui::Dialog& d) {
-        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
-        form->SetCurSel(0);
-        form->Notify(ui::Notify::SelChange);
-        ui::test::PressKey(d, ui::Key::F2);
-        ui::test::PressKey(d, ui::Key::Escape);
-    });
+    PushEnvSettingsChoice(CEnvSettingsDlg::IDC_COMM_FORM, 0);
     ui::test::PressKey(view, ui::Key::F4);
     EXPECT_EQ(Settings.CommMode, 0);
     EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "リモート登録器");
     script_.Answer(ui::IDYES);
-    ui::test::ModalHook::Push([](ui::Dialog& d) {
-        auto* form = dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CEnvSettingsDlg::IDC_COMM_FORM));
-        form->SetCurSel(1);
-        form->Notify(ui::Notify::SelChange);
-        ui::test::PressKey(d, ui::Key::F2);
-        ui::test::PressKey(d, ui::Key::Escape);
-    });
+    PushEnvSettingsChoice(CEnvSettingsDlg::IDC_COMM_FORM, 1);
     ui::test::PressKey(view, ui::Key::F4);
     EXPECT_EQ(view.GetDlgItemText(View::IDC_MODE), "ローカル登録器");
     EXPECT_EQ(ui::test::ModalHook::Pending(), 0u);
     app.ExitInstance();
 }
+
+// The settings are stored at exit. When the settings file cannot take them the operator is told, and the
+// operation log records the failed update instead of letting the earlier "更新 正常" stand alone.
+struct SettingsAtExitCase {
+    const char* name;
+    bool portChanged;  // on the environment settings screen
+    bool diskFull;
+    bool told;
+    std::vector<std::string> logged;  // operation, detail, result of each entry
+};
+
+class StartupSettingsAtExitTest : public StartupTest,
+                                  public ::testing::WithParamInterface<SettingsAtExitCase> {
+  protected:
+    std::vector<std::string> LoggedEntries() const {
+        const std::string log = Log();
+        std::vector<std::string> entries;
+        for (const std::string_view line : OpeLogLine::WholeLines(log)) {
+            entries.push_back(OpeLogLine::Field(line, OpeLogLine::kKind) + " " +
+                              OpeLogLine::Field(line, OpeLogLine::kDetail) + " " +
+                              OpeLogLine::Field(line, OpeLogLine::kResult) + " " +
+                              OpeLogLine::Field(line, OpeLogLine::kOperator));
+        }
+        return entries;
+    }
+};
+
+TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
+    const SettingsAtExitCase& c = GetParam();
+    AddUsers({User("chief", PasswordHash::Make("pw"), 1)});
+    ui::test::ModalHook::Push([](ui::Dialog& d) {
+        d.SetDlgItemText(CLoginDlg::IDC_USER_ID, "chief");
+        d.SetDlgItemText(CLoginDlg::IDC_PASSWORD, "pw");
+        dynamic_cast<ui::ComboBox*>(d.GetDlgItem(CLoginDlg::IDC_COMM_FORM))->SetCurSel(0);
+        ui::test::PressKey(d, ui::Key::F1);
+    });
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    View& view = *app.MainFrame()->View();
+    if (c.portChanged) {
+        script_.Answer(ui::IDYES);
+        PushEnvSettingsChoice(CEnvSettingsDlg::IDC_PORT, 3);
+        ui::test::PressKey(view, ui::Key::F4);
+        ASSERT_EQ(Settings.PortNo, 4);
+    }
+    const std::string iniBefore = folder_.Read("KR7720RMT.INI");
+    if (c.diskFull) {
+        PointAtFullDevice(folder_.Path("KR7720RMT.INI.tmp"));
+    }
+    const std::size_t boxesBefore = script_.Calls().size();
+    app.ExitInstance();
+    ASSERT_EQ(script_.Calls().size(), boxesBefore + (c.told ? 1 : 0));
+    if (c.told) {
+        const ui::test::MessageBoxCall& box = script_.Calls().back();
+        EXPECT_EQ(box.text, "INIファイルの更新に失敗しました。\n変更した設定は保存されていません。");
+        EXPECT_EQ(box.caption, "登録器");
+        EXPECT_EQ(box.icon, ui::mb::IconError);
+    }
+    const bool stored = c.portChanged && !c.diskFull;
+    EXPECT_EQ(folder_.Read("KR7720RMT.INI") != iniBefore, stored);
+    EXPECT_EQ(text::FromCp932(folder_.Read("KR7720RMT.INI")).find("PortNo=4") != std::string::npos, stored);
+    // A file that already held every value was not written at all.
+    EXPECT_EQ(folder_.Exists("KR7720RMT.INI.tmp"), c.diskFull && !c.portChanged);
+    EXPECT_EQ(LoggedEntries(), c.logged);
+}
+
+const std::string kLoginEntry = "ログイン ﾕｰｻﾞ:chief//リモート 正常 ";
+const std::string kSavedEntry = "環境設定 更新 正常 chief";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupSettingsAtExitTest,
+    ::testing::Values(SettingsAtExitCase{"Stored",
+                                         true,
+                                         false,
+                                         false,
+                                         {"システム起動  正常 ", kLoginEntry, kSavedEntry,
+                                          "システム終了  正常 "}},
+                      SettingsAtExitCase{"DiskFull",
+                                         true,
+                                         true,
+                                         true,
+                                         {"システム起動  正常 ", kLoginEntry, kSavedEntry,
+                                          "環境設定 更新 異常 chief", "システム終了  正常 "}},
+                      SettingsAtExitCase{"DiskFullNothingChanged",
+                                         false,
+                                         true,
+                                         false,
+                                         {"システム起動  正常 ", kLoginEntry, "システム終了  正常 "}}),
+    [](const ::testing::TestParamInfo<SettingsAtExitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
     os::SingleInstance first(CQN_KR7720RmtPcApp::kInstanceName);
