@@ -248,7 +248,7 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
-    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,2\r\n");
+    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,10\r\n");
     OpenProgramFolder();
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -23);
     EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);
