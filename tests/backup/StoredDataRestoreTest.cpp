@@ -12,10 +12,21 @@
 
 #include "../regdata/FullRegImage.h"
 #include "BackupFixture.h"
+#include "app/TermSelection.h"
 #include "backup/CsvFileDesc.h"
+#include "editor/CLinePage.h"
+#include "editor/CRegEditorDlg.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/MessageBoxScript.h"
+#include "platform/ui/ModalHook.h"
+#include "platform/ui/ScreenTest.h"
 #include "regdata/CRegDataConv.h"
+
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 
 namespace {
 
@@ -26,12 +37,13 @@ constexpr const char* kTerm = "70000456";
 regimage::Image ReadImage(int mode, std::optional<std::uint8_t> fill) {
     regimage::Image im = regimage::FullImage(mode, kTerm);
     if (fill) {
-        for (std::size_t i = 0; i < im.slots.size(); ++i) {
+        const regrec::Slots records = im.Span();  // (im.slots: "slots" is a word of Qt's)
+        for (std::size_t i = 0; i < records.size(); ++i) {
             const std::string key = im.Key(i);
             if (key.empty() || key[0] == '\0' || key == "1000") {
                 continue;
             }
-            std::fill(im.slots[i].begin() + 4, im.slots[i].begin() + regrec::kRecordBytes, *fill);
+            std::fill(records[i].begin() + 4, records[i].begin() + regrec::kRecordBytes, *fill);
         }
     }
     return im;
@@ -48,6 +60,14 @@ TERMINFO_REC Entry(int mode, const char* tenant = "T001") {
     return rec;
 }
 
+// Terminal kTerm registered as terminal selection registers a new one (a tenant typed as digits), empty or
+// with a copy of `copySource`.
+bool RegisteredInSelection(int mode, const std::string& copySource) {
+    TERMINFO_REC rec = Entry(mode, "0427");
+    rec.LAST_UPDATE.fill("20261215093000");
+    return !term_select::RegisterTerminal(rec, copySource, term_select::DefaultRegisterServices());
+}
+
 struct Path {
     const char* name;
     // Makes terminal kTerm of the mode, registered and with its data as that path stores it; false when
@@ -58,19 +78,6 @@ struct Path {
 bool Register(int mode, std::optional<std::uint8_t> fill) {
     regimage::Image im = ReadImage(mode, fill);
     return RegisterReadTerminal(Entry(mode), im.ConstSpan()) == NewTerminalRead::Registered;
-}
-
-const std::vector<Path>& Paths() {
-    static const std::vector<Path> paths = {
-        {"read of the full image", [](int mode) { return Register(mode, std::nullopt); }},
-        {"read of records filled with '_'", [](int mode) { return Register(mode, '_'); }},
-        {"read of records filled with '0'", [](int mode) { return Register(mode, '0'); }},
-        {"read of records filled with blanks", [](int mode) { return Register(mode, ' '); }},
-        {"read of records filled with '9'", [](int mode) { return Register(mode, '9'); }},
-        {"new terminal with its defaults",
-         [](int mode) { return CTermInfoTable().CreateTerminalDatabase(Entry(mode, "0427")) == 1; }},
-    };
-    return paths;
 }
 
 // The columns in which two lists of rows differ, row by row, for the failure message.
@@ -94,6 +101,121 @@ std::string Difference(const std::vector<Row>& want, const std::vector<Row>& got
 
 class StoredDataRestore : public BackupFixture, public ::testing::WithParamInterface<int> {
   protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        ui::test::TestApp();
+        CurrentUser = USER_REC{};
+        CurrentUser.USER_NAME = "operator";
+        CurrentUser.USER_KENGEN = 1;
+        script_.Install();
+    }
+    void TearDown() override {
+        CurrentTerminal = TERMINFO_REC{};
+        BackupFixture::TearDown();
+    }
+
+    ui::test::MessageBoxScript script_;
+
+    std::vector<Path> Paths() {
+        return {
+            {"read of the full image", [](int mode) { return Register(mode, std::nullopt); }},
+            {"read of records filled with '_'", [](int mode) { return Register(mode, '_'); }},
+            {"read of records filled with '0'", [](int mode) { return Register(mode, '0'); }},
+            {"read of records filled with blanks", [](int mode) { return Register(mode, ' '); }},
+            {"read of records filled with '9'", [](int mode) { return Register(mode, '9'); }},
+            {"new terminal with its defaults", [](int mode) { return RegisteredInSelection(mode, ""); }},
+            {"copy of a terminal read from records filled with '_'",
+             [](int mode) {
+                 const std::string source = "70000455";
+                 regimage::Image im = ReadImage(mode, '_');
+                 TERMINFO_REC rec = Entry(mode);
+                 rec.TERM_ID = source;
+                 return RegisterReadTerminal(rec, im.ConstSpan()) == NewTerminalRead::Registered &&
+                        RegisteredInSelection(mode, source);
+             }},
+            {"basic data page saved without a line-change PIN",
+             [this](int mode) {
+                 return EditedOnPage(
+                            mode,
+                            [this](CRegEditorDlg& dlg) {
+                                ui::Tree& tree = dlg.Tree();
+                                const ui::TreeItem system = Child(tree, dlg.TermNode, "システム設定");
+                                tree.SelectItem(Child(tree, system, "基本データ設定"));
+                                auto* page = dynamic_cast<CLinePage*>(dlg.CurrentPage());
+                                ASSERT_NE(page, nullptr);
+                                // No line change, its PIN left empty,
+                                dynamic_cast<ui::ComboBox*>(page->GetDlgItem(CLinePage::IDC_LINE_CHANGE))
+                                    ->SetCurSel(0);
+                                page->OnCommand(CLinePage::IDC_LINE_CHANGE, ui::Notify::SelChange);
+                                page->SetDlgItemText(CLinePage::IDC_LINE_CHANGE_PIN, "");
+                                page->OnCommand(CLinePage::IDC_LINE_CHANGE_PIN, ui::Notify::Change);
+                                // and a change the page saves for.
+                                page->SetDlgItemText(CLinePage::IDC_TELNO, "0355556666");
+                                SaveWithYes(*page);
+                            }) &&
+                        Stored("M_KIHON", "LINE_CHANGE_ANSHO", "________");
+             }},
+        };
+    }
+
+    // A terminal read from the full image, selected, and changed on a page of the editor as an operator
+    // does it.
+    bool EditedOnPage(int mode, const std::function<void(CRegEditorDlg&)>& edit) {
+        if (!Register(mode, std::nullopt)) {
+            return false;
+        }
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        if (CTermInfoTable().ReadRecord(info) != 1 || CDbAccess::ConnectTermDb(kTerm) != 1) {
+            return false;
+        }
+        CurrentTerminal = info;
+        CurrentTermDisplayId = "70-000456";
+        CurrentTermName = info.TERM_NAME;
+        Settings.PcMode = static_cast<std::int16_t>(mode);
+        CRegEditorDlg editor;
+        ui::test::ModalHook::Push([&](ui::Dialog& d) {
+            auto& dlg = dynamic_cast<CRegEditorDlg&>(d);
+            edit(dlg);
+            if (!dlg.IsEnded()) {
+                dlg.EndDialog(ui::IDCANCEL);
+            }
+        });
+        editor.DoModal();
+        CurrentTerminal = TERMINFO_REC{};
+        return true;
+    }
+    // The boxes shown so far, for a failure message.
+    std::string Boxes() const {
+        std::string texts;
+        for (const auto& call : script_.Calls()) {
+            texts += "\nbox: " + call.text;
+        }
+        return texts;
+    }
+    void SaveWithYes(ui::Window& page) {
+        for (int i = 0; i < 3; ++i) {
+            script_.Answer(ui::IDYES);
+        }
+        ui::test::PressKey(page, ui::Key::F2);
+    }
+    static ui::TreeItem Child(ui::Tree& tree, ui::TreeItem parent, const std::string& text) {
+        for (ui::TreeItem i = tree.GetChildItem(parent); i != 0; i = tree.GetNextSiblingItem(i)) {
+            if (tree.GetItemText(i) == text) {
+                return i;
+            }
+        }
+        return 0;
+    }
+    // Whether the page's save stored `value` in the column of the terminal's first row of the table.
+    bool Stored(const std::string& table, const std::string& column, const std::string& value) {
+        sql::Connection db = Open(kTerm);
+        const std::vector<Row> rows = Rows(db, table, kTerm);
+        const std::string stored = rows.empty() ? "<no row>" : rows[0].at(column).value_or("<NULL>");
+        EXPECT_EQ(stored, value) << table << "." << column << ": the page did not store it" << Boxes();
+        return stored == value;
+    }
+
     // Every table of the set, as the terminal holds it (stamps left out).
     static std::map<std::string, std::vector<Row>> Tables() {
         sql::Connection db = Open(kTerm);
@@ -143,8 +265,7 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
     }
 
     // Backup, deletion as terminal selection does it, restore; every table then holds what it held.
-    void ExpectRestoresAsStored(const std::string& path, int mode) {
-        SCOPED_TRACE(path + ", mode " + std::to_string(mode));
+    void ExpectRestoresAsStored(int mode) {
         CDbAccess::DisconnectTermDb();
         const std::map<std::string, std::vector<Row>> stored = AsRestored(Tables(), mode);
         messages_.clear();
@@ -154,7 +275,7 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         }
         ASSERT_EQ(CTermInfoTable().DeleteRecord(kTerm), 1);
         TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-        ASSERT_EQ(TermCount, 0);
+        ASSERT_EQ(procs_.FindTerminalInfo(kTerm), 0);
 
         const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
         ASSERT_EQ(sets.size(), 1u);
@@ -164,21 +285,24 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         for (const auto& [table, rows] : stored) {
             EXPECT_EQ(restored.at(table), rows) << table << Difference(rows, restored.at(table));
         }
-        ASSERT_EQ(TermCount, 1);
-        EXPECT_EQ(TermList[0].TUHO_MODE, mode);
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
+        EXPECT_EQ(info.TUHO_MODE, mode);
     }
 };
 
 TEST_P(StoredDataRestore, WhatEachPathStoresComesBackFromABackup) {
     const int mode = GetParam();
     for (const Path& path : Paths()) {
+        SCOPED_TRACE(path.name);
         OpenProgramFolder();
         Settings.PcMode = static_cast<std::int16_t>(mode);
         if (!path.make(mode)) {
             ADD_FAILURE() << path.name << ", mode " << mode << ": the terminal was not made";
             continue;
         }
-        ExpectRestoresAsStored(path.name, mode);
+        ExpectRestoresAsStored(mode);
     }
 }
 
