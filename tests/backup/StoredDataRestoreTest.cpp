@@ -16,6 +16,7 @@
 #include "backup/CsvFileDesc.h"
 #include "editor/CLinePage.h"
 #include "editor/CRegEditorDlg.h"
+#include "editor/EditorPages.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
 #include "platform/ui/ComboBox.h"
@@ -68,6 +69,34 @@ bool RegisteredInSelection(int mode, const std::string& copySource) {
     return !term_select::RegisterTerminal(rec, copySource, term_select::DefaultRegisterServices());
 }
 
+// The editor's pages, by the tree node that shows them.
+struct EditorPage {
+    const char* name;
+    ui::TreeItem (*node)(const CRegEditorDlg&);
+};
+const EditorPage kEditorPages[] = {
+    {"device configuration page saved empty", [](const CRegEditorDlg& d) { return d.TermNode; }},
+    {"guard destination page saved empty", [](const CRegEditorDlg& d) { return d.GuardNodes[0]; }},
+    {"shared area page saved empty", [](const CRegEditorDlg& d) { return d.SharedAreaNode; }},
+    {"basic data page saved empty", [](const CRegEditorDlg& d) { return d.SystemNodes[0]; }},
+    {"report destination page saved empty", [](const CRegEditorDlg& d) { return d.SystemNodes[1]; }},
+    {"mail list page saved empty", [](const CRegEditorDlg& d) { return d.SystemNodes[2]; }},
+    {"signal code page saved empty", [](const CRegEditorDlg& d) { return d.SystemNodes[3]; }},
+    {"terminal contact page saved empty", [](const CRegEditorDlg& d) { return d.ContactNode; }},
+    {"input expansion page saved empty", [](const CRegEditorDlg& d) { return d.InputNodes[0]; }},
+    {"output expansion page saved empty", [](const CRegEditorDlg& d) { return d.OutputNodes[0]; }},
+    {"access controller page saved empty", [](const CRegEditorDlg& d) { return d.CtrlNodes[0].access; }},
+    {"unlock PIN selection page saved empty",
+     [](const CRegEditorDlg& d) { return d.CtrlNodes[0].unlockPin; }},
+    {"card page saved empty", [](const CRegEditorDlg& d) { return d.CardNode; }},
+    {"disarm PIN page saved empty", [](const CRegEditorDlg& d) { return d.DisarmPinNode; }},
+    {"group page saved empty", [](const CRegEditorDlg& d) { return d.GroupNode; }},
+    {"schedule page saved empty", [](const CRegEditorDlg& d) { return d.ScheduleNode; }},
+    {"special day page saved empty", [](const CRegEditorDlg& d) { return d.SpecialDayNode; }},
+    {"entry/exit page saved empty", [](const CRegEditorDlg& d) { return d.EntryExitNode; }},
+    {"LAN page saved empty", [](const CRegEditorDlg& d) { return d.LanMailNode; }},
+};
+
 struct Path {
     const char* name;
     // Makes terminal kTerm of the mode, registered and with its data as that path stores it; false when
@@ -107,17 +136,18 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         CurrentUser = USER_REC{};
         CurrentUser.USER_NAME = "operator";
         CurrentUser.USER_KENGEN = 1;
-        script_.Install();
+        script_.emplace();
+        script_->Install();
     }
     void TearDown() override {
         CurrentTerminal = TERMINFO_REC{};
         BackupFixture::TearDown();
     }
 
-    ui::test::MessageBoxScript script_;
+    std::optional<ui::test::MessageBoxScript> script_;
 
     std::vector<Path> Paths() {
-        return {
+        std::vector<Path> paths = {
             {"read of the full image", [](int mode) { return Register(mode, std::nullopt); }},
             {"read of records filled with '_'", [](int mode) { return Register(mode, '_'); }},
             {"read of records filled with '0'", [](int mode) { return Register(mode, '0'); }},
@@ -156,6 +186,43 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
                         Stored("M_KIHON", "LINE_CHANGE_ANSHO", "________");
              }},
         };
+        for (const EditorPage& p : kEditorPages) {
+            paths.push_back({p.name, [this, &p](int mode) {
+                                 return EditedOnPage(
+                                     mode, [this, &p](CRegEditorDlg& dlg) { SaveEmpty(dlg, p.node(dlg)); });
+                             }});
+        }
+        return paths;
+    }
+
+    // The page of the node saved with as many of its text fields left empty as it takes: every field the
+    // operator can reach is emptied; while the page refuses the save, the fields get their texts back one
+    // after another, in the page's order, and the save is tried again. Nothing when the terminal's tree has
+    // no such node.
+    void SaveEmpty(CRegEditorDlg& dlg, ui::TreeItem node) {
+        if (node == 0) {
+            return;
+        }
+        dlg.Tree().SelectItem(node);
+        CEditorPage* page = dlg.CurrentPage();
+        ASSERT_NE(page, nullptr);
+        std::vector<std::pair<int, std::string>> fields;
+        for (const ui::ControlTemplate& c : page->Template().controls) {
+            ui::Window* field = c.kind == ui::ControlKind::Edit ? page->GetDlgItem(c.id) : nullptr;
+            if (field != nullptr && field->IsWindowVisible() && field->IsWindowEnabled()) {
+                fields.emplace_back(c.id, field->GetWindowText());
+                Type(*page, c.id, "");
+            }
+        }
+        SaveWithYes(*page);
+        for (std::size_t k = 0; k < fields.size() && page->IsModified(); ++k) {
+            Type(*page, fields[k].first, fields[k].second);
+            SaveWithYes(*page);
+        }
+    }
+    static void Type(CEditorPage& page, int id, const std::string& text) {
+        page.SetDlgItemText(id, text);
+        page.OnCommand(id, ui::Notify::Change);
     }
 
     // A terminal read from the full image, selected, and changed on a page of the editor as an operator
@@ -169,6 +236,10 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         if (CTermInfoTable().ReadRecord(info) != 1 || CDbAccess::ConnectTermDb(kTerm) != 1) {
             return false;
         }
+        // Boxes of this editor run only: no answer left over from another.
+        script_.reset();
+        script_.emplace();
+        script_->Install();
         CurrentTerminal = info;
         CurrentTermDisplayId = "70-000456";
         CurrentTermName = info.TERM_NAME;
@@ -188,14 +259,14 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
     // The boxes shown so far, for a failure message.
     std::string Boxes() const {
         std::string texts;
-        for (const auto& call : script_.Calls()) {
+        for (const auto& call : script_->Calls()) {
             texts += "\nbox: " + call.text;
         }
         return texts;
     }
     void SaveWithYes(ui::Window& page) {
         for (int i = 0; i < 3; ++i) {
-            script_.Answer(ui::IDYES);
+            script_->Answer(ui::IDYES);
         }
         ui::test::PressKey(page, ui::Key::F2);
     }
