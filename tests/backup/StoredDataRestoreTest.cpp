@@ -19,6 +19,7 @@
 #include "editor/EditorPages.h"
 #include "link/NewTerminalRead.h"
 #include "platform/text/Text.h"
+#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
@@ -214,10 +215,35 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
                 Type(*page, c.id, "");
             }
         }
+        for (const ui::ControlTemplate& c : page->Template().controls) {
+            auto* grid = c.kind == ui::ControlKind::Grid
+                             ? dynamic_cast<ui::CSpreadSheet*>(page->GetDlgItem(c.id))
+                             : nullptr;
+            if (grid != nullptr && grid->IsWindowVisible() && grid->IsWindowEnabled()) {
+                EmptyTextCells(*page, *grid);
+            }
+        }
         SaveWithYes(*page);
         for (std::size_t k = 0; k < fields.size() && page->IsModified(); ++k) {
             Type(*page, fields[k].first, fields[k].second);
             SaveWithYes(*page);
+        }
+    }
+    // Every text cell of the grid the operator may change emptied as the operator does it: a key typed into
+    // the cell, taken back, and the cell left with Enter.
+    static void EmptyTextCells(CEditorPage& page, ui::CSpreadSheet& grid) {
+        for (int row = 1; row <= grid.GetRowCount(); ++row) {
+            for (int col = 1; col <= grid.GetColumnCount(); ++col) {
+                if (grid.GetCellKind(col, row) != ui::CellKind::Text || grid.IsCellLocked(col, row) ||
+                    grid.GetCellText(col, row).empty()) {
+                    continue;
+                }
+                grid.SetActiveCell(col, row);
+                grid.SetFocus();
+                ui::test::TypeText(page, "0");
+                ui::test::PressKey(page, ui::Key::Backspace);
+                ui::test::PressKey(page, ui::Key::Enter);
+            }
         }
     }
     static void Type(CEditorPage& page, int id, const std::string& text) {
