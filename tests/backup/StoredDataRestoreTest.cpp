@@ -154,6 +154,7 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
             {"read of records filled with '0'", [](int mode) { return Register(mode, '0'); }},
             {"read of records filled with blanks", [](int mode) { return Register(mode, ' '); }},
             {"read of records filled with '9'", [](int mode) { return Register(mode, '9'); }},
+            {"read of records filled with zero bytes", [](int mode) { return Register(mode, 0x00); }},
             {"new terminal with its defaults", [](int mode) { return RegisteredInSelection(mode, ""); }},
             {"copy of a terminal read from records filled with '_'",
              [](int mode) {
