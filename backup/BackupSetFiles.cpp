@@ -353,11 +353,11 @@ CsvFileDesc Kihon() {
     Cols c;
     c.Add("TENANTO_ID", "テナントID", Length(4))
         .Quoted("BUKKEN_NAME", "物件名称", Length(40))
-        .Add("LINE_KIND", "回線種別", Range(0, 3))
+        .Add("LINE_KIND", "回線種別", ReadDigit())
         .Add("TELNO", "自己電話番号", tel)
         .Quoted("SUBADDRESS", "サブアドレス", Length(12))
-        .Add("PACKET_DBIT_UMU", "Ｄビット修飾", Range(0, 1))
-        .Add("PACKET_KAKIN_UMU", "パケットセンター課金", Range(0, 1))
+        .Add("PACKET_DBIT_UMU", "Ｄビット修飾", ReadDigit())
+        .Add("PACKET_KAKIN_UMU", "パケットセンター課金", ReadDigit())
         .Add("DIAL_AUTOCHANGE_UMU", "ダイヤル自動切換", ReadDigit());
     static constexpr std::array<const char*, 5> kLetters = {"A", "B", "C", "D", "E"};
     static constexpr std::array<const char*, 5> kWide = {"Ａ", "Ｂ", "Ｃ", "Ｄ", "Ｅ"};
@@ -396,9 +396,9 @@ CsvFileDesc Kihon() {
         .Add("BATTERY_CHECK_UMU", "電池自動チェック", ReadDigit())
         .Add("BATTERY_CHECK_JIKOKU", "電池自動チェック開始時間", Charset("0123456789_", 6))
         .Add("DANSEN_SET_UMU", "回線断線中制限", ReadDigit())
-        .Add("CARD_OPEMODE", "カード運用モード", Range(0, 4))
+        .Add("CARD_OPEMODE", "カード運用モード", ReadDigit())
         .Add("PD_UMU", "ＰＤ", Charset("0123_", 1))
-        .Add("AUTO_UPLOAD", "自動アップロード", Range(0, 1, kErrLength));
+        .Add("AUTO_UPLOAD", "自動アップロード", ReadDigit(kErrLength));
     // A database made before the column existed writes "0".
     c.Last().absentAs = "0";
     CsvFileDesc d = File("Kihon", "Kihon.csv", "M_KIHON", -10, kUpsert, c.Take());

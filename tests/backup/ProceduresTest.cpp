@@ -186,7 +186,7 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 7", -10,
+    {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 208", -10,
      "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
     {"letters_in_a_telephone_number", "UPDATE M_KIHON SET TELNO = '12-AB'", -10,
      "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},

@@ -101,7 +101,7 @@ TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
     const std::vector<FieldCase> cases = {
         {"Address", "X,10",
          "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正"},
-        {"Kihon", "X,,,4", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+        {"Kihon", "X,,,208", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
         {"Kihon", "X,,,0,12-AB",
          "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
         {"CameraDevInfo", "X,1,7A",

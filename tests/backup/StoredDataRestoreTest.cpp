@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,11 @@
 #include "editor/CRegEditorDlg.h"
 #include "editor/EditorPages.h"
 #include "link/NewTerminalRead.h"
-#include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
-#include "regdata/CRegDataConv.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -39,7 +38,7 @@ constexpr const char* kTerm = "70000456";
 regimage::Image ReadImage(int mode, std::optional<std::uint8_t> fill) {
     regimage::Image im = regimage::FullImage(mode, kTerm);
     if (fill) {
-        const regrec::Slots records = im.Span();  // (im.slots: "slots" is a word of Qt's)
+        const regrec::Slots records = im.Span();  // (Qt's "slots" keyword hides the member of that name)
         for (std::size_t i = 0; i < records.size(); ++i) {
             const std::string key = im.Key(i);
             if (key.empty() || key[0] == '\0' || key == "1000") {
@@ -105,8 +104,16 @@ struct Path {
     std::function<bool(int mode)> make;
 };
 
-bool Register(int mode, std::optional<std::uint8_t> fill) {
+bool Register(int mode, std::optional<std::uint8_t> fill,
+              std::optional<std::uint8_t> basicDigits = std::nullopt) {
     regimage::Image im = ReadImage(mode, fill);
+    if (basicDigits) {
+        // The digit fields of the basic data (line kind, D bit, charging, card mode, automatic upload).
+        regrec::Slot& basic = im.Span()[static_cast<std::size_t>(im.Find("1000"))];
+        for (const std::size_t at : {56, 93, 94, 96, 100}) {
+            basic[at] = *basicDigits;
+        }
+    }
     return RegisterReadTerminal(Entry(mode), im.ConstSpan()) == NewTerminalRead::Registered;
 }
 
@@ -155,6 +162,10 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
             {"read of records filled with blanks", [](int mode) { return Register(mode, ' '); }},
             {"read of records filled with '9'", [](int mode) { return Register(mode, '9'); }},
             {"read of records filled with zero bytes", [](int mode) { return Register(mode, 0x00); }},
+            {"read of basic data with '_' in its digit fields",
+             [](int mode) { return Register(mode, std::nullopt, '_'); }},
+            {"read of basic data with '9' in its digit fields",
+             [](int mode) { return Register(mode, std::nullopt, '9'); }},
             {"new terminal with its defaults", [](int mode) { return RegisteredInSelection(mode, ""); }},
             {"copy of a terminal read from records filled with '_'",
              [](int mode) {
