@@ -56,6 +56,21 @@ using Form = CsvColumn::Form;
 
 constexpr const char* kTelChars = "01234567890#*-()P_";
 
+// The values a registration read stores from a one-byte field of a record, whatever byte the terminal sent;
+// a later registration write sends the same byte back, so a restore takes every one of them.
+// A digit field: the byte less '0' (a byte below '0' gives 0).
+FieldCheck ReadDigit(int code = kErrRange) {
+    return Range(0, 255 - '0', code);
+}
+// A field of one decimal digit (any other byte gives 0).
+FieldCheck ReadDecimalDigit(int code = kErrRange) {
+    return Range(0, 9, code);
+}
+// A binary byte.
+FieldCheck ReadByte() {
+    return Range(0, 255);
+}
+
 // The captions of the special-data events, in the order of TermDbSchema::ReportKindWords.
 constexpr std::array<std::string_view, TermDbSchema::kReportKindCount> kEventCaptions = {
     "警備開始/解除/セットミス",
@@ -226,7 +241,7 @@ CsvFileDesc JyunkaiCard() {
     Cols c = CardHead("0123456789_");
     c.Numbered("ERIA_GRP", "", 8, "グループ番号%d", Range(0, 255))
         .Add("PERSONAL_CODE", "パーソナルコード", Length(3))
-        .Add("CARD_KIND", "種別", Range(0, 1))
+        .Add("CARD_KIND", "種別", ReadDigit())
         .Key()
         .Add("ID_18KETA", "１８桁ＩＤ", Charset(kId18Chars, 18));
     return CardFile("JyunkaiCard", "JyunkaiCard.csv", "M_JYUNKAI_CARD", -6, std::move(c), 100);
@@ -242,7 +257,8 @@ CsvFileDesc KokyakuCard() {
     CsvFileDesc d = CardFile("KokyakuCard", "KokyakuCard.csv", "M_KOKYAKU_CARD", -11, std::move(c), 1000);
     d.orderBy = " ORDER BY SERIAL_NO ";
     Cols t;
-    t.Add("CARDREG_NO", "カード登録番号", Range(1, 1000));
+    // Four decimal digits in a registration record.
+    t.Add("CARDREG_NO", "カード登録番号", Range(1, 9999));
     d.trailing = t.Take();
     d.special = CsvFileDesc::Special::CustomerCards;
     return d;
@@ -254,12 +270,12 @@ CsvFileDesc InputDev() {
         .Key()
         .Add("CHID", "チャンネルID", Range(1, 30))
         .Key()
-        .Add("ERIANO", "対応エリア番号", Range(1, 64))
+        .Add("ERIANO", "対応エリア番号", Range(0, 99))
         .Quoted("SENCER_NAME", "センサー名称", Length(24))
-        .Add("SENCER_KEITAI", "センサー形態", Range(0, 1))
+        .Add("SENCER_KEITAI", "センサー形態", ReadDigit())
         .Add("KENCHI_JIKAN", "検知時間", Charset(kDigits, 0))
         .Add("INPUT_KIND", "入力種別", Charset(kDigits, 0))
-        .Add("HASSEIFUKKYU_UMU", "復旧発生有無", Range(0, 1))
+        .Add("HASSEIFUKKYU_UMU", "復旧発生有無", ReadDigit())
         .Add("ELECTRICKEY_TUHOSAKI", "電子錠通報先", Range(0, 1));
     c.Last().emptyAs = "0";
     c.Add("GENBACYAKU_TUHOSAKI", "現着通報先", Range(0, 1));
@@ -268,10 +284,10 @@ CsvFileDesc InputDev() {
         .Add("TUHOSAKI_B", "通報先Ｂ", Range(0, 1))
         .Add("TUHOSAKI_C", "通報先Ｃ", Range(0, 1))
         .Add("TUHOSAKI_E", "通報先Ｅ", Range(0, 1))
-        .Add("ENDFORM", "終端", Range(0, 1))
-        .Add("HAPPO", "一回発報", Range(0, 1))
-        .Add("TUWA_USEN", "通話優先", Range(0, 1))
-        .Numbered("MAIL_SEND", "", 20, "メール送信先%d", Range(0, 1))
+        .Add("ENDFORM", "終端", ReadDigit())
+        .Add("HAPPO", "一回発報", ReadDigit())
+        .Add("TUWA_USEN", "通話優先", ReadDigit())
+        .Numbered("MAIL_SEND", "", 20, "メール送信先%d", ReadDigit())
         .Add("MIDOSA_KIND", "未動作種別", Charset(kDigits, 0))
         .Add("MIDOSA_JIKAN", "未動作時間", Charset(kDigits, 0))
         .Add("KEIHO_OUT1", "警報出力先１", Length(5))
@@ -279,8 +295,8 @@ CsvFileDesc InputDev() {
         .Add("ANSER_OUT", "アンサ出力対応", Length(5))
         .Add("ANSER_MKBRK", "アンサ出力メークブレーク", Charset(kDigits, 0))
         .Add("ANSER_WAITTIME", "アンサ出力待ち時間", Charset(kDigits, 0))
-        .Add("KEIHO_STOP1", "警報出力先停止１", Range(0, 1))
-        .Add("KEIHO_STOP2", "警報出力先停止２", Range(0, 1))
+        .Add("KEIHO_STOP1", "警報出力先停止１", ReadDigit())
+        .Add("KEIHO_STOP2", "警報出力先停止２", ReadDigit())
         .Add("HASSEI_SINGO", "発生信号コード", Length(3))
         .Add("FUKKYU_SINGO", "復旧信号コード", Length(3))
         .Add("SUB_SINGO", "発生信号番号", Length(2, kErrContent));
@@ -309,7 +325,7 @@ CsvFileDesc KaijyoAnsho() {
         .Key()
         .Add("ANSHO_NO", "暗証番号", Length(8))
         .Quoted("NAME", "名前", Length(16))
-        .Numbered("DEVICE", "", 64, "対応装置%d", Range(0, 1));
+        .Numbered("DEVICE", "", 64, "対応装置%d", ReadDigit());
     return File("KaijyoAnsho", "KaijyoAnsho.csv", "M_KAIJYOANSHO", -8, kUpsert, c.Take());
 }
 
@@ -318,17 +334,17 @@ CsvFileDesc Keibisaki() {
     c.Add("KEIBISAKI_NO", "警備先番号", Charset(kDigits, 2))
         .Key()
         .Bound(Range(1, 64))
-        .Add("TENANTO_ID", "テナントＩＤ", Charset("0123456789_", 4))
-        .Add("KEIBISAKI_KBN", "警備先区分", Range(0, 1))
+        .Add("TENANTO_ID", "テナントＩＤ", Length(4, kErrContent))
+        .Add("KEIBISAKI_KBN", "警備先区分", ReadDigit())
         .Quoted("KEIBISAKI_NAME", "警備先名称", Length(40))
         .Quoted("KEIBISAKI_RNAME", "警備先略称", Length(24))
-        .Add("TEIJIKANSI_UMU", "定時監視有無", Range(0, 2))
-        .Add("TEIJI_INT_KIND", "定時監視種別", Range(0, 1))
+        .Add("TEIJIKANSI_UMU", "定時監視有無", Range(0, 255 - 47))  // the byte less 47
+        .Add("TEIJI_INT_KIND", "定時監視種別", ReadDigit())
         .Add("TEIJI_INT", "定時監視間隔", Length(4))
         .Add("START_GARDTIME", "開始ガード時間", Length(3))
         .Add("STOP_GARDTIME", "解除ガード時間", Length(3))
         .Numbered("KEIBI_OUTPUT", "", 4, "警備出力先%d", Length(5))
-        .Numbered("KYOYU_ERIA", "", 64, "共有エリア%d", Range(0, 1));
+        .Numbered("KYOYU_ERIA", "", 64, "共有エリア%d", ReadDigit());
     return File("Keibisaki", "Keibisaki.csv", "M_KEIBISAKI", -9, kClearFirst, c.Take());
 }
 
@@ -337,12 +353,12 @@ CsvFileDesc Kihon() {
     Cols c;
     c.Add("TENANTO_ID", "テナントID", Length(4))
         .Quoted("BUKKEN_NAME", "物件名称", Length(40))
-        .Add("LINE_KIND", "回線種別", Range(0, 3))
+        .Add("LINE_KIND", "回線種別", ReadDigit())
         .Add("TELNO", "自己電話番号", tel)
         .Quoted("SUBADDRESS", "サブアドレス", Length(12))
-        .Add("PACKET_DBIT_UMU", "Ｄビット修飾", Range(0, 1))
-        .Add("PACKET_KAKIN_UMU", "パケットセンター課金", Range(0, 1))
-        .Add("DIAL_AUTOCHANGE_UMU", "ダイヤル自動切換", Range(0, 1));
+        .Add("PACKET_DBIT_UMU", "Ｄビット修飾", ReadDigit())
+        .Add("PACKET_KAKIN_UMU", "パケットセンター課金", ReadDigit())
+        .Add("DIAL_AUTOCHANGE_UMU", "ダイヤル自動切換", ReadDigit());
     static constexpr std::array<const char*, 5> kLetters = {"A", "B", "C", "D", "E"};
     static constexpr std::array<const char*, 5> kWide = {"Ａ", "Ｂ", "Ｃ", "Ｄ", "Ｅ"};
     for (std::size_t i = 0; i < kLetters.size(); ++i) {
@@ -353,35 +369,36 @@ CsvFileDesc Kihon() {
     }
     for (std::size_t i = 0; i < 3; ++i) {
         c.Add(std::string("TUHOSAKI_COMMFORM_") + kLetters[i], std::string("通信方式") + kWide[i],
-              Range(0, 9));
+              ReadDigit());
     }
     for (std::size_t i = 0; i < 3; ++i) {
         c.Add(std::string("TUHOSAKI_TEIJI_") + kLetters[i], std::string("定時発ＩＤ送信") + kWide[i],
-              Range(0, 1));
+              ReadDigit());
     }
-    c.Add("CALLPRIORITY", "特定データ通話優先", Range(0, 1))
-        .Add("KAIJO_CYAKUSIN_CNT", "解除中着信回数", Range(0, 30))
-        .Add("KAISHI_CYAKUSIN_CNT", "開始中着信回数", Range(0, 30))
-        .Add("NUMBER_DISPLAY_UMU", "ナンバーディスプレイ", Range(0, 2));
+    c.Add("CALLPRIORITY", "特定データ通話優先", ReadDigit())
+        .Add("KAIJO_CYAKUSIN_CNT", "解除中着信回数", ReadByte())
+        .Add("KAISHI_CYAKUSIN_CNT", "開始中着信回数", ReadByte())
+        .Add("NUMBER_DISPLAY_UMU", "ナンバーディスプレイ", ReadDigit());
     for (int n = 1; n <= 6; ++n) {
         c.Add(text::StrPrintf("ANSER_TELNO%d", n),
               text::ToFullWidthDigits(text::StrPrintf("着信応答電話番号%d", n)), tel);
     }
     c.Add("TEIJI_JIKOKU", "初回定時時刻", Charset("0123456789_", 6))
-        .Add("TEIJI_TUHO", "定時通報", Range(0, 1))
-        .Add("LINE_CHANGE", "回線切替", Range(0, 1))
-        .Add("LINE_CHANGE_ANSHO", "回線切替暗証番号", Charset(" 0123456789", 8))
-        .Add("KEYBOX_KIND", "接点キーボックス種別", Range(0, 1))
-        .Add("KEYBOX_ERIA", "接点キーボックスエリア", Range(0, 64))
-        .Add("LP_SET", "ＬＰ出力設定", Range(0, 1))
-        .Add("MK_SET", "ＭＫ出力設定", Range(0, 1))
-        .Add("24SETMISS_UMU", "24時間センサーセットミス", Range(0, 1))
-        .Add("BATTERY_CHECK_UMU", "電池自動チェック", Range(0, 1))
+        .Add("TEIJI_TUHO", "定時通報", ReadDigit())
+        .Add("LINE_CHANGE", "回線切替", ReadDigit())
+        // "________": no PIN, as the basic data page stores it.
+        .Add("LINE_CHANGE_ANSHO", "回線切替暗証番号", Charset(" 0123456789_", 8))
+        .Add("KEYBOX_KIND", "接点キーボックス種別", ReadDigit())
+        .Add("KEYBOX_ERIA", "接点キーボックスエリア", ReadByte())
+        .Add("LP_SET", "ＬＰ出力設定", ReadDigit())
+        .Add("MK_SET", "ＭＫ出力設定", ReadDigit())
+        .Add("24SETMISS_UMU", "24時間センサーセットミス", ReadDigit())
+        .Add("BATTERY_CHECK_UMU", "電池自動チェック", ReadDigit())
         .Add("BATTERY_CHECK_JIKOKU", "電池自動チェック開始時間", Charset("0123456789_", 6))
-        .Add("DANSEN_SET_UMU", "回線断線中制限", Range(0, 1))
-        .Add("CARD_OPEMODE", "カード運用モード", Range(0, 4))
+        .Add("DANSEN_SET_UMU", "回線断線中制限", ReadDigit())
+        .Add("CARD_OPEMODE", "カード運用モード", ReadDigit())
         .Add("PD_UMU", "ＰＤ", Charset("0123_", 1))
-        .Add("AUTO_UPLOAD", "自動アップロード", Range(0, 1, kErrLength));
+        .Add("AUTO_UPLOAD", "自動アップロード", ReadDigit(kErrLength));
     // A database made before the column existed writes "0".
     c.Last().absentAs = "0";
     CsvFileDesc d = File("Kihon", "Kihon.csv", "M_KIHON", -10, kUpsert, c.Take());
@@ -399,9 +416,10 @@ CsvFileDesc OutputDev() {
         .Add("CHID", "チャンネルＩＤ", Range(1, 30))
         .Key()
         .Quoted("SETTEN_NAME", "接点名称", Length(24))
-        .Add("OUTPUT_METHOD", "出力方法", Range(1, 9))
+        // 0: no method chosen (the contact grid's empty choice, or a channel the terminal sent untouched).
+        .Add("OUTPUT_METHOD", "出力方法", ReadByte())
         .Add("PALSTIME_KIND", "パルス出力時間(単位)", Range(0, 9))
-        .Add("PALSTIME", "パルス出力時間", Range(0, 60))
+        .Add("PALSTIME", "パルス出力時間", Range(0, 0x7F))  // the low seven bits of the pulse byte
         .Add("OUTPUT_MKBRK", "出力形態", Charset(kDigits, 0))
         .Add("OUTPUT_FACTOR", "出力要因", Charset(kDigits, 0))
         .Add("OUTPUT_STOP_FACTOR", "出力停止要因", Charset(kDigits, 0))
@@ -417,7 +435,7 @@ CsvFileDesc OutputDev() {
 
 CsvFileDesc Signal() {
     Cols c;
-    c.Numbered("SIGNAL_CODE", "", 64, "信号コード%d", Charset("0123456789_", 3));
+    c.Numbered("SIGNAL_CODE", "", 64, "信号コード%d", Charset("0123456789_ ", 3));
     CsvFileDesc d = File("Signal", "Signal.csv", "M_SIGNAL", -13, kUpsert, c.Take());
     d.headerExtra = ",STEP02";
     d.special = CsvFileDesc::Special::SignalCodes;
@@ -430,27 +448,26 @@ CsvFileDesc TermConstruct() {
         const char* suffix;
         int count;
         const char* caption;
-        long max;
     };
     static constexpr std::array<Group, 13> kGroups = {{
-        {"SCHEDULER", "_UMU", 4, "スケジューラ有無%d", 1},
-        {"INDEVICE", "_UMU", 10, "入力装置有無%d", 1},
-        {"INDEVICE", "_KIND", 10, "入力装置種別%d", 5},
-        {"OUTDEVICE", "_UMU", 10, "出力装置有無%d", 1},
-        {"OUTDEVICE", "_KIND", 10, "出力装置種別%d", 2},
-        {"IMGDEVICE", "_UMU", 4, "画像IP装置有無%d", 1},
-        {"IMGDEVICE", "_KIND", 4, "画像IP装置種別%d", 2},
-        {"DSPDEVICE", "_UMU", 30, "表示装置有無%d", 5},
-        {"ELECTRICKEY", "_UMU", 8, "電気錠制御盤有無%d", 5},
-        {"ELECTRICKEY", "_KIND", 8, "電気錠制御盤種別%d", 1},
-        {"CARDREADER", "_UMU", 64, "カードリーダ有無%d", 5},
-        {"CARDREADER", "_KIND", 64, "カードリーダ種別%d", 3},
-        {"KEYBOX", "_UMU", 16, "鍵管理ボックス有無%d", 16},
+        {"SCHEDULER", "_UMU", 4, "スケジューラ有無%d"},
+        {"INDEVICE", "_UMU", 10, "入力装置有無%d"},
+        {"INDEVICE", "_KIND", 10, "入力装置種別%d"},
+        {"OUTDEVICE", "_UMU", 10, "出力装置有無%d"},
+        {"OUTDEVICE", "_KIND", 10, "出力装置種別%d"},
+        {"IMGDEVICE", "_UMU", 4, "画像IP装置有無%d"},
+        {"IMGDEVICE", "_KIND", 4, "画像IP装置種別%d"},
+        {"DSPDEVICE", "_UMU", 30, "表示装置有無%d"},
+        {"ELECTRICKEY", "_UMU", 8, "電気錠制御盤有無%d"},
+        {"ELECTRICKEY", "_KIND", 8, "電気錠制御盤種別%d"},
+        {"CARDREADER", "_UMU", 64, "カードリーダ有無%d"},
+        {"CARDREADER", "_KIND", 64, "カードリーダ種別%d"},
+        {"KEYBOX", "_UMU", 16, "鍵管理ボックス有無%d"},
     }};
     Cols c;
-    c.Add("TERM_UMU", "送信機有無", Range(0, 1));
+    c.Add("TERM_UMU", "送信機有無", ReadDigit());
     for (const Group& g : kGroups) {
-        c.Numbered(g.prefix, g.suffix, g.count, g.caption, Range(0, g.max));
+        c.Numbered(g.prefix, g.suffix, g.count, g.caption, ReadDigit());
     }
     return File("TermConstruct", "Termconstruct.csv", "M_TERMCONSTRUCT", -15, kUpsert, c.Take());
 }
@@ -460,7 +477,7 @@ CsvFileDesc TokKaisen() {
     const auto& words = TermDbSchema::ReportKindWords();
     for (std::size_t k = 0; k < words.size(); ++k) {
         c.Add(std::string(words[k]) + "_TUHOSAKI", std::string(kEventCaptions[k]), Charset("01", 4))
-            .Add(std::string(words[k]) + "_END", "終了方式", Range(0, 1));
+            .Add(std::string(words[k]) + "_END", "終了方式", ReadDigit());
     }
     return File("TokKaisen", "Tokkaisen.csv", "M_TOKKAISEN", -16, kUpsert, c.Take());
 }
@@ -473,7 +490,7 @@ CsvFileDesc TokMail() {
         .Quoted("MAIL_ADDRESS", "メールアドレス", Length(40));
     const auto& words = TermDbSchema::ReportKindWords();
     for (std::size_t k = 0; k < words.size(); ++k) {
-        c.Add(std::string(words[k]) + "_TUHOSAKI", std::string(kEventCaptions[k]), Range(0, 1));
+        c.Add(std::string(words[k]) + "_TUHOSAKI", std::string(kEventCaptions[k]), ReadDigit());
     }
     return File("TokMail", "Tokmail.csv", "M_TOKMAIL", -17, kUpsert, c.Take());
 }
@@ -489,7 +506,7 @@ CsvFileDesc TokuteiOut() {
 
 CsvFileDesc Schedule() {
     Cols c;
-    c.Add("SCHEDULE_UMU", "ｽｹｼﾞｭｰﾙ有無", Range(0, 2));
+    c.Add("SCHEDULE_UMU", "ｽｹｼﾞｭｰﾙ有無", ReadDecimalDigit());
     static constexpr std::array<std::pair<const char*, const char*>, 7> kDays = {{{"MON", "月"},
                                                                                   {"TUE", "火"},
                                                                                   {"WED", "水"},
@@ -498,7 +515,7 @@ CsvFileDesc Schedule() {
                                                                                   {"SAT", "土"},
                                                                                   {"SUN", "日"}}};
     for (const auto& [day, kanji] : kDays) {
-        c.Add(std::string("YOUBI_") + day, std::string("ｽｹｼﾞｭｰﾙ(") + kanji + ")", Range(0, 3));
+        c.Add(std::string("YOUBI_") + day, std::string("ｽｹｼﾞｭｰﾙ(") + kanji + ")", ReadDecimalDigit());
     }
     struct Pattern {
         const char* group;
@@ -511,7 +528,7 @@ CsvFileDesc Schedule() {
                                                           {"TOKU1", "警備連動(特定1)", 1},
                                                           {"TOKU2", "警備連動(特定2)", 2}}};
     for (const Pattern& p : kPatterns) {
-        c.Add(std::string(p.group) + "_KEIBI", p.caption, Range(0, 5));
+        c.Add(std::string(p.group) + "_KEIBI", p.caption, Range(0, 99));  // two decimal digits
         for (int sc = 1; sc <= 4; ++sc) {
             const std::string step = text::StrPrintf("%s_SC%d", p.group, sc);
             c.Add(step + "_TIME", text::StrPrintf("ｽｹｼﾞｭｰﾙ時間(%d-%d)", p.stepCaption, sc), Length(4))
@@ -524,7 +541,7 @@ CsvFileDesc Schedule() {
 CsvFileDesc Tokuteibi() {
     Cols c;
     for (int n = 1; n <= 60; ++n) {
-        c.Add(text::StrPrintf("TOKU_MODE%02d", n), text::StrPrintf("設定%02d", n), Range(0, 2))
+        c.Add(text::StrPrintf("TOKU_MODE%02d", n), text::StrPrintf("設定%02d", n), ReadDecimalDigit())
             .Add(text::StrPrintf("TOKU_DATE%02d", n), text::StrPrintf("日付%02d", n), Length(4));
     }
     return File("Tokuteibi", "Tokuteibi.csv", "M_TOKUTEIBI", -21, kUpsert, c.Take());
@@ -532,8 +549,8 @@ CsvFileDesc Tokuteibi() {
 
 CsvFileDesc Nyutai() {
     Cols c;
-    c.Add("INOUT_UMU", "入出力有無", Range(0, 5, kErrLength))
-        .Add("SEND_TYPE", "送信種別", Range(0, 1, kErrLength))
+    c.Add("INOUT_UMU", "入出力有無", ReadDecimalDigit(kErrLength))
+        .Add("SEND_TYPE", "送信種別", ReadDecimalDigit(kErrLength))
         .Add("SEND_TIME", "送信時間", Length(4))
         .Add("SEND_ADDRESS", "送信先アドレス", Length(20))
         .Numbered("LAN_PR_ADRS", "", 4, "FTP転送IPｱﾄﾞﾚｽ%d(ﾌﾟﾗｲﾏﾘ)", Range(0, 255, kErrLength))
@@ -550,23 +567,23 @@ CsvFileDesc Nyutai() {
 CsvFileDesc Address() {
     const FieldCheck octet = Range(0, 255, kErrLength);
     Cols c;
-    c.Add("DHCP_UMU", "DHCP", Range(0, 1, kErrLength))
+    c.Add("DHCP_UMU", "DHCP", ReadDecimalDigit(kErrLength))
         .Numbered("IPADDRESS", "", 4, "自己IPｱﾄﾞﾚｽ%d", octet)
         .Numbered("SUBMASK", "", 4, "自己ｻﾌﾞﾈｯﾄﾏｽｸ%d", octet)
         .Numbered("GATEWAY", "", 4, "自己ﾃﾞﾌｫﾙﾄｹﾞｰﾄｳｪｲ%d", octet)
         .Numbered("KEI_PR_ADRS", "", 4, "警報装置IPｱﾄﾞﾚｽ%d(ﾌﾟﾗｲﾏﾘ)", octet)
         .Add("KEI_PR_PORT", "警報装置ﾎﾟｰﾄ番号(ﾌﾟﾗｲﾏﾘ)", Range(0, 65535, kErrLength))
-        .Add("KEI_PR_RCVTIME", "警報装置応答時間(ﾌﾟﾗｲﾏﾘ)", Range(0, 2, kErrLength))
+        .Add("KEI_PR_RCVTIME", "警報装置応答時間(ﾌﾟﾗｲﾏﾘ)", ReadDecimalDigit(kErrLength))
         .Numbered("KEI_SC_ADRS", "", 4, "警報装置IPｱﾄﾞﾚｽ%d(ｾｶﾝﾀﾞﾘ)", octet)
         .Add("KEI_SC_PORT", "警報装置ﾎﾟｰﾄ番号(ｾｶﾝﾀﾞﾘ)", Range(0, 65535, kErrLength))
-        .Add("KEI_SC_RCVTIME", "警報装置応答時間(ｾｶﾝﾀﾞﾘ)", Range(0, 2, kErrLength));
+        .Add("KEI_SC_RCVTIME", "警報装置応答時間(ｾｶﾝﾀﾞﾘ)", ReadDecimalDigit(kErrLength));
     CsvFileDesc d = File("Address", "Address.csv", "M_ADDRESS", -23, kUpsert, c.Take());
     d.writesUpdate = false;
     return d;
 }
 
 CsvFileDesc Mail() {
-    const FieldCheck flag = Range(0, 1, kErrLength);
+    const FieldCheck flag = ReadDigit(kErrLength);
     const FieldCheck port = Range(0, 65535, kErrLength);
     Cols c;
     c.Add("MAIL_UMU", "ﾒｰﾙ機能有無", flag)

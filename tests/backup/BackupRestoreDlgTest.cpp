@@ -77,7 +77,7 @@ TEST_F(BackupRestoreDlgTest, BacksUpTheTickedTerminalsAndRestoresTheirSets) {
 // the error message; the restore of that set then says where its reasons are.
 TEST_F(BackupRestoreDlgTest, ABackupItsRestoreRefusesIsToldAndTheRestoreSaysWhereTheReasonsAre) {
     const std::string folder = backupDir_->Root().string();
-    Open("70000002").Execute("UPDATE M_KIHON SET LINE_KIND = 7");
+    Open("70000002").Execute("UPDATE M_KIHON SET LINE_KIND = 208");
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);

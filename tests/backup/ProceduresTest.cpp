@@ -187,7 +187,7 @@ struct RefusedCase {
 };
 
 const RefusedCase kRefused[] = {
-    {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 7", -10,
+    {"line_kind_out_of_range", "UPDATE M_KIHON SET LINE_KIND = 208", -10,
      "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
     {"letters_in_a_telephone_number", "UPDATE M_KIHON SET TELNO = '12-AB'", -10,
      "MDB_NAME[M_KIHON] TERM_ID[70000300] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
@@ -249,7 +249,7 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
-    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,2\r\n");
+    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,10\r\n");
     OpenProgramFolder();
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -23);
     EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);

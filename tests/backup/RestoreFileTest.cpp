@@ -96,8 +96,8 @@ TEST_F(RestoreFile, ALineOfTenThousandBytesIsOneRowWithItsLengthError) {
 TEST_F(RestoreFile, LongLinesStayOneLineEachAndBadFieldsAreNamedWithTheirRow) {
     const std::string pad = Repeat("9", 5000);
     const std::string body = "X,1,1234,名前,0,1" + Repeat(",1", 63) + "\r\n" +  // row 1 fine
-                             "X,2,1234," + pad + ",2" + Repeat(",0", 63) +
-                             ",,,\r\n";  // row 2: long name, DEVICE1 2
+                             "X,2,1234," + pad + ",208" + Repeat(",0", 63) +
+                             ",,,\r\n";  // row 2: long name, DEVICE1 208
     EXPECT_EQ(Restore("KaijyoAnsho", body), -3);
     const std::vector<std::string> lines = ErrorLines();
     ASSERT_EQ(lines.size(), 3u);
@@ -114,8 +114,9 @@ struct FieldCase {
 
 TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
     const std::vector<FieldCase> cases = {
-        {"Address", "X,2", "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正"},
-        {"Kihon", "X,,,4", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+        {"Address", "X,10",
+         "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正"},
+        {"Kihon", "X,,,208", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
         {"Kihon", "X,,,0,12-AB",
          "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
         {"CameraDevInfo", "X,1,7A",
@@ -220,7 +221,7 @@ struct CutCase {
 // and the fields after it keep their places.
 TEST_F(RestoreFile, ALineCutShortAndAnUnclosedQuote) {
     const std::vector<CutCase> cases = {
-        {"Address", "X,2", -2, "DHCP_UMU", "2"},
+        {"Address", "X,10", -2, "DHCP_UMU", "10"},
         {"Signal", "X,1234", 0, "SIGNAL_CODE1", ""},
         {"Signal", "X,123,456", 0, "SIGNAL_CODE2", ""},
         {"Mail", "X,1,\"me@x,7,8,9,10,", 0, "MYMAILADDRESS", ""},
