@@ -135,6 +135,30 @@ std::vector<Bytes> DefaultImage() {
         }
         image.push_back(b);
     }
+
+    // Patrol groups 1-4 (the first one unnamed) and tenant groups 1-4: a group is a name and eight guard
+    // destination numbers (one binary byte each, 0 for none); a group without a name keeps the fill.
+    struct Group {
+        const char* name;
+        std::uint8_t members[8];
+    };
+    const Group patrol[4] = {{"", {}}, {"JUNKAI-B", {1, 2}}, {"", {}}, {"JUNKAI-D", {2}}};
+    const Group tenant[4] = {{"TENANT-46", {1}}, {"TENANT-47", {2}}, {"", {}}, {"", {}}};
+    for (const auto& [key, groups] : {std::pair{"8000", patrol}, std::pair{"8002", tenant}}) {
+        Bytes r = Record(key);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::size_t at = 4 + 25 * i;
+            if (*groups[i].name != '\0') {
+                Text(r, at, 16, groups[i].name);
+            }
+            std::copy(groups[i].members, groups[i].members + 8,
+                      r.begin() + static_cast<std::ptrdiff_t>(at + 16));
+            if (i < 3) {
+                r[at + 24] = ' ';
+            }
+        }
+        image.push_back(r);
+    }
     return image;
 }
 

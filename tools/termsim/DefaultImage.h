@@ -1,7 +1,7 @@
 // The registration image the simulator holds when it is given none: the records of one terminal's basic data
-// (keys 1000, 2000, 2001, 3000, 3001 and 5000) and of its two guard destinations (7000-7003), so that a read
-// from it registers that terminal. Laid out here
-// from the record layouts, apart from the program's own conversion, so that a read checks the conversion too.
+// (keys 1000, 2000, 2001, 3000, 3001 and 5000), of its two guard destinations (7000-7003) and of its first
+// patrol and tenant groups (8000, 8002), so that a read from it registers that terminal. Laid out here from
+// the record layouts, apart from the program's own conversion, so that a read checks the conversion too.
 #pragma once
 
 #include "SimFrame.h"
