@@ -94,7 +94,7 @@ std::vector<Bytes> DefaultImage() {
     image.push_back(answerB);
 
     // Line options: periodic report on the 15th at 09:40 per guard destination; no line change (its PIN
-    // unset); pulse contact for tenant 3 with LP and MK outputs; 24-hour set-miss report; battery test on
+    // unset); status contact for tenant 3 with LP and MK outputs; 24-hour set-miss report; battery test on
     // the 7th at 02:30; set restricted while the line is cut.
     Bytes line = Record("5000");
     DayTimer(line, 4, 15, 9, 40);
