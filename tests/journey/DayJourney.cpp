@@ -33,8 +33,9 @@ constexpr const char* kPrint = "34:端末印刷";
 // A point inside the editor's window: the name cell of output 01 on the terminal's contacts page.
 constexpr int kOutput01NameX = 400, kOutput01NameY = 533;
 
-// Every table of a database: its rows in the order of all their columns, each row "COLUMN=value|...".
-using Tables = std::map<std::string, std::vector<std::string>>;
+// Every table of a database: its rows in the order of all their columns, each row its columns and values.
+using Row = std::vector<std::pair<std::string, std::string>>;
+using Tables = std::map<std::string, std::vector<Row>>;
 
 Tables AllTables(const std::string& path) {
     sql::Connection db;
@@ -49,16 +50,50 @@ Tables AllTables(const std::string& path) {
             order += (c == 1 ? "" : ", ") + std::to_string(c);
         }
         sql::Recordset rows(db, "SELECT * FROM \"" + table + "\" ORDER BY " + order);
-        std::vector<std::string>& out = tables[table];
+        std::vector<Row>& out = tables[table];
         for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
-            std::string row;
+            Row row;
             for (int c = 0; c < rows.FieldCount(); ++c) {
-                row += (c == 0 ? "" : "|") + rows.FieldName(c) + "=" + rows.Field(c).value_or("<null>");
+                row.emplace_back(rows.FieldName(c), rows.Field(c).value_or("<null>"));
             }
-            out.push_back(row);
+            out.push_back(std::move(row));
         }
     }
     return tables;
+}
+
+// Where `after` differs from `before`: a table missing or added, a count of rows, and each value of a row
+// ("M_KIHON row 1 TELNO: \"031\" became \"032\"").
+std::vector<std::string> Differences(const Tables& before, const Tables& after) {
+    std::vector<std::string> found;
+    for (const auto& [table, rows] : before) {
+        const auto other = after.find(table);
+        if (other == after.end()) {
+            found.push_back(table + " is missing");
+            continue;
+        }
+        if (other->second.size() != rows.size()) {
+            found.push_back(table + " has " + std::to_string(other->second.size()) + " rows, not " +
+                            std::to_string(rows.size()));
+            continue;
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < rows[r].size() && c < other->second[r].size(); ++c) {
+                const auto& [column, was] = rows[r][c];
+                const std::string& is = other->second[r][c].second;
+                if (was != is) {
+                    found.push_back(table + " row " + std::to_string(r + 1) + " " + column + ": \"" + was +
+                                    "\" became \"" + is + "\"");
+                }
+            }
+        }
+    }
+    for (const auto& [table, rows] : after) {
+        if (before.count(table) == 0) {
+            found.push_back(table + " was added");
+        }
+    }
+    return found;
 }
 
 std::vector<std::string> PdfNames(const std::string& folder) {
@@ -247,13 +282,7 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     EXPECT_EQ(Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO",
                    {"TERM_ID", "TERM_NAME", "TENANTO_ID", "TUHO_MODE"}),
               list);
-    const Tables restored = AllTables(Program(kTermFile));
-    for (const auto& [table, rows] : backedUp) {
-        const auto found = restored.find(table);
-        ASSERT_NE(found, restored.end()) << table << " was not restored";
-        EXPECT_THAT(found->second, ElementsAreArray(rows)) << table;
-    }
-    EXPECT_EQ(restored.size(), backedUp.size());
+    EXPECT_EQ(Differences(backedUp, AllTables(Program(kTermFile))), std::vector<std::string>{});
     // A PDF per report of the batch that has data: the property, each guard destination, the shared area
     // (destination 02), the basic data, the special data (line and mail), the terminal's contacts, the PINs
     // and both kinds of groups. There are no cards, devices, access controllers or signal codes (Olvar).
