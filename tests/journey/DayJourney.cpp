@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "Journey.h"
 #include "platform/sql/Sql.h"
@@ -62,9 +63,23 @@ Tables AllTables(const std::string& path) {
     return tables;
 }
 
-// Where `after` differs from `before`: a table missing or added, a count of rows, and each value of a row
-// ("M_KIHON row 1 TELNO: \"031\" became \"032\"").
-std::vector<std::string> Differences(const Tables& before, const Tables& after) {
+// Whether a restore keeps a column's value. It does not keep the stamps: a restored row is stamped with the
+// restore's time and has not been read or written. An input contact's two report-destination flags that
+// were NULL come back as 0, which reads the same.
+bool SameAfterRestore(const std::string& column, const std::string& was, const std::string& is) {
+    if (column == "UPDATE" || column == "READDATE" || column == "WRITEDATE") {
+        return true;
+    }
+    if ((column == "ELECTRICKEY_TUHOSAKI" || column == "GENBACYAKU_TUHOSAKI") && was == "<null>" &&
+        is == "0") {
+        return true;
+    }
+    return was == is;
+}
+
+// Where a restore left `after` different from `before`: a table missing or added, a count of rows, and each
+// value of a row it did not keep ("M_KIHON row 1 TELNO: \"031\" became \"032\""), one a line.
+std::string Differences(const Tables& before, const Tables& after) {
     std::vector<std::string> found;
     for (const auto& [table, rows] : before) {
         const auto other = after.find(table);
@@ -81,7 +96,7 @@ std::vector<std::string> Differences(const Tables& before, const Tables& after) 
             for (std::size_t c = 0; c < rows[r].size() && c < other->second[r].size(); ++c) {
                 const auto& [column, was] = rows[r][c];
                 const std::string& is = other->second[r][c].second;
-                if (was != is) {
+                if (!SameAfterRestore(column, was, is)) {
                     found.push_back(table + " row " + std::to_string(r + 1) + " " + column + ": \"" + was +
                                     "\" became \"" + is + "\"");
                 }
@@ -93,7 +108,11 @@ std::vector<std::string> Differences(const Tables& before, const Tables& after) 
             found.push_back(table + " was added");
         }
     }
-    return found;
+    std::string text;
+    for (const std::string& line : found) {
+        text += line + "\n";
+    }
+    return text;
 }
 
 std::vector<std::string> PdfNames(const std::string& folder) {
@@ -282,7 +301,22 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     EXPECT_EQ(Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO",
                    {"TERM_ID", "TERM_NAME", "TENANTO_ID", "TUHO_MODE"}),
               list);
-    EXPECT_EQ(Differences(backedUp, AllTables(Program(kTermFile))), std::vector<std::string>{});
+    const Tables restored = AllTables(Program(kTermFile));
+    EXPECT_EQ(Differences(backedUp, restored), "");
+    // Every row the restore wrote carries its one time stamp.
+    std::set<std::string> stamps;
+    for (const auto& [table, rows] : restored) {
+        for (const Row& row : rows) {
+            for (const auto& [column, value] : row) {
+                if (column == "UPDATE") {
+                    stamps.insert(value);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(stamps.size(), 1u);
+    EXPECT_TRUE(
+        std::all_of(stamps.begin(), stamps.end(), [](const std::string& s) { return s.size() == 14; }));
     // A PDF per report of the batch that has data: the property, each guard destination, the shared area
     // (destination 02), the basic data, the special data (line and mail), the terminal's contacts, the PINs
     // and both kinds of groups. There are no cards, devices, access controllers or signal codes (Olvar).
