@@ -34,8 +34,13 @@ constexpr const char* kPrint = "34:端末印刷";
 // A point inside the editor's window: the name cell of output 01 on the terminal's contacts page.
 constexpr int kOutput01NameX = 400, kOutput01NameY = 533;
 
-// Every table of a database: its rows in the order of all their columns, each row its columns and values.
-using Row = std::vector<std::pair<std::string, std::string>>;
+// Every table of a database: its rows in the order of all their columns, each row its cells.
+struct Cell {
+    std::string column;
+    bool text;  // declared TEXT
+    std::string value;
+};
+using Row = std::vector<Cell>;
 using Tables = std::map<std::string, std::vector<Row>>;
 
 Tables AllTables(const std::string& path) {
@@ -50,12 +55,20 @@ Tables AllTables(const std::string& path) {
         for (int c = 1; c <= probe.FieldCount(); ++c) {
             order += (c == 1 ? "" : ", ") + std::to_string(c);
         }
+        std::set<std::string> texts;
+        sql::Recordset types(db, "SELECT name, type FROM pragma_table_info('" + table + "')");
+        for (types.MoveFirst(); !types.IsEOF(); types.MoveNext()) {
+            if (types.Field("type").value_or("") == "TEXT") {
+                texts.insert(types.Field("name").value_or(""));
+            }
+        }
         sql::Recordset rows(db, "SELECT * FROM \"" + table + "\" ORDER BY " + order);
         std::vector<Row>& out = tables[table];
         for (rows.MoveFirst(); !rows.IsEOF(); rows.MoveNext()) {
             Row row;
             for (int c = 0; c < rows.FieldCount(); ++c) {
-                row.emplace_back(rows.FieldName(c), rows.Field(c).value_or("<null>"));
+                const std::string& column = rows.FieldName(c);
+                row.push_back({column, texts.count(column) > 0, rows.Field(c).value_or("<null>")});
             }
             out.push_back(std::move(row));
         }
@@ -63,18 +76,19 @@ Tables AllTables(const std::string& path) {
     return tables;
 }
 
-// Whether a restore keeps a column's value. It does not keep the stamps: a restored row is stamped with the
-// restore's time and has not been read or written. An input contact's two report-destination flags that
-// were NULL come back as 0, which reads the same.
-bool SameAfterRestore(const std::string& column, const std::string& was, const std::string& is) {
+// Whether a restore keeps a cell's value. It does not keep the stamps: a restored row is stamped with the
+// restore's time and has not been read or written. A NULL text comes back as the empty text, and an input
+// contact's two report-destination flags that were NULL come back as 0: each reads the same.
+bool SameAfterRestore(const Cell& was, const std::string& is) {
+    const std::string& column = was.column;
     if (column == "UPDATE" || column == "READDATE" || column == "WRITEDATE") {
         return true;
     }
-    if ((column == "ELECTRICKEY_TUHOSAKI" || column == "GENBACYAKU_TUHOSAKI") && was == "<null>" &&
-        is == "0") {
+    const bool flag = column == "ELECTRICKEY_TUHOSAKI" || column == "GENBACYAKU_TUHOSAKI";
+    if (was.value == "<null>" && ((was.text && is.empty()) || (flag && is == "0"))) {
         return true;
     }
-    return was == is;
+    return was.value == is;
 }
 
 // Where a restore left `after` different from `before`: a table missing or added, a count of rows, and each
@@ -94,11 +108,11 @@ std::string Differences(const Tables& before, const Tables& after) {
         }
         for (std::size_t r = 0; r < rows.size(); ++r) {
             for (std::size_t c = 0; c < rows[r].size() && c < other->second[r].size(); ++c) {
-                const auto& [column, was] = rows[r][c];
-                const std::string& is = other->second[r][c].second;
-                if (!SameAfterRestore(column, was, is)) {
-                    found.push_back(table + " row " + std::to_string(r + 1) + " " + column + ": \"" + was +
-                                    "\" became \"" + is + "\"");
+                const Cell& was = rows[r][c];
+                const std::string& is = other->second[r][c].value;
+                if (!SameAfterRestore(was, is)) {
+                    found.push_back(table + " row " + std::to_string(r + 1) + " " + was.column + ": \"" +
+                                    was.value + "\" became \"" + is + "\"");
                 }
             }
         }
@@ -307,9 +321,9 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     std::set<std::string> stamps;
     for (const auto& [table, rows] : restored) {
         for (const Row& row : rows) {
-            for (const auto& [column, value] : row) {
-                if (column == "UPDATE") {
-                    stamps.insert(value);
+            for (const Cell& cell : row) {
+                if (cell.column == "UPDATE") {
+                    stamps.insert(cell.value);
                 }
             }
         }
