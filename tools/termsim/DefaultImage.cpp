@@ -137,7 +137,7 @@ std::vector<Bytes> DefaultImage() {
     }
 
     // Patrol groups 1-4 (the first one unnamed) and tenant groups 1-4: a group is a name and eight guard
-    // destination numbers (one binary byte each, 0 for none); a group without a name keeps the fill.
+    // destination numbers (one binary byte each, 0 for none); a group without a name sends zero bytes.
     struct Group {
         const char* name;
         std::uint8_t members[8];
@@ -148,9 +148,7 @@ std::vector<Bytes> DefaultImage() {
         Bytes r = Record(key);
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t at = 4 + 25 * i;
-            if (*groups[i].name != '\0') {
-                Text(r, at, 16, groups[i].name);
-            }
+            Text(r, at, 16, groups[i].name);
             std::copy(groups[i].members, groups[i].members + 8,
                       r.begin() + static_cast<std::ptrdiff_t>(at + 16));
             if (i < 3) {
