@@ -288,6 +288,7 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
 
     Step("print the terminal in detail");
     OpenSelection();
+    const std::string selection = FindWindow(kSelection);
     Key({"F9"});
     WaitWindow(kPrint);
     Key({"Right"});  // from 一覧 to 詳細
@@ -297,13 +298,14 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     Type(kTermId);
     Key({"F1"});
     AnswerUnlessError("印刷", "y");
+    // The batch ends by closing the dialog, after an error box when it failed.
     WaitFor(
         "the print did not end",
         [&] {
             if (Shown("エラー") || Shown("中断")) {
                 Fail("the print ended with an error box");
             }
-            return !Shown(kPrint);
+            return !Shown(kPrint) && ActiveWindow() == selection;
         },
         300000);
     WaitWindow(kSelection);
