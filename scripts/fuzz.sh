@@ -14,7 +14,7 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DQUILMAR_FUZZ=ON -DQUILMAR_TESTS=OFF -DQUILMAR_WERROR=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target fuzzers
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target fuzzers
 
 names=("$@")
 if [[ ${#names[@]} -eq 0 ]]; then

@@ -16,9 +16,10 @@ bash scripts/install-deps.sh
 
 build=build-test
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else one per processor.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILMAR_SANITIZE=ON -DQUILMAR_WERROR=ON \
     -DQUILMAR_TESTS=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
 bash scripts/fuzz.sh "${QUILMAR_FUZZ_SMOKE_SECONDS:-5}"

@@ -70,6 +70,11 @@ class Journey : public ::testing::Test {
     void Click(const std::string& id, int x, int y);
     // Answers the message box of that caption with Enter (its default button) or a key.
     void Answer(const std::string& caption, const std::string& key = "Return");
+    // The same for a question or a report whose caption an error box may carry as well: a box of that caption
+    // that shows the error icon fails the step.
+    void AnswerUnlessError(const std::string& caption, const std::string& key = "Return");
+    // Whether the window `id` shows the error icon (red at its top left).
+    bool ShowsErrorIcon(const std::string& id);
 
     // Waits until `done` holds, checking every 50 ms; fails the step with `what` after `ms`.
     template <typename Condition>

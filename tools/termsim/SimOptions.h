@@ -12,7 +12,7 @@ struct SimOptions {
     bool modem = false;     // a Hayes modem front answers before the terminal
     std::string id;         // identification area expected on 128-byte frames; empty accepts any
     std::string records;    // registration image: 112-byte records back to back
-    int recordsCount = -1;  // or this many made-up records
+    int recordsCount = -1;  // or this many made-up records; neither: the default image
     std::string store;      // where the records of a write are saved (on XWED)
     int historyPages = 3;
     int errorLogPages = 2;

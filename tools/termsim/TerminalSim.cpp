@@ -1,5 +1,7 @@
 #include "TerminalSim.h"
 
+#include "DefaultImage.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -39,9 +41,10 @@ TerminalSim::TerminalSim(const SimOptions& options, Sink sink, SimTrace& trace)
         while (in.read(reinterpret_cast<char*>(record.data()), kRecordBytes)) {
             image_.push_back(record);
         }
+    } else if (options.recordsCount < 0) {
+        image_ = DefaultImage();
     } else {
-        const int count = options.recordsCount < 0 ? 5 : options.recordsCount;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < options.recordsCount; ++i) {
             char text[32];
             std::snprintf(text, sizeof text, "K%03d%06d", i % 1000, i);
             image_.push_back(Data(text, kRecordBytes));
