@@ -4,16 +4,18 @@
 // restored from the backup and printed in detail. No step may show an error box (each box answered is looked
 // at for the error icon, and an error box anywhere else takes the focus every step waits for); the restored
 // terminal must equal the one backed up in every table of its database, and every report that has data must
-// be printed.
+// be printed. A second journey reads and prints a terminal without guard destinations.
 #include <gmock/gmock.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "Journey.h"
 #include "platform/sql/Sql.h"
+#include "tools/termsim/DefaultImage.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAreArray;
@@ -144,6 +146,74 @@ std::vector<std::string> PdfNames(const std::string& folder) {
 
 class DayJourney : public Journey {
   protected:
+    // The operator opr logged in, with the cable on COM3 and the terminal simulator behind it; `image` are
+    // the simulator's arguments for the image it holds (none: its own).
+    void StartWithTerminalOnCable(const std::vector<std::string>& image = {}) {
+        SeedUser("opr", "pw", 1);
+        SetSetting("COMM", "CommMode", "1");
+        SetSetting("COMM", "PortNo", "3");
+        std::vector<std::string> argv = {Tool("quilmar-termsim"), "--link",  Folder("com/COM3"), "--store",
+                                         Folder("stored.bin"),    "--trace", Folder("trace.txt")};
+        argv.insert(argv.end(), image.begin(), image.end());
+        StartPeer("termsim", argv);
+        StartProgram();
+        LogIn("opr", "pw");
+    }
+
+    // From the main menu, a read by cable with no terminal selected: the ID read is not registered and is
+    // added. Ends on the terminal menu with that terminal selected; the terminal list holds it alone.
+    void ReadNewTerminalByCable() {
+        Step("read the terminal by cable with none selected");
+        Key({"F1"});
+        WaitWindow(kTermMenu);
+        Key({"F3"});
+        WaitWindow(kReadWrite);
+        Key({"F7"});
+        AnswerUnlessError("確認");
+        AnswerUnlessError("確認", "y");  // the ID read is not registered: add it
+        WaitGone("通信状況");
+        WaitWindow(std::string(kReadWrite) + " (");
+        Key({"Escape"});
+        WaitWindow(std::string(kTermMenu) + " (");
+        ASSERT_EQ(TerminalList(), (std::vector<std::vector<std::string>>{{kTermId, kTermName, "0046", "0"}}));
+    }
+
+    std::vector<std::vector<std::string>> TerminalList() const {
+        return Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO",
+                    {"TERM_ID", "TERM_NAME", "TENANTO_ID", "TUHO_MODE"});
+    }
+
+    // From the main menu, the terminal printed in detail from the terminal selection (F9), each report to a
+    // PDF; no error box may show. Ends on the main menu.
+    void PrintTerminalInDetail() {
+        Step("print the terminal in detail");
+        OpenSelection();
+        const std::string selection = FindWindow(kSelection);
+        Key({"F9"});
+        WaitWindow(kPrint);
+        Key({"Right"});  // from 一覧 to 詳細
+        Key({"Tab"});
+        Type(kTermId);
+        Key({"Tab", "Tab"});  // past the search button
+        Type(kTermId);
+        Key({"F1"});
+        AnswerUnlessError("印刷", "y");
+        // The batch ends by closing the dialog, after an error box when it failed.
+        WaitFor(
+            "the print did not end",
+            [&] {
+                if (Shown("エラー") || Shown("中断")) {
+                    Fail("the print ended with an error box");
+                }
+                return !Shown(kPrint) && ActiveWindow() == selection;
+            },
+            300000);
+        WaitWindow(kSelection);
+        Key({"Escape"});
+        WaitWindow(kTermMenu);
+        Key({"Escape"});
+    }
+
     // From the main menu to the terminal selection.
     void OpenSelection() {
         WaitWindow(kMainMenu);
@@ -164,30 +234,13 @@ class DayJourney : public Journey {
 };
 
 TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
-    SeedUser("opr", "pw", 1);
-    SetSetting("COMM", "CommMode", "1");
-    SetSetting("COMM", "PortNo", "3");
     std::filesystem::create_directories(Folder("backup"));
-    StartPeer("termsim", {Tool("quilmar-termsim"), "--link", Folder("com/COM3"), "--store",
-                          Folder("stored.bin"), "--trace", Folder("trace.txt")});
-    StartProgram();
-    LogIn("opr", "pw");
-
-    Step("read the terminal by cable with none selected");
-    Key({"F1"});
-    WaitWindow(kTermMenu);
-    Key({"F3"});
-    WaitWindow(kReadWrite);
-    Key({"F7"});
-    AnswerUnlessError("確認");
-    AnswerUnlessError("確認", "y");  // the ID read is not registered: add it
-    WaitGone("通信状況");
-    WaitWindow(std::string(kReadWrite) + " (");
-    Key({"Escape"});
-    WaitWindow(std::string(kTermMenu) + " (");
-    const auto list = Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO",
-                           {"TERM_ID", "TERM_NAME", "TENANTO_ID", "TUHO_MODE"});
-    ASSERT_EQ(list, (std::vector<std::vector<std::string>>{{kTermId, kTermName, "0046", "0"}}));
+    StartWithTerminalOnCable();
+    ReadNewTerminalByCable();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto list = TerminalList();
     // The simulator's image, field by field as the terminal holds it.
     EXPECT_EQ(Rows(kTermFile, "SELECT * FROM M_KIHON",
                    {"LINE_KIND", "TELNO", "SUBADDRESS", "PACKET_KAKIN_UMU", "TUHOSAKI_TELNO_A",
@@ -286,37 +339,10 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     Key({"Escape"});
     WaitGone(kBackup);
 
-    Step("print the terminal in detail");
-    OpenSelection();
-    const std::string selection = FindWindow(kSelection);
-    Key({"F9"});
-    WaitWindow(kPrint);
-    Key({"Right"});  // from 一覧 to 詳細
-    Key({"Tab"});
-    Type(kTermId);
-    Key({"Tab", "Tab"});  // past the search button
-    Type(kTermId);
-    Key({"F1"});
-    AnswerUnlessError("印刷", "y");
-    // The batch ends by closing the dialog, after an error box when it failed.
-    WaitFor(
-        "the print did not end",
-        [&] {
-            if (Shown("エラー") || Shown("中断")) {
-                Fail("the print ended with an error box");
-            }
-            return !Shown(kPrint) && ActiveWindow() == selection;
-        },
-        300000);
-    WaitWindow(kSelection);
-    Key({"Escape"});
-    WaitWindow(kTermMenu);
-    Key({"Escape"});
+    PrintTerminalInDetail();
     ExitProgram();
 
-    EXPECT_EQ(Rows("MDB/KR7720RMT.MDB", "SELECT * FROM M_TERMINFO",
-                   {"TERM_ID", "TERM_NAME", "TENANTO_ID", "TUHO_MODE"}),
-              list);
+    EXPECT_EQ(TerminalList(), list);
     const Tables restored = AllTables(Program(kTermFile));
     EXPECT_EQ(Differences(backedUp, restored), "");
     // Every row the restore wrote carries its one time stamp.
@@ -347,4 +373,40 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
     EXPECT_THAT(log, Contains("送信機登録|接点入出力(送信機)更新|24681357|正常|opr"));
     EXPECT_THAT(log, Contains("端末制御|工注書込|24681357|正常|opr"));
     EXPECT_THAT(log, Contains(HasSubstr("削除(送信機ID:24681357)")));
+}
+
+// A terminal with no guard destination (the simulator's own image without keys 7000-7003) read by cable and
+// printed in detail: the batch must go past the reports that find nothing to print, without an error box, and
+// print every other report that has data.
+TEST_F(DayJourney, ReadAndPrintATerminalWithoutGuardDestinations) {
+    {
+        std::ofstream image(Folder("image.bin"), std::ios::binary);
+        for (const termsim::Bytes& record : termsim::DefaultImage()) {
+            const std::string key(record.begin(), record.begin() + 4);
+            if (key < "7000" || key > "7003") {
+                image.write(reinterpret_cast<const char*>(record.data()),
+                            static_cast<std::streamsize>(record.size()));
+            }
+        }
+    }
+    StartWithTerminalOnCable({"--records", Folder("image.bin")});
+    ReadNewTerminalByCable();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_EQ(Rows(kTermFile, "SELECT KEIBISAKI_NO FROM M_KEIBISAKI", {"KEIBISAKI_NO"}),
+              std::vector<std::vector<std::string>>{});
+    Key({"Escape"});
+
+    PrintTerminalInDetail();
+    ExitProgram();
+
+    // The reports of the other journey less the guard destinations, the shared area and both kinds of groups
+    // (a group report lists the guard destinations beside the groups: without any it has nothing to print,
+    // though the read stored the groups).
+    EXPECT_THAT(PdfNames(Folder("pdf")),
+                ElementsAreArray({"M_AnshoSet-0001.pdf", "M_Bukken-0001.pdf", "M_Kihon-0001.pdf",
+                                  "M_TERMIN-0001.pdf", "M_TOKKAIPRINT-0001.pdf", "M_TOKKAISEN-0001.pdf",
+                                  "M_TOKMAIL01-0001.pdf", "M_TOKMAIL02-0001.pdf"}));
+    EXPECT_THAT(OperationLog(), Contains("端末制御|工注読込||正常|opr"));
 }
