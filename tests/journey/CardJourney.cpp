@@ -117,8 +117,9 @@ TEST_F(CardJourney, CardReadFromTheReaderRegisteredAndFound) {
     WaitWindow(kSearch);
 
     Step("print what the search found");
+    // A search with rows prints without a question: only the print's own waiting notice comes and goes, as
+    // briefly as the report takes, so the step waits for the report file and nothing else.
     Key({"F9"});
-    Answer("印刷");
     const std::string pdf = Folder("pdf/M_CARDSEARCH_KOKYAKU-0001.pdf");
     WaitFor(
         "no PDF was written", [&] { return std::filesystem::exists(pdf); }, 60000);
