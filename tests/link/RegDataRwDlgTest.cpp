@@ -773,10 +773,18 @@ TEST_P(RegDataRwModemCancel, OnlyTheSessionWindowOrAQuitCancelsARunningRead) {
     EXPECT_EQ(shown.detail, "ユーザキャンセル");
     ExpectLog("工注読込", "異常");
     EXPECT_EQ(StoredName(kCurrent), "現在のビル");
-    std::vector<std::string> modem = Trace("M");
-    ASSERT_GE(modem.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(modem.end() - 2, modem.end()),
-              (std::vector<std::string>{"M +++", "M ATZ"}));
+    // The simulator is a process of its own: the session may end before it has logged the last command.
+    const auto lastTwo = [&] {
+        const std::vector<std::string> modem = Trace("M");
+        return modem.size() < 2 ? modem : std::vector<std::string>(modem.end() - 2, modem.end());
+    };
+    ui::test::RunUntil(
+        [&] {
+            const std::vector<std::string> last = lastTwo();
+            return !last.empty() && last.back() == "M ATZ";
+        },
+        20000);
+    EXPECT_EQ(lastTwo(), (std::vector<std::string>{"M +++", "M ATZ"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwModemCancel, ::testing::Bool(),
