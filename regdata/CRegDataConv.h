@@ -58,11 +58,11 @@ class CRegDataConv : public CDbAccess {
     int ExportRegRecords(std::string_view termId, regrec::Slots slots, int* count) const;
 
     // Fills the database of a newly registered terminal `destId` (created with its default rows) with the
-    // registration data of `sourceId`, under the new ID, name and terminal mode. The source is read whole
-    // first; the destination is written in one transaction, so a failed copy leaves it as it was. Refuses
-    // IDs that cannot name a terminal and a copy onto itself. *guardFlag := 1 when the copy failed because
-    // no guard-destination number was left for the destination's own one. 1 copied, 0 failed; TermConn is
-    // closed on return.
+    // registration data of `sourceId`, under the new ID, tenant, name and terminal mode: the basic data
+    // takes all four, as the terminal list holds them. The source is read whole first; the destination is
+    // written in one transaction, so a failed copy leaves it as it was. Refuses IDs that cannot name a
+    // terminal and a copy onto itself. *guardFlag := 1 when the copy failed because no guard-destination
+    // number was left for the destination's own one. 1 copied, 0 failed; TermConn is closed on return.
     int CopyTermData(std::string_view sourceId, std::string_view destId, std::string_view destTenantId,
                      std::string_view destName, int destMode, int* guardFlag) const;
 

@@ -426,6 +426,9 @@ int CRegDataConv::CopyTermData(std::string_view sourceId, std::string_view destI
     }
     int result = 0;
     if (read) {
+        // The new terminal's own tenant, name and mode: the basic data names the terminal as its list row
+        // does, for the registration write and for a backup's restore alike.
+        data->basic.TENANTO_ID = std::string(destTenantId);
         data->basic.BUKKEN_NAME = std::string(destName);
         data->basic.PD_UMU = static_cast<std::uint8_t>(destMode);
         try {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "backup/BackupProcedures.h"
+#include "backup/CsvFileDesc.h"
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
 #include "db/CTermInfoTable.h"
@@ -127,6 +129,54 @@ class BackupFixture : public ::testing::Test {
         }
         std::sort(rows.begin(), rows.end());
         return rows;
+    }
+
+    // Every table of a backup set as the terminal holds it, table by table (stamps left out).
+    static std::map<std::string, std::vector<Row>> SetTables(const std::string& termId) {
+        sql::Connection db = Open(termId);
+        std::map<std::string, std::vector<Row>> tables;
+        for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+            tables[d.table] = Rows(db, d.table, termId);
+        }
+        return tables;
+    }
+
+    // What a restore gives back for the stored rows of a terminal of the mode, where its reader stores a
+    // value of its own: an empty text field is stored as an empty text (a NULL text comes back empty), an
+    // empty field of a column with a value for it as that value, and the customer cards of the modes that
+    // number them are numbered by their line (the set lists them by serial number).
+    static std::map<std::string, std::vector<Row>> AsRestored(std::map<std::string, std::vector<Row>> tables,
+                                                              int mode) {
+        for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+            std::vector<Row>& rows = tables[d.table];
+            for (Row& row : rows) {
+                for (const backup::CsvColumn& c : d.columns) {
+                    sql::Value& v = row[c.name];
+                    if (!v && c.emptyAs != nullptr) {
+                        v = c.emptyAs;
+                    } else if (!v && IsTextColumn(d.table, c.name)) {
+                        v = "";
+                    }
+                }
+            }
+            if (d.table == "M_KOKYAKU_CARD" && mode < 2) {
+                std::sort(rows.begin(), rows.end(),
+                          [](const Row& a, const Row& b) { return a.at("SERIAL_NO") < b.at("SERIAL_NO"); });
+                for (std::size_t i = 0; i < rows.size(); ++i) {
+                    rows[i]["CARDREG_NO"] = std::to_string(i + 1);
+                }
+            }
+            std::sort(rows.begin(), rows.end());
+        }
+        return tables;
+    }
+    static bool IsTextColumn(const std::string& table, const std::string& column) {
+        for (const sql::ColumnDef& c : TermDbSchema::Find(table)->columns) {
+            if (c.name == column) {
+                return c.type.rfind("TEXT", 0) == 0;
+            }
+        }
+        return false;
     }
 
     std::string SetFile(const std::string& termId, const std::string& fileName) const {

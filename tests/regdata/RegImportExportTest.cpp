@@ -406,6 +406,7 @@ TEST_F(TermCopyTest, WithoutItsTenantTheDestinationKeepsItsGuardDestinationUnder
         Scalar("SELECT group_concat(KEIBISAKI_NO) FROM (SELECT KEIBISAKI_NO FROM M_KEIBISAKI ORDER BY 1)"),
         "01,02,03,64");
     EXPECT_EQ(Scalar("SELECT TENANTO_ID FROM M_KEIBISAKI WHERE KEIBISAKI_NO = '03'"), "OWN1");
+    EXPECT_EQ(Scalar("SELECT TENANTO_ID FROM M_KIHON"), "ZZZZ") << "the basic data takes the new tenant";
 }
 
 TEST_F(TermCopyTest, AFailedCopyLeavesTheDestinationAsItWas) {
