@@ -124,7 +124,9 @@ std::function<void()> Change(CEditorPage& page) {
                         continue;
                     const std::string was = grid->GetCellText(col, row);
                     if (wanted == ui::CellKind::CheckBox && ui::test::ClickGridCell(page, id, col, row))
-                        return [&page, id, col, row] { ui::test::ClickGridCell(page, id, col, row); };
+                        return [&page, gridId = id, col, row] {
+                            ui::test::ClickGridCell(page, gridId, col, row);
+                        };
                     if (wanted == ui::CellKind::Text &&
                         ui::test::TypeIntoGridCell(page, id, col, row, was == "7" ? "8" : "7") &&
                         page.IsModified())
