@@ -1,6 +1,7 @@
 // An operator's day with one terminal, on the screens only: the terminal is registered by reading it by cable
-// (the terminal simulator's own image, a terminal the system does not know yet), two pages are edited and
-// saved, the registration is written back, the terminal is backed up, deleted in the terminal selection,
+// (the terminal simulator's own image, a terminal the system does not know yet), three pages are edited and
+// saved (the groups, which a save checks whole as the read left them, the basic data and the terminal's
+// contacts), the registration is written back, the terminal is backed up, deleted in the terminal selection,
 // restored from the backup and printed in detail. No step may show an error box (each box answered is looked
 // at for the error icon, and an error box anywhere else takes the focus every step waits for); the restored
 // terminal must equal the one backed up in every table of its database, and every report that has data must
@@ -35,6 +36,8 @@ constexpr const char* kBackup = "03:バックアップ／リストア";
 constexpr const char* kPrint = "34:端末印刷";
 // A point inside the editor's window: the name cell of output 01 on the terminal's contacts page.
 constexpr int kOutput01NameX = 400, kOutput01NameY = 533;
+// A stamp older than any the journey makes.
+constexpr const char* kOldStamp = "20010203040506";
 
 // Every table of a database: its rows in the order of all their columns, each row its cells.
 struct Cell {
@@ -255,7 +258,44 @@ TEST_F(DayJourney, ReadEditWriteBackUpDeleteRestoreAndPrintATerminal) {
               (std::vector<std::vector<std::string>>{{"01", "0046", "0", "南町試験ビル1F", "0"},
                                                      {"02", "0047", "1", "南町試験ビル2F", "1"}}));
 
+    Step("edit and save the group page");
+    // The read left each group as the terminal holds it; a save checks them all, whichever tab changed.
+    {
+        sql::Connection list;
+        list.Open(Program("MDB/KR7720RMT.MDB"));
+        list.Execute(std::string("UPDATE M_TERMINFO SET LAST_UPDATE14 = '") + kOldStamp + "'");
+    }
+    Key({"F2"});
+    WaitWindow(kEditor);
+    // The tree's last node, 警備先グループ設定: the page comes up with the tenant groups' list focused on the
+    // name of group 1.
+    Key({"End"});
+    Key({"Down", "Down"});
+    Type("TENANT-48");
+    Key({"Return"});
+    Key({"F2"});
+    AnswerUnlessError("保存", "y");
+    WaitFor("the groups were not saved and stamped", [&] {
+        const auto name =
+            Rows(kTermFile, "SELECT GRP_NAME FROM M_TENANTO_GRP WHERE GRP_NO = 3", {"GRP_NAME"});
+        const auto stamp =
+            Rows("MDB/KR7720RMT.MDB", "SELECT LAST_UPDATE14 FROM M_TERMINFO", {"LAST_UPDATE14"});
+        return !name.empty() && name[0][0] == "TENANT-48" && !stamp.empty() && stamp[0][0] != kOldStamp;
+    });
+    EXPECT_EQ(
+        Rows(kTermFile, "SELECT * FROM M_TENANTO_GRP WHERE GRP_NO <= 3 ORDER BY GRP_NO",
+             {"GRP_NO", "GRP_NAME", "GRP_ERIA1", "GRP_ERIA2"}),
+        (std::vector<std::vector<std::string>>{
+            {"1", "TENANT-46", "01", "00"}, {"2", "TENANT-47", "02", "00"}, {"3", "TENANT-48", "00", "00"}}));
+    EXPECT_EQ(Rows(kTermFile, "SELECT * FROM M_JYUNKAI_GRP WHERE GRP_ERIA1 <> '00' ORDER BY GRP_NO",
+                   {"GRP_NO", "GRP_NAME", "GRP_ERIA1", "GRP_ERIA2"}),
+              (std::vector<std::vector<std::string>>{{"2", "JUNKAI-B", "01", "00"},
+                                                     {"4", "JUNKAI-D", "02", "00"}}));
+    Key({"Escape"});
+    WaitGone(kEditor);
+
     Step("edit and save the basic data page");
+    WaitWindow(std::string(kTermMenu) + " (");
     Key({"F2"});
     WaitWindow(kEditor);
     // The tree: past the guard destination list with its two destinations and the shared area, and the

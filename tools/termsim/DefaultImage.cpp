@@ -137,12 +137,13 @@ std::vector<Bytes> DefaultImage() {
     }
 
     // Patrol groups 1-4 (the first one unnamed) and tenant groups 1-4: a group is a name and eight guard
-    // destination numbers (one binary byte each, 0 for none); a group without a name sends zero bytes.
+    // destination numbers (one binary byte each, 0 for none); a group without a name sends zero bytes. No
+    // guard destination is in two patrol groups, which the editor refuses to save.
     struct Group {
         const char* name;
         std::uint8_t members[8];
     };
-    const Group patrol[4] = {{"", {}}, {"JUNKAI-B", {1, 2}}, {"", {}}, {"JUNKAI-D", {2}}};
+    const Group patrol[4] = {{"", {}}, {"JUNKAI-B", {1}}, {"", {}}, {"JUNKAI-D", {2}}};
     const Group tenant[4] = {{"TENANT-46", {1}}, {"TENANT-47", {2}}, {"", {}}, {"", {}}};
     for (const auto& [key, groups] : {std::pair{"8000", patrol}, std::pair{"8002", tenant}}) {
         Bytes r = Record(key);
