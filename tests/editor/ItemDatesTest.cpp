@@ -9,8 +9,11 @@
 
 #include "EditorFixture.h"
 #include "app/CTermSelectDlg.h"
+#include "editor/CDeviceConfigPage.h"
 #include "editor/CEntryExitPage.h"
+#include "editor/CGuardDestPage.h"
 #include "editor/CLanPage.h"
+#include "editor/CLinePage.h"
 #include "editor/CSchedulePage.h"
 #include "editor/CSpecialDayPage.h"
 #include "editor/EditorPages.h"
@@ -30,23 +33,45 @@ void PickOther(CEditorPage& page, int id) {
     list.SetCurSel(list.GetCurSel() == 1 ? 0 : 1);
 }
 
+// Another text in an edit field, as typed.
+void Type(CEditorPage& page, int id, const std::string& text) {
+    page.SetDlgItemText(id, text);
+    page.OnCommand(id, ui::Notify::Change);
+}
+
 struct PageCase {
     const char* name;
     int page;
-    ui::TreeItem CRegEditorDlg::*node;
+    ui::TreeItem (*node)(const CRegEditorDlg&);
     std::function<void(CEditorPage&)> edit;
     std::set<std::string> rows;  // the labels of the items the save stamps
 };
 
 const PageCase kPages[] = {
+    // The page writes its stamp with the rest of the terminal's list row itself.
+    {"DeviceConfig",
+     page::DeviceConfig,
+     [](const CRegEditorDlg& d) { return d.TermNode; },
+     [](CEditorPage& p) { Type(p, CDeviceConfigPage::IDC_NAME, "新本社ビル"); },
+     {"機器構成"}},
+    {"GuardDest",
+     page::GuardDest,
+     [](const CRegEditorDlg& d) { return d.GuardNodes[0]; },
+     [](CEditorPage& p) { Type(p, CGuardDestPage::IDC_NAME, "新館"); },
+     {"警備先情報"}},
+    {"Line",
+     page::Line,
+     [](const CRegEditorDlg& d) { return d.SystemNodes[0]; },
+     [](CEditorPage& p) { PickOther(p, CLinePage::IDC_TEIJI_TUHO); },
+     {"基本データ"}},
     {"Schedule",
      page::Schedule,
-     &CRegEditorDlg::ScheduleNode,
+     [](const CRegEditorDlg& d) { return d.ScheduleNode; },
      [](CEditorPage& p) { PickOther(p, CSchedulePage::IDC_SCHEDULE_USE); },
      {"簡易スケジュール"}},
     {"SpecialDay",
      page::SpecialDay,
-     &CRegEditorDlg::SpecialDayNode,
+     [](const CRegEditorDlg& d) { return d.SpecialDayNode; },
      [](CEditorPage& p) {
          p.SetDlgItemText(CSpecialDayPage::DateId(7), "07/07");
          PickOther(p, CSpecialDayPage::KindId(7));
@@ -54,13 +79,13 @@ const PageCase kPages[] = {
      {"特定日設定"}},
     {"EntryExit",
      page::EntryExit,
-     &CRegEditorDlg::EntryExitNode,
+     [](const CRegEditorDlg& d) { return d.EntryExitNode; },
      [](CEditorPage& p) { PickOther(p, CEntryExitPage::IDC_SEND_TYPE); },
      {"簡易入退設定"}},
     // The FTP destinations it edits are of the entry/exit item's row.
     {"Lan",
      page::Lan,
-     &CRegEditorDlg::LanMailNode,
+     [](const CRegEditorDlg& d) { return d.LanMailNode; },
      [](CEditorPage& p) { PickOther(p, CLanPage::IDC_MAIL_UMU); },
      {"ＩＰアドレス設定", "簡易入退設定", "メール設定"}},
 };
@@ -78,6 +103,7 @@ class ItemDatesTest : public EditorFixture, public testing::WithParamInterface<P
         schemaState_ = DbSchemaState;
         DbSchemaState = kSchemaComplete;
         MakeRegisteredTerminal(3);
+        Exec("UPDATE M_KIHON SET CARD_OPEMODE = 1, TELNO = '0312345678'");
         CurrentTerminal.LAST_UPDATE.fill(kOldStamp);
         ASSERT_EQ(CTermInfoTable().WriteRecord(CurrentTerminal), 1);
         AllocateTermLists();
@@ -117,7 +143,7 @@ class ItemDatesTest : public EditorFixture, public testing::WithParamInterface<P
 TEST_P(ItemDatesTest, TheSavedPagesDateShowsOnItsOwnRowInBothGrids) {
     const PageCase& c = GetParam();
     RunEditor([&](CRegEditorDlg& dlg) {
-        dlg.Tree().SelectItem(dlg.*c.node);
+        dlg.Tree().SelectItem(c.node(dlg));
         ASSERT_EQ(dlg.CurrentPageNumber(), c.page);
         CEditorPage& page = *dlg.CurrentPage();
         c.edit(page);
@@ -126,7 +152,9 @@ TEST_P(ItemDatesTest, TheSavedPagesDateShowsOnItsOwnRowInBothGrids) {
         ui::test::PressKey(page, ui::Key::F2);
         EXPECT_FALSE(page.IsModified());
     });
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"更新します、よろしいですか？"});
+    // Only the question whether to save (each page words it its own way).
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("更新します", 0), 0u) << BoxTexts()[0];
 
     CTermSelectDlg select;
     ui::test::ModalHook::Push([&](ui::Dialog& d) {
