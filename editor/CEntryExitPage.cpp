@@ -13,7 +13,7 @@ namespace {
 using P = CEntryExitPage;
 constexpr int kHelpNumber = 37;
 // Registration item "簡易入退設定".
-constexpr int kItemEntryExit = 16;
+constexpr int kItemEntryExit = 17;
 constexpr int kTooManyAddresses = 101;
 constexpr int kNoSendTime = 102;
 

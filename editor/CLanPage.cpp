@@ -14,8 +14,10 @@ namespace {
 
 using P = CLanPage;
 constexpr int kHelpNumber = 38;
-// Registration items "ＩＰアドレス設定" (the address row and the FTP destinations) and "メール設定".
-constexpr int kItemIpAddress = 17;
+// Registration items "ＩＰアドレス設定" (the address row), "簡易入退設定" (the FTP destinations of the
+// entry/exit row, which the entry/exit page stamps too) and "メール設定".
+constexpr int kItemIpAddress = 14;
+constexpr int kItemEntryExit = 17;
 constexpr int kItemMail = 18;
 
 // The address controls whose fields take only 0-255 (the gateway's do not).
@@ -156,7 +158,8 @@ int PortNumber(const std::string& text) {
 }  // namespace
 
 CLanPage::CLanPage()
-    : CRecordPageBase(LanTemplate(), kHelpNumber, PrintKind::LanMail, {kItemIpAddress, kItemMail},
+    : CRecordPageBase(LanTemplate(), kHelpNumber, PrintKind::LanMail,
+                      {kItemIpAddress, kItemEntryExit, kItemMail},
                       {"ＩＰアドレス・メール設定の読込みに失敗しました。",
                        "ＩＰアドレス・メール設定の更新に失敗しました。"}) {
     SetFirstField(IDC_DHCP);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kHelpNumber = 35;
 // Registration item "簡易スケジュール".
-constexpr int kItemSchedule = 14;
+constexpr int kItemSchedule = 15;
 
 ui::DialogTemplate ScheduleTemplate() {
     using ui::ControlKind;

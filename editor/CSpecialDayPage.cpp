@@ -13,7 +13,7 @@ namespace {
 using P = CSpecialDayPage;
 constexpr int kHelpNumber = 36;
 // Registration item "特定日設定".
-constexpr int kItemSpecialDays = 15;
+constexpr int kItemSpecialDays = 16;
 constexpr int kRowsPerColumn = 15;
 
 ui::DialogTemplate SpecialDayTemplate() {

@@ -52,9 +52,7 @@ std::optional<std::string> PdfFile::Publish() {
     if (fd_ < 0) {
         return std::nullopt;
     }
-    const bool written = file_.isOpen() && file_.flush();
-    file_.close();
-    if (!written || ::fsync(fd_) != 0) {
+    if (!WrittenWhole()) {
         Drop();
         return std::nullopt;
     }
@@ -77,6 +75,27 @@ std::optional<std::string> PdfFile::Publish() {
     }
     Drop();
     return std::nullopt;
+}
+
+qint64 PdfFile::CountedFile::writeData(const char* data, qint64 len) {
+    offered_ += len;
+    const qint64 taken = QFile::writeData(data, len);
+    if (taken != len) {
+        refused_ = true;
+    }
+    return taken;
+}
+
+bool PdfFile::WrittenWhole() {
+    // A write refused on the way (the disk filled up while the report was painted) loses its bytes, and the
+    // report's writer neither says so nor writes on: the last flush then finds nothing left and succeeds. So
+    // the file must hold every byte the report gave it.
+    const bool flushed = file_.isOpen() && file_.flush();
+    const bool whole = flushed && !file_.Refused() && file_.error() == QFileDevice::NoError;
+    const qint64 offered = file_.Offered();
+    file_.close();
+    struct stat written {};
+    return whole && ::fsync(fd_) == 0 && ::fstat(fd_, &written) == 0 && written.st_size == offered;
 }
 
 void PdfFile::Drop() {

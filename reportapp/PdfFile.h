@@ -27,13 +27,30 @@ class PdfFile {
     std::optional<std::string> Publish();
 
   private:
+    // The open file; it counts the bytes the report gave it and remembers a write it did not take whole,
+    // which the writer of the report does not look at.
+    class CountedFile : public QFile {
+      public:
+        qint64 Offered() const { return offered_; }
+        bool Refused() const { return refused_; }
+
+      protected:
+        qint64 writeData(const char* data, qint64 len) override;
+
+      private:
+        qint64 offered_ = 0;
+        bool refused_ = false;
+    };
+
+    // Whether every byte the report gave the file is on disk.
+    bool WrittenWhole();
     void Drop();
 
     std::string folder_;
     std::string macro_;
     std::string tempPath_;  // empty while the file has no name
     int fd_ = -1;
-    QFile file_;
+    CountedFile file_;
 };
 
 }  // namespace report

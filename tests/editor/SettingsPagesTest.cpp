@@ -171,7 +171,7 @@ TEST_F(SchedulePageTest, WeekPatternRoundTrip) {
     EXPECT_EQ(rec.PATTERN[0].SC_TIME[0], "0830");
     EXPECT_EQ(rec.PATTERN[4].SC_TIME[3], "1900");
     EXPECT_EQ(rec.UPDATE, "20200101000000") << "the row's stamps are written back as read";
-    EXPECT_EQ(Stamp(14).size(), 14u) << "item 簡易スケジュール stamped";
+    EXPECT_EQ(Stamp(15).size(), 14u) << "item 簡易スケジュール stamped";
 }
 
 TEST_F(SchedulePageTest, RefusalsShowTheirTabAndWriteNothing) {
@@ -215,7 +215,7 @@ TEST_F(SchedulePageTest, RefusalsShowTheirTabAndWriteNothing) {
         EXPECT_EQ(Stored().PATTERN[0].SC_TIME[1], "1730");
         EXPECT_EQ(Stored().YOUBI[0], 1);
     }
-    EXPECT_EQ(Stamp(14), "");
+    EXPECT_EQ(Stamp(15), "");
 }
 
 TEST_F(SchedulePageTest, FailedReadLocksBothTabs) {
@@ -247,7 +247,7 @@ TEST_F(SchedulePageTest, LeavingWithYesSavesWithoutStampAndNoRefills) {
         EXPECT_EQ(dlg.Tree().GetSelectedItem(), dlg.SpecialDayNode);
     });
     EXPECT_EQ(Stored().PATTERN[0].KEIBI, 4);
-    EXPECT_EQ(Stamp(14), "") << "only F2 stamps";
+    EXPECT_EQ(Stamp(15), "") << "only F2 stamps";
 }
 
 TEST_F(SchedulePageTest, TabKeysCycleThroughTheTabPage) {
@@ -326,7 +326,7 @@ TEST_F(SpecialDayPageTest, LoadEditSaveReadBack) {
     EXPECT_EQ(rec.DAY[59].TOKU_MODE, 0);
     EXPECT_EQ(rec.DAY[59].TOKU_DATE, "____");
     EXPECT_EQ(rec.DAY[0].TOKU_DATE, "0105");
-    EXPECT_EQ(Stamp(15).size(), 14u) << "item 特定日設定 stamped";
+    EXPECT_EQ(Stamp(16).size(), 14u) << "item 特定日設定 stamped";
 }
 
 TEST_F(SpecialDayPageTest, RefusalsNameTheRowAndWriteNothing) {
@@ -368,7 +368,7 @@ TEST_F(SpecialDayPageTest, RefusalsNameTheRowAndWriteNothing) {
     const TOKUTEIBI_REC rec = Stored();
     for (int n = 2; n <= 10; ++n)
         EXPECT_EQ(rec.DAY[static_cast<std::size_t>(n - 1)].TOKU_DATE, "____") << n;
-    EXPECT_EQ(Stamp(15), "");
+    EXPECT_EQ(Stamp(16), "");
 }
 
 // ---- LAN, FTP and mail ----
@@ -441,7 +441,8 @@ TEST_F(LanPageTest, LoadEditSaveReadBack) {
     EXPECT_EQ(mail.RCVSRV_PORTNO, 65535);
     EXPECT_EQ(mail.POP_BEFORE_SMTP, 1);
     EXPECT_EQ(mail.SNDSRV_ACCOUNT, "user01");
-    EXPECT_EQ(Stamp(17).size(), 14u);
+    EXPECT_EQ(Stamp(14).size(), 14u) << "item ＩＰアドレス設定 stamped";
+    EXPECT_EQ(Stamp(17).size(), 14u) << "item 簡易入退設定 stamped: the FTP destinations are of its row";
     // The mail item's column exists only once the management database is of the complete schema.
     EXPECT_EQ(CurrentTerminal.LAST_UPDATE[18].size(), 14u);
 }
@@ -505,7 +506,7 @@ TEST_F(LanPageTest, RefusalsReportTheLastFailingCheck) {
         EXPECT_EQ(script_.Calls()[before].text, c.message);
     }
     EXPECT_EQ((Read<NYUTAI_REC, CNyutaiTable>().LAN_SC_PORT), 2121);
-    EXPECT_EQ(Stamp(17), "");
+    EXPECT_EQ(Stamp(14), "");
 }
 
 TEST_F(LanPageTest, GridCellsKeepOnlyWhatTheTerminalTakes) {
@@ -569,7 +570,7 @@ TEST_F(EntryExitPageTest, LoadEditSaveReadBack) {
     EXPECT_EQ(rec.SEND_TIME, "2345");
     EXPECT_EQ(rec.LAN_SC_PORT, 2121) << "the FTP columns are not this page's";
     EXPECT_EQ(rec.LAN_LOGINNAME, "vorn");
-    EXPECT_EQ(Stamp(16).size(), 14u);
+    EXPECT_EQ(Stamp(17).size(), 14u);
 }
 
 TEST_F(EntryExitPageTest, Refusals) {
@@ -624,17 +625,17 @@ void PickSecond(CEditorPage& page, int id) {
 const RecordPageCase kRecordPages[] = {
     {"schedule", page::Schedule, &CRegEditorDlg::ScheduleNode, "M_SCHEDULE",
      [](CEditorPage& p) { PickSecond(p, CSchedulePage::IDC_SCHEDULE_USE); },
-     "スケジュール情報の読込みに失敗しました。", "スケジュール情報の更新に失敗しました。", 14},
+     "スケジュール情報の読込みに失敗しました。", "スケジュール情報の更新に失敗しました。", 15},
     {"special_days", page::SpecialDay, &CRegEditorDlg::SpecialDayNode, "M_TOKUTEIBI",
      [](CEditorPage& p) {
          p.SetDlgItemText(CSpecialDayPage::DateId(7), "07/07");
          PickSecond(p, CSpecialDayPage::KindId(7));
      },
-     "特定日情報の読込みに失敗しました。", "特定日情報の更新に失敗しました。", 15},
+     "特定日情報の読込みに失敗しました。", "特定日情報の更新に失敗しました。", 16},
     {"lan_mail", page::Lan, &CRegEditorDlg::LanMailNode, "M_MAIL",
      [](CEditorPage& p) { PickSecond(p, CLanPage::IDC_MAIL_UMU); },
      "ＩＰアドレス・メール設定の読込みに失敗しました。", "ＩＰアドレス・メール設定の更新に失敗しました。",
-     17},
+     14},
 };
 
 class RecordPageTest : public SettingsPageTest, public testing::WithParamInterface<RecordPageCase> {

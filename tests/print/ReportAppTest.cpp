@@ -71,6 +71,44 @@ TEST_F(ReportAppTest, ARunKilledWhileWritingLeavesNoReportFile) {
     EXPECT_NE(PdfText(Pdfs("M_KCARD")[0]).find("鈴木 花子"), std::string::npos);
 }
 
+// A disk that fills up while the report is written takes part of it and refuses the rest (here the file size
+// limit, with its signal ignored, as a full disk answers): the run fails as on a disk with no room at all,
+// and no report file, whole or cut short, nor any file of the run is left in the folder. Names of many
+// different kanji make the font embedded in the report large, and the report is cut short inside it or after
+// it.
+TEST_F(ReportAppTest, AReportCutShortByAFullDiskFailsAndLeavesNoFile) {
+    for (int n = 1; n <= 150; ++n) {
+        std::string name;
+        for (int k = 0; k < 8; ++k) {
+            const auto c = static_cast<char32_t>(0x4E00 + (n * 8 + k) * 3);
+            name += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        Exec("insert into T_TERMLIST values (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {std::to_string(n), "01-" + std::to_string(200000 + n), "0002", name, "PD-2", "2", "1", "0",
+              "1"});
+    }
+    ASSERT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_TERMLIST"}), 0);
+    const auto whole = static_cast<std::uintmax_t>(std::filesystem::file_size(Pdfs("M_TERMLIST").at(0)));
+    std::filesystem::remove(Pdfs("M_TERMLIST").at(0));
+    // The limit counts blocks of 512 bytes: room for a part of the report, or for all but its last bytes.
+    const std::uintmax_t all = (whole - 1) / 512;
+    for (const std::uintmax_t blocks : {all / 4, all / 2, all * 3 / 4, all}) {
+        SCOPED_TRACE(std::to_string(blocks * 512) + " of " + std::to_string(whole) + " bytes");
+        os::Process run;
+        ASSERT_TRUE(run.Start(
+            "sh",
+            {"-c", "ulimit -c 0; trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\" \"$@\"",
+             folder_.Path("QuilmarReport"), PrtPath(), "/RUNTIME", "/X", "M_TERMLIST"}));
+        ASSERT_TRUE(run.Wait());
+        EXPECT_EQ(run.Signal(), 0);
+        EXPECT_EQ(run.ExitCode(), 4);
+        EXPECT_EQ(PdfCount(), 0u) << "nothing at all in the folder";
+    }
+    ASSERT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_TERMLIST"}), 0);
+    EXPECT_EQ(Pdfs("M_TERMLIST"), std::vector<std::string>{PdfDir() + "/M_TERMLIST-0001.pdf"});
+}
+
 TEST_F(ReportAppTest, ExitStatusSaysWhatWentWrong) {
     EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_NOSUCH"}), 3);
     EXPECT_EQ(Run({folder_.Path("missing.mdb"), "/RUNTIME", "/X", "M_Sig"}), 3);
