@@ -433,7 +433,11 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
                                            : "its channel records naming none",
                                      f.name),
                      [f, named](int mode) {
-                         return RegisterImage(mode, DeviceImage(mode, f.byte, named)) && EveryDeviceStored();
+                         const bool made = RegisterImage(mode, DeviceImage(mode, f.byte, named));
+                         if (made) {
+                             ExpectEveryDeviceStored();
+                         }
+                         return made;
                      }});
             }
         }
@@ -454,19 +458,15 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         }
     }
 
-    // Whether the read stored every device: 64 access controllers, 30 inputs and 6 contacts of each of the 10
-    // input devices, 15 contacts of each of the 10 output devices, and the terminal's own 15 and 3.
-    static bool EveryDeviceStored() {
+    // The read stored every device: 64 access controllers, 30 inputs and 6 contacts of each of the 10 input
+    // devices, 15 contacts of each of the 10 output devices, and the terminal's own 15 and 3.
+    static void ExpectEveryDeviceStored() {
         sql::Connection db = Open(kTerm);
         const std::map<std::string, std::size_t> want = {
             {"M_CARDDEV", 64}, {"M_INPUTDEV", 15 + 10 * 30}, {"M_OUTPUTDEV", 3 + 10 * 6 + 10 * 15}};
-        bool all = true;
         for (const auto& [table, count] : want) {
-            const std::size_t rows = Rows(db, table, kTerm).size();
-            EXPECT_EQ(rows, count) << table;
-            all = all && rows == count;
+            EXPECT_EQ(Rows(db, table, kTerm).size(), count) << table;
         }
-        return all;
     }
 
     // Every table of the set, as the terminal holds it (stamps left out).
