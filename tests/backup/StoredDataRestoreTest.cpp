@@ -100,7 +100,7 @@ regimage::Image DeviceImage(int mode, std::uint8_t fill, bool named) {
     CRegDataConv::BuildDeviceConfigB(config, records[static_cast<std::size_t>(im.Find("0001"))].data());
     CRegDataConv::BuildDeviceConfigC(config, records[static_cast<std::size_t>(im.Find("0002"))].data());
 
-    // The records the image lacks, by key.
+    // Each record by its key; one the image lacks is added, its key written.
     std::map<std::string, std::size_t> at;
     for (std::size_t i = 0; i < im.count; ++i) {
         at.emplace(im.Key(i), i);
