@@ -57,6 +57,19 @@ bool IsFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+// A set's MailData.csv that is missing, or of no bytes at all, not even its header line (one an earlier
+// listing could not write whole): the set then takes the default mail settings.
+bool LacksMailData(const std::string& path) {
+    std::error_code ec;
+    return !IsFile(path) || fs::file_size(path, ec) == 0;
+}
+
+// MailData.csv of the default mail settings: everything off or empty, receive port 110, send port 25.
+std::string DefaultMailCsv(const CsvFileDesc& mail, const std::string& termId) {
+    return CsvHeader(mail) + termId +
+           ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n";
+}
+
 // The connection closes whatever way the procedure leaves.
 struct CsvConnection {
     bool open = false;
@@ -198,12 +211,10 @@ int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
             return files[i].code;
         }
     }
-    // A MailData.csv of no bytes at all, not even its header line, is one a listing could not write whole
-    // before: it is made again like a missing one.
-    const std::string mail = SetFilePath(ctx_.folder, termId, files.back().fileName);
-    std::error_code ec;
-    if ((!IsFile(mail) || fs::file_size(mail, ec) == 0) && WriteMailCsvFromRecord(termId) != 0) {
-        return files.back().code;
+    // A set without it is one of an earlier version, and the folder may not take the file (a read-only
+    // medium, a full disk): the restore then takes the defaults all the same.
+    if (LacksMailData(SetFilePath(ctx_.folder, termId, files.back().fileName))) {
+        WriteMailCsvFromRecord(termId);
     }
     return 0;
 }
@@ -215,12 +226,8 @@ int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
     if (!file) {
         return -1;
     }
-    // The default mail settings: everything off or empty, receive port 110, send port 25.
-    const std::string line =
-        CsvHeader(*mail) + termId +
-        ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n";
     // A file the disk could not take whole never takes the set's name.
-    if (!WriteAndClose(std::move(file), line) ||
+    if (!WriteAndClose(std::move(file), DefaultMailCsv(*mail, termId)) ||
         !RenameInto(tmp, SetFilePath(ctx_.folder, termId, mail->fileName))) {
         RemoveQuietly(tmp);
         return -1;
@@ -372,7 +379,13 @@ void BackupProcedures::AddToList(const TERMINFO_REC& rec) {
 int BackupProcedures::RunReaders(const std::string& termId) {
     int code = 0;
     for (const CsvFileDesc& desc : BackupSetFiles()) {
-        if (RestoreCsvFile(desc, *CsvConn, termId, ctx_) != 0) {
+        // The mail settings of a set that lacks them, and whose folder could not take them, are the defaults.
+        const bool mailDefaults =
+            desc.stem == "Mail" && LacksMailData(SetFilePath(ctx_.folder, termId, desc.fileName));
+        const int rc = mailDefaults
+                           ? RestoreCsvBytes(desc, *CsvConn, termId, DefaultMailCsv(desc, termId), ctx_)
+                           : RestoreCsvFile(desc, *CsvConn, termId, ctx_);
+        if (rc != 0) {
             code = desc.code;
         }
     }

@@ -51,8 +51,9 @@ class BackupProcedures {
     // hold, is left out, and one message names every such set with its reason.
     std::vector<RestoreSet> ListRestoreSets();
 
-    // 0 when the set is complete (a missing or empty MailData.csv alone is written with the default mail
-    // settings), else the code of the first missing file, or MailData.csv's when it could not be written.
+    // 0 when the set is complete, else the code of the first missing file. A set lacking only MailData.csv
+    // (missing or empty, as an earlier version left it) is complete: the file is written with the default
+    // mail settings where the folder takes it, and its restore takes the defaults where it does not.
     int CheckRestoreFileSet(const std::string& termId);
 
     // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's

@@ -226,6 +226,8 @@ class FileReader {
     }
 
     int Run(const std::string& path);
+    // The file's bytes, as a file of the set would hold them.
+    int Run(std::FILE* file);
 
   private:
     static bool Passes(const FieldCheck& check, std::string_view value) {
@@ -474,8 +476,12 @@ int FileReader::Run(const std::string& path) {
         ctx_.errors->Write(-1, path);
         return -1;
     }
+    return Run(file.get());
+}
+
+int FileReader::Run(std::FILE* file) {
     std::string header;
-    ReadWholeLine(file.get(), header);
+    ReadWholeLine(file, header);
     if (!desc_.optionalCaption.empty()) {
         readOptional_ = HeaderHolds(header, desc_.optionalCaption.c_str(), true);
     }
@@ -509,7 +515,7 @@ int FileReader::Run(const std::string& path) {
         }
     }
     std::string line;
-    while (!stop_ && ReadWholeLine(file.get(), line)) {
+    while (!stop_ && ReadWholeLine(file, line)) {
         ReadLine(line);
     }
     return result_;
@@ -533,6 +539,18 @@ int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_v
                    const CsvContext& ctx) {
     FileReader reader(desc, conn, termId, ctx);
     return reader.Run(SetFilePath(ctx.folder, termId, desc.fileName));
+}
+
+int RestoreCsvBytes(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                    const std::string& bytes, const CsvContext& ctx) {
+    std::string buffer = bytes;
+    const FilePtr file(::fmemopen(buffer.data(), buffer.size(), "rb"), &std::fclose);
+    if (!file) {
+        ctx.errors->Write(-1, SetFilePath(ctx.folder, termId, desc.fileName));
+        return -1;
+    }
+    FileReader reader(desc, conn, termId, ctx);
+    return reader.Run(file.get());
 }
 
 }  // namespace backup

@@ -59,4 +59,9 @@ std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& 
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                    const CsvContext& ctx);
 
+// The same read of a file's bytes held in memory (a file the set lacks and its folder cannot take), with the
+// results of RestoreCsvFile.
+int RestoreCsvBytes(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
+                    const std::string& bytes, const CsvContext& ctx);
+
 }  // namespace backup

@@ -171,7 +171,9 @@ void CRegDataConv::ParseOutputContact(OUTPUTDEV_REC& r, const std::uint8_t* reco
 namespace {
 
 // Stores the received channels of one device and a default row for each channel number that did not
-// arrive. `table` is CInputDevTable or COutputDevTable.
+// arrive. A record that names no channel of the device (unnamed, '_', or device and channel bytes that are
+// not the device's ID and one of its channel numbers) is no channel, so the device keeps exactly its `count`
+// channels. `table` is CInputDevTable or COutputDevTable.
 template <class Table, class Rec>
 int WriteDevice(const Table& table, std::string_view termId, std::string_view device, Rec* rows, int count,
                 const std::string& now) {
@@ -181,15 +183,13 @@ int WriteDevice(const Table& table, std::string_view termId, std::string_view de
         r.TERM_ID = termId;
         r.UPDATE = now;
         r.READDATE = now;
-        if (r.SOUCHI_ID.empty() || r.SOUCHI_ID.front() == '_') {
+        if (r.SOUCHI_ID != device || r.CHID < 1 || r.CHID > count) {
             continue;
         }
         if (table.WriteRecord(&r) != 1) {
             return 0;
         }
-        if (r.CHID >= 1 && r.CHID <= count) {
-            received[r.CHID] = true;
-        }
+        received[r.CHID] = true;
     }
     for (int ch = 1; ch <= count; ++ch) {
         if (received[static_cast<std::size_t>(ch)]) {

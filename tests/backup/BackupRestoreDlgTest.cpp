@@ -4,7 +4,6 @@
 
 #include "BackupFixture.h"
 #include "backup/CBackupRestoreDlg.h"
-#include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
@@ -169,8 +168,9 @@ TEST_F(BackupRestoreDlgTest, ABackupARestoreWouldRefuseByItsIdIsToldAndEndsInErr
     });
 }
 
-// A set whose missing MailData.csv cannot be made on a full disk is not offered for a restore.
-TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsNotListed) {
+// A set whose missing MailData.csv cannot be made on a full disk is offered all the same, and its restore
+// takes the default mail settings.
+TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsListedAndRestored) {
     const std::string folder = backupDir_->Root().string();
     backup::BackupProcedures procs;
     procs.SetFolder(folder);
@@ -182,11 +182,17 @@ TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsNotListed
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);
         ui::test::Click(d, D::IDC_RESTORE);
-        ASSERT_EQ(d.RowCount(), 1);
-        EXPECT_EQ(dynamic_cast<ui::CSpreadSheet*>(d.GetDlgItem(D::IDC_GRID))->GetCellText(D::kColTermId, 1),
-                  "70000001");
+        ASSERT_EQ(d.RowCount(), 2);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text, "リストアが終了しました。");
     });
     EXPECT_FALSE(fs::exists(SetFile("70000002", "MailData.csv")));
+    sql::Connection db = Open("70000002");
+    const std::vector<Row> mail = Rows(db, "M_MAIL", "70000002");
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(mail[0].at("RCVSRV_PORTNO"), "110");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/text/Text.h"
 #include "support/BadTermIds.h"
 #include "support/FullDisk.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ class Procedures : public BackupFixture {
         info.TERM_ID = kTerm;
         ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
         EXPECT_EQ(info.TERM_NAME, "元の名前");
+    }
+
+    // Mail settings of the terminal other than the defaults.
+    static void StoreMailSettings(sql::Connection& db) {
+        Row mail = RequiredColumnsEmpty("M_MAIL");
+        mail["TERM_ID"] = kTerm;
+        mail["MAIL_UMU"] = "1";
+        mail["RCVSRV_PORTNO"] = "995";
+        mail["SNDSRV_PORTNO"] = "587";
+        Insert(db, "M_MAIL", mail);
+    }
+    // The terminal has the default mail settings: off, receive port 110, send port 25.
+    static void ExpectDefaultMailSettings(sql::Connection& db) {
+        const sql::Recordset rs(db,
+                                "SELECT MAIL_UMU, RCVSRV_PORTNO, SNDSRV_PORTNO FROM M_MAIL WHERE TERM_ID = ?",
+                                {std::string(kTerm)});
+        ASSERT_EQ(rs.RecordCount(), 1);
+        EXPECT_EQ(rs.Field(0), "0");
+        EXPECT_EQ(rs.Field(1), "110");
+        EXPECT_EQ(rs.Field(2), "25");
     }
 
     std::vector<std::string> SetFiles() const {
@@ -333,29 +354,59 @@ TEST_F(Procedures, RestoringTheSelectedTerminalSetsItsModeEverywhere) {
     EXPECT_EQ(sql::Recordset(*TermConn, "SELECT * FROM M_KIHON").RecordCount(), 1);
 }
 
-// The listing makes a set's missing MailData.csv from the default mail settings. A disk that cannot take it
-// whole leaves no cut file under the set's name, and the set is not offered; with room again it is.
-struct MailOnAFullDiskCase {
+// A set without MailData.csv (one of an earlier version) is listed, and the listing makes the file from the
+// default mail settings. A folder that cannot take it (a full disk, a read-only medium) leaves no cut file
+// under the set's name, and the set is listed all the same: its restore takes the default mail settings
+// without the file. With room again the listing makes it.
+enum class Unwritable { FullDevice, FileSizeLimit, ReadOnly };
+
+struct UnwritableMailCase {
     const char* name;
-    bool fullDevice;  // else the file size limit
+    Unwritable how;
 };
 
-class MailOnAFullDisk : public Procedures, public testing::WithParamInterface<MailOnAFullDiskCase> {};
+class UnwritableMailData : public Procedures, public testing::WithParamInterface<UnwritableMailCase> {};
 
-TEST_P(MailOnAFullDisk, ASetWhoseMailDataCannotBeMadeIsNotOffered) {
+TEST_P(UnwritableMailData, ASetWithoutItIsListedAndItsRestoreTakesTheDefaults) {
+    sql::Connection db = Open(kTerm);
+    StoreMailSettings(db);
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     fs::remove(SetFile(kTerm, "MailData.csv"));
     std::vector<backup::RestoreSet> sets;
-    if (GetParam().fullDevice) {
-        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv.tmp"));
-        sets = procs_.ListRestoreSets();
-    } else {
-        const FileSizeLimit full(100);
-        sets = procs_.ListRestoreSets();
+    int restored = 1;
+    switch (GetParam().how) {
+        case Unwritable::FullDevice:
+            PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv.tmp"));
+            sets = procs_.ListRestoreSets();
+            break;
+        case Unwritable::FileSizeLimit: {
+            const FileSizeLimit full(100);
+            sets = procs_.ListRestoreSets();
+            break;
+        }
+        case Unwritable::ReadOnly: {
+            const ReadOnlyFolder readOnly(backupDir_->Root().string());
+            if (!readOnly.Holds()) {
+                GTEST_SKIP() << "this user writes into a folder without write permission";
+            }
+            sets = procs_.ListRestoreSets();
+            ASSERT_EQ(sets.size(), 1u);
+            restored = procs_.RestoreTerminal(kTerm, sets[0].name, sets[0].tenant, 1);
+            break;
+        }
     }
-    EXPECT_TRUE(sets.empty());
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].termId, kTerm);
+    EXPECT_TRUE(messages_.empty());
     EXPECT_FALSE(fs::exists(SetFile(kTerm, "MailData.csv")));
     EXPECT_EQ(SetFiles().size(), 22u) << "nothing else is left behind";
+    if (GetParam().how != Unwritable::ReadOnly) {
+        restored = procs_.RestoreTerminal(kTerm, sets[0].name, sets[0].tenant, 1);
+    }
+    ASSERT_EQ(restored, 0) << text::FromCp932(ErrorFile());
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_FALSE(fs::exists(SetFile(kTerm, "MailData.csv"))) << "the restore writes nothing into the folder";
+    ExpectDefaultMailSettings(db);
 
     sets = procs_.ListRestoreSets();
     ASSERT_EQ(sets.size(), 1u);
@@ -364,13 +415,26 @@ TEST_P(MailOnAFullDisk, ASetWhoseMailDataCannotBeMadeIsNotOffered) {
                   ",0,\"\",0,0,0,0,0,0,0,0,\"\",\"\",110,0,\"\",\"\",\"\",25,\"\",\"\",\"\",,,\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MailOnAFullDisk,
-                         testing::Values(MailOnAFullDiskCase{"FullDevice", true},
-                                         MailOnAFullDiskCase{"FileSizeLimit", false}),
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableMailData,
+                         testing::Values(UnwritableMailCase{"FullDevice", Unwritable::FullDevice},
+                                         UnwritableMailCase{"FileSizeLimit", Unwritable::FileSizeLimit},
+                                         UnwritableMailCase{"ReadOnlyFolder", Unwritable::ReadOnly}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FullDiskCase {
+    const char* name;
+    bool fullDevice;  // else the file size limit
+};
+
+class FullDisk : public Procedures, public testing::WithParamInterface<FullDiskCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
+                         testing::Values(FullDiskCase{"FullDevice", true},
+                                         FullDiskCase{"FileSizeLimit", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A backup on a full disk fails and leaves no file of the set, whole or cut, under any name.
-TEST_P(MailOnAFullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
+TEST_P(FullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
     int code = 0;
     if (GetParam().fullDevice) {
         PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv.tmp"));
@@ -389,24 +453,14 @@ TEST_P(MailOnAFullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
 // so that restoring the set really sets the default mail settings.
 TEST_F(Procedures, AnEmptyMailDataIsMadeAgainAndItsRestoreSetsTheDefaults) {
     sql::Connection db = Open(kTerm);
-    Row mail = RequiredColumnsEmpty("M_MAIL");
-    mail["TERM_ID"] = kTerm;
-    mail["MAIL_UMU"] = "1";
-    mail["RCVSRV_PORTNO"] = "995";
-    mail["SNDSRV_PORTNO"] = "587";
-    Insert(db, "M_MAIL", mail);
+    StoreMailSettings(db);
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     WriteSetFile(kTerm, "MailData.csv", "");
     const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_NE(ReadSetFile(kTerm, "MailData.csv").find(",110,0,"), std::string::npos);
     ASSERT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), 0) << text::FromCp932(ErrorFile());
-    const sql::Recordset rs(db, "SELECT MAIL_UMU, RCVSRV_PORTNO, SNDSRV_PORTNO FROM M_MAIL WHERE TERM_ID = ?",
-                            {std::string(kTerm)});
-    ASSERT_EQ(rs.RecordCount(), 1);
-    EXPECT_EQ(rs.Field(0), "0");
-    EXPECT_EQ(rs.Field(1), "110");
-    EXPECT_EQ(rs.Field(2), "25");
+    ExpectDefaultMailSettings(db);
 }
 
 // A terminal an earlier version stored under an ID that a restore now refuses is still backed up, and the

@@ -1,8 +1,8 @@
 // What the program itself stores comes back from a backup: terminals made by each path the program has (a
-// registration read of images holding the edge values the import takes, a new terminal with its defaults, a
-// terminal copy, each editor page saved with its fields left empty), for each terminal mode, are backed up
-// without a warning, deleted as terminal selection deletes them, restored, and every table compared row for
-// row with what it held.
+// registration read of images holding the edge values the import takes, with no device or with every device
+// present, a new terminal with its defaults, a terminal copy, each editor page saved with its fields left
+// empty), for each terminal mode, are backed up without a warning, deleted as terminal selection deletes
+// them, restored, and every table compared row for row with what it held.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -19,11 +19,14 @@
 #include "editor/CRegEditorDlg.h"
 #include "editor/EditorPages.h"
 #include "link/NewTerminalRead.h"
+#include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
+#include "print/FilledTerminal.h"
+#include "regdata/CRegDataConv.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -45,6 +48,88 @@ regimage::Image ReadImage(int mode, std::optional<std::uint8_t> fill) {
                 continue;
             }
             std::fill(records[i].begin() + 4, records[i].begin() + regrec::kRecordBytes, *fill);
+        }
+    }
+    return im;
+}
+
+// The device configuration records and the basic data: what the fill leaves as built.
+bool KeptWhole(const std::string& key) {
+    return key == "0000" || key == "0001" || key == "0002" || key == "1000";
+}
+
+// One channel record of an expansion device: its key, and the device and channel its bytes 4-8 name.
+struct DeviceChannel {
+    std::string key;
+    char letter;
+    int device;  // from 1
+    int chid;    // from 1
+};
+
+// The channel records of every expansion device: 30 inputs of each input device (b000-f059), its 6 contacts
+// (i000-i059), and 15 contacts of each output device (j000-j149).
+std::vector<DeviceChannel> DeviceChannels() {
+    std::vector<DeviceChannel> channels;
+    for (int d = 0; d < 10; ++d) {
+        for (int c = 0; c < 30; ++c) {
+            channels.push_back(
+                {text::StrPrintf("%c%03d", "bcdef"[d / 2], 30 * (d % 2) + c), 'I', d + 1, c + 1});
+        }
+        for (int c = 0; c < 6; ++c) {
+            channels.push_back({text::StrPrintf("i%03d", 6 * d + c), 'I', d + 1, c + 1});
+        }
+        for (int c = 0; c < 15; ++c) {
+            channels.push_back({text::StrPrintf("j%03d", 15 * d + c), 'O', d + 1, c + 1});
+        }
+    }
+    return channels;
+}
+
+// A registration image of terminal `kTerm` whose device configuration has every device present, with a
+// record for every channel of its expansion devices and every access controller (k, l, m), and every record
+// but the configuration and the basic data filled with `fill` after its key. `named`: each channel record of
+// an expansion device names its own device and channel (its bytes 4-8), the rest of it filled.
+regimage::Image DeviceImage(int mode, std::uint8_t fill, bool named) {
+    regimage::Image im = regimage::FullImage(mode, kTerm);
+    TERMCONSTRUCT_REC config;
+    filled::Configure(config);
+    config.ELECTRICKEY_UMU.fill(1);
+    config.KEYBOX_UMU.fill(1);
+    const regrec::Slots records = im.Span();
+    CRegDataConv::BuildDeviceConfigA(config, records[static_cast<std::size_t>(im.Find("0000"))].data());
+    CRegDataConv::BuildDeviceConfigB(config, records[static_cast<std::size_t>(im.Find("0001"))].data());
+    CRegDataConv::BuildDeviceConfigC(config, records[static_cast<std::size_t>(im.Find("0002"))].data());
+
+    // Each record by its key; one the image lacks is added, its key written.
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < im.count; ++i) {
+        at.emplace(im.Key(i), i);
+    }
+    const auto record = [&](const std::string& key) -> regrec::Slot& {
+        const auto [it, added] = at.emplace(key, im.count);
+        if (added) {
+            regrec::RecordOut(im.Next()).Start(key);
+        }
+        return records[it->second];
+    };
+    const std::vector<DeviceChannel> channels = DeviceChannels();
+    for (const DeviceChannel& c : channels) {
+        record(c.key);
+    }
+    for (const char letter : {'k', 'l', 'm'}) {
+        for (int n = 0; n < 64; ++n) {
+            record(text::StrPrintf("%c%03d", letter, n));
+        }
+    }
+    for (std::size_t i = 0; i < im.count; ++i) {
+        if (!KeptWhole(im.Key(i))) {
+            std::fill(records[i].begin() + 4, records[i].begin() + regrec::kRecordBytes, fill);
+        }
+    }
+    if (named) {
+        for (const DeviceChannel& c : channels) {
+            const std::string id = text::StrPrintf("%c%02d%02d", c.letter, c.device, c.chid);
+            std::copy(id.begin(), id.end(), record(c.key).begin() + 4);
         }
     }
     return im;
@@ -98,11 +183,22 @@ const EditorPage kEditorPages[] = {
 };
 
 struct Path {
-    const char* name;
+    std::string name;
     // Makes terminal kTerm of the mode, registered and with its data as that path stores it; false when
     // that failed.
     std::function<bool(int mode)> make;
 };
+
+// The bytes the records of a read are filled with.
+struct Fill {
+    std::uint8_t byte;
+    const char* name;
+};
+constexpr Fill kFills[] = {{'_', "'_'"}, {'0', "'0'"}, {' ', "blanks"}, {'9', "'9'"}, {0x00, "zero bytes"}};
+
+bool RegisterImage(int mode, const regimage::Image& im) {
+    return RegisterReadTerminal(Entry(mode), im.ConstSpan()) == NewTerminalRead::Registered;
+}
 
 bool Register(int mode, std::optional<std::uint8_t> fill,
               std::optional<std::uint8_t> basicDigits = std::nullopt) {
@@ -114,7 +210,7 @@ bool Register(int mode, std::optional<std::uint8_t> fill,
             basic[at] = *basicDigits;
         }
     }
-    return RegisterReadTerminal(Entry(mode), im.ConstSpan()) == NewTerminalRead::Registered;
+    return RegisterImage(mode, im);
 }
 
 // The columns in which two lists of rows differ, row by row, for the failure message.
@@ -325,6 +421,54 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         return stored == value;
     }
 
+    // Reads of images with every device present, each record of them filled with each byte: the channel
+    // records of the expansion devices as filled (naming no channel) or naming their own channels.
+    static std::vector<Path> DevicePaths() {
+        std::vector<Path> paths;
+        for (const Fill& f : kFills) {
+            for (const bool named : {false, true}) {
+                paths.push_back(
+                    {text::StrPrintf("read of every device present, %s, its records filled with %s",
+                                     named ? "its channel records naming their channels"
+                                           : "its channel records naming none",
+                                     f.name),
+                     [f, named](int mode) {
+                         const bool made = RegisterImage(mode, DeviceImage(mode, f.byte, named));
+                         if (made) {
+                             ExpectEveryDeviceStored();
+                         }
+                         return made;
+                     }});
+            }
+        }
+        return paths;
+    }
+
+    // Each path's terminal of the mode, made in a fresh program folder, comes back from a backup.
+    void ExpectEachRestoresAsStored(const std::vector<Path>& paths, int mode) {
+        for (const Path& path : paths) {
+            SCOPED_TRACE(path.name);
+            OpenProgramFolder();
+            Settings.PcMode = static_cast<std::int16_t>(mode);
+            if (!path.make(mode)) {
+                ADD_FAILURE() << path.name << ", mode " << mode << ": the terminal was not made";
+                continue;
+            }
+            ExpectRestoresAsStored(mode);
+        }
+    }
+
+    // The read stored every device: 64 access controllers, 30 inputs and 6 contacts of each of the 10 input
+    // devices, 15 contacts of each of the 10 output devices, and the terminal's own 15 and 3.
+    static void ExpectEveryDeviceStored() {
+        sql::Connection db = Open(kTerm);
+        const std::map<std::string, std::size_t> want = {
+            {"M_CARDDEV", 64}, {"M_INPUTDEV", 15 + 10 * 30}, {"M_OUTPUTDEV", 3 + 10 * 6 + 10 * 15}};
+        for (const auto& [table, count] : want) {
+            EXPECT_EQ(Rows(db, table, kTerm).size(), count) << table;
+        }
+    }
+
     // Every table of the set, as the terminal holds it (stamps left out).
     static std::map<std::string, std::vector<Row>> Tables() {
         sql::Connection db = Open(kTerm);
@@ -402,17 +546,14 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
 };
 
 TEST_P(StoredDataRestore, WhatEachPathStoresComesBackFromABackup) {
-    const int mode = GetParam();
-    for (const Path& path : Paths()) {
-        SCOPED_TRACE(path.name);
-        OpenProgramFolder();
-        Settings.PcMode = static_cast<std::int16_t>(mode);
-        if (!path.make(mode)) {
-            ADD_FAILURE() << path.name << ", mode " << mode << ": the terminal was not made";
-            continue;
-        }
-        ExpectRestoresAsStored(mode);
-    }
+    ExpectEachRestoresAsStored(Paths(), GetParam());
+}
+
+// A terminal with every device present (access controllers, expansion devices and their channels) read from
+// records filled with each byte comes back whole: no warning at the backup, every table equal after the
+// restore.
+TEST_P(StoredDataRestore, WhatAReadOfEveryDeviceStoresComesBackFromABackup) {
+    ExpectEachRestoresAsStored(DevicePaths(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StoredDataRestore, ::testing::Values(0, 1, 2, 3));

@@ -181,6 +181,39 @@ TEST_F(RegImportExportTest, ChannelsOfAPresentDeviceAreCompletedWithDefaults) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM M_CARDDEV"), "2");
 }
 
+// A channel record of an expansion device whose device and channel bytes (4-8) name no channel of that
+// device is no channel: the device keeps exactly its channels, the one that did not arrive with its default.
+TEST_F(RegImportExportTest, AChannelRecordNamingNoChannelOfItsDeviceIsPassedOver) {
+    for (const char* id : {"00000", "99999", "     ", "I0300", "I0331", "I0507", "O0216"}) {
+        SCOPED_TRACE(id);
+        Image im = FullImage(0);
+        // Input channel 7 of I03 (c006), and contact 1 of O02 (j015), which has 15.
+        for (const char* key : {"c006", "j015"}) {
+            std::copy_n(id, 5, im.slots[static_cast<std::size_t>(im.Find(key))].begin() + 4);
+        }
+        ASSERT_EQ(Import(im), 1);
+        const std::string inputs =
+            "SELECT group_concat(CHID) FROM (SELECT CHID FROM M_INPUTDEV WHERE SOUCHI_ID = "
+            "'I03' ORDER BY CHID)";
+        std::string all;
+        for (int c = 1; c <= 30; ++c) {
+            all += (c == 1 ? "" : ",") + std::to_string(c);
+        }
+        EXPECT_EQ(Scalar(inputs), all);
+        EXPECT_EQ(Scalar("SELECT SENCER_NAME FROM M_INPUTDEV WHERE SOUCHI_ID = 'I03' AND CHID = 7"),
+                  std::string(24, '_'));
+        EXPECT_EQ(
+            Scalar("SELECT count(*) FROM M_OUTPUTDEV WHERE SOUCHI_ID = 'O02' AND CHID BETWEEN 1 AND 15"),
+            "15");
+        EXPECT_EQ(Scalar("SELECT count(*) FROM M_INPUTDEV WHERE SOUCHI_ID NOT IN ('T01', 'I03', 'I10')"),
+                  "0");
+        EXPECT_EQ(
+            Scalar("SELECT count(*) FROM M_OUTPUTDEV WHERE SOUCHI_ID NOT IN ('T01', 'I03', 'I10', 'O02')"),
+            "0");
+        EXPECT_EQ(Scalar("SELECT count(*) FROM M_OUTPUTDEV"), "30");
+    }
+}
+
 // A write failing at the guard destinations (after their delete) or at the last step leaves every table as
 // it was before the import.
 TEST_F(RegImportExportTest, AFailedImportLeavesTheDatabaseAsItWas) {
