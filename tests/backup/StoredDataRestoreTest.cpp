@@ -469,53 +469,7 @@ class StoredDataRestore : public BackupFixture, public ::testing::WithParamInter
         }
     }
 
-    // Every table of the set, as the terminal holds it (stamps left out).
-    static std::map<std::string, std::vector<Row>> Tables() {
-        sql::Connection db = Open(kTerm);
-        std::map<std::string, std::vector<Row>> tables;
-        for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
-            tables[d.table] = Rows(db, d.table, kTerm);
-        }
-        return tables;
-    }
-
-    // What a restore gives back for the stored rows, where its reader stores a value of its own: an empty
-    // text field is stored as an empty text (a NULL text comes back empty), an empty field of a column with
-    // a value for it as that value, and the customer cards of the modes that number them are numbered by
-    // their line (the set lists them by serial number).
-    static std::map<std::string, std::vector<Row>> AsRestored(std::map<std::string, std::vector<Row>> tables,
-                                                              int mode) {
-        for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
-            std::vector<Row>& rows = tables[d.table];
-            for (Row& row : rows) {
-                for (const backup::CsvColumn& c : d.columns) {
-                    sql::Value& v = row[c.name];
-                    if (!v && c.emptyAs != nullptr) {
-                        v = c.emptyAs;
-                    } else if (!v && IsText(d.table, c.name)) {
-                        v = "";
-                    }
-                }
-            }
-            if (d.table == "M_KOKYAKU_CARD" && mode < 2) {
-                std::sort(rows.begin(), rows.end(),
-                          [](const Row& a, const Row& b) { return a.at("SERIAL_NO") < b.at("SERIAL_NO"); });
-                for (std::size_t i = 0; i < rows.size(); ++i) {
-                    rows[i]["CARDREG_NO"] = std::to_string(i + 1);
-                }
-            }
-            std::sort(rows.begin(), rows.end());
-        }
-        return tables;
-    }
-    static bool IsText(const std::string& table, const std::string& column) {
-        for (const sql::ColumnDef& c : TermDbSchema::Find(table)->columns) {
-            if (c.name == column) {
-                return c.type.rfind("TEXT", 0) == 0;
-            }
-        }
-        return false;
-    }
+    static std::map<std::string, std::vector<Row>> Tables() { return SetTables(kTerm); }
 
     // Backup, deletion as terminal selection does it, restore; every table then holds what it held.
     void ExpectRestoresAsStored(int mode) {
