@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BackupFixture.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 #include "support/BadTermIds.h"
 #include "support/FullDisk.h"
@@ -347,7 +348,8 @@ TEST_P(MailOnAFullDisk, ASetWhoseMailDataCannotBeMadeIsNotOffered) {
     fs::remove(SetFile(kTerm, "MailData.csv"));
     std::vector<backup::RestoreSet> sets;
     if (GetParam().fullDevice) {
-        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv.tmp"));
+        PointAtFullDevice(
+            backupDir_->Path(std::string(".") + kTerm + "_MailData.csv." + os::WriterTag() + ".tmp"));
         sets = procs_.ListRestoreSets();
     } else {
         const FileSizeLimit full(100);
@@ -373,7 +375,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MailOnAFullDisk,
 TEST_P(MailOnAFullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
     int code = 0;
     if (GetParam().fullDevice) {
-        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv.tmp"));
+        PointAtFullDevice(
+            backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv." + os::WriterTag() + ".tmp"));
         code = procs_.BackupTerminal(kTerm);
     } else {
         const FileSizeLimit full(200);
