@@ -7,6 +7,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 #include "support/BadTermIds.h"
+#include "support/ForkedChild.h"
 #include "support/FullDisk.h"
 
 namespace {
@@ -52,6 +53,32 @@ class Procedures : public BackupFixture {
         return names;
     }
 };
+
+// Two programs back up the same terminal into one folder at the same time: every backup succeeds, and the
+// folder holds one whole set and nothing else.
+TEST_F(Procedures, TwoProgramsBackingUpOneTerminalIntoOneFolderLeaveOneWholeSet) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    std::map<std::string, std::string> set;
+    for (const std::string& name : SetFiles()) {
+        set[name] = backupDir_->Read(name);
+    }
+    const auto program = [this] {
+        int failed = 0;
+        for (int i = 0; i < 15; ++i) {
+            failed += procs_.BackupTerminal(kTerm) == 0 ? 0 : 1;
+        }
+        return failed == 0 ? 0 : 1;
+    };
+    ForkedChild first(program), second(program);
+    ASSERT_TRUE(first.Started() && second.Started());
+    EXPECT_EQ(first.Wait(120000), 0) << "a backup failed";
+    EXPECT_EQ(second.Wait(120000), 0) << "a backup failed";
+    std::map<std::string, std::string> after;
+    for (const std::string& name : SetFiles()) {
+        after[name] = backupDir_->Read(name);
+    }
+    EXPECT_EQ(after, set);
+}
 
 TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
