@@ -19,6 +19,7 @@
 #include "db/UnfinishedRegistration.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CMailTable.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -36,9 +37,10 @@ std::string IdRefusedText(const std::string& termId) {
                            termId.c_str());
 }
 
-// Where a file is written until the whole set of its terminal is complete.
+// Where a file is written until the whole set of its terminal is complete: a name of this process's own, as
+// two programs may back up the same terminal into one folder at once.
 std::string TempPath(const std::string& folder, const std::string& termId, const std::string& fileName) {
-    return folder + "/." + termId + "_" + fileName + ".tmp";
+    return folder + "/." + termId + "_" + fileName + "." + os::WriterTag() + ".tmp";
 }
 
 void RemoveQuietly(const std::string& path) {

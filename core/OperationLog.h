@@ -37,10 +37,11 @@ void WriteOperationLog(const OpeLogEntry* entry);
 
 // Keeps the newest 900 entries once the log holds 1000 or more whole lines (OpeLogLine::WholeLines: a line
 // cut short is neither counted nor kept). The trimmed copy is written beside the log and renamed over it, so
-// that a failure at any step leaves the whole old log in place.
+// that a failure at any step leaves the whole old log in place; the lock the appends take is held from the
+// read to the rename, so that no entry another program appends meanwhile is lost.
 void RotateOperationLog();
 
-// The bytes of the log; nothing when it is not a file that can be read.
+// The bytes of the log; nothing when it is not a file that can be read whole.
 std::optional<std::string> ReadOperationLog();
 
 // <program folder>OPE/OPE.LOG

@@ -161,20 +161,9 @@ bool ProfileFile::Save(const std::string& path) const {
     if (::stat(path.c_str(), &st) == 0 && (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
         return false;
     }
-    const std::string data = Bytes();
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = os::WriteAll(fd, data) && ::fsync(fd) == 0;
-    if (ok && st.st_mode != 0) {
-        ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    // The temporary file is this process's own: two programs saving at once each put a whole file in place,
+    // the later one staying.
+    const std::optional<mode_t> mode =
+        st.st_mode != 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt;
+    return os::WriteAndRename(path + "." + os::WriterTag() + ".tmp", path, Bytes(), mode);
 }

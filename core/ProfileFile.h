@@ -26,9 +26,9 @@ class ProfileFile {
     // The file's bytes as Save writes them.
     std::string Bytes() const;
 
-    // Writes the lines back through a temporary file renamed over the old one, so that a failed write never
-    // leaves half a settings file. A file that is not writable, or has no write permission at all, is left
-    // as it is; false then.
+    // Writes the lines back through a temporary file of this process's own renamed over the old one, so that
+    // a failed write never leaves half a settings file and two programs saving at once leave one whole file.
+    // A file that is not writable, or has no write permission at all, is left as it is; false then.
     bool Save(const std::string& path) const;
 
   private:

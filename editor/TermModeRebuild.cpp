@@ -16,6 +16,7 @@
 #include "db/TermDbCreator.h"
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
+#include "platform/os/FileAppend.h"
 
 namespace editor {
 namespace {
@@ -57,7 +58,7 @@ bool BuildDatabase(const std::string& path, const TERMINFO_REC& changed,
 // row is written in a management transaction that commits only after the file has moved, and the old file
 // is kept under a second name until then so that a failed commit can put it back.
 bool ReplaceDatabase(const std::string& building, const std::string& target, const TERMINFO_REC& changed) {
-    const std::string kept = target + ".old";
+    const std::string kept = target + "." + os::WriterTag() + ".old";
     RemoveDatabaseFile(kept);
     if (::link(target.c_str(), kept.c_str()) != 0) {
         std::perror(kept.c_str());
@@ -97,7 +98,8 @@ int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::T
     const auto target = DbPaths::TermDbPath(changed.TERM_ID);
     if (!target)
         return 0;
-    const std::string building = *target + ".new";
+    // Names of this process's own: another program may change the same terminal's mode at the same time.
+    const std::string building = *target + "." + os::WriterTag() + ".new";
     CDbAccess::DisconnectTermDb();
     const bool done = BuildDatabase(building, changed, tables) && ReplaceDatabase(building, *target, changed);
     RemoveDatabaseFile(building);

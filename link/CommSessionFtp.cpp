@@ -3,6 +3,7 @@
 #include "core/TimeStamp.h"
 #include "link/CommSession.h"
 #include "link/LogFile.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 #include <cstdio>
@@ -161,8 +162,9 @@ int CommSession::LoadRecordFile() {
 int CommSession::SaveRecordFile() {
     CommJob.RecordCount = 0;
     // Written beside the target and renamed over it only when complete, so a failed save leaves no file
-    // that looks like the new one.
-    const std::string part = CommJob.LocalFile + ".new";
+    // that looks like the new one; under a name of this process's own, as another program may save the same
+    // file at the same time.
+    const std::string part = CommJob.LocalFile + "." + os::WriterTag() + ".new";
     std::FILE* out = std::fopen(part.c_str(), "wb");
     if (out == nullptr) {
         std::error_code ec;

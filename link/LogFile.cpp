@@ -3,7 +3,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
-#include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -25,26 +25,17 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::s
     if (ec || size < limit) {
         return;
     }
-    const fs::path work = folder_ / workName;
-    {
-        std::ifstream in(path_, std::ios::binary);
-        std::ofstream out(work, std::ios::binary | std::ios::trunc);
-        if (!in || !out) {
-            return;
-        }
-        std::string line;
-        for (int skipped = 0; skipped < lines && std::getline(in, line); ++skipped) {
-        }
-        // Inserting an empty remainder sets the stream's failure bit: an empty remainder is an empty log,
-        // not a failed write.
-        if (in.peek() != std::char_traits<char>::eof()) {
-            out << in.rdbuf();
-        }
-        out.close();
-        if (!out) {
-            fs::remove(work, ec);
-            return;
-        }
-    }
-    fs::rename(work, path_, ec);
+    // Measured again under the lock the appends take: another program may have trimmed it meanwhile.
+    os::RewriteWhole(path_.string(), (folder_ / workName).string(),
+                     [&](const std::string& data) -> std::optional<std::string> {
+                         if (data.size() < limit) {
+                             return std::nullopt;
+                         }
+                         std::size_t start = 0;
+                         for (int skipped = 0; skipped < lines && start < data.size(); ++skipped) {
+                             const std::size_t end = data.find('\n', start);
+                             start = end == std::string::npos ? data.size() : end + 1;
+                         }
+                         return data.substr(start);
+                     });
 }

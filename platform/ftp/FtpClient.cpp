@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/os/FileAppend.h"
+
 namespace ftp {
 namespace {
 
@@ -146,7 +148,8 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
     if (!connected_) {
         return Status::ConnectFailed;
     }
-    const std::string part = localPath + ".part";
+    // A name of this process's own: another program may fetch into the same file at the same time.
+    const std::string part = localPath + "." + os::WriterTag() + ".part";
     std::FILE* file = std::fopen(part.c_str(), "wb");
     if (file == nullptr) {
         lastError_ = "cannot create the local file";

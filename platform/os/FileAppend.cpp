@@ -1,47 +1,159 @@
 #include "platform/os/FileAppend.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 
 namespace os {
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
+namespace {
+
+// How often a file is opened again because a rewrite put a new one in its place while this process waited
+// for the lock; more turns than that mean something keeps replacing it, and the caller is told of a failure.
+constexpr int kReopenTurns = 100;
+
+// Writes what it can of `data`, counting the bytes the file took in `written`; false like WriteAll.
+bool WriteCounting(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
             return false;
         }
-        data.remove_prefix(static_cast<std::size_t>(n));
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadAll(int fd) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return data;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Opens `path` (never waiting on a named pipe) and takes the lock of the appenders on it, waiting while
+// another process holds it. The file returned is the one the path names while the lock is held: a rewrite may
+// have renamed a new file over the path meanwhile, and that one is then opened in turn. `held` is its status.
+// -1 when the file cannot be opened or locked.
+int OpenLocked(const std::string& path, int flags, struct stat& held) {
+    for (int turn = 0; turn < kReopenTurns; ++turn) {
+        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            return -1;
+        }
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        struct stat named {};
+        if (locked != 0 || ::fstat(fd, &held) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view data) {
+    std::size_t written = 0;
+    return WriteCounting(fd, data, written);
+}
+
+bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
+                    std::optional<mode_t> mode) {
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0 && (!mode || ::fchmod(fd, *mode) == 0);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(work.c_str(), path.c_str()) != 0) {
+        ::unlink(work.c_str());
+        return false;
     }
     return true;
 }
 
 bool AppendWhole(const std::string& path, std::string_view bytes) {
-    // The length before the write is where a failed write is cut back to, so no other append of this
-    // process may come in between.
-    static std::mutex appending;
-    const std::lock_guard<std::mutex> hold(appending);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // The lock is held from taking the length to the cut-back, so that the length is the end of every other
+    // append before this one, of this process or another, and none comes in between.
+    struct stat before {};
+    const int fd = OpenLocked(path, O_WRONLY | O_CREAT | O_APPEND, before);
     if (fd < 0) {
         return false;
     }
-    struct stat before {};
-    bool ok = ::fstat(fd, &before) == 0;
-    if (ok && !WriteAll(fd, bytes)) {
-        ok = false;
-        if (S_ISREG(before.st_mode)) {
-            // Nothing more can be done when even this fails; the caller hears of the failure all the same.
-            [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
-        }
+    std::size_t written = 0;
+    const bool ok = WriteCounting(fd, bytes, written);
+    if (!ok && written > 0 && S_ISREG(before.st_mode)) {
+        // Nothing more can be done when even this fails; the caller hears of the failure all the same.
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
     }
     return ::close(fd) == 0 && ok;
+}
+
+bool RewriteWhole(const std::string& path, const std::string& work,
+                  const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
+    struct stat held {};
+    const int fd = OpenLocked(path, O_RDONLY, held);
+    if (fd < 0) {
+        return false;
+    }
+    bool replaced = false;
+    if (S_ISREG(held.st_mode)) {
+        const std::optional<std::string> old = ReadAll(fd);
+        const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
+        // Renamed while the old file is still locked: an append waiting for it then finds the new one.
+        replaced = data && WriteAndRename(work, path, *data, held.st_mode & 07777);
+    }
+    ::close(fd);
+    return replaced;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    std::optional<std::string> data;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        data = ReadAll(fd);
+    }
+    ::close(fd);
+    return data;
+}
+
+std::string WriterTag() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        host[0] = '-';
+        host[1] = '\0';
+    }
+    return std::string(host) + "." + std::to_string(::getpid());
 }
 
 }  // namespace os

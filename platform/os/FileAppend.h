@@ -1,6 +1,11 @@
-// Writing to files so that a full disk leaves them as they were: a log takes a line whole or not at all.
+// Writing to files so that a full disk leaves them as they were (a log takes a line whole or not at all), and
+// so that two programs writing one file at once never cut, lose or mix what the other wrote.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +14,33 @@ namespace os {
 // Appends `bytes` to the file at `path` (created when missing, mode 0644) whole or not at all: when the file
 // system takes only a part (a full disk, the file size limit), the file is cut back to its length before, so
 // that no line is ever left cut short to run into the next. True when every byte was written and the file
-// closed without an error. Appends from the threads of one process follow one another.
+// closed without an error. Every append, of any thread or process, holds an exclusive lock on the file while
+// it writes, so appends follow one another and a cut-back never takes away what another append wrote; an
+// append that waited while RewriteWhole put a new file in place writes to the new one.
 bool AppendWhole(const std::string& path, std::string_view bytes);
+
+// Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
+// AppendWhole from the read until the new file has taken the name: no append of any process falls in
+// between and is lost. The new content goes into `work` (a file beside `path`, written only under that lock)
+// with the old file's mode, and is renamed over `path`. Nothing changes when the file is missing or cannot be
+// read whole, when `rewrite` returns nothing, or when a step fails; true when the file was replaced.
+bool RewriteWhole(const std::string& path, const std::string& work,
+                  const std::function<std::optional<std::string>(const std::string&)>& rewrite);
+
+// The whole content of the regular file at `path`; nothing when it is missing, not a regular file (a named
+// pipe is never waited on) or a read fails.
+std::optional<std::string> ReadWhole(const std::string& path);
+
+// A part of a temporary file's name that no other process writing at the same time has, on this machine or on
+// another one sharing the folder: "<host name>.<process id>".
+std::string WriterTag();
+
+// Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`, so that
+// a reader finds the old file or the whole new one. `work` lies beside `path` and no other writer uses it at
+// the same time: a name with the WriterTag, or one written only under a lock. The new file gets `mode` when
+// one is given (else 0644 less the umask). On any failure `work` is removed and false returned.
+bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
+                    std::optional<mode_t> mode);
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted calls; false at the first error
 // or when the file takes nothing more.

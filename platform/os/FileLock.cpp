@@ -28,16 +28,26 @@ bool FileLock::Open() {
     if (path_.empty()) {
         return false;
     }
+    // Never waiting on what another user may have put at the path (a named pipe would hold the open until
+    // someone opened its other end), and locking nothing but a regular file.
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = -1;
     if (sharing_ == Sharing::Owner) {
-        fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        return fd_ >= 0;
+        fd = open(path_.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+    } else {
+        fd = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | kFlags, 0644);
+        if (fd >= 0) {
+            fchmod(fd, 0644);  // the umask would keep other users out
+        } else if (errno == EEXIST) {
+            fd = open(path_.c_str(), O_RDONLY | kFlags);
+        }
     }
-    fd_ = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd_ >= 0) {
-        fchmod(fd_, 0644);  // the umask would keep other users out
-    } else if (errno == EEXIST) {
-        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        fd = -1;
     }
+    fd_ = fd;
     return fd_ >= 0;
 }
 

@@ -15,7 +15,8 @@ class FileLock {
     // Names the lock file; nothing is opened or locked yet. The file is created when first locked
     // (owner-only, or readable by every user with Sharing::AllUsers, whatever the umask: a lock needs only a
     // file open for reading) and is left in place afterwards: removing it would let two processes lock two
-    // different files.
+    // different files. Only a regular file is taken for the lock file: anything else at the path (a named
+    // pipe, a folder) makes every attempt fail at once, as a lock file that cannot be opened does.
     explicit FileLock(std::string path, Sharing sharing = Sharing::Owner);
     ~FileLock();
     FileLock(const FileLock&) = delete;

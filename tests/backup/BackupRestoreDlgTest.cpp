@@ -4,6 +4,7 @@
 
 #include "BackupFixture.h"
 #include "backup/CBackupRestoreDlg.h"
+#include "platform/os/FileAppend.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
@@ -177,7 +178,7 @@ TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsListedAnd
     ASSERT_EQ(procs.BackupTerminal("70000001"), 0);
     ASSERT_EQ(procs.BackupTerminal("70000002"), 0);
     fs::remove(SetFile("70000002", "MailData.csv"));
-    PointAtFullDevice(folder + "/.70000002_MailData.csv.tmp");
+    PointAtFullDevice(folder + "/.70000002_MailData.csv." + os::WriterTag() + ".tmp");
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);

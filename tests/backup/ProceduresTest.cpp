@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "BackupFixture.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 #include "support/BadTermIds.h"
+#include "support/ForkedChild.h"
 #include "support/FullDisk.h"
 #include "support/ReadOnlyFolder.h"
 
@@ -72,6 +74,32 @@ class Procedures : public BackupFixture {
         return names;
     }
 };
+
+// Two programs back up the same terminal into one folder at the same time: every backup succeeds, and the
+// folder holds one whole set and nothing else.
+TEST_F(Procedures, TwoProgramsBackingUpOneTerminalIntoOneFolderLeaveOneWholeSet) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    std::map<std::string, std::string> set;
+    for (const std::string& name : SetFiles()) {
+        set[name] = backupDir_->Read(name);
+    }
+    const auto program = [this] {
+        int failed = 0;
+        for (int i = 0; i < 15; ++i) {
+            failed += procs_.BackupTerminal(kTerm) == 0 ? 0 : 1;
+        }
+        return failed == 0 ? 0 : 1;
+    };
+    ForkedChild first(program), second(program);
+    ASSERT_TRUE(first.Started() && second.Started());
+    EXPECT_EQ(first.Wait(120000), 0) << "a backup failed";
+    EXPECT_EQ(second.Wait(120000), 0) << "a backup failed";
+    std::map<std::string, std::string> after;
+    for (const std::string& name : SetFiles()) {
+        after[name] = backupDir_->Read(name);
+    }
+    EXPECT_EQ(after, set);
+}
 
 TEST_F(Procedures, ASetIsListedOnlyWhenCompleteAndNamedByAValidId) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
@@ -376,7 +404,8 @@ TEST_P(UnwritableMailData, ASetWithoutItIsListedAndItsRestoreTakesTheDefaults) {
     int restored = 1;
     switch (GetParam().how) {
         case Unwritable::FullDevice:
-            PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv.tmp"));
+            PointAtFullDevice(
+                backupDir_->Path(std::string(".") + kTerm + "_MailData.csv." + os::WriterTag() + ".tmp"));
             sets = procs_.ListRestoreSets();
             break;
         case Unwritable::FileSizeLimit: {
@@ -437,7 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
 TEST_P(FullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
     int code = 0;
     if (GetParam().fullDevice) {
-        PointAtFullDevice(backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv.tmp"));
+        PointAtFullDevice(
+            backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv." + os::WriterTag() + ".tmp"));
         code = procs_.BackupTerminal(kTerm);
     } else {
         const FileSizeLimit full(200);

@@ -6,6 +6,7 @@
 #include "core/OperationLog.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -243,5 +244,56 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"LastCut", 1199, 60, 0}, DamageCase{"TornFront", -1, 0, 50},
                       DamageCase{"TornFrontAndCut", 700, 20, 167}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// Two programs on one program folder: one writes its entries while others end and trim the log. No entry
+// is lost: the log holds every entry of the writer from some point on, in order, up to its last, in whole
+// lines. Entries written between a trim's read and its rename, or into the log a trim has just replaced,
+// would leave a gap.
+TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
+    WriteNumberedEntries(999);
+    constexpr int kWritten = 1500;
+    const std::string stop = folder_.Path("stop");
+    ForkedChild writer([] {
+        OpeLogEntry e;
+        e.TermId = "61830274";
+        e.Kind = OpeTerminalControl;
+        e.Operator = "writer";
+        for (int i = 0; i < kWritten; ++i) {
+            e.Detail = std::to_string(i);
+            WriteOperationLog(&e);
+        }
+        return 0;
+    });
+    const auto trimmer = [&] {
+        while (!std::filesystem::exists(stop)) {
+            RotateOperationLog();
+        }
+        return 0;
+    };
+    ForkedChild first(trimmer), second(trimmer);
+    ASSERT_TRUE(writer.Started() && first.Started() && second.Started());
+    EXPECT_EQ(writer.Wait(120000), 0);
+    folder_.Write("stop", "");
+    EXPECT_EQ(first.Wait(60000), 0);
+    EXPECT_EQ(second.Wait(60000), 0);
+
+    const std::string log = Log();
+    ASSERT_EQ(log.size() % kLine, 0u) << "only whole lines";
+    ASSERT_GE(log.size() / kLine, 900u);
+    std::vector<int> written;
+    for (std::size_t i = 0; i < log.size() / kLine; ++i) {
+        const std::string_view line = std::string_view(log).substr(i * kLine, kLine);
+        if (OpeLogLine::Field(line, OpeLogLine::kOperator) == "writer") {
+            written.push_back(std::stoi(OpeLogLine::Field(line, OpeLogLine::kDetail)));
+        }
+    }
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), kWritten - 1) << "the last entries are there";
+    int gaps = 0;
+    for (std::size_t i = 1; i < written.size(); ++i) {
+        gaps += written[i] == written[i - 1] + 1 ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0) << "entries lost between " << written.front() << " and " << written.back();
+}
 
 }  // namespace

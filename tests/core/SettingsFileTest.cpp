@@ -2,14 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
 #include "core/AppState.h"
 #include "core/PasswordHash.h"
 #include "core/SettingsFile.h"
+#include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
+
+// The temporary file this process saves the settings through.
+std::string IniWork() {
+    return "KR7720RMT.INI." + os::WriterTag() + ".tmp";
+}
 
 class SettingsFileTest : public ::testing::Test {
   protected:
@@ -237,7 +246,7 @@ TEST_P(SettingsUnwritableTest, TheFileStaysWholeAndAFailedWriteIsReported) {
     }
     EXPECT_EQ(SaveSettings(), c.result);
     EXPECT_EQ(ReadIni(), ini);
-    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI.tmp"));
+    EXPECT_FALSE(folder_.Exists(IniWork()));
 }
 
 void ReadOnly(const TempProgramFolder& folder) {
@@ -245,7 +254,7 @@ void ReadOnly(const TempProgramFolder& folder) {
     ::chmod(folder.Path("KR7720RMT.INI").c_str(), 0444);
 }
 void FullDevice(const TempProgramFolder& folder) {
-    PointAtFullDevice(folder.Path("KR7720RMT.INI.tmp"));
+    PointAtFullDevice(folder.Path(IniWork()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsUnwritableTest,
@@ -267,7 +276,7 @@ TEST_F(SettingsFileTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadIni(), "[COMM]\r\nPortNo=2\r\n");
-    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI.tmp"));
+    EXPECT_FALSE(folder_.Exists(IniWork()));
     EXPECT_EQ(SaveSettings(), 1) << "with room again";
     ASSERT_EQ(LoadSettings(), 1);
     EXPECT_EQ(Settings.PortNo, 5);
@@ -287,6 +296,61 @@ TEST_F(SettingsFileTest, AdministratorPasswordHashReplacesTheClearValue) {
     EXPECT_EQ(ini.find("secret1"), std::string::npos);
     ASSERT_EQ(LoadSettings(), 1);
     EXPECT_TRUE(PasswordHash::Verify(Settings.AdminPassword, "secret1"));
+}
+
+// Two programs on one program folder end at the same time: each save puts one whole file in place and
+// succeeds, and the file is never anything but one program's whole save.
+TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceEachLeaveAWholeFile) {
+    WriteIni(
+        "[PCMODE]\r\nPcMode=1\r\n[COMM]\r\nCommMode=2\r\nPortNo=6\r\n[MODEM]\r\nCmd01=ATZ\r\nCmd02=AT&F\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    const AppSettings loaded = Settings;
+    // Each program alternates between two settings of its own, so that every save changes the file; the
+    // four files are of four lengths, so that one cut into another shows.
+    const auto settingsOf = [&](int program, int turn) {
+        AppSettings s = loaded;
+        s.Cmd01 =
+            std::string(static_cast<std::size_t>(30 + 90 * program + 40 * turn), program == 0 ? 'K' : 'W');
+        s.PortNo = static_cast<std::int16_t>(2 + 2 * program + turn);
+        return s;
+    };
+    const std::string original = folder_.Read("KR7720RMT.INI");
+    std::set<std::string> wholeFiles;
+    for (int program = 0; program < 2; ++program) {
+        for (int turn = 0; turn < 2; ++turn) {
+            Settings = settingsOf(program, turn);
+            ASSERT_EQ(SaveSettings(), 1);
+            wholeFiles.insert(folder_.Read("KR7720RMT.INI"));
+        }
+    }
+    ASSERT_EQ(wholeFiles.size(), 4u);
+    folder_.Write("KR7720RMT.INI", original);
+
+    constexpr int kSaves = 150;
+    const auto program = [&](int which) {
+        return [&, which] {
+            int failed = 0;
+            for (int i = 0; i < kSaves; ++i) {
+                Settings = settingsOf(which, i % 2);
+                failed += SaveSettings() == 1 ? 0 : 1;
+            }
+            return failed == 0 ? 0 : 1;
+        };
+    };
+    ForkedChild first(program(0)), second(program(1));
+    ASSERT_TRUE(first.Started() && second.Started());
+    int mixed = 0;
+    while (!(first.Ended() && second.Ended())) {
+        const std::string now = folder_.Read("KR7720RMT.INI");
+        mixed += now != original && wholeFiles.count(now) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(first.Wait(0), 0) << "a save reported a failure";
+    EXPECT_EQ(second.Wait(0), 0) << "a save reported a failure";
+    EXPECT_EQ(mixed, 0) << "times the file was neither program's whole save";
+    EXPECT_EQ(wholeFiles.count(folder_.Read("KR7720RMT.INI")), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Root())) {
+        EXPECT_EQ(entry.path().filename(), "KR7720RMT.INI") << "left behind";
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "editor/EditorMessages.h"
 #include "editor/EditorPages.h"
 #include "editor/TermModeRebuild.h"
+#include "platform/os/FileAppend.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 
@@ -144,8 +145,8 @@ TEST_F(RegEditorTest, ModeChangeBetweenGroupsRebuildsTheDatabaseAndTheTree) {
     EXPECT_EQ(rs.Field(0).value_or(""), "2");
     EXPECT_EQ(TermListEntries()[0].TUHO_MODE, 2);
     EXPECT_EQ(CardOpMode, 4);
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.new")));
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.old")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".new")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".old")));
     FreeTermLists();
 }
 
@@ -157,7 +158,7 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
     AddGuardDestinations();
     if (step == "file") {
         // Something the temporary database cannot replace stands under its name.
-        std::filesystem::create_directories(folder_.Path("MDB/TAB123456.mdb.new/x"));
+        std::filesystem::create_directories(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".new/x"));
     } else if (step == "list row") {
         SystemConn->Execute(
             "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
@@ -187,7 +188,7 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
     const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
     ASSERT_EQ(rs.RecordCount(), 1);
     EXPECT_EQ(rs.Field(0).value_or(""), "0");
-    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb.old")));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".old")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedModeChangeTest, testing::Values("file", "defaults", "list row"));

@@ -2,7 +2,10 @@
 // log drops its first ten lines at 2048000 bytes).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <sstream>
+#include <vector>
 
 #include "core/AppState.h"
 #include "link/CommLog.h"
@@ -10,6 +13,7 @@
 #include "link/LogFile.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -114,6 +118,56 @@ TEST(CommLogFullDisk, AFrameLineTheDiskCannotTakeLeavesNothingBehind) {
     WriteCommLog(0);
     EXPECT_EQ(folder.Read("COMM/COMM.LOG"), first + first);
     Settings = saved;
+}
+
+// Two programs on one program folder: one logs its FTP steps while two others reach the size limit and trim
+// the log. What stays is every line of the writer from some point on, up to its last, without a gap.
+TEST(LogFileSharedTest, LinesWrittenWhileAnotherProgramTrimsAreKept) {
+    const TempProgramFolder folder;
+    constexpr int kWritten = 3000;
+    constexpr std::uintmax_t kLimit = 20000;
+    const std::string stop = folder.Path("stop");
+    ForkedChild writer([] {
+        LogFile log(AppFolder, "FTP", "FTP.LOG");
+        for (int i = 0; i < kWritten; ++i) {
+            if (!log.Append("工注書込み " + std::to_string(i))) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    const auto trimmer = [&] {
+        while (!std::filesystem::exists(stop)) {
+            LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(kLimit, 10, "FTP_W.LOG");
+        }
+        return 0;
+    };
+    ForkedChild first(trimmer), second(trimmer);
+    ASSERT_TRUE(writer.Started() && first.Started() && second.Started());
+    EXPECT_EQ(writer.Wait(120000), 0);
+    folder.Write("stop", "");
+    EXPECT_EQ(first.Wait(60000), 0);
+    EXPECT_EQ(second.Wait(60000), 0);
+
+    std::istringstream log(text::FromCp932(folder.Read("FTP/FTP.LOG")));
+    std::vector<int> written;
+    int unexpected = 0;
+    for (std::string line; std::getline(log, line);) {
+        const std::string prefix = "工注書込み ";
+        if (!line.starts_with(prefix) || !line.ends_with("\r")) {
+            ++unexpected;
+            continue;
+        }
+        written.push_back(std::stoi(line.substr(prefix.size())));
+    }
+    EXPECT_EQ(unexpected, 0) << "lines cut or mixed";
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), kWritten - 1) << "the last lines are there";
+    int gaps = 0;
+    for (std::size_t i = 1; i < written.size(); ++i) {
+        gaps += written[i] == written[i - 1] + 1 ? 0 : 1;
+    }
+    EXPECT_EQ(gaps, 0) << "lines lost between " << written.front() << " and " << written.back();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
+#include "platform/os/FileAppend.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/text/Text.h"
@@ -474,7 +475,7 @@ TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
     }
     const std::string iniBefore = folder_.Read("KR7720RMT.INI");
     if (c.diskFull) {
-        PointAtFullDevice(folder_.Path("KR7720RMT.INI.tmp"));
+        PointAtFullDevice(folder_.Path("KR7720RMT.INI." + os::WriterTag() + ".tmp"));
     }
     const std::size_t boxesBefore = script_.Calls().size();
     app.ExitInstance();
@@ -489,7 +490,7 @@ TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
     EXPECT_EQ(folder_.Read("KR7720RMT.INI") != iniBefore, stored);
     EXPECT_EQ(text::FromCp932(folder_.Read("KR7720RMT.INI")).find("PortNo=4") != std::string::npos, stored);
     // A file that already held every value was not written at all.
-    EXPECT_EQ(folder_.Exists("KR7720RMT.INI.tmp"), c.diskFull && !c.portChanged);
+    EXPECT_EQ(folder_.Exists("KR7720RMT.INI." + os::WriterTag() + ".tmp"), c.diskFull && !c.portChanged);
     EXPECT_EQ(LoggedEntries(), c.logged);
 }
 

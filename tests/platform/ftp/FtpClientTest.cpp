@@ -1,6 +1,7 @@
 // platform/ftp against a real FTP server (pyftpdlib on 127.0.0.1): login, binary get and put, the failure
 // kinds, the abort from another thread, and host names that could change the URL.
 #include "platform/ftp/FtpClient.h"
+#include "platform/os/FileAppend.h"
 #include "tests/link/PeerProcess.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
     EXPECT_EQ(client.Get("missing.dat", (dir_ / "local" / "keep.dat").string()), ftp::Status::RemoteMissing);
     EXPECT_EQ(ReadAll(dir_ / "local" / "keep.dat"), "old");
-    EXPECT_FALSE(fs::exists(dir_ / "local" / "keep.dat.part"));
+    EXPECT_FALSE(fs::exists(dir_ / "local" / ("keep.dat." + os::WriterTag() + ".part")));
     EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
 }
 

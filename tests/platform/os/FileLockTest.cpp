@@ -104,4 +104,41 @@ TEST_F(FileLockTest, SymbolicLinkIsNotFollowed) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+// Something other than a regular file where a lock file belongs (put there by another user of a shared
+// folder, say): the lock fails at once. A named pipe opened for reading would hold the open until someone
+// opened its other end, so the attempt runs in a peer that is killed when it has not ended in time.
+struct NotAFileCase {
+    const char* name;
+    bool pipe;  // else a folder
+    const char* sharing;
+};
+
+class FileLockNotAFileTest : public ostest::RuntimeTest, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(FileLockNotAFileTest, IsRefusedWithoutWaiting) {
+    const NotAFileCase& c = GetParam();
+    const std::string path = dir_ + "/.NXDLMAP_Quoril.lock";
+    if (c.pipe) {
+        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    } else {
+        ASSERT_TRUE(std::filesystem::create_directory(path));
+    }
+    os::Process peer;
+    ASSERT_TRUE(peer.Start(ostest::PeerPath(), {"try-lock", path, c.sharing}));
+    const bool ended = peer.Wait(10000);
+    if (!ended) {
+        peer.Kill(SIGKILL);
+        peer.Wait(10000);
+    }
+    ASSERT_TRUE(ended) << "the lock waited on the " << (c.pipe ? "pipe" : "folder");
+    EXPECT_EQ(peer.ExitCode(), 1) << "the lock was refused";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileLockNotAFileTest,
+                         testing::Values(NotAFileCase{"PipeShared", true, "all"},
+                                         NotAFileCase{"PipeOwnerOnly", true, "owner"},
+                                         NotAFileCase{"FolderShared", false, "all"},
+                                         NotAFileCase{"FolderOwnerOnly", false, "owner"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

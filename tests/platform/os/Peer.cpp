@@ -12,16 +12,23 @@
 #include <vector>
 
 #include "platform/os/Clock.h"
+#include "platform/os/FileAppend.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/NamedSemaphore.h"
 #include "platform/os/SharedMemory.h"
 #include "platform/os/SingleInstance.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
 void Touch(const std::string& path) {
     std::ofstream(path) << "ready";
+}
+
+// Waits up to 30 s for `path`: the peers of one test start together once the test creates it.
+bool WaitForStart(const std::string& path) {
+    return os::PollUntil(30000, 1, [&] { return access(path.c_str(), F_OK) == 0; });
 }
 
 [[noreturn]] void WaitToBeKilled() {
@@ -71,6 +78,32 @@ int main(int argc, char** argv) {
             return 1;
         Touch(a[1]);
         WaitToBeKilled();
+    }
+    if (cmd == "try-lock" && a.size() == 2) {  // a lock file of this user's only ("owner") or of every user's
+        os::FileLock lock(a[0],
+                          a[1] == "owner" ? os::FileLock::Sharing::Owner : os::FileLock::Sharing::AllUsers);
+        return lock.TryLock() ? 0 : 1;
+    }
+    if (cmd == "append" && a.size() == 4) {  // <log> <tag> <count> <start>: lines "<tag> <n>", each written
+        if (!WaitForStart(a[3]))
+            return 2;
+        const int count = std::atoi(a[2].c_str());
+        for (int i = 0; i < count; ++i) {
+            if (!os::AppendWhole(a[0], a[1] + " " + std::to_string(i) + "\r\n"))
+                return 1;
+        }
+        return 0;
+    }
+    if (cmd == "append-full" &&
+        a.size() == 3) {  // <log> <start> <stop>: a disk that takes nothing, until stopped
+        const FileSizeLimit full(0);
+        if (!WaitForStart(a[1]))
+            return 2;
+        while (access(a[2].c_str(), F_OK) != 0) {
+            if (os::AppendWhole(a[0], "full disk\r\n"))
+                return 1;
+        }
+        return 0;
     }
     if (cmd == "listen" && a.size() == 2) {  // answers one request within 10 s, then ends
         int requests = 0;
