@@ -1,11 +1,15 @@
 #include "platform/os/FileAppend.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 
 namespace os {
 
@@ -74,6 +78,40 @@ int OpenLocked(const std::string& path, int flags, struct stat& held) {
         ::close(fd);
     }
     return -1;
+}
+
+// This machine's name as WriterTag gives it ("-" when it has none).
+std::string HostName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        return "-";
+    }
+    return host;
+}
+
+// The process of a writer tag "<host>.<process id>" written on `host`; nothing for another host's tag or a
+// name not of that form. The host name may hold dots: the process ID is what follows the last one.
+std::optional<pid_t> ProcessOfLocalTag(std::string_view tag, std::string_view host) {
+    const std::size_t dot = tag.rfind('.');
+    if (dot == std::string_view::npos || tag.substr(0, dot) != host) {
+        return std::nullopt;
+    }
+    const std::string_view digits = tag.substr(dot + 1);
+    if (digits.empty() || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// True while the process `pid` of this machine runs (also one of another user's, which may not be signalled).
+bool IsRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace
@@ -148,12 +186,41 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 }
 
 std::string WriterTag() {
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
-        host[0] = '-';
-        host[1] = '\0';
+    return HostName() + "." + std::to_string(::getpid());
+}
+
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        return 0;
     }
-    return std::string(host) + "." + std::to_string(::getpid());
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return 0;
+    }
+    const std::string host = HostName();
+    constexpr std::string_view kEnd = ".tmp";
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() + kEnd.size() || !name.starts_with(prefix) ||
+            !name.ends_with(kEnd)) {
+            continue;
+        }
+        const std::optional<pid_t> writer =
+            ProcessOfLocalTag(name.substr(prefix.size(), name.size() - prefix.size() - kEnd.size()), host);
+        struct stat st {};
+        if (!writer || IsRunning(*writer) || ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace os

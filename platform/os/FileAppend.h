@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,10 @@ std::optional<std::string> ReadWhole(const std::string& path);
 // A part of a temporary file's name that no other process writing at the same time has, on this machine or on
 // another one sharing the folder: "<host name>.<process id>".
 std::string WriterTag();
+
+// Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" whose writer ran on this host and
+// runs no more; a live writer's file and another host's are left. Returns how many were removed.
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix);
 
 // Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`, so that
 // a reader finds the old file or the whole new one. `work` lies beside `path` and no other writer uses it at

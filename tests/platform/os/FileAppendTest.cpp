@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include "OsTestSupport.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/Process.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 
 namespace {
@@ -121,6 +125,127 @@ TEST_F(AppendWholeFailureTest, AFailedAppendOfOneProgramNeverTakesAnotherProgram
     EXPECT_EQ(next["north"], kLines);
     EXPECT_EQ(next["south"], kLines);
     EXPECT_EQ(unexpected, 0) << "lines lost, cut or out of order";
+}
+
+// A process ID that names no process any more: a child that has ended and been reaped.
+std::string EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return std::to_string(pid);
+}
+
+std::string ThisHost() {
+    const std::string tag = os::WriterTag();
+    return tag.substr(0, tag.rfind('.'));
+}
+
+class RemoveStaleWriterFilesTest : public ostest::RuntimeTest {
+  protected:
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+    void Put(const std::string& name) const { std::ofstream(Path(name)) << "part of a save"; }
+};
+
+// Only a writer of this host that runs no more leaves its files for good; anything else may be a live
+// writer's file, another machine's, or no temporary file of the prefix's at all.
+TEST_F(RemoveStaleWriterFilesTest, OnlyTheFilesOfEndedWritersOfThisHostGo) {
+    const std::string prefix = "KR7720RMT.INI.";
+    const std::string host = ThisHost();
+    const std::string ended = EndedProcess();
+    const std::string endedToo = EndedProcess();
+    const std::string endedLink = EndedProcess();
+    const std::string endedFolder = EndedProcess();
+    // A writer still at work: a child that tells its process ID through a file and waits to be killed.
+    const std::string told = dir_ + "/running";
+    ForkedChild running([&]() -> int {
+        std::ofstream(told + ".part") << getpid();
+        std::filesystem::rename(told + ".part", told);
+        for (;;)
+            ::pause();
+    });
+    ASSERT_TRUE(ostest::WaitForFile(told));
+    const std::string runs = ReadFile(told).value_or("");
+    ASSERT_FALSE(runs.empty());
+    struct Entry {
+        std::string name;
+        bool goes;
+    };
+    const std::vector<Entry> entries = {
+        {prefix + host + "." + ended + ".tmp", true},
+        {prefix + host + "." + endedToo + ".tmp", true},
+        {prefix + os::WriterTag() + ".tmp", false},  // this process's
+        {prefix + host + "." + runs + ".tmp", false},
+        {"other-" + prefix + host + "." + ended + ".tmp", false},  // another prefix
+        {prefix + "other-" + host + "." + ended + ".tmp", false},  // another host
+        {prefix + host + ".lan." + ended + ".tmp", false},
+        {prefix + "." + ended + ".tmp", false},
+        {prefix + host + "." + ended + ".tmp.x", false},  // not of the form
+        {prefix + host + "." + ended, false},
+        {prefix + host + ".0" + ended + ".tmp", false},
+        {prefix + host + "." + ended + "x.tmp", false},
+        {prefix + host + ".-" + ended + ".tmp", false},
+        {prefix + host + "..tmp", false},
+        {prefix + host + ".0.tmp", false},
+        {prefix + host + ".99999999999999999999.tmp", false},
+    };
+    for (const Entry& e : entries) {
+        Put(e.name);
+    }
+    const std::string outside = dir_ + "/outside";
+    std::filesystem::create_directory(outside);
+    std::ofstream(outside + "/KR7720RMT.INI") << "kept";
+    std::filesystem::create_symlink(outside + "/KR7720RMT.INI",
+                                    Path(prefix + host + "." + endedLink + ".tmp"));
+    std::filesystem::create_directory(Path(prefix + host + "." + endedFolder + ".tmp"));
+
+    EXPECT_EQ(os::RemoveStaleWriterFiles(dir_, prefix), 2u);
+    for (const Entry& e : entries) {
+        EXPECT_EQ(std::filesystem::exists(Path(e.name)), !e.goes) << e.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(prefix + host + "." + endedLink + ".tmp")));
+    EXPECT_TRUE(std::filesystem::exists(outside + "/KR7720RMT.INI"));
+    EXPECT_TRUE(std::filesystem::is_directory(Path(prefix + host + "." + endedFolder + ".tmp")));
+    EXPECT_EQ(os::RemoveStaleWriterFiles(dir_, prefix), 0u);
+    EXPECT_EQ(os::RemoveStaleWriterFiles(dir_ + "/missing", prefix), 0u);
+}
+
+// A host name with dots of its own ("branch.site.example"): the process ID is what follows the last dot, and
+// the whole rest must be this host's name. The child takes that name in a namespace of its own.
+TEST_F(RemoveStaleWriterFilesTest, AHostNameWithDotsIsTakenWhole) {
+    const std::string prefix = ".70000002_Kihon.csv.";
+    const std::string ended = EndedProcess();
+    const std::string thisHost = ThisHost();
+    const std::vector<std::pair<std::string, bool>> entries = {
+        {prefix + "branch.site.example." + ended + ".tmp", true},
+        {prefix + "site.example." + ended + ".tmp", false},
+        {prefix + "branch.site." + ended + ".tmp", false},
+        {prefix + "branch." + ended + ".tmp", false},
+        {prefix + thisHost + "." + ended + ".tmp", false},
+    };
+    for (const auto& [name, goes] : entries) {
+        Put(name);
+    }
+    constexpr int kNoNamespace = 77;
+    ForkedChild child([&]() -> int {
+        if (::unshare(CLONE_NEWUTS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWUTS) != 0) {
+            return kNoNamespace;
+        }
+        const std::string host = "branch.site.example";
+        if (::sethostname(host.c_str(), host.size()) != 0) {
+            return kNoNamespace;
+        }
+        return static_cast<int>(os::RemoveStaleWriterFiles(dir_, prefix));
+    });
+    const int removed = child.Wait(30000);
+    if (removed == kNoNamespace) {
+        GTEST_SKIP() << "no host name of its own for a child here";
+    }
+    EXPECT_EQ(removed, 1);
+    for (const auto& [name, goes] : entries) {
+        EXPECT_EQ(std::filesystem::exists(Path(name)), !goes) << name;
+    }
 }
 
 }  // namespace
