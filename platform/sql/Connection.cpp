@@ -20,6 +20,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // Enough for the SELECT, INSERT, UPDATE and read-back of every table of a terminal database, which a
 // registration import writes one after another.
 constexpr std::size_t kCachedStatements = 128;
+constexpr const char* kTransactionLost = "the transaction was rolled back after an earlier error";
 
 // The five-character state a caller can test without knowing SQLite's numbers.
 std::string SqlStateOf(int rc) {
@@ -271,11 +272,10 @@ void Connection::CommitTrans() {
     if (depth_ == 0) {
         Fail("CommitTrans", SQLITE_MISUSE, "no transaction is active");
     }
-    if (sqlite3_get_autocommit(db_) != 0) {
-        // SQLite already rolled the whole transaction back after an earlier error: the work is gone, and
-        // committing must not look like success.
+    if (TransactionLost()) {
+        // The work is gone, and committing must not look like success.
         --depth_;
-        Fail("CommitTrans", SQLITE_ABORT, "the transaction was rolled back after an earlier error");
+        Fail("CommitTrans", SQLITE_ABORT, kTransactionLost);
     }
     if (depth_ == 1) {
         Statement(*this, "COMMIT", "CommitTrans").Run();
@@ -301,6 +301,17 @@ void Connection::RollbackTrans() {
     const std::string name = "sp" + std::to_string(depth_);
     Statement(*this, "ROLLBACK TO " + name, "RollbackTrans").Run();
     Statement(*this, "RELEASE " + name, "RollbackTrans").Run();
+}
+
+bool Connection::TransactionLost() const {
+    // Inside a transaction SQLite is out of autocommit mode; back in it, SQLite ended the transaction itself.
+    return depth_ > 0 && sqlite3_get_autocommit(db_) != 0;
+}
+
+void Connection::RequireLiveTransaction(std::string_view source) {
+    if (TransactionLost()) {
+        Fail(source, SQLITE_ABORT, kTransactionLost);
+    }
 }
 
 void Connection::Fail(std::string_view source, int rc) {

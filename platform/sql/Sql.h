@@ -68,9 +68,11 @@ class Connection {
     int Execute(std::string_view sqlText, const Params& params = {});
 
     // Transactions; a nested BeginTrans becomes a savepoint, and its Commit/Rollback only ends that level.
-    // The outermost BeginTrans takes the write lock at once (BEGIN IMMEDIATE). A CommitTrans after SQLite
-    // itself rolled the transaction back (a statement raised ROLLBACK, a full disk) fails instead of looking
-    // done.
+    // The outermost BeginTrans takes the write lock at once (BEGIN IMMEDIATE). Once SQLite itself has rolled
+    // the transaction back (a statement raised ROLLBACK, a full disk), every statement of the connection is
+    // refused until the caller has rolled back each level it began: one run now would commit on its own,
+    // outside the transaction the caller believes it is in. A CommitTrans then fails instead of looking done
+    // (and ends its level).
     void BeginTrans();
     // A transaction that only reads: the reads until its end see one state of the database and take the
     // file's lock once, not once each. Begun DEFERRED, so it waits for no writer; nested, it is a savepoint
@@ -96,6 +98,10 @@ class Connection {
     friend class Statement;
 
     void Begin(std::string_view outermost);
+    // True while the caller is inside a transaction that SQLite has already rolled back by itself.
+    bool TransactionLost() const;
+    // Refuses a statement while TransactionLost.
+    void RequireLiveTransaction(std::string_view source);
 
     // A prepared statement kept for the next use of the same text.
     struct CachedStatement {

@@ -63,6 +63,8 @@ void Statement::Bind(const Params& params) {
 }
 
 bool Statement::Step() {
+    // After SQLite ended the caller's transaction by itself, the statement would run and commit alone.
+    conn_.RequireLiveTransaction(source_);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
+#include "tests/support/FullDisk.h"
 
 namespace {
 
@@ -297,6 +299,89 @@ TEST_F(SqlConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
     conn.CommitTrans();
     EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM t"), "1");
 }
+
+// The ways SQLite ends a transaction by itself: a statement that raises ROLLBACK, and a write that the disk
+// refuses part-way (the process's file size limit stands in for a full disk; the database spills its pages
+// to the file before the commit, as a large change does).
+struct LostTransactionCase {
+    const char* name;
+    void (*lose)(sql::Connection& conn, const std::string& path);
+};
+
+const LostTransactionCase kLostTransactionCases[] = {
+    {"statement_raised_rollback",
+     [](sql::Connection& conn, const std::string&) {
+         EXPECT_THROW(conn.Execute("INSERT INTO t VALUES ('boom', NULL)"), sql::Error);
+     }},
+    {"disk_full",
+     [](sql::Connection& conn, const std::string& path) {
+         conn.Execute("PRAGMA cache_size = 4");
+         const FileSizeLimit disk(FileSizeLimit::RoomAfter(path, 16384));
+         const std::string big(3000, 'x');
+         EXPECT_THROW(
+             for (int n = 0; n < 100; ++n) {
+                 conn.Execute("INSERT INTO t VALUES (?, ?)", {"big" + std::to_string(n), big});
+             },
+             sql::Error);
+     }},
+};
+
+class SqlLostTransactionTest : public SqlConnectionTest,
+                               public testing::WithParamInterface<LostTransactionCase> {};
+
+TEST_P(SqlLostTransactionTest, NoStatementRunsOnUntilTheCallerHasRolledBack) {
+    conn.Execute("INSERT INTO t VALUES ('kept', 'before')");
+    conn.Execute(
+        "CREATE TRIGGER boom BEFORE INSERT ON t WHEN NEW.k = 'boom' BEGIN SELECT RAISE(ROLLBACK, 'boom'); "
+        "END");
+    conn.BeginTrans();
+    conn.Execute("UPDATE t SET v = 'changed' WHERE k = 'kept'");
+    conn.BeginTrans();
+    GetParam().lose(conn, path);
+    ASSERT_EQ(conn.TransactionDepth(), 2);
+
+    // Each would otherwise run, and a write commit on its own, outside the transaction the caller is in.
+    const auto refused = [this](const char* what, const std::string& source,
+                                const std::function<void()>& run) {
+        SCOPED_TRACE(what);
+        try {
+            run();
+            ADD_FAILURE() << "ran";
+        } catch (const sql::Error& e) {
+            EXPECT_EQ(e.Items().at(0).source, source);
+            EXPECT_EQ(e.Items().at(0).sqlState, "40000");
+            EXPECT_EQ(e.Items().at(0).description, "the transaction was rolled back after an earlier error");
+            EXPECT_EQ(conn.Errors().at(0).source, source);
+        }
+    };
+    refused("execute", "Execute", [this] { conn.Execute("INSERT INTO t VALUES ('alone', 'execute')"); });
+    refused("update row", "Execute", [this] { sql::UpdateRow(conn, "t", 1, {"v"}, {std::string("alone")}); });
+    refused("query", "Recordset", [this] { sql::Recordset(conn, "SELECT count(*) FROM t"); });
+    refused("cursor", "Recordset", [this] {
+        sql::Cursor rows(conn, "SELECT k FROM t");
+        rows.Next();
+    });
+    refused("nested begin", "BeginTrans", [this] { conn.BeginTrans(); });
+    EXPECT_EQ(conn.TransactionDepth(), 2);
+
+    // Rolling back the inner level is not enough: the caller's outer level still believes in the transaction.
+    conn.RollbackTrans();
+    refused("execute at the outer level", "Execute",
+            [this] { conn.Execute("INSERT INTO t VALUES ('alone3', 'outer')"); });
+    conn.RollbackTrans();
+    EXPECT_EQ(conn.TransactionDepth(), 0);
+
+    sql::Connection other;
+    other.Open(path);
+    EXPECT_EQ(Scalar(other, "SELECT group_concat(k || '=' || v, ',') FROM t"), "kept=before");
+    conn.BeginTrans();  // the connection is usable again
+    conn.Execute("INSERT INTO t VALUES ('after', 'done')");
+    conn.CommitTrans();
+    EXPECT_EQ(Scalar(other, "SELECT group_concat(k, ',') FROM (SELECT k FROM t ORDER BY k)"), "after,kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SqlLostTransactionTest, testing::ValuesIn(kLostTransactionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlConnectionTest, CommitOrRollbackWithoutTransactionFails) {
     EXPECT_THROW(conn.CommitTrans(), sql::Error);
