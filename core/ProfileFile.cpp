@@ -167,3 +167,9 @@ bool ProfileFile::Save(const std::string& path) const {
         st.st_mode != 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt;
     return os::WriteAndRename(path + "." + os::WriterTag() + ".tmp", path, Bytes(), mode);
 }
+
+void ProfileFile::RemoveStaleSaves(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    os::RemoveStaleWriterFiles(folder, path.substr(slash + 1) + ".");
+}

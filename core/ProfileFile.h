@@ -31,6 +31,10 @@ class ProfileFile {
     // A file that is not writable, or has no write permission at all, is left as it is; false then.
     bool Save(const std::string& path) const;
 
+    // Removes the temporary files that saves of `path` left when their program was killed before the rename:
+    // those of this machine's programs that run no more. A running program's file and another machine's stay.
+    static void RemoveStaleSaves(const std::string& path);
+
   private:
     struct KeyLine {
         std::size_t index;

@@ -118,6 +118,7 @@ std::string SettingsFilePath() {
 
 int LoadSettings() {
     const std::string path = SettingsFilePath();
+    ProfileFile::RemoveStaleSaves(path);
     ProfileFile file;
     if (!FileExists(path) || !file.Load(path)) {
         return 0;

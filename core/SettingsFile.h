@@ -5,6 +5,8 @@
 #include <string>
 
 // 1 when the settings file exists and was read into `Settings`; 0 when it does not exist (nothing changed).
+// Read at start-up, it first removes the temporary files that a save of a killed program left beside it (of
+// this machine's programs that run no more).
 int LoadSettings();
 
 // Writes the settings back when the file exists (never creates it). 1 when the file holds them afterwards, or

@@ -353,4 +353,58 @@ TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceEachLeaveAWholeFile) {
     }
 }
 
+// A program killed while saving leaves its temporary file behind; the next start removes it, but never the
+// file of a program that still saves, nor one of another machine sharing the folder, nor a file of another
+// form.
+TEST_F(SettingsFileTest, StartUpRemovesOnlyTheTemporaryFilesOfKilledProgramsOfThisMachine) {
+    WriteIni("[COMM]\r\nPortNo=6\r\n");
+    const auto put = [this](const std::string& name) { folder_.Write(name, "[COMM]\r\nPortN"); };
+    // Each child names its writer tag in a file of its own once its files are there.
+    const auto tell = [this](const std::string& name) {
+        folder_.Write(name + ".part", os::WriterTag());
+        std::filesystem::rename(folder_.Path(name + ".part"), folder_.Path(name));
+    };
+    // The killed program: its own temporary file, and its process ID under another host's name and in names
+    // of other forms.
+    ForkedChild killed([&] {
+        const std::string tag = os::WriterTag();
+        put("KR7720RMT.INI." + tag + ".tmp");
+        put("KR7720RMT.INI.elsewhere" + tag.substr(tag.rfind('.')) + ".tmp");
+        put("KR7720RMT.INI." + tag + ".tmp.old");
+        put("KR7720RMT.INI." + tag);
+        put("KR7720RMT.INX." + tag + ".tmp");
+        tell("killed");
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_EQ(killed.Wait(30000), -1);
+    ForkedChild saving([&] {
+        put("KR7720RMT.INI." + os::WriterTag() + ".tmp");
+        tell("saving");
+        for (;;)
+            ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(os::PollUntil(30000, 2, [&] { return folder_.Exists("saving"); }));
+    put(IniWork());
+    const std::string killedWork = "KR7720RMT.INI." + folder_.Read("killed") + ".tmp";
+    const std::string savingWork = "KR7720RMT.INI." + folder_.Read("saving") + ".tmp";
+    ASSERT_NE(killedWork, savingWork);
+    ASSERT_TRUE(folder_.Exists(killedWork) && folder_.Exists(savingWork));
+    const auto names = [this] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Root())) {
+            found.insert(entry.path().filename().string());
+        }
+        return found;
+    };
+    std::set<std::string> expected = names();
+    ASSERT_EQ(expected.size(), 10u);
+    expected.erase(killedWork);
+
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.PortNo, 6);
+    EXPECT_EQ(names(), expected);
+}
+
 }  // namespace
