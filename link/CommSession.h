@@ -66,6 +66,8 @@ class CommSession {
     virtual void CancelEnabled(bool /*enabled*/) {}
     // The session has ended (line closed); the window posts WM_COMM_DONE to its owner.
     virtual void SessionFinished() {}
+    // The FTP transfer's record file is written (a write) or fetched (a read) and is sent or loaded next.
+    virtual void RecordFileReady() {}
 
     // Frame builders: the frame goes into the transmit buffer and the re-send copy; the length L.
     int BuildXrdtFrame();
@@ -93,8 +95,13 @@ class CommSession {
     void ModemHangup();
     void FinishSession();
     void FtpTransferStep();
-    int LoadRecordFile();
-    int SaveRecordFile();
+    // The records of the record file at `path` into the job, or the job's records into a new file there
+    // (removed again when it could not be written whole); 1 on success, 0 on failure.
+    int LoadRecordFile(const std::string& path);
+    int SaveRecordFile(const std::string& path);
+    // Puts the transfer's own record file, once sent or loaded, in place as the program folder's copy of the
+    // last record file (for an operator to look at); where that fails, it is removed.
+    void KeepRecordFile(const std::string& own);
     void WriteFtpLog(int kind, int success);
 
   private:

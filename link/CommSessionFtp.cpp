@@ -96,15 +96,24 @@ void CommSession::FtpTransferStep() {
             GoTo(1100);
             break;
         }
-        case 1002:
+        case 1002: {
             Step();
+            // The record file is sent or loaded from a name of this process's own: another program may make
+            // its record file for another terminal at the same time. The program folder's copy under the
+            // shared name follows only afterwards.
+            const std::string own = CommJob.LocalFile + "." + os::WriterTag();
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                const bool fetched =
-                    ftpSession_->Get(CommJob.RemoteFile, CommJob.LocalFile) == ftp::Status::Ok;
-                const bool loaded = fetched && LoadRecordFile() == 1;
+                const bool fetched = ftpSession_->Get(CommJob.RemoteFile, own) == ftp::Status::Ok;
+                if (fetched) {
+                    RecordFileReady();
+                }
+                const bool loaded = fetched && LoadRecordFile(own) == 1;
                 if (!loaded) {
                     CommJob.RecordCount = 0;  // the owner must not take the request's count for records
+                }
+                if (fetched) {
+                    KeepRecordFile(own);
                 }
                 ShowText(kCtlProgress2, loaded ? "読込み正常終了" : "読込み異常・・・");
                 WriteFtpLog(1, loaded ? 1 : 0);
@@ -114,9 +123,18 @@ void CommSession::FtpTransferStep() {
                 }
             } else {
                 ShowText(kCtlProgress2, "書込み中・・・");
-                // A record file that could not be written is never replaced by whatever old file lies there.
-                const bool put = SaveRecordFile() == 1 &&
-                                 ftpSession_->Put(CommJob.LocalFile, CommJob.RemoteFile) == ftp::Status::Ok;
+                const bool saved = SaveRecordFile(own) == 1;
+                if (saved) {
+                    RecordFileReady();
+                }
+                const bool put = saved && ftpSession_->Put(own, CommJob.RemoteFile) == ftp::Status::Ok;
+                if (saved) {
+                    KeepRecordFile(own);
+                } else {
+                    // No copy of an earlier write stays to pass for the records that could not be written.
+                    std::error_code ec;
+                    std::filesystem::remove(CommJob.LocalFile, ec);
+                }
                 ShowText(kCtlProgress2, put ? "書込み正常終了" : "書込み異常・・・");
                 WriteFtpLog(0, put ? 1 : 0);
                 CommJob.Result = put ? kCommSuccess : kCommFtpPutError;
@@ -125,6 +143,7 @@ void CommSession::FtpTransferStep() {
             Step();
             GoTo(1100);
             break;
+        }
         case 1100:
             resultFinal_ = true;
             GoTo(1101);
@@ -138,9 +157,9 @@ void CommSession::FtpTransferStep() {
     }
 }
 
-int CommSession::LoadRecordFile() {
+int CommSession::LoadRecordFile(const std::string& path) {
     CommJob.RecordCount = 0;
-    std::ifstream in(CommJob.LocalFile, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         return 0;
     }
@@ -159,16 +178,11 @@ int CommSession::LoadRecordFile() {
     return 1;
 }
 
-int CommSession::SaveRecordFile() {
+int CommSession::SaveRecordFile(const std::string& path) {
     CommJob.RecordCount = 0;
-    // Written beside the target and renamed over it only when complete, so a failed save leaves no file
-    // that looks like the new one; under a name of this process's own, as another program may save the same
-    // file at the same time.
-    const std::string part = CommJob.LocalFile + "." + os::WriterTag() + ".new";
-    std::FILE* out = std::fopen(part.c_str(), "wb");
+    // A file that could not be written whole is removed, so that nothing half written is ever sent.
+    std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
-        std::error_code ec;
-        std::filesystem::remove(CommJob.LocalFile, ec);
         return 0;
     }
     bool ok = true;
@@ -180,17 +194,20 @@ int CommSession::SaveRecordFile() {
         ++CommJob.RecordCount;
     }
     ok = std::fclose(out) == 0 && ok;
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(part, CommJob.LocalFile, ec);
-        ok = !ec;
-    }
     if (!ok) {
-        std::filesystem::remove(part, ec);
-        std::filesystem::remove(CommJob.LocalFile, ec);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
         return 0;
     }
     return 1;
+}
+
+void CommSession::KeepRecordFile(const std::string& own) {
+    std::error_code ec;
+    std::filesystem::rename(own, CommJob.LocalFile, ec);
+    if (ec) {
+        std::filesystem::remove(own, ec);
+    }
 }
 
 void CommSession::WriteFtpLog(int kind, int success) {

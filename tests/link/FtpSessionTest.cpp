@@ -2,7 +2,10 @@
 // FTP.LOG lines with their trimming.
 #include "SessionFixture.h"
 #include "core/AppState.h"
+#include "platform/os/FileAppend.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/FullDisk.h"
 
 #include <cstring>
 #include <fstream>
@@ -33,6 +36,22 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
     out << bytes;
 }
 
+// The records of a record file into the job's slots, and the records a read loaded as a file.
+void FillRecords(CommSession& session, const std::string& file) {
+    for (std::size_t i = 0; i * 112 < file.size(); ++i) {
+        std::memcpy(session.CommJob.Records[i].data(), file.data() + i * 112, 112);
+    }
+}
+
+std::string LoadedRecords(const CommSession& session) {
+    std::string file;
+    for (int i = 0; i < session.CommJob.RecordCount; ++i) {
+        file.append(
+            reinterpret_cast<const char*>(session.CommJob.Records[static_cast<std::size_t>(i)].data()), 112);
+    }
+    return file;
+}
+
 class FtpSession : public SessionFixture {
   protected:
     void SetUp() override {
@@ -45,22 +64,39 @@ class FtpSession : public SessionFixture {
         Settings.FtpTimeOut = 5000;
     }
 
-    void StartServer() {
-        port_ = FreeTcpPort();
-        server_ = std::make_unique<PeerProcess>(std::vector<std::string>{
-            "/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port_), "-d",
-            serverDir_.string(), "-u", kUser, "-P", kPassword, "-w"});
-        ASSERT_TRUE(WaitForTcpPort(port_, 10000)) << "FTP server did not start";
+    void StartServer() { Serve(serverDir_, port_, server_); }
+
+    // A server on a free port of 127.0.0.1 that serves `folder`.
+    static void Serve(const fs::path& folder, int& port, std::unique_ptr<PeerProcess>& server) {
+        port = FreeTcpPort();
+        server = std::make_unique<PeerProcess>(std::vector<std::string>{
+            "/usr/bin/python3", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", std::to_string(port), "-d",
+            folder.string(), "-u", kUser, "-P", kPassword, "-w"});
+        ASSERT_TRUE(WaitForTcpPort(port, 10000)) << "FTP server did not start";
     }
 
-    std::unique_ptr<RecordingSession> LanSession(int operation) {
+    template <class Session = RecordingSession>
+    std::unique_ptr<Session> LanSession(int operation) {
         Settings.FtpPortno = port_;
-        auto session = NewSession(operation, false);
+        auto session = std::make_unique<Session>();
+        PrepareJob(*session, operation, false);
         session->CommJob.FtpServer = "127.0.0.1";
         return session;
     }
 
     std::string FtpLog() const { return ReadAll(dir_ / "prog" / "FTP" / "FTP.LOG"); }
+
+    // The program folder's record files other than the kept copy WD318_SET.dat: a transfer's own work files.
+    std::vector<std::string> WorkFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_ / "prog")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("WD318_SET", 0) == 0 && name != "WD318_SET.dat") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
 
     void TearDown() override {
         server_.reset();
@@ -105,6 +141,10 @@ TEST_P(FtpGet, FetchesAndSplitsTheRecordFile) {
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.substr(0, 20), "2031/04/27 13:52:08 ") << line;
     }
+    // The program folder keeps the file that came, taken or not, and nothing else of the transfer.
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    EXPECT_EQ(fs::exists(dir_ / "prog" / "WD318_SET.dat"), c.file != "-");
+    EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), c.file == "-" ? "" : c.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +179,7 @@ TEST_F(FtpSession, PutWritesTheRecordsUpToTheFirstEmptySlot) {
     EXPECT_EQ(session->CommJob.Result, kCommSuccess);
     EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(0) + Record(1));
     EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), Record(0) + Record(1));
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
     EXPECT_NE(FtpLog().find("\x8D\x48\x92\x8D\x8F\x91\x8D\x9E\x82\xDD 127.0.0.1:"), std::string::npos);
 }
 
@@ -151,16 +192,146 @@ TEST_F(FtpSession, PutOfNoRecordsSendsAnEmptyFile) {
     EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), "");
 }
 
-TEST_F(FtpSession, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
+// A session that runs `onFileReady` when its record file is written or fetched, before it is sent or loaded.
+class PausingSession : public RecordingSession {
+  public:
+    std::function<void()> onFileReady;
+
+  protected:
+    void RecordFileReady() override {
+        if (onFileReady) {
+            onFileReady();
+        }
+    }
+};
+
+struct TwoProgramsCase {
+    const char* name;
+    int first;   // the transfer that is held between making its record file and using it
+    int second;  // the other program's transfer, run whole in that moment
+};
+
+class FtpTwoPrograms : public FtpSession, public ::testing::WithParamInterface<TwoProgramsCase> {};
+
+// Two programs on one program folder, each with a terminal of its own (a server each): the second program's
+// whole transfer, with its record file, falls between the first one's record file being made and used.
+TEST_P(FtpTwoPrograms, EachTerminalGetsAndEachReadLoadsItsOwnRecords) {
+    const TwoProgramsCase& c = GetParam();
+    const std::string fileA = Record(11) + Record(12) + Record(13);
+    const std::string fileB = Record(801) + Record(802);
+    const fs::path serverB = dir_ / "serverB";
+    fs::create_directories(serverB);
+    WriteAll(serverDir_ / "WD318_SET.dat", c.first == kCommRegRead ? fileA : Record(21));
+    WriteAll(serverB / "WD318_SET.dat", c.second == kCommRegRead ? fileB : Record(22));
+    StartServer();
+    int portB = 0;
+    std::unique_ptr<PeerProcess> serverProcessB;
+    Serve(serverB, portB, serverProcessB);
+
+    auto first = LanSession<PausingSession>(c.first);
+    if (c.first == kCommRegWrite) {
+        FillRecords(*first, fileA);
+    }
+    int pauses = 0;
+    int secondCode = -2;
+    first->onFileReady = [&] {
+        ++pauses;
+        ForkedChild second([&] {
+            port_ = portB;
+            auto session = LanSession(c.second);
+            if (c.second == kCommRegWrite) {
+                FillRecords(*session, fileB);
+            }
+            if (!Run(*session, 30000)) {
+                return 2;
+            }
+            if (session->CommJob.Result != kCommSuccess) {
+                return 3;
+            }
+            return c.second == kCommRegRead && LoadedRecords(*session) != fileB ? 4 : 0;
+        });
+        secondCode = second.Wait(60000);
+    };
+    ASSERT_TRUE(Run(*first, 90000));
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(secondCode, 0) << "2: no end, 3: failed, 4: loaded other records";
+    EXPECT_EQ(first->CommJob.Result, kCommSuccess);
+    if (c.first == kCommRegRead) {
+        EXPECT_EQ(LoadedRecords(*first), fileA);
+    }
+    EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), fileA);
+    EXPECT_EQ(ReadAll(serverB / "WD318_SET.dat"), fileB);
+    // The copy in the program folder is the file of the transfer that ended last.
+    EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), fileA);
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, FtpTwoPrograms,
+                         ::testing::Values(TwoProgramsCase{"write_amid_write", kCommRegWrite, kCommRegWrite},
+                                           TwoProgramsCase{"read_amid_write", kCommRegWrite, kCommRegRead},
+                                           TwoProgramsCase{"write_amid_read", kCommRegRead, kCommRegWrite},
+                                           TwoProgramsCase{"read_amid_read", kCommRegRead, kCommRegRead}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The name this program writes its record file under cannot be created, or its file not written whole.
+struct UnwritableCase {
+    const char* name;
+    bool onFullDevice;  // else the name is taken by a folder, which stays
+};
+
+class FtpUnwritable : public FtpSession, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(FtpUnwritable, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
+    const UnwritableCase& c = GetParam();
     WriteAll(serverDir_ / "WD318_SET.dat", Record(7));
-    fs::create_directories(dir_ / "prog" / "WD318_SET.dat");  // the local file's name is taken by a folder
+    WriteAll(dir_ / "prog" / "WD318_SET.dat", Record(8));  // the copy of an earlier write
+    const std::string own = "WD318_SET.dat." + os::WriterTag();
+    if (c.onFullDevice) {
+        PointAtFullDevice((dir_ / "prog" / own).string());
+    } else {
+        fs::create_directories(dir_ / "prog" / own / "kept");
+    }
     StartServer();
     auto session = LanSession(kCommRegWrite);
-    const std::string r = Record(1);
-    std::memcpy(session->CommJob.Records[0].data(), r.data(), 112);
+    FillRecords(*session, Record(1) + Record(2) + Record(3));
     ASSERT_TRUE(Run(*session, 30000));
     EXPECT_EQ(session->CommJob.Result, kCommFtpPutError);
     EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(7));
+    EXPECT_FALSE(fs::exists(dir_ / "prog" / "WD318_SET.dat"));
+    EXPECT_EQ(WorkFiles(), c.onFullDevice ? std::vector<std::string>{} : std::vector<std::string>{own});
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, FtpUnwritable,
+                         ::testing::Values(UnwritableCase{"name_taken", false},
+                                           UnwritableCase{"full_device", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FtpSession, PutTheServerRefusesLeavesNoWorkFile) {
+    fs::create_directories(serverDir_ / "WD318_SET.dat");  // the server cannot store the file
+    StartServer();
+    auto session = LanSession(kCommRegWrite);
+    FillRecords(*session, Record(4));
+    ASSERT_TRUE(Run(*session, 30000));
+    EXPECT_EQ(session->CommJob.Result, kCommFtpPutError);
+    EXPECT_EQ(session->texts[kCtlProgress2], "書込み異常・・・");
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), Record(4));
+}
+
+TEST_F(FtpSession, CopyInTheProgramFolderThatCannotBePutInPlaceFailsNoTransfer) {
+    fs::create_directories(dir_ / "prog" / "WD318_SET.dat" / "kept");  // the copy's name is taken by a folder
+    WriteAll(serverDir_ / "WD318_SET.dat", Record(6));
+    StartServer();
+    auto write = LanSession(kCommRegWrite);
+    FillRecords(*write, Record(5));
+    ASSERT_TRUE(Run(*write, 30000));
+    EXPECT_EQ(write->CommJob.Result, kCommSuccess);
+    EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(5));
+    auto read = LanSession(kCommRegRead);
+    ASSERT_TRUE(Run(*read, 30000));
+    EXPECT_EQ(read->CommJob.Result, kCommSuccess);
+    EXPECT_EQ(LoadedRecords(*read), Record(5));
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
 TEST_F(FtpSession, ConnectFailuresGiveResult10) {
