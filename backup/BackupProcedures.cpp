@@ -1,6 +1,12 @@
 #include "backup/BackupProcedures.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,6 +25,7 @@
 #include "db/UnfinishedRegistration.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CMailTable.h"
+#include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
@@ -43,6 +50,13 @@ std::string TempPath(const std::string& folder, const std::string& termId, const
     return folder + "/." + termId + "_" + fileName + "." + os::WriterTag() + ".tmp";
 }
 
+// The temporary files of the terminal's set that a backup of this host left when it was killed.
+void RemoveStaleTempFiles(const std::string& folder, const std::string& termId) {
+    for (const CsvFileDesc& desc : BackupSetFiles()) {
+        os::RemoveStaleWriterFiles(folder, "." + termId + "_" + desc.fileName + ".");
+    }
+}
+
 void RemoveQuietly(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
@@ -53,6 +67,52 @@ bool RenameInto(const std::string& from, const std::string& to) {
     fs::rename(from, to, ec);
     return !ec;
 }
+
+// The file at `path` is gone, or was not there.
+bool RemoveIfThere(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// The lock of the renames into a backup folder, on the folder itself: the sets' file names stay as they are
+// and nothing is added to the folder. Its holders only rename; one that cannot get it within a few seconds
+// (a process that holds it and does not let go) gives up.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        constexpr int kWaitMs = 10000;
+        held_ =
+            fd_ >= 0 && os::PollUntil(kWaitMs, 10, [this] { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; });
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool Held() const { return held_; }
+
+  private:
+    int fd_;
+    bool held_ = false;
+};
+
+// Which file stands at a path: a backup that renames a new file there, or takes it away, changes it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool present = false;
+
+    static FileIdentity Of(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            return {};
+        }
+        return {st.st_dev, st.st_ino, true};
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
@@ -137,6 +197,7 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
     if (!DbPaths::IsValidTermId(termId)) {
         return files.front().code;
     }
+    RemoveStaleTempFiles(ctx_.folder, termId);
     std::vector<std::string> written;
     const auto dropWritten = [&] {
         for (const std::string& path : written) {
@@ -165,8 +226,18 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             refused.insert(refused.end(), lines.begin(), lines.end());
         }
     }
-    // The file that lists the set goes in last, so a set is never listed before the rest of it stands.
+    // One program's renames at a time. The file that lists the set goes first and comes back last, so that a
+    // set is listed only while every file of it comes from one backup: cut off among the renames, a backup
+    // leaves the set unlisted until the next one makes it whole.
+    const FolderLock lock(ctx_.folder);
+    if (!lock.Held() || !RemoveIfThere(SetFilePath(ctx_.folder, termId, files.front().fileName))) {
+        dropWritten();
+        return files.front().code;
+    }
     for (std::size_t i = files.size(); i-- > 0;) {
+        if (renameHook_) {
+            renameHook_(files.size() - 1 - i);
+        }
         if (!RenameInto(written[i], SetFilePath(ctx_.folder, termId, files[i].fileName))) {
             dropWritten();
             return files[i].code;
@@ -224,13 +295,21 @@ int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
 int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
     const CsvFileDesc* mail = FindBackupFile("Mail");
     const std::string tmp = TempPath(ctx_.folder, termId, mail->fileName);
+    const std::string path = SetFilePath(ctx_.folder, termId, mail->fileName);
     FilePtr file = OpenFile(tmp, "wb");
     if (!file) {
         return -1;
     }
-    // A file the disk could not take whole never takes the set's name.
-    if (!WriteAndClose(std::move(file), DefaultMailCsv(*mail, termId)) ||
-        !RenameInto(tmp, SetFilePath(ctx_.folder, termId, mail->fileName))) {
+    // A file the disk could not take whole never takes the set's name. The defaults go in only while the set
+    // still lacks the file under the backups' lock: a backup that put in a set of its own meanwhile keeps it.
+    bool written = WriteAndClose(std::move(file), DefaultMailCsv(*mail, termId));
+    if (written) {
+        const FolderLock lock(ctx_.folder);
+        written = lock.Held() && LacksMailData(path) &&
+                  IsFile(SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName)) &&
+                  RenameInto(tmp, path);
+    }
+    if (!written) {
         RemoveQuietly(tmp);
         return -1;
     }
@@ -379,7 +458,6 @@ void BackupProcedures::AddToList(const TERMINFO_REC& rec) {
 }
 
 int BackupProcedures::RunReaders(const std::string& termId) {
-    int code = 0;
     for (const CsvFileDesc& desc : BackupSetFiles()) {
         // The mail settings of a set that lacks them, and whose folder could not take them, are the defaults.
         const bool mailDefaults =
@@ -387,12 +465,11 @@ int BackupProcedures::RunReaders(const std::string& termId) {
         const int rc = mailDefaults
                            ? RestoreCsvBytes(desc, *CsvConn, termId, DefaultMailCsv(desc, termId), ctx_)
                            : RestoreCsvFile(desc, *CsvConn, termId, ctx_);
+        // What a failed reader leaves is rolled back, and no later reader runs on a transaction it may have
+        // ended.
         if (rc != 0) {
-            code = desc.code;
+            return desc.code;
         }
-    }
-    if (code != 0) {
-        return code;
     }
     // The counts follow the cards the set brought, whatever Cardcount.csv said.
     if (CCardTable(CsvConn).RecountCards(termId) != 1) {
@@ -470,8 +547,20 @@ int BackupProcedures::RestoreInOneTransaction(const std::string& termId, const s
                                         CTermInfoTable::WriteTerminalDefaults(*registration) != 1)) {
             code = Fail(kRegisterFailed);
         }
+        // The set read is the set of one backup: a backup into the folder meanwhile replaces the file that
+        // lists the set, or takes it away.
+        const std::string marker = SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName);
+        const FileIdentity listed = FileIdentity::Of(marker);
         if (code == 0) {
             code = RunReaders(termId);
+        }
+        if (code == 0 && (!listed.present || FileIdentity::Of(marker) != listed)) {
+            if (ctx_.showError) {
+                ctx_.showError(text::StrPrintf("送信機 %s のバックアップが、リストア中に書き替えられました。",
+                                               termId.c_str()),
+                               kRestoreCaption);
+            }
+            code = BackupSetFiles().front().code;
         }
         TERMINFO_REC entry;
         entry.TERM_ID = termId;

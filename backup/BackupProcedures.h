@@ -38,12 +38,19 @@ class BackupProcedures {
     RestoreErrorLog& ErrorLog() { return errors_; }
 
     // 0, or the code of the file that could not be written. The set of a terminal is written whole or not at
-    // all: every file goes to a temporary name first and all are renamed once every file is complete. A set
+    // all: every file goes to a temporary name first and all are renamed once every file is complete. The
+    // renames of one program into the folder follow those of another, never between them, and the file that
+    // lists the set goes first and comes back last: a backup cut off among its renames (killed, or a rename
+    // that fails) leaves a set that is not listed until a later backup makes it whole. A set
     // holding values that its restore would refuse is written all the same, and the values are shown; the
     // result is then the code of the first file holding one. A terminal whose ID no terminal may be
     // registered under now (DbPaths::IsRegistrableTermId; stored by an earlier version) is backed up too,
     // and the message says that its set cannot be restored; the result is then the code of the first file.
     int BackupTerminal(const std::string& termId);
+
+    // Called before each rename of a backup's files into the set, with the number of files renamed so far;
+    // tests stop or stretch a backup there.
+    void SetRenameHook(std::function<void(std::size_t renamed)> hook) { renameHook_ = std::move(hook); }
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
     // whose Kihon.csv cannot be opened; the sets found before it stay. A set named by an ID no terminal may
@@ -90,6 +97,7 @@ class BackupProcedures {
 
     RestoreErrorLog errors_;
     CsvContext ctx_;
+    std::function<void(std::size_t)> renameHook_;
 };
 
 // The backup set's file name in the folder for a TERM_ID ("<ID>_CameraDevinfo.csv" lists the set).

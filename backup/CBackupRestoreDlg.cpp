@@ -275,9 +275,13 @@ void CBackupRestoreDlg::OnOK() {
                        "バックアップ", ui::mb::Ok | ui::mb::IconInformation);
     } else if (failed) {
         std::string text = "リストア処理でエラーが発生しました。";
-        // The reasons of a refused set are in the folder's error file.
-        if (procs_.ErrorLog().Started()) {
-            text += "\n内容は " + procs_.ErrorLog().Path() + " を参照してください。";
+        // The reasons of a refused set are in the folder's error file; where it could not take them, the box
+        // names the first one itself.
+        const backup::RestoreErrorLog& errors = procs_.ErrorLog();
+        if (errors.LinesLost()) {
+            text += "\n" + errors.FirstLine() + "\n（" + errors.Path() + " に書き込めませんでした）";
+        } else if (errors.Started()) {
+            text += "\n内容は " + errors.Path() + " を参照してください。";
         }
         ui::MessageBox(this, text, "リストア", ui::mb::Ok | ui::mb::IconError);
     } else {

@@ -53,19 +53,25 @@ void RestoreErrorLog::Write(int code, std::string_view table, std::string_view t
         return;
     }
     const std::string path = Path();
+    const std::string line = LineFor(code, table, termId, field, row);
+    if (first_.empty()) {
+        first_ = line;
+    }
     if (!started_) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
+            lost_ = lost_ || !line.empty();
             return;
         }
         ::close(fd);
         started_ = true;
     }
-    const std::string line = LineFor(code, table, termId, field, row);
     if (line.empty()) {
         return;
     }
-    os::AppendWhole(path, text::ToCp932(line) + "\r\n");
+    if (!os::AppendWhole(path, text::ToCp932(line) + "\r\n")) {
+        lost_ = true;
+    }
 }
 
 }  // namespace backup

@@ -196,4 +196,29 @@ TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsListedAnd
     EXPECT_EQ(mail[0].at("RCVSRV_PORTNO"), "110");
 }
 
+// The folder's error file takes no line (a full disk): the restore's box names the first reason itself.
+TEST_F(BackupRestoreDlgTest, ARestoreWhoseErrorFileCannotTakeItsLinesNamesTheFirstReasonInTheBox) {
+    const std::string folder = backupDir_->Root().string();
+    Open("70000002").Execute("UPDATE M_KIHON SET TELNO = '12-AB', LINE_KIND = 208");
+    backup::BackupProcedures procs;
+    procs.SetFolder(folder);
+    ASSERT_NE(procs.BackupTerminal("70000002"), 0);
+    PointAtFullDevice(folder + "/RestoreError.txt");
+    Run([&](D& d) {
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        ui::test::TypeText(d, folder);
+        ui::test::Click(d, D::IDC_RESTORE);
+        ASSERT_EQ(d.RowCount(), 1);
+        ui::test::Click(d, D::IDC_SELECT_ALL);
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(d, ui::Key::F2);
+        EXPECT_EQ(script_.Calls().back().text,
+                  "リストア処理でエラーが発生しました。\n"
+                  "MDB_NAME[M_KIHON] TERM_ID[70000002] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正\n（" +
+                      folder + "/RestoreError.txt に書き込めませんでした）");
+    });
+    sql::Connection db = Open("70000002");
+    EXPECT_EQ(Rows(db, "M_KIHON", "70000002").at(0).at("TELNO"), "12-AB");
+}
+
 }  // namespace

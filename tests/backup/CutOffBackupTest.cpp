@@ -1,0 +1,202 @@
+// A backup into a folder that already holds the terminal's set, cut off among the renames that put its files
+// in place (a killed program, a rename that fails), and a restore whose set another backup replaces while it
+// reads: the listing never offers, and the restore never gives back, a set mixed of two backups.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BackupFixture.h"
+#include "platform/os/FileAppend.h"
+#include "support/ForkedChild.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTerm = "70000400";
+constexpr int kMode = 1;
+
+using Tables = std::map<std::string, std::vector<Row>>;
+
+class CutOffBackup : public BackupFixture {
+  protected:
+    // The terminal as first backed up: basic data, one guard destination, a camera and mail settings.
+    void SetUp() override {
+        BackupFixture::SetUp();
+        AddTerminal(kTerm, kMode);
+        AddKihon(kTerm, "北倉庫", kMode);
+        sql::Connection db = Open(kTerm);
+        db.Execute("UPDATE M_KIHON SET TELNO = '0311112222'");
+        Row guard = RequiredColumnsEmpty("M_KEIBISAKI");
+        guard["TERM_ID"] = kTerm;
+        guard["KEIBISAKI_NO"] = "03";
+        guard["TENANTO_ID"] = "0007";
+        guard["KEIBISAKI_NAME"] = "第一倉庫";
+        Insert(db, "M_KEIBISAKI", guard);
+        Row camera = RequiredColumnsEmpty("M_CAMERA_DEVINFO");
+        camera["TERM_ID"] = kTerm;
+        camera["CAMNO01"] = "3";
+        Insert(db, "M_CAMERA_DEVINFO", camera);
+        Row mail = RequiredColumnsEmpty("M_MAIL");
+        mail["TERM_ID"] = kTerm;
+        mail["MAIL_UMU"] = "1";
+        mail["RCVSRV_PORTNO"] = "995";
+        mail["SNDSRV_PORTNO"] = "587";
+        Insert(db, "M_MAIL", mail);
+    }
+
+    // The same terminal after an operator changed its phone number, a guard destination's name, a camera
+    // and its mail settings.
+    static void ChangeTerminal() { SetValues("0399998888", "第二倉庫", "6", "1995"); }
+    // Those four as first backed up.
+    static void ChangeTerminalBack() { SetValues("0311112222", "第一倉庫", "3", "995"); }
+
+    static void SetValues(const std::string& phone, const std::string& guard, const std::string& camera,
+                          const std::string& port) {
+        sql::Connection db = Open(kTerm);
+        db.Execute("UPDATE M_KIHON SET TELNO = ?", {phone});
+        db.Execute("UPDATE M_KEIBISAKI SET KEIBISAKI_NAME = ?", {guard});
+        db.Execute("UPDATE M_CAMERA_DEVINFO SET CAMNO01 = ?", {camera});
+        db.Execute("UPDATE M_MAIL SET RCVSRV_PORTNO = ?", {port});
+    }
+
+    bool Listed() {
+        for (const backup::RestoreSet& set : procs_.ListRestoreSets()) {
+            if (set.termId == kTerm) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+            if (e.path().filename().string().ends_with(".tmp")) {
+                names.push_back(e.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    // The set, once whole again, gives back the changed terminal.
+    void ExpectTheNextBackupRestoresTheChangedTerminal() {
+        const Tables changed = SetTables(kTerm);
+        ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+        EXPECT_TRUE(Listed());
+        ChangeTerminalBack();
+        ASSERT_EQ(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+        EXPECT_EQ(SetTables(kTerm), AsRestored(changed, kMode));
+    }
+};
+
+class KilledBackup : public CutOffBackup, public testing::WithParamInterface<std::size_t> {};
+
+// Killed after 0, 1, 14, 21 and 22 of the 23 renames: the set is not listed, a restore of it changes nothing,
+// and the next backup makes it whole (and takes away the killed program's temporary files).
+TEST_P(KilledBackup, LeavesTheSetUnlistedUntilTheNextBackupMakesItWhole) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    ASSERT_TRUE(Listed());
+    ChangeTerminal();
+    const Tables changed = SetTables(kTerm);
+    const std::size_t killAt = GetParam();
+    ForkedChild program([&] {
+        procs_.SetRenameHook([killAt](std::size_t renamed) {
+            if (renamed == killAt) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        });
+        procs_.BackupTerminal(kTerm);
+        return 0;
+    });
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(program.Wait(60000), -1) << "the backup was not cut off";
+
+    EXPECT_FALSE(Listed());
+    EXPECT_NE(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    EXPECT_EQ(SetTables(kTerm), changed);
+    EXPECT_FALSE(TemporaryFiles().empty());
+
+    ExpectTheNextBackupRestoresTheChangedTerminal();
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Renames, KilledBackup, testing::Values(0u, 1u, 14u, 21u, 22u));
+
+// A rename that fails half way, the older set's file still in place (the new file gone from under it): the
+// backup says so, leaves no temporary file, and the set is not listed until a later backup makes it whole.
+TEST_F(CutOffBackup, ARenameThatFailsLeavesTheSetUnlisted) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    ChangeTerminal();
+    const Tables changed = SetTables(kTerm);
+    const std::vector<backup::CsvFileDesc>& files = backup::BackupSetFiles();
+    const backup::CsvFileDesc& failing = files[files.size() - 1 - 10];
+    procs_.SetRenameHook([&](std::size_t renamed) {
+        if (renamed == 10) {
+            fs::remove(backupDir_->Path("." + std::string(kTerm) + "_" + failing.fileName + "." +
+                                        os::WriterTag() + ".tmp"));
+        }
+    });
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), failing.code);
+    procs_.SetRenameHook({});
+    EXPECT_TRUE(fs::exists(SetFile(kTerm, failing.fileName)));
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(Listed());
+    EXPECT_NE(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    EXPECT_EQ(SetTables(kTerm), changed);
+
+    ExpectTheNextBackupRestoresTheChangedTerminal();
+}
+
+// Another program backs the terminal up into the folder while a restore reads its set: the restore is refused
+// and changes nothing, rather than storing the files it read before the backup with those it read after.
+TEST_F(CutOffBackup, ASetReplacedWhileItIsRestoredIsRefused) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    ChangeTerminal();
+    const Tables changed = SetTables(kTerm);
+    // The changed terminal's set, made beside the folder, goes in as a backup puts its files in place.
+    const std::string programFolder = AppFolder;
+    TempProgramFolder other;
+    AppFolder = programFolder;
+    backup::BackupProcedures otherProgram;
+    otherProgram.SetFolder(other.Root().string());
+    ASSERT_EQ(otherProgram.BackupTerminal(kTerm), 0);
+    const std::vector<backup::CsvFileDesc>& files = backup::BackupSetFiles();
+    const auto replaceSet = [&] {
+        fs::remove(SetFile(kTerm, files.front().fileName));
+        for (std::size_t i = files.size(); i-- > 0;) {
+            const std::string name = kTerm + std::string("_") + files[i].fileName;
+            const std::string tmp = backupDir_->Path("." + name + ".other.1.tmp");
+            fs::copy_file(other.Path(name), tmp, fs::copy_options::overwrite_existing);
+            fs::rename(tmp, SetFile(kTerm, files[i].fileName));
+        }
+    };
+    bool replaced = false;
+    std::vector<Message> shown;
+    backup::BackupProcedures restoring(
+        [&](const std::string& text, const std::string& caption) {
+            shown.push_back({text, caption});
+        },
+        [&] {
+            if (!replaced) {
+                replaced = true;
+                replaceSet();
+            }
+        });
+    restoring.SetFolder(backupDir_->Root().string());
+    EXPECT_NE(restoring.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(SetTables(kTerm), changed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "送信機 70000400 のバックアップが、リストア中に書き替えられました。");
+
+    // The set as it now stands is whole, and restores.
+    ChangeTerminalBack();
+    ASSERT_EQ(restoring.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    EXPECT_EQ(SetTables(kTerm), AsRestored(changed, kMode));
+}
+
+}  // namespace
