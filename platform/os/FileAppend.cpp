@@ -11,13 +11,20 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/os/Clock.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/RuntimeFolder.h"
+
 namespace os {
 
 namespace {
 
-// How often a file is opened again because a rewrite put a new one in its place while this process waited
-// for the lock; more turns than that mean something keeps replacing it, and the caller is told of a failure.
-constexpr int kReopenTurns = 100;
+// How long an append or a rewrite waits for the lock of its log. Another program holds it for one line or one
+// trim; one that keeps it longer than this is stuck, and the caller then hears of a failure as on a full disk
+// rather than the program waiting for ever.
+constexpr int kLockWaitMs = 10000;
+// How often a waiting append or rewrite tries the lock again.
+constexpr int kLockRetryMs = 1;
 
 // Writes what it can of `data`, counting the bytes the file took in `written`; false like WriteAll.
 bool WriteCounting(int fd, std::string_view data, std::size_t& written) {
@@ -53,31 +60,28 @@ std::optional<std::string> ReadAll(int fd) {
     }
 }
 
-// Opens `path` (never waiting on a named pipe) and takes the lock of the appenders on it, waiting while
-// another process holds it. The file returned is the one the path names while the lock is held: a rewrite may
-// have renamed a new file over the path meanwhile, and that one is then opened in turn. `held` is its status.
-// -1 when the file cannot be opened or locked.
-int OpenLocked(const std::string& path, int flags, struct stat& held) {
-    for (int turn = 0; turn < kReopenTurns; ++turn) {
-        const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
-        if (fd < 0) {
-            return -1;
-        }
-        int locked;
-        do {
-            locked = ::flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        struct stat named {};
-        if (locked != 0 || ::fstat(fd, &held) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            return fd;
-        }
-        ::close(fd);
+// The lock file of the log at `path`: a file in this user's private runtime folder, named after the log's
+// folder (device and inode) and file name, so that every program of this user on this machine takes the same
+// one for a log, by whatever path it reaches the log. No other user's process can open it: one that may only
+// read the log can never hold up its writers, as it could with a lock on the log itself. Empty when the
+// log's folder or the runtime folder cannot be had.
+std::string LockPathOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return {};
     }
-    return -1;
+    return RuntimePath(
+        "log." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + path.substr(slash + 1),
+        ".lock");
+}
+
+// Takes `lock`, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
+// (flock itself waits without an end); false when that time passes or the lock file cannot be opened.
+bool LockWithin(FileLock& lock) {
+    return PollUntil(kLockWaitMs, kLockRetryMs, [&] { return lock.TryLock() || !lock.IsOpen(); }) &&
+           lock.IsLocked();
 }
 
 // This machine's name as WriterTag gives it ("-" when it has none).
@@ -138,10 +142,19 @@ bool WriteAndRename(const std::string& work, const std::string& path, std::strin
 
 bool AppendWhole(const std::string& path, std::string_view bytes) {
     // The lock is held from taking the length to the cut-back, so that the length is the end of every other
-    // append before this one, of this process or another, and none comes in between.
-    struct stat before {};
-    const int fd = OpenLocked(path, O_WRONLY | O_CREAT | O_APPEND, before);
+    // append before this one, of this process or another, and none comes in between. The log is opened only
+    // under it: an append that waited while a rewrite put a new file in place writes to the new one.
+    FileLock lock(LockPathOf(path));
+    if (!LockWithin(lock)) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
+        return false;
+    }
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        ::close(fd);
         return false;
     }
     std::size_t written = 0;
@@ -155,16 +168,20 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
 
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
-    struct stat held {};
-    const int fd = OpenLocked(path, O_RDONLY, held);
+    FileLock lock(LockPathOf(path));
+    if (!LockWithin(lock)) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
+    struct stat held {};
     bool replaced = false;
-    if (S_ISREG(held.st_mode)) {
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
         const std::optional<std::string> old = ReadAll(fd);
         const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
-        // Renamed while the old file is still locked: an append waiting for it then finds the new one.
+        // Renamed while the lock is still held: an append waiting for it then opens the new file.
         replaced = data && WriteAndRename(work, path, *data, held.st_mode & 07777);
     }
     ::close(fd);

@@ -15,16 +15,20 @@ namespace os {
 // Appends `bytes` to the file at `path` (created when missing, mode 0644) whole or not at all: when the file
 // system takes only a part (a full disk, the file size limit), the file is cut back to its length before, so
 // that no line is ever left cut short to run into the next. True when every byte was written and the file
-// closed without an error. Every append, of any thread or process, holds an exclusive lock on the file while
-// it writes, so appends follow one another and a cut-back never takes away what another append wrote; an
-// append that waited while RewriteWhole put a new file in place writes to the new one.
+// closed without an error. Every append, of any thread or process of this user on this machine, holds the
+// lock of the file while it writes, so appends follow one another and a cut-back never takes away what
+// another append wrote; the file is opened only under that lock, so an append that waited while RewriteWhole
+// put a new file in place writes to the new one. The lock lies in the private runtime folder, not on the file
+// itself, so that no process that may only read the file can hold it. An append that cannot have the lock
+// within seconds (a process of this user that keeps it) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
 // between and is lost. The new content goes into `work` (a file beside `path`, written only under that lock)
 // with the old file's mode, and is renamed over `path`. Nothing changes when the file is missing or cannot be
-// read whole, when `rewrite` returns nothing, or when a step fails; true when the file was replaced.
+// read whole, when `rewrite` returns nothing, when the lock cannot be had as for AppendWhole, or when a step
+// fails; true when the file was replaced.
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "OsTestSupport.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/Process.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
@@ -125,6 +130,115 @@ TEST_F(AppendWholeFailureTest, AFailedAppendOfOneProgramNeverTakesAnotherProgram
     EXPECT_EQ(next["north"], kLines);
     EXPECT_EQ(next["south"], kLines);
     EXPECT_EQ(unexpected, 0) << "lines lost, cut or out of order";
+}
+
+// Drops the first line of a log, as the trims of the logs do.
+std::optional<std::string> DropFirstLine(const std::string& data) {
+    return data.substr(data.find('\n') + 1);
+}
+
+// The files the appends of this test took their locks on: those of the private runtime folder.
+std::vector<std::string> LockFiles(const std::string& runtimeParent) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(runtimeParent + "/quilmar", ec)) {
+        if (e.path().extension() == ".lock") {
+            found.push_back(e.path().string());
+        }
+    }
+    return found;
+}
+
+// A process of any user that may read a log opens it and holds a lock on it, shared or exclusive, for as
+// long as it likes. The program's next entry and its trim go in all the same, while the reader still holds
+// its lock. The reader lets go after a time-out of its own and then says so, so that an append that waits
+// for it fails the test instead of hanging it.
+class LogReaderTest : public ostest::RuntimeTest, public testing::WithParamInterface<int> {};
+
+TEST_P(LogReaderTest, AReaderHoldingALockOnTheLogNeverHoldsUpItsEntries) {
+    const std::string log = dir_ + "/OPE.LOG";
+    const std::string held = dir_ + "/held";
+    const std::string done = dir_ + "/done";
+    std::ofstream(log, std::ios::binary) << kOld;
+    const int operation = GetParam();
+    ForkedChild reader([&]() -> int {
+        const int fd = ::open(log.c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, operation) != 0) {
+            return 2;
+        }
+        std::ofstream(held) << "held";
+        const bool told = ostest::WaitForFile(done, 30000);
+        return told ? 0 : 1;
+    });
+    ASSERT_TRUE(ostest::WaitForFile(held));
+
+    const bool appended = os::AppendWhole(log, kLine);
+    const bool trimmed = os::RewriteWhole(log, dir_ + "/OPE.tmp", DropFirstLine);
+    const std::string after = ReadFile(log).value_or("");
+    std::ofstream(done) << "done";
+    EXPECT_EQ(reader.Wait(60000), 0) << "the reader had to let go first";
+    EXPECT_TRUE(appended);
+    EXPECT_TRUE(trimmed);
+    EXPECT_EQ(after, kLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LogReaderTest, testing::Values(LOCK_EX, LOCK_SH),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == LOCK_EX ? "Exclusive" : "Shared");
+                         });
+
+class LogLockTest : public ostest::RuntimeTest {};
+
+// The lock the appends take is a file that no other user can open, whatever the umask.
+TEST_F(LogLockTest, TheLockOfTheAppendsIsAFileOfThisUserAlone) {
+    const mode_t umaskBefore = ::umask(0);
+    const bool appended = os::AppendWhole(dir_ + "/COMM.LOG", kLine);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(appended);
+    const std::vector<std::string> locks = LockFiles(dir_);
+    ASSERT_EQ(locks.size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(locks[0].c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+}
+
+// A program of this user that keeps the lock and never lets go (one that hangs): the append and the trim
+// give up after a wait and fail as on a full disk, the log as it was; once it is gone, entries go in again.
+TEST_F(LogLockTest, ALockThatIsNeverFreedFailsTheEntryAsAFullDiskWould) {
+    const std::string log = dir_ + "/OPE.LOG";
+    std::ofstream(log, std::ios::binary) << kOld;
+    ASSERT_TRUE(os::AppendWhole(log, kLine));
+    const std::vector<std::string> locks = LockFiles(dir_);
+    ASSERT_EQ(locks.size(), 1u);
+    const std::string held = dir_ + "/held";
+    ForkedChild hung([&]() -> int {
+        os::FileLock lock(locks[0]);
+        if (!lock.TryLock()) {
+            return 1;
+        }
+        std::ofstream(held) << "held";
+        for (;;)
+            ::pause();
+    });
+    ASSERT_TRUE(ostest::WaitForFile(held));
+
+    // Both wait at once, in a process of their own that the test kills should they wait for ever.
+    ForkedChild program([&]() -> int {
+        bool appended = true;
+        std::thread append([&] { appended = os::AppendWhole(log, kLine); });
+        const bool trimmed = os::RewriteWhole(log, dir_ + "/OPE.tmp", DropFirstLine);
+        append.join();
+        return (appended ? 1 : 0) + (trimmed ? 2 : 0);
+    });
+    EXPECT_EQ(program.Wait(60000), 0) << "1: the append went in, 2: the trim, -1: they waited for ever";
+    EXPECT_EQ(ReadFile(log), kOld + kLine);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/OPE.tmp"));
+
+    EXPECT_EQ(hung.Wait(0), -1);
+    EXPECT_TRUE(os::AppendWhole(log, kLine));
+    EXPECT_EQ(ReadFile(log), kOld + kLine + kLine);
 }
 
 // A process ID that names no process any more: a child that has ended and been reaped.
