@@ -209,6 +209,67 @@ int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_vie
 
 namespace {
 
+// Tells a file cut short, as a copy pulled off a medium too early leaves it, from a whole one. The writer
+// ends the header and every data line but Kihon.csv's single one with CR LF, and writes in every data line
+// each field its header names and the stamps after them. A data line is cut short when it holds fewer fields
+// than its file's own header names (the header of an earlier version names fewer), when the file ends right
+// in the last of them (the cut may have shortened it), or when it ends inside a quoted text field.
+class CutShort {
+  public:
+    explicit CutShort(const CsvFileDesc& desc) : desc_(desc) {
+        quoted_.push_back(false);  // TERM_ID
+        for (const CsvColumn& c : desc.columns) {
+            quoted_.insert(quoted_.end(), Width(c), c.form == Form::Quoted);
+        }
+    }
+
+    // True when the header is cut short: it lacks its line end.
+    bool Header(std::string_view header, bool ended) {
+        named_ = FieldCount(header);
+        // The captions of the columns written after the stamps name fields that stand after those stamps.
+        std::size_t leading = 1;
+        for (const CsvColumn& c : desc_.columns) {
+            leading += c.caption.empty() ? 0 : Width(c);
+        }
+        if (!desc_.trailing.empty() && named_ > leading) {
+            named_ += desc_.writesUpdate ? 3 : 2;
+        }
+        return !ended;
+    }
+
+    bool Line(std::string_view line, bool ended) {
+        ++lines_;
+        const std::size_t fields = FieldCount(line);
+        if (fields < named_ || (!ended && fields == named_)) {
+            return true;
+        }
+        const std::size_t last = line.rfind(',') + 1;  // npos + 1: the line is one field
+        return fields - 1 < quoted_.size() && quoted_[fields - 1] && OpensWithoutClosing(line.substr(last));
+    }
+
+    // True at the end of a Kihon.csv that had no data line.
+    bool LineMissing() const { return desc_.singleLineNoEnd && lines_ == 0; }
+
+  private:
+    static std::size_t Width(const CsvColumn& c) {
+        return c.form == Form::Spread ? static_cast<std::size_t>(c.spread) : 1;
+    }
+
+    // A quoted text field that opens with its double quote and has no second one.
+    static bool OpensWithoutClosing(std::string_view field) {
+        if (field.empty() || field[0] != '"') {
+            return false;
+        }
+        field.remove_prefix(1);
+        return !HoldsChar(field, '"');
+    }
+
+    const CsvFileDesc& desc_;
+    std::size_t named_ = 0;     // fields a data line holds at least
+    std::vector<bool> quoted_;  // by field: a quoted text field
+    int lines_ = 0;
+};
+
 // What one reader call keeps from line to line.
 class FileReader {
   public:
@@ -259,6 +320,16 @@ class FileReader {
     void Fail(int code, const std::string& field) {
         if (std::find(named_.begin(), named_.end(), field) == named_.end()) {
             Report(code, field);
+        }
+    }
+
+    // A file cut short at the line `row` (0: its header): named with the file, and nothing of that line is
+    // stored.
+    void ReportCut(int row) {
+        ctx_.errors->Write(kErrCutShort, desc_.table, termId_, std::string(termId_) + "_" + desc_.fileName,
+                           row);
+        if (result_ == 0) {
+            result_ = -2;
         }
     }
 
@@ -481,7 +552,14 @@ int FileReader::Run(const std::string& path) {
 
 int FileReader::Run(std::FILE* file) {
     std::string header;
-    ReadWholeLine(file, header);
+    bool ended = false;
+    ReadWholeLine(file, header, &ended);
+    CutShort cut(desc_);
+    if (cut.Header(header, ended)) {
+        // Neither are the terminal's rows cleared for a file cut short in its header.
+        ReportCut(0);
+        return result_;
+    }
     if (!desc_.optionalCaption.empty()) {
         readOptional_ = HeaderHolds(header, desc_.optionalCaption.c_str(), true);
     }
@@ -515,8 +593,15 @@ int FileReader::Run(std::FILE* file) {
         }
     }
     std::string line;
-    while (!stop_ && ReadWholeLine(file, line)) {
+    while (!stop_ && ReadWholeLine(file, line, &ended)) {
+        if (cut.Line(line, ended)) {
+            ReportCut(row_++);
+            continue;
+        }
         ReadLine(line);
+    }
+    if (cut.LineMissing()) {
+        ReportCut(1);
     }
     return result_;
 }
@@ -533,6 +618,26 @@ std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& 
     FileReader reader(desc, conn, termId, ctx, true);
     reader.Run(path);
     return lines;
+}
+
+bool IsCutShort(const CsvFileDesc& desc, const std::string& path) {
+    const FilePtr file = OpenFile(path, "rb");
+    if (!file) {
+        return false;
+    }
+    std::string line;
+    bool ended = false;
+    ReadWholeLine(file.get(), line, &ended);
+    CutShort cut(desc);
+    if (cut.Header(line, ended)) {
+        return true;
+    }
+    while (ReadWholeLine(file.get(), line, &ended)) {
+        if (cut.Line(line, ended)) {
+            return true;
+        }
+    }
+    return cut.LineMissing();
 }
 
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,

@@ -16,6 +16,9 @@
 
 namespace backup {
 
+// Code of the error line of a file cut short (ファイルが途中で切れています), naming the file and its line.
+inline constexpr int kErrCutShort = -24;
+
 struct CsvContext {
     std::string folder;    // the folder of the set, as typed or chosen
     std::string runStamp;  // UPDATE of every row a terminal's restore writes
@@ -54,10 +57,17 @@ std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& 
                                       const std::string& path);
 
 // Reads the terminal's file of the set into the table through `conn`, inside the caller's transaction.
-// 0 done; -1 file missing; -2 a field failed its check; -3 a row was not written (reading stopped);
-// -4 clearing the terminal's rows (or the mode query of the customer cards) failed.
+// 0 done; -1 file missing; -2 a field failed its check, or the file is cut short (IsCutShort) and the lines
+// it cut are not stored; -3 a row was not written (reading stopped); -4 clearing the terminal's rows (or the
+// mode query of the customer cards) failed.
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                    const CsvContext& ctx);
+
+// True when the file at `path` is cut short, as a copy pulled off a medium too early leaves it, and its
+// restore is refused: its header lacks its line end, a data line holds fewer fields than the file's own
+// header names or the file ends in the last of them or inside a quoted text field, or it is a Kihon.csv
+// without its data line. False for a whole file and for one that cannot be opened.
+bool IsCutShort(const CsvFileDesc& desc, const std::string& path);
 
 // The same read of a file's bytes held in memory (a file the set lacks and its folder cannot take), with the
 // results of RestoreCsvFile.

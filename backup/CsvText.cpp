@@ -55,6 +55,14 @@ bool HoldsEscape(std::string_view cp932) {
     return false;
 }
 
+std::size_t FieldCount(std::string_view cp932) {
+    std::size_t fields = 1;
+    for (std::size_t i = 0; i < cp932.size(); i += CharWidth(cp932, i)) {
+        fields += cp932[i] == ',' ? 1 : 0;
+    }
+    return fields;
+}
+
 std::size_t LineCursor::NextComma(std::size_t from) const {
     for (std::size_t i = from; i < rest_.size(); i += CharWidth(rest_, i)) {
         if (rest_[i] == ',') {
@@ -113,16 +121,22 @@ std::string_view LineCursor::TakeRest() {
     return rest;
 }
 
-bool ReadWholeLine(std::FILE* file, std::string& line) {
+bool ReadWholeLine(std::FILE* file, std::string& line, bool* ended) {
     line.clear();
     for (int c = getc_unlocked(file); c != EOF; c = getc_unlocked(file)) {
         if (c == '\n') {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
+            if (ended != nullptr) {
+                *ended = true;
+            }
             return true;
         }
         line.push_back(static_cast<char>(c));
+    }
+    if (ended != nullptr) {
+        *ended = false;
     }
     return !line.empty();
 }

@@ -26,6 +26,10 @@ bool HoldsChar(std::string_view cp932, char c);
 // carry: it comes back as ",".
 bool HoldsEscape(std::string_view cp932);
 
+// The number of fields a line (without its line end) splits into: one more than its commas. A quoted text
+// field holds no comma of its own, so it is one field as the reader takes it.
+std::size_t FieldCount(std::string_view cp932);
+
 // Takes fields from the front of one line (without its line end).
 class LineCursor {
   public:
@@ -61,7 +65,8 @@ class LineCursor {
 };
 
 // Reads one whole line, however long, without its line end (CR LF or LF). False at the end of the file with
-// nothing read.
-bool ReadWholeLine(std::FILE* file, std::string& line);
+// nothing read. `ended`, when given, tells whether the line had its line end: a file cut short ends without
+// one.
+bool ReadWholeLine(std::FILE* file, std::string& line, bool* ended = nullptr);
 
 }  // namespace backup

@@ -37,6 +37,9 @@ std::string LineFor(int code, std::string_view table, std::string_view termId, s
         case -23:
             return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILD_NAME[%s] ROW[%d] : 文字列長不正", t.c_str(),
                                    id.c_str(), f.c_str(), row);
+        case -24:
+            return text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILE[%s] ROW[%d] : ファイルが途中で切れています",
+                                   t.c_str(), id.c_str(), f.c_str(), row);
         default:
             return {};
     }

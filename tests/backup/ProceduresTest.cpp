@@ -298,7 +298,10 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
-    WriteSetFile(kTerm, "Address.csv", backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,10\r\n");
+    // A whole line: the fields after the first empty, and the two stamps.
+    WriteSetFile(
+        kTerm, "Address.csv",
+        backup::CsvHeader(*backup::FindBackupFile("Address")) + "X,10" + std::string(26, ',') + "\r\n");
     OpenProgramFolder();
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -23);
     EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);
@@ -326,8 +329,10 @@ TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
     db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = '変更後'");
     Insert(db, "M_CARDDEV", {{"TERM_ID", kTerm}, {"ERIA_IDX", "5"}});
     db.Execute("CREATE TRIGGER no_signal BEFORE INSERT ON M_SIGNAL BEGIN SELECT RAISE(ABORT, 'x'); END");
-    // M_SIGNAL has no row of the terminal here, but the set has none either: give it one line.
-    WriteSetFile(kTerm, "Signal.csv", backup::CsvHeader(*backup::FindBackupFile("Signal")) + "X,001\r\n");
+    // M_SIGNAL has no row of the terminal here, but the set has none either: give it one whole line.
+    WriteSetFile(
+        kTerm, "Signal.csv",
+        backup::CsvHeader(*backup::FindBackupFile("Signal")) + "X,001" + std::string(66, ',') + "\r\n");
     const std::map<std::string, std::vector<Row>> before = AllTables(db);
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -13);
     ExpectUntouched(db, before);

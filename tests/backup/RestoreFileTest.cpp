@@ -4,6 +4,7 @@
 
 #include "BackupFixture.h"
 #include "backup/CsvEngine.h"
+#include "backup/CsvText.h"
 #include "platform/text/Text.h"
 #include "support/FullDisk.h"
 
@@ -34,10 +35,38 @@ class RestoreFile : public BackupFixture {
     int Restore(const std::string& stem, const std::string& utf8Body) {
         return RestoreBytes(stem, text::ToCp932(utf8Body));
     }
+    // Each line of the body stands for a whole data line: the fields it leaves out go in empty, as the writer
+    // writes a NULL, up to the stamps.
     int RestoreBytes(const std::string& stem, const std::string& cp932Body) {
+        return RestoreRaw(stem, WholeLines(*backup::FindBackupFile(stem), cp932Body));
+    }
+    // The body after the header as it stands: a line cut short stays so.
+    int RestoreRaw(const std::string& stem, const std::string& cp932Body) {
         const backup::CsvFileDesc* d = backup::FindBackupFile(stem);
         WriteSetFile(kTerm, d->fileName, backup::CsvHeader(*d) + cp932Body);
         return backup::RestoreCsvFile(*d, db_, kTerm, ctx_);
+    }
+
+    static std::string WholeLines(const backup::CsvFileDesc& d, const std::string& body) {
+        const std::string header = backup::CsvHeader(d);
+        const std::size_t fields = backup::FieldCount(header.substr(0, header.size() - 2)) + 3;
+        std::string out;
+        std::size_t at = 0;
+        while (at < body.size()) {
+            const std::size_t end = body.find('\n', at);
+            std::string line = body.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            std::string lineEnd;
+            if (end != std::string::npos) {
+                lineEnd = line.ends_with('\r') ? "\r\n" : "\n";
+                line.resize(line.size() + 1 - lineEnd.size());
+            }
+            for (std::size_t n = backup::FieldCount(line); n < fields; ++n) {
+                line += ',';
+            }
+            out += line + lineEnd;
+            at = end == std::string::npos ? body.size() : end + 1;
+        }
+        return out;
     }
 
     std::vector<std::string> ErrorLines() const {
@@ -116,7 +145,8 @@ TEST_F(RestoreFile, EachKindOfCheckWritesItsLine) {
     const std::vector<FieldCase> cases = {
         {"Address", "X,10",
          "MDB_NAME[M_ADDRESS] TERM_ID[QA000200] FILD_NAME[DHCP_UMU] ROW[1] : 文字列長不正"},
-        {"Kihon", "X,,,208", "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
+        {"Kihon", "X,,,208",
+         "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正"},
         {"Kihon", "X,,,0,12-AB",
          "MDB_NAME[M_KIHON] TERM_ID[QA000200] FILD_NAME[TELNO] ROW[1] : 設定内容不正"},
         {"CameraDevInfo", "X,1,7A",
@@ -177,11 +207,8 @@ TEST_F(RestoreFile, ALoneLeadByteRefusesItsLineWithTheFieldsContentError) {
     const std::string lead = "\x82";
     const std::string after = ",0,0,1,1,1\r\n";
     const std::vector<LoneLeadCase> cases = {
-        // The basic-data, network and device files read a field cut short to the line's end.
         {"before the closing quote", "Kihon", "X,0001,\"AB" + lead + "\",1,0120", "BUKKEN_NAME"},
         {"before a separator", "Kihon", "X,00" + lead + ",\"n\",1,0120", "TENANTO_ID"},
-        {"at the end of the line", "Kihon", "X,0001,\"AB" + lead + "\"", "BUKKEN_NAME"},
-        {"at the end of the line, unquoted", "Kihon", "X,00" + lead, "TENANTO_ID"},
         {"inside an unquoted field", "Kihon", "X,0" + lead + " 1,\"n\",1,0120", "TENANTO_ID"},
         {"before the closing quote", "CardDev", "X,1,2," + Repeat("0,", 64) + "\"AB" + lead + "\",\"b\",",
          "START_BTN_NAME"},
@@ -210,30 +237,59 @@ TEST_F(RestoreFile, ALoneLeadByteRefusesItsLineWithTheFieldsContentError) {
 
 struct CutCase {
     const char* stem;
-    std::string body;
-    int result;
-    const char* column;
-    sql::Value stored;
+    std::string body;  // after the header, CP932
+    int row;           // of the error line; 0: the header
 };
 
-// A line cut short: the basic-data and network files read the last field to the line's end, the card, site,
-// output, schedule and special-data files read it as empty. A quoted field without its closing quote is empty
-// and the fields after it keep their places.
-TEST_F(RestoreFile, ALineCutShortAndAnUnclosedQuote) {
+// A line cut short (fewer fields than the header names, the file ending in the last of them or inside a
+// quoted text field) and a header without its line end: one error line naming the file and the line, and
+// nothing of the line stored. A whole line before the cut is stored, within the caller's transaction.
+TEST_F(RestoreFile, ALineCutShortIsRefusedAndNothingOfItIsStored) {
+    const std::string kihon = text::ToCp932("X,0001,\"本社\"" + Repeat(",", 46) + ",1,,,");
+    const std::string signal = "X" + Repeat(",001", 64) + ",,,\r\n";
     const std::vector<CutCase> cases = {
-        {"Address", "X,10", -2, "DHCP_UMU", "10"},
-        {"Signal", "X,1234", 0, "SIGNAL_CODE1", ""},
-        {"Signal", "X,123,456", 0, "SIGNAL_CODE2", ""},
-        {"Mail", "X,1,\"me@x,7,8,9,10,", 0, "MYMAILADDRESS", ""},
-        {"Mail", "X,1,\"me@x,7,8,9,10,", 0, "DNSADDRESS1", "7"},
+        {"Address", "X,10", 1},
+        {"Address", "X,1,192,168", 1},
+        {"Signal", "X,1234", 1},
+        {"Signal", signal + "X,123,456", 2},
+        {"Mail", "X,1,\"me@x,7,8,9,10,", 1},
+        // MailData.csv's last field named is a quoted one, here without its closing quote.
+        {"Mail", "X" + Repeat(",", 20) + "\"pa\r\n", 1},
+        // Kihon.csv's line ending right in its last field named, cut after a lone lead byte, or missing.
+        {"Kihon", kihon.substr(0, kihon.size() - 3), 1},
+        {"Kihon", "X,0001,\"AB\x82", 1},
+        {"Kihon", "", 1},
     };
     for (const CutCase& c : cases) {
         log_.Reset();
-        EXPECT_EQ(Restore(c.stem, c.body + "\r\n"), c.result)
-            << c.stem << " " << c.body << ": " << ErrorFile();
-        const std::vector<Row> rows = Rows(db_, backup::FindBackupFile(c.stem)->table, kTerm);
-        ASSERT_EQ(rows.size(), 1u) << c.stem;
-        EXPECT_EQ(rows[0].at(c.column), c.stored) << c.stem << " " << c.body;
+        const backup::CsvFileDesc* d = backup::FindBackupFile(c.stem);
+        EXPECT_EQ(RestoreRaw(c.stem, c.body), -2) << c.stem << " " << c.body;
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{text::StrPrintf(
+                                    "MDB_NAME[%s] TERM_ID[QA000200] FILE[QA000200_%s] ROW[%d] : "
+                                    "ファイルが途中で切れています",
+                                    d->table.c_str(), d->fileName.c_str(), c.row)})
+            << c.stem << " " << c.body;
+        EXPECT_EQ(Rows(db_, d->table, kTerm).size(), c.row - 1u) << c.stem << " " << c.body;
+    }
+    log_.Reset();
+    EXPECT_EQ(RestoreRaw("Kihon", kihon), 0) << "whole: " << ErrorFile();
+
+    // A header cut short: not even the rows of a file that clears them first go.
+    Row guard = RequiredColumnsEmpty("M_KEIBISAKI");
+    guard["TERM_ID"] = kTerm;
+    guard["KEIBISAKI_NO"] = "05";
+    guard["KEIBISAKI_NAME"] = "東棟";
+    Insert(db_, "M_KEIBISAKI", guard);
+    const std::string header = backup::CsvHeader(*backup::FindBackupFile("Keibisaki"));
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{7}, header.size() - 1}) {
+        log_.Reset();
+        WriteSetFile(kTerm, "Keibisaki.csv", header.substr(0, cut));
+        EXPECT_EQ(backup::RestoreCsvFile(*backup::FindBackupFile("Keibisaki"), db_, kTerm, ctx_), -2) << cut;
+        EXPECT_EQ(ErrorLines(), std::vector<std::string>{"MDB_NAME[M_KEIBISAKI] TERM_ID[QA000200] "
+                                                         "FILE[QA000200_Keibisaki.csv] ROW[0] : "
+                                                         "ファイルが途中で切れています"})
+            << cut;
+        EXPECT_EQ(Rows(db_, "M_KEIBISAKI", kTerm).size(), 1u) << cut;
     }
 }
 
