@@ -75,14 +75,16 @@ bool RemoveIfThere(const std::string& path) {
 
 // The lock of the renames into a backup folder, on the folder itself: the sets' file names stay as they are
 // and nothing is added to the folder. Its holders only rename; one that cannot get it within a few seconds
-// (a process that holds it and does not let go) gives up.
+// (a process that holds it and does not let go) gives up. A file system without such locks (a network share)
+// leaves the renames of two programs unordered, as they were before the lock.
 class FolderLock {
   public:
     explicit FolderLock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         constexpr int kWaitMs = 10000;
-        held_ =
-            fd_ >= 0 && os::PollUntil(kWaitMs, 10, [this] { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; });
+        held_ = fd_ >= 0 && os::PollUntil(kWaitMs, 10, [this] {
+                    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
+                });
     }
     ~FolderLock() {
         if (fd_ >= 0) {
@@ -327,6 +329,10 @@ int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& ou
         }
         return -1;
     }
+    // A cut file would name the terminal with what is left of its line, or with nothing at all.
+    if (IsCutShort(*kihon, SetFilePath(ctx_.folder, termId, kihon->fileName))) {
+        return kCutShort;
+    }
     std::string line;
     ReadWholeLine(file.get(), line);
     if (!ReadWholeLine(file.get(), line)) {
@@ -392,6 +398,10 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         if (rc == 0) {
             sets.push_back(std::move(set));
+        } else if (rc == kCutShort) {
+            unlisted.push_back(text::StrPrintf(
+                "送信機 %s のバックアップは、Kihon.csv が途中で切れているためリストアできません。",
+                termId.c_str()));
         } else {
             unlisted.push_back(
                 text::StrPrintf("送信機 %s のバックアップは、%sが長すぎるためリストアできません。",

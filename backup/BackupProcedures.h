@@ -54,8 +54,9 @@ class BackupProcedures {
 
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
     // whose Kihon.csv cannot be opened; the sets found before it stay. A set named by an ID no terminal may
-    // be registered under (DbPaths::IsRegistrableTermId), or whose tenant or name the terminal list cannot
-    // hold, is left out, and one message names every such set with its reason.
+    // be registered under (DbPaths::IsRegistrableTermId), whose tenant or name the terminal list cannot
+    // hold, or whose Kihon.csv is cut short, is left out, and one message names every such set with its
+    // reason.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete, else the code of the first missing file. A set lacking only MailData.csv
@@ -64,9 +65,11 @@ class BackupProcedures {
     int CheckRestoreFileSet(const std::string& termId);
 
     // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's
-    // tenant or name is longer than the terminal list holds.
+    // tenant or name is longer than the terminal list holds; kCutShort when Kihon.csv is cut short
+    // (IsCutShort).
     static constexpr int kTenantTooLong = -2;
     static constexpr int kNameTooLong = -3;
+    static constexpr int kCutShort = -4;
     int ReadKihonSummary(const std::string& termId, RestoreSet& out);
 
     // 1 known, 0 not, -1 the terminal list could not be read (message shown).

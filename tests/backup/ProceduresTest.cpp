@@ -270,11 +270,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Refused, testing::ValuesIn(kRefused),
 TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     EXPECT_TRUE(messages_.empty());
+    // The terminal's own whole line with a tenant or a name too long.
+    const std::string kihon = ReadSetFile(kTerm, "Kihon.csv");
     const std::string kihonHeader = backup::CsvHeader(*backup::FindBackupFile("Kihon"));
+    ASSERT_TRUE(kihon.starts_with(kihonHeader + kTerm + ",0007,\"" + text::ToCp932("本社~&ビル") + "\","));
+    const std::string rest = kihon.substr(kihon.find("\",", kihonHeader.size()) + 1);
     const std::string name41(41, 'n');
     for (const auto& [id, line] :
-         {std::pair<std::string, std::string>{"71000001", "X,12345,\"n\""},
-          std::pair<std::string, std::string>{"72000002", "X,0001,\"" + name41 + "\""}}) {
+         {std::pair<std::string, std::string>{"71000001", "X,12345,\"n\"" + rest},
+          std::pair<std::string, std::string>{"72000002", "X,0001,\"" + name41 + "\"" + rest}}) {
         for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
             const std::string name = e.path().filename().string();
             if (name.starts_with(kTerm)) {
@@ -294,6 +298,25 @@ TEST_F(Procedures, ASetTheTerminalListCannotHoldIsLeftOutWithItsReason) {
     const std::string name = "送信機 72000002 のバックアップは、物件名称が長すぎるためリストアできません。";
     EXPECT_TRUE(messages_[0].text == tenant + "\n" + name || messages_[0].text == name + "\n" + tenant)
         << messages_[0].text;
+}
+
+// A set whose Kihon.csv is cut short would be listed with what is left of its name and tenant: it is left out
+// with its reason.
+TEST_F(Procedures, ASetWhoseBasicDataIsCutShortIsLeftOutWithItsReason) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string kihon = ReadSetFile(kTerm, "Kihon.csv");
+    for (const std::size_t keep : {kihon.size() / 3, kihon.size() / 2, std::size_t{20}}) {
+        WriteSetFile(kTerm, "Kihon.csv", kihon.substr(0, keep));
+        messages_.clear();
+        EXPECT_TRUE(procs_.ListRestoreSets().empty()) << keep;
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].text,
+                  "送信機 70000300 のバックアップは、Kihon.csv が途中で切れているためリストアできません。");
+    }
+    WriteSetFile(kTerm, "Kihon.csv", kihon);
+    messages_.clear();
+    ASSERT_EQ(procs_.ListRestoreSets().size(), 1u);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
