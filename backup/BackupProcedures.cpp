@@ -52,9 +52,11 @@ std::string TempPath(const std::string& folder, const std::string& termId, const
 
 // The temporary files of the terminal's set that a backup of this host left when it was killed.
 void RemoveStaleTempFiles(const std::string& folder, const std::string& termId) {
+    std::vector<std::string> prefixes;
     for (const CsvFileDesc& desc : BackupSetFiles()) {
-        os::RemoveStaleWriterFiles(folder, "." + termId + "_" + desc.fileName + ".");
+        prefixes.push_back("." + termId + "_" + desc.fileName + ".");
     }
+    os::RemoveStaleWriterFiles(folder, prefixes);
 }
 
 void RemoveQuietly(const std::string& path) {

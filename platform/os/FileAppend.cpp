@@ -207,6 +207,11 @@ std::string WriterTag() {
 }
 
 std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix) {
+    const std::string one(prefix);
+    return RemoveStaleWriterFiles(folder, std::span<const std::string>(&one, 1));
+}
+
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes) {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         return 0;
@@ -221,10 +226,14 @@ std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view p
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name.size() <= prefix.size() + kEnd.size() || !name.starts_with(prefix) ||
-            !name.ends_with(kEnd)) {
+        const auto named = std::find_if(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+            return name.size() > prefix.size() + kEnd.size() && name.starts_with(prefix) &&
+                   name.ends_with(kEnd);
+        });
+        if (named == prefixes.end()) {
             continue;
         }
+        const std::string_view prefix = *named;
         const std::optional<pid_t> writer =
             ProcessOfLocalTag(name.substr(prefix.size(), name.size() - prefix.size() - kEnd.size()), host);
         struct stat st {};

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ std::string WriterTag();
 // Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" whose writer ran on this host and
 // runs no more; a live writer's file and another host's are left. Returns how many were removed.
 std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix);
+// The same for several prefixes at once, in one pass over the folder.
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes);
 
 // Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`, so that
 // a reader finds the old file or the whole new one. `work` lies beside `path` and no other writer uses it at
