@@ -102,22 +102,6 @@ class FolderLock {
     bool held_ = false;
 };
 
-// Which file stands at a path: a backup that renames a new file there, or takes it away, changes it.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool present = false;
-
-    static FileIdentity Of(const std::string& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            return {};
-        }
-        return {st.st_dev, st.st_ino, true};
-    }
-    bool operator==(const FileIdentity&) const = default;
-};
-
 bool IsFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -184,6 +168,14 @@ void ReconnectCurrent() {
 }
 
 }  // namespace
+
+FileIdentity FileIdentity::Of(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return {st.st_dev, st.st_ino, st.st_ctim.tv_sec, st.st_ctim.tv_nsec, true};
+}
 
 BackupProcedures::BackupProcedures(ShowError showError, std::function<void()> pump) {
     ctx_.errors = &errors_;
@@ -377,6 +369,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
     }
     const std::string suffix = std::string("_") + kSetMarkerFile;
     std::vector<std::string> unlisted;  // sets the terminal list could not hold, with the reason
+    listed_.clear();
     std::error_code ec;
     for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -393,6 +386,8 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         if (CheckRestoreFileSet(termId) != 0) {
             continue;
         }
+        // Taken before the set is read: a backup after this point makes a restore of the set refuse it.
+        listed_[termId] = FileIdentity::Of(it->path().string());
         RestoreSet set;
         const int rc = ReadKihonSummary(termId, set);
         if (rc == -1) {
@@ -559,18 +554,20 @@ int BackupProcedures::RestoreInOneTransaction(const std::string& termId, const s
                                         CTermInfoTable::WriteTerminalDefaults(*registration) != 1)) {
             code = Fail(kRegisterFailed);
         }
-        // The set read is the set of one backup: a backup into the folder meanwhile replaces the file that
-        // lists the set, or takes it away.
+        // The set read is the set of one backup, the one listed: a backup into the folder since the listing
+        // replaces the file that lists the set, or takes it away.
         const std::string marker = SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName);
-        const FileIdentity listed = FileIdentity::Of(marker);
+        const auto known = listed_.find(termId);
+        const FileIdentity listed = known != listed_.end() ? known->second : FileIdentity::Of(marker);
         if (code == 0) {
             code = RunReaders(termId);
         }
         if (code == 0 && (!listed.present || FileIdentity::Of(marker) != listed)) {
             if (ctx_.showError) {
-                ctx_.showError(text::StrPrintf("送信機 %s のバックアップが、リストア中に書き替えられました。",
-                                               termId.c_str()),
-                               kRestoreCaption);
+                ctx_.showError(
+                    text::StrPrintf("送信機 %s のバックアップが、一覧の表示後に書き替えられました。",
+                                    termId.c_str()),
+                    kRestoreCaption);
             }
             code = BackupSetFiles().front().code;
         }

@@ -3,7 +3,9 @@
 // management database does not know it. Messages go through the callbacks the screen supplies.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,20 @@
 #include "db/TermInfoRec.h"
 
 namespace backup {
+
+// Which file stands at a path: a rename of another file there, or a removal, changes it (the change time
+// tells a new file that took a freed inode number).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t changedSec = 0;
+    std::int64_t changedNsec = 0;
+    bool present = false;
+
+    // The regular file at `path`; not present when there is none.
+    static FileIdentity Of(const std::string& path);
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // One listed set: what its Kihon.csv says of the terminal.
 struct RestoreSet {
@@ -76,9 +92,11 @@ class BackupProcedures {
     int FindTerminalInfo(const std::string& termId);
 
     // 0 restored; kRegisterFailed (also for an ID no terminal may be registered under), kTermListFailed,
-    // kTermInfoUnreadable, or the code of the last file that failed. Nothing of a failed restore stays: one
+    // kTermInfoUnreadable, or the code of the file that failed. Nothing of a failed restore stays: one
     // transaction holds the restored rows, the terminal list row and, for an unknown terminal, its
-    // registration; a new terminal's database file goes again.
+    // registration; a new terminal's database file goes again. The set restored is the one the last listing
+    // read (its name, tenant and kind are those given here): a set another backup replaced since, or while
+    // the restore read it, is refused with a message and the code of the set's first file.
     int RestoreTerminal(const std::string& termId, const std::string& name, const std::string& tenant,
                         int kind);
 
@@ -100,6 +118,7 @@ class BackupProcedures {
 
     RestoreErrorLog errors_;
     CsvContext ctx_;
+    std::map<std::string, FileIdentity> listed_;  // by TERM_ID: the listing file the last listing read
     std::function<void(std::size_t)> renameHook_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "BackupFixture.h"
 #include "platform/os/FileAppend.h"
+#include "platform/text/Text.h"
 #include "support/ForkedChild.h"
 
 namespace {
@@ -191,12 +192,41 @@ TEST_F(CutOffBackup, ASetReplacedWhileItIsRestoredIsRefused) {
     ASSERT_TRUE(replaced);
     EXPECT_EQ(SetTables(kTerm), changed);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "送信機 70000400 のバックアップが、リストア中に書き替えられました。");
+    EXPECT_EQ(shown[0].text, "送信機 70000400 のバックアップが、一覧の表示後に書き替えられました。");
 
     // The set as it now stands is whole, and restores.
     ChangeTerminalBack();
     ASSERT_EQ(restoring.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
     EXPECT_EQ(SetTables(kTerm), AsRestored(changed, kMode));
+}
+
+// The terminal backed up again after the listing showed its set: the restore of what was listed (its name,
+// tenant and kind go into the terminal list) is refused rather than storing the newer set under the listed
+// row. Listed anew, the newer set restores.
+TEST_F(CutOffBackup, ASetBackedUpAgainAfterTheListingIsRefused) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    ChangeTerminal();
+    Open(kTerm).Execute("UPDATE M_KIHON SET BUKKEN_NAME = '南倉庫', PD_UMU = 0");
+    const Tables changed = SetTables(kTerm);
+    backup::BackupProcedures otherProgram;
+    otherProgram.SetFolder(backupDir_->Root().string());
+    ASSERT_EQ(otherProgram.BackupTerminal(kTerm), 0);
+
+    messages_.clear();
+    EXPECT_EQ(procs_.RestoreTerminal(kTerm, sets[0].name, sets[0].tenant, text::AtoI(sets[0].kind)),
+              backup::BackupSetFiles().front().code);
+    EXPECT_EQ(SetTables(kTerm), changed);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "送信機 70000400 のバックアップが、一覧の表示後に書き替えられました。");
+
+    const std::vector<backup::RestoreSet> again = procs_.ListRestoreSets();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].name, "南倉庫");
+    ChangeTerminalBack();
+    ASSERT_EQ(procs_.RestoreTerminal(kTerm, again[0].name, again[0].tenant, text::AtoI(again[0].kind)), 0);
+    EXPECT_EQ(SetTables(kTerm), AsRestored(changed, 0));
 }
 
 }  // namespace
