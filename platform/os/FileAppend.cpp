@@ -60,21 +60,50 @@ std::optional<std::string> ReadAll(int fd) {
     }
 }
 
-// The lock file of the log at `path`: a file in this user's private runtime folder, named after the log's
-// folder (device and inode) and file name, so that every program of this user on this machine takes the same
-// one for a log, by whatever path it reaches the log. No other user's process can open it: one that may only
-// read the log can never hold up its writers, as it could with a lock on the log itself. Empty when the
-// log's folder or the runtime folder cannot be had.
+// True when `path` is, or has just been made, a regular file of this user that no other user may open. One
+// made here that a file system of fixed modes (FAT, a network share) leaves open to others goes again.
+bool IsPrivateLockFile(const std::string& path) {
+    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    bool made = false;
+    int fd = ::open(path.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+        made = fd >= 0;
+    }
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st {};
+    const bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    ::close(fd);
+    if (!ok && made) {
+        ::unlink(path.c_str());
+    }
+    return ok;
+}
+
+// The lock file of the log at `path`. Beside the log, one per user (".<log name>.<uid>.lock", owner-only):
+// every program of this user takes the same one, however it was started and from whichever machine shares
+// the folder, and no other user's process can open it, so one that may only read the log can never hold up
+// its writers, as it could with a lock on the log itself. Where the log's folder cannot hold such a file (a
+// file system of fixed modes, a folder only the log may be written in), a file in this user's private
+// runtime folder named after the log's folder (device and inode) and file name, which the programs of this
+// user on this machine with the same runtime folder share. Empty when neither can be had.
 std::string LockPathOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "" : path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    const std::string beside = folder + "/." + name + "." + std::to_string(::geteuid()) + ".lock";
+    if (IsPrivateLockFile(beside)) {
+        return beside;
+    }
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (::stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return {};
     }
-    return RuntimePath(
-        "log." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + path.substr(slash + 1),
-        ".lock");
+    return RuntimePath("log." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + name,
+                       ".lock");
 }
 
 // Takes `lock`, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs

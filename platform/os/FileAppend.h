@@ -16,10 +16,11 @@ namespace os {
 // Appends `bytes` to the file at `path` (created when missing, mode 0644) whole or not at all: when the file
 // system takes only a part (a full disk, the file size limit), the file is cut back to its length before, so
 // that no line is ever left cut short to run into the next. True when every byte was written and the file
-// closed without an error. Every append, of any thread or process of this user on this machine, holds the
-// lock of the file while it writes, so appends follow one another and a cut-back never takes away what
-// another append wrote; the file is opened only under that lock, so an append that waited while RewriteWhole
-// put a new file in place writes to the new one. The lock lies in the private runtime folder, not on the file
+// closed without an error. Every append, of any thread or process of this user, holds the lock of the file
+// while it writes, so appends follow one another and a cut-back never takes away what another append wrote;
+// the file is opened only under that lock, so an append that waited while RewriteWhole put a new file in
+// place writes to the new one. The lock is an owner-only file of this user beside the file
+// (".<name>.<uid>.lock"; in the private runtime folder where the folder cannot hold one), not the file
 // itself, so that no process that may only read the file can hold it. An append that cannot have the lock
 // within seconds (a process of this user that keeps it) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -137,13 +139,16 @@ std::optional<std::string> DropFirstLine(const std::string& data) {
     return data.substr(data.find('\n') + 1);
 }
 
-// The files the appends of this test took their locks on: those of the private runtime folder.
-std::vector<std::string> LockFiles(const std::string& runtimeParent) {
+// The files the appends of this test took their locks on: those beside its logs (in `dir`) and those of the
+// private runtime folder (under `dir` too).
+std::vector<std::string> LockFiles(const std::string& dir) {
     std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(runtimeParent + "/quilmar", ec)) {
-        if (e.path().extension() == ".lock") {
-            found.push_back(e.path().string());
+    for (const std::string& folder : {dir, dir + "/quilmar"}) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+            if (e.path().extension() == ".lock") {
+                found.push_back(e.path().string());
+            }
         }
     }
     return found;
@@ -202,6 +207,33 @@ TEST_F(LogLockTest, TheLockOfTheAppendsIsAFileOfThisUserAlone) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+}
+
+// Two programs of this user started with different runtime folders (one from the desktop, one without its
+// session): an entry one of them makes while the other trims the log waits for the trim and is kept.
+TEST_F(LogLockTest, ProgramsOfThisUserWithDifferentRuntimeFoldersShareTheLock) {
+    const std::string log = dir_ + "/OPE.LOG";
+    std::ofstream(log, std::ios::binary) << kOld;
+    const std::string trimming = dir_ + "/trimming";
+    const auto program = [&](const std::string& runtime, const std::function<bool()>& body) {
+        return [&, runtime, body]() -> int {
+            ::mkdir(runtime.c_str(), 0700);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            return body() ? 0 : 1;
+        };
+    };
+    ForkedChild trimmer(program(dir_ + "/desktop", [&] {
+        return os::RewriteWhole(log, dir_ + "/OPE.tmp", [&](const std::string& data) {
+            std::ofstream(trimming) << "trimming";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return DropFirstLine(data);
+        });
+    }));
+    ASSERT_TRUE(ostest::WaitForFile(trimming));
+    ForkedChild appender(program(dir_ + "/other", [&] { return os::AppendWhole(log, kLine); }));
+    EXPECT_EQ(appender.Wait(60000), 0);
+    EXPECT_EQ(trimmer.Wait(60000), 0);
+    EXPECT_EQ(ReadFile(log), kLine);
 }
 
 // A program of this user that keeps the lock and never lets go (one that hangs): the append and the trim
