@@ -1,7 +1,5 @@
 #include "backup/BackupProcedures.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +23,9 @@
 #include "db/UnfinishedRegistration.h"
 #include "db/tables/CCardTable.h"
 #include "db/tables/CMailTable.h"
-#include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/RuntimeFolder.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -75,30 +74,30 @@ bool RemoveIfThere(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-// The lock of the renames into a backup folder, on the folder itself: the sets' file names stay as they are
-// and nothing is added to the folder. Its holders only rename; one that cannot get it within a few seconds
-// (a process that holds it and does not let go) gives up. A file system without such locks (a network share)
-// leaves the renames of two programs unordered, as they were before the lock.
+// The lock of the renames into a backup folder: a file of this user's private runtime folder named after the
+// backup folder (device and inode), so that the sets' file names stay as they are, nothing is added to the
+// folder, and no process of another user that may read the folder can hold it. Its holders only rename; one
+// that cannot get it within a few seconds (a program of this user that keeps it) gives up. Where no runtime
+// folder can be had, the renames of two programs go unordered, as they did before the lock.
 class FolderLock {
   public:
-    explicit FolderLock(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    explicit FolderLock(const std::string& folder) : lock_(LockPath(folder)) {
         constexpr int kWaitMs = 10000;
-        held_ = fd_ >= 0 && os::PollUntil(kWaitMs, 10, [this] {
-                    return ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR);
-                });
+        held_ = lock_.Path().empty() || lock_.Lock(kWaitMs) || !lock_.IsOpen();
     }
-    ~FolderLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
     bool Held() const { return held_; }
 
   private:
-    int fd_;
+    static std::string LockPath(const std::string& folder) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return {};
+        }
+        return os::RuntimePath("backup." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino),
+                               ".lock");
+    }
+
+    os::FileLock lock_;
     bool held_ = false;
 };
 
