@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "backup/CsvText.h"
@@ -25,6 +26,7 @@
 #include "db/tables/CMailTable.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileLock.h"
+#include "platform/os/FileReplace.h"
 #include "platform/os/RuntimeFolder.h"
 #include "platform/text/Text.h"
 
@@ -63,32 +65,28 @@ void RemoveQuietly(const std::string& path) {
     fs::remove(path, ec);
 }
 
-bool RenameInto(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return !ec;
-}
-
-// The file at `path` is gone, or was not there.
-bool RemoveIfThere(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-}
-
-// The lock of the renames into a backup folder: a file of this user's private runtime folder named after the
-// backup folder (device and inode), so that the sets' file names stay as they are, nothing is added to the
-// folder, and no process of another user that may read the folder can hold it. Its holders only rename; one
-// that cannot get it within a few seconds (a program of this user that keeps it) gives up. Where no runtime
-// folder can be had, the renames of two programs go unordered, as they did before the lock.
+// The lock of the renames into a backup folder, shared by every program of every user who may write the
+// folder: ".backup.lock" in the folder, which exactly those users may open, locked for writing (no user who
+// may only read the folder can hold it). Where the folder cannot hold that file (a file system of fixed
+// modes, a folder this user may not write), a file of this user's private runtime folder named after the
+// backup folder (device and inode): the programs of this user on this machine then still exclude each other.
+// Its holders only rename; one that cannot get it within a few seconds (a program that keeps it) gives up.
+// Where neither can be had, the renames of two programs go unordered, as they did before the lock.
 class FolderLock {
   public:
-    explicit FolderLock(const std::string& folder) : lock_(LockPath(folder)) {
+    explicit FolderLock(const std::string& folder) : shared_(folder + "/.backup.lock", folder) {
         constexpr int kWaitMs = 10000;
-        held_ = lock_.Path().empty() || lock_.Lock(kWaitMs) || !lock_.IsOpen();
+        if (shared_.TryLock() || shared_.IsOpen()) {
+            held_ = shared_.Lock(kWaitMs);
+            return;
+        }
+        own_.emplace(OwnLockPath(folder));
+        held_ = own_->Path().empty() || own_->Lock(kWaitMs) || !own_->IsOpen();
     }
     bool Held() const { return held_; }
 
   private:
-    static std::string LockPath(const std::string& folder) {
+    static std::string OwnLockPath(const std::string& folder) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             return {};
@@ -97,7 +95,8 @@ class FolderLock {
                                ".lock");
     }
 
-    os::FileLock lock_;
+    os::FileLock shared_;
+    std::optional<os::FileLock> own_;
     bool held_ = false;
 };
 
@@ -225,7 +224,19 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
     // set is listed only while every file of it comes from one backup: cut off among the renames, a backup
     // leaves the set unlisted until the next one makes it whole.
     const FolderLock lock(ctx_.folder);
-    if (!lock.Held() || !RemoveIfThere(SetFilePath(ctx_.folder, termId, files.front().fileName))) {
+    if (!lock.Held()) {
+        dropWritten();
+        return files.front().code;
+    }
+    // A file of the old set that this user may not write (one an administrator kept as a known-good copy)
+    // keeps the whole old set as it is, listed: nothing of it is removed or replaced.
+    for (const CsvFileDesc& desc : files) {
+        if (!os::MayReplace(SetFilePath(ctx_.folder, termId, desc.fileName))) {
+            dropWritten();
+            return desc.code;
+        }
+    }
+    if (!os::RemoveFile(SetFilePath(ctx_.folder, termId, files.front().fileName))) {
         dropWritten();
         return files.front().code;
     }
@@ -233,7 +244,7 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
         if (renameHook_) {
             renameHook_(files.size() - 1 - i);
         }
-        if (!RenameInto(written[i], SetFilePath(ctx_.folder, termId, files[i].fileName))) {
+        if (!os::ReplaceFile(written[i], SetFilePath(ctx_.folder, termId, files[i].fileName))) {
             dropWritten();
             return files[i].code;
         }
@@ -302,7 +313,7 @@ int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
         const FolderLock lock(ctx_.folder);
         written = lock.Held() && LacksMailData(path) &&
                   IsFile(SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName)) &&
-                  RenameInto(tmp, path);
+                  os::ReplaceFile(tmp, path);
     }
     if (!written) {
         RemoveQuietly(tmp);

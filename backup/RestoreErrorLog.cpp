@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -61,7 +62,7 @@ void RestoreErrorLog::Write(int code, std::string_view table, std::string_view t
         first_ = line;
     }
     if (!started_) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, os::kNewFileMode);
         if (fd < 0) {
             lost_ = lost_ || !line.empty();
             return;

@@ -44,19 +44,9 @@ std::string CsvFileBytes(const std::vector<CsvLine>& lines) {
 }
 
 bool WriteCsvFile(const std::string& path, const std::vector<CsvLine>& lines) {
-    const std::string data = CsvFileBytes(lines);
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0644) == 0 && os::WriteAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    // Through a file of this process's own beside it: a reader finds the old file or the whole new one, and a
+    // file this user may not write stays as it is.
+    return os::WriteAndRename(path + "." + os::WriterTag() + ".tmp", path, CsvFileBytes(lines), std::nullopt);
 }
 
 std::string ProgramSubfolder(std::string_view name) {

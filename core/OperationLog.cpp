@@ -9,6 +9,7 @@
 #include "core/OpeLogLine.h"
 #include "core/TimeStamp.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void WriteOperationLog(const OpeLogEntry* entry) {
     if (entry == nullptr) {
         return;
     }
-    ::mkdir(OperationLogFolder().c_str(), 0755);
+    os::MakeFolder(OperationLogFolder());
     os::AppendWhole(OperationLogPath(), OpeLogLine::Build(*entry, LocalNow()));
 }
 

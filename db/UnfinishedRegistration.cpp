@@ -10,6 +10,7 @@
 #include "db/CDbAccess.h"
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
+#include "platform/os/FileReplace.h"
 #include "platform/sql/Sql.h"
 
 namespace fs = std::filesystem;
@@ -62,7 +63,7 @@ UnfinishedRegistration::UnfinishedRegistration(std::string termId) : termId_(std
     if (mark.empty()) {
         return;
     }
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, os::kNewFileMode);
     if (fd < 0) {
         return;
     }

@@ -8,18 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/os/FileReplace.h"
+
 namespace report {
-
-namespace {
-
-// The report files' permissions, as the process's file-creation mask leaves them.
-mode_t ReportMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0644 & ~mask;
-}
-
-}  // namespace
 
 PdfFile::~PdfFile() {
     Drop();
@@ -28,14 +19,14 @@ PdfFile::~PdfFile() {
 bool PdfFile::Create(const std::string& folder, const std::string& macro) {
     folder_ = folder;
     macro_ = macro;
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, os::kNewFileMode);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a hidden name that no report takes.
         std::string path = folder + "/." + macro + "-XXXXXX.part";
         fd_ = ::mkostemp(path.data(), O_CLOEXEC);
         if (fd_ >= 0) {
             tempPath_ = path;
-            ::fchmod(fd_, ReportMode());
+            ::fchmod(fd_, os::NewFileMode());
         }
     }
     if (fd_ < 0) {

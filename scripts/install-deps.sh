@@ -14,6 +14,7 @@ packages=(
     xdg-utils
     poppler-utils
     xvfb openbox xdotool x11-utils x11-apps
+    cups-daemon cups-client libcups2-dev
 )
 
 missing=()

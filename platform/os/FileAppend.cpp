@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <utility>
 
 #include "platform/os/Clock.h"
 #include "platform/os/FileLock.h"
+#include "platform/os/FileReplace.h"
 #include "platform/os/RuntimeFolder.h"
 
 namespace os {
@@ -83,35 +85,68 @@ bool IsPrivateLockFile(const std::string& path) {
     return ok;
 }
 
-// The lock file of the log at `path`. Beside the log, one per user (".<log name>.<uid>.lock", owner-only):
-// every program of this user takes the same one, however it was started and from whichever machine shares
-// the folder, and no other user's process can open it, so one that may only read the log can never hold up
-// its writers, as it could with a lock on the log itself. Where the log's folder cannot hold such a file (a
-// file system of fixed modes, a folder only the log may be written in), a file in this user's private
-// runtime folder named after the log's folder (device and inode) and file name, which the programs of this
-// user on this machine with the same runtime folder share. Empty when neither can be had.
-std::string LockPathOf(const std::string& path) {
+// The folder of `path` ("." for a bare name, "/" for a file of the root) and the file's name.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "" : path.substr(0, slash);
-    const std::string name = path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return {folder, path.substr(slash + 1)};
+}
+
+// The per-user lock of the log at `path`, where no lock of all its writers can be had. Beside the log, one
+// per user (".<log name>.<uid>.lock", owner-only): every program of this user takes the same one, however it
+// was started. Where the folder cannot hold such a file either (a file system of fixed modes, a folder only
+// the log may be written in), a file in this user's private runtime folder named after the log's folder
+// (device and inode) and file name. Two users' programs then do not exclude each other; nothing better can be
+// had where the folder takes no file whose permissions keep out those who may only read the log. Empty when
+// neither can be had.
+std::string UserLockPathOf(const std::string& path) {
+    const auto [folder, name] = FolderAndName(path);
     const std::string beside = folder + "/." + name + "." + std::to_string(::geteuid()) + ".lock";
     if (IsPrivateLockFile(beside)) {
         return beside;
     }
     struct stat st {};
-    if (::stat(folder.empty() ? "/" : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return {};
     }
     return RuntimePath("log." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + name,
                        ".lock");
 }
 
-// Takes `lock`, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
-// (flock itself waits without an end); false when that time passes or the lock file cannot be opened.
-bool LockWithin(FileLock& lock) {
-    return PollUntil(kLockWaitMs, kLockRetryMs, [&] { return lock.TryLock() || !lock.IsOpen(); }) &&
-           lock.IsLocked();
-}
+// The lock that every append and rewrite of the log at `path` takes. First the lock of all who may write the
+// log, whichever user they are: ".<log name>.lock" beside it, whose permissions are exactly those of the
+// log's writers (of the folder's, while the log is not there yet), so that two users sharing a program folder
+// exclude each other and one who may only read the log can never hold up its writers, as it could with a
+// lock on the log itself. Where that cannot be had, this user's own lock (UserLockPathOf).
+class LogLock {
+  public:
+    explicit LogLock(const std::string& path) : path_(path), shared_(SharedPathOf(path), GuardedOf(path)) {}
+
+    // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
+    // (a lock itself waits without an end); false when that time passes or no lock file can be opened.
+    bool Take() {
+        if (!shared_.TryLock() && !shared_.IsOpen()) {
+            own_.emplace(UserLockPathOf(path_));
+        }
+        FileLock& lock = own_ ? *own_ : shared_;
+        return PollUntil(kLockWaitMs, kLockRetryMs, [&] { return lock.TryLock() || !lock.IsOpen(); }) &&
+               lock.IsLocked();
+    }
+
+  private:
+    static std::string SharedPathOf(const std::string& path) {
+        const auto [folder, name] = FolderAndName(path);
+        return folder + "/." + name + ".lock";
+    }
+    static std::string GuardedOf(const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? path : FolderAndName(path).first;
+    }
+
+    std::string path_;
+    FileLock shared_;
+    std::optional<FileLock> own_;
+};
 
 // This machine's name as WriterTag gives it ("-" when it has none).
 std::string HostName() {
@@ -156,14 +191,20 @@ bool WriteAll(int fd, std::string_view data) {
 
 bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
                     std::optional<mode_t> mode) {
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Refused before anything is written: a file this user may not write stays as it is.
+    if (!MayReplace(path)) {
+        return false;
+    }
+    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
     if (fd < 0) {
         return false;
     }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0 && (!mode || ::fchmod(fd, *mode) == 0);
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(work.c_str(), path.c_str()) != 0) {
+    if (!ok || !ReplaceFile(work, path)) {
+        const int error = errno;
         ::unlink(work.c_str());
+        errno = error;
         return false;
     }
     return true;
@@ -173,11 +214,15 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     // The lock is held from taking the length to the cut-back, so that the length is the end of every other
     // append before this one, of this process or another, and none comes in between. The log is opened only
     // under it: an append that waited while a rewrite put a new file in place writes to the new one.
-    FileLock lock(LockPathOf(path));
-    if (!LockWithin(lock)) {
+    // A log this user may not write takes no entry (nor a lock that others would then find in its way).
+    if (!MayReplace(path)) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    LogLock lock(path);
+    if (!lock.Take()) {
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
     if (fd < 0) {
         return false;
     }
@@ -197,8 +242,12 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
 
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
-    FileLock lock(LockPathOf(path));
-    if (!LockWithin(lock)) {
+    // A log this user may not write is left as it is: its entries could not go in either.
+    if (!MayReplace(path)) {
+        return false;
+    }
+    LogLock lock(path);
+    if (!lock.Take()) {
         return false;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -13,24 +13,26 @@
 
 namespace os {
 
-// Appends `bytes` to the file at `path` (created when missing, mode 0644) whole or not at all: when the file
-// system takes only a part (a full disk, the file size limit), the file is cut back to its length before, so
-// that no line is ever left cut short to run into the next. True when every byte was written and the file
-// closed without an error. Every append, of any thread or process of this user, holds the lock of the file
-// while it writes, so appends follow one another and a cut-back never takes away what another append wrote;
-// the file is opened only under that lock, so an append that waited while RewriteWhole put a new file in
-// place writes to the new one. The lock is an owner-only file of this user beside the file
-// (".<name>.<uid>.lock"; in the private runtime folder where the folder cannot hold one), not the file
-// itself, so that no process that may only read the file can hold it. An append that cannot have the lock
-// within seconds (a process of this user that keeps it) fails as on a full disk.
+// Appends `bytes` to the file at `path` (created when missing, with kNewFileMode less the umask) whole or not
+// at all: when the file system takes only a part (a full disk, the file size limit), the file is cut back to
+// its length before, so that no line is ever left cut short to run into the next. True when every byte was
+// written and the file closed without an error; false at once for a file this user may not write
+// (MayReplace). Every append, of any thread or process of any user, holds the lock of the file while it
+// writes, so appends follow one another and a cut-back never takes away what another append wrote; the file
+// is opened only under that lock, so an append that waited while RewriteWhole put a new file in place writes
+// to the new one. The lock is a file beside the log (".<name>.lock") that exactly those who may write the log
+// may open, locked for writing, not the file itself, so that no process that may only read the file can hold
+// it. Where the folder cannot hold that file, a lock of this user's own (".<name>.<uid>.lock" beside it, else
+// in the private runtime folder). An append that cannot have the lock within seconds (a process that keeps
+// it) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
 // between and is lost. The new content goes into `work` (a file beside `path`, written only under that lock)
-// with the old file's mode, and is renamed over `path`. Nothing changes when the file is missing or cannot be
-// read whole, when `rewrite` returns nothing, when the lock cannot be had as for AppendWhole, or when a step
-// fails; true when the file was replaced.
+// with the old file's mode, and is renamed over `path`. Nothing changes when the file is missing, may not be
+// written by this user (MayReplace) or cannot be read whole, when `rewrite` returns nothing, when the lock
+// cannot be had as for AppendWhole, or when a step fails; true when the file was replaced.
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
@@ -48,10 +50,12 @@ std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view p
 // The same for several prefixes at once, in one pass over the folder.
 std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes);
 
-// Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`, so that
-// a reader finds the old file or the whole new one. `work` lies beside `path` and no other writer uses it at
-// the same time: a name with the WriterTag, or one written only under a lock. The new file gets `mode` when
-// one is given (else 0644 less the umask). On any failure `work` is removed and false returned.
+// Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`
+// (ReplaceFile), so that a reader finds the old file or the whole new one. `work` lies beside `path` and no
+// other writer uses it at the same time: a name with the WriterTag, or one written only under a lock. The new
+// file gets `mode` when one is given (else kNewFileMode less the umask). Nothing is written when `path` is a
+// file this user may not write (MayReplace). On any failure `work` is removed and false returned, errno
+// telling why.
 bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
                     std::optional<mode_t> mode);
 

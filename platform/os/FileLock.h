@@ -9,8 +9,9 @@ namespace os {
 
 class FileLock {
   public:
-    // Who may take the lock: the processes of this user only, or those of every user of the machine.
-    enum class Sharing { Owner, AllUsers };
+    // Who may take the lock: the processes of this user only, those of every user of the machine, or those of
+    // every user who may write what the lock guards (see the second constructor).
+    enum class Sharing { Owner, AllUsers, Writers };
 
     // Names the lock file; nothing is opened or locked yet. The file is created when first locked
     // (owner-only, or readable by every user with Sharing::AllUsers, whatever the umask: a lock needs only a
@@ -18,6 +19,14 @@ class FileLock {
     // different files. Only a regular file is taken for the lock file: anything else at the path (a named
     // pipe, a folder) makes every attempt fail at once, as a lock file that cannot be opened does.
     explicit FileLock(std::string path, Sharing sharing = Sharing::Owner);
+    // The lock of everyone who may write `guarded` (a file, or a folder), whichever user they are: the lock
+    // file's read and write permissions are exactly those that `guarded` gives to write it, and the lock is a
+    // write lock, which needs the file open for writing, so a user who may only read `guarded` can neither
+    // open the lock nor hold it. The file is made by the first user who may write `guarded`, in the group of
+    // `guarded`. Opening fails (IsOpen() false after a failed TryLock) when this user may not write
+    // `guarded`, when the folder cannot hold the file with those permissions (a file system of fixed modes),
+    // or when the file is there but this user may not open it, or it is open to more than those writers.
+    FileLock(std::string path, std::string guarded);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -36,8 +45,11 @@ class FileLock {
     bool Open();
     bool Take(bool wait);
 
+    bool OpenForWriters();
+
     std::string path_;
     Sharing sharing_;
+    std::string guarded_;
     int fd_ = -1;
     bool locked_ = false;
 };

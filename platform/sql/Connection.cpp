@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/os/FileReplace.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
 
@@ -121,8 +122,10 @@ void Connection::Create(const std::string& path) {
         Fail("Create", SQLITE_CANTOPEN, "no file name given");
     }
     // O_EXCL makes "the file already exists" and "someone else created it meanwhile" the same refusal. An
-    // empty file is a valid empty database.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // empty file is a valid empty database. Made here rather than by SQLite (which would make it 0644) so
+    // that it takes the folder's permissions as every new file of the program does (os::kNewFileMode): the
+    // umask and the folder's default ACL narrow it, and the team sharing the folder may write it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, os::kNewFileMode);
     if (fd < 0) {
         const int err = errno;
         Fail("Create", SQLITE_CANTOPEN, path + ": " + std::strerror(err));

@@ -1,0 +1,43 @@
+// What the program creates, replaces and removes in the folders it shares with others: a new file or folder
+// takes the folder's permissions, and a file this user may not write is never replaced nor removed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace os {
+
+// The modes every file and folder of the program is created with. The user's umask and the folder's default
+// ACL narrow them, as a new file takes its folder's permissions on the system this program stands in for: a
+// team sharing a program folder (a group, setgid folders, umask 002) gets files the whole group may write.
+// What serves one user alone (the private runtime folder, sockets, per-user locks) keeps a narrow mode of
+// its own.
+inline constexpr mode_t kNewFileMode = 0666;
+inline constexpr mode_t kNewFolderMode = 0777;
+
+// kNewFileMode less the process's umask: for a file made under a name of its own (mkstemp, O_TMPFILE) whose
+// mode must be set afterwards. The umask is read without being changed, so other threads never create a file
+// under a mask of 0.
+mode_t NewFileMode();
+
+// True when a new file may be put at `path`: nothing stands there, or a regular file this user may write (a
+// link counts by what it names). A file without any write permission is read-only for everyone, also for a
+// user whose rights would ignore the mode (root), as a read-only file is on the system this one stands in
+// for. False, with errno telling why (EACCES, EROFS, EISDIR, ...), otherwise.
+bool MayReplace(const std::string& path);
+
+// Renames `from` over `to` when MayReplace(to): the rule every write through a temporary file follows, since
+// a rename needs only the right to write the folder and would pass over the old file's own protection. False,
+// with errno set and `from` left in place, when it may not or the rename fails.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// Removes the file at `path` when MayReplace(path); true also when nothing was there. A read-only file is not
+// removed: false with errno set.
+bool RemoveFile(const std::string& path);
+
+// Makes the folder `path` (its parent must exist) with kNewFolderMode; true when it is there afterwards as a
+// folder.
+bool MakeFolder(const std::string& path);
+
+}  // namespace os
