@@ -101,7 +101,9 @@ bool FileLock::OpenForWriters() {
         return false;
     }
     bool made = false;
-    int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, mode);
+    // Open for writing only: the write lock needs no more, and a lock file that an administrator opened to
+    // the team with "g+w" alone serves the team all the same.
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
     if (fd >= 0) {
         made = true;
         // Of the group of what it guards (a setgid folder gives it anyway), and exactly those permissions,
@@ -110,7 +112,7 @@ bool FileLock::OpenForWriters() {
             fchown(fd, geteuid() == 0 ? guarded.st_uid : static_cast<uid_t>(-1), guarded.st_gid);
         fchmod(fd, mode);
     } else if (errno == EEXIST) {
-        fd = open(path_.c_str(), O_RDWR | kOpenFlags);
+        fd = open(path_.c_str(), O_WRONLY | kOpenFlags);
     }
     if (fd < 0) {
         return false;
@@ -121,7 +123,8 @@ bool FileLock::OpenForWriters() {
         // The guarded file's permissions changed since the lock was made: the lock follows them.
         ok = fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
     }
-    // A lock that others who may not write could open would let them hold up the writers.
+    // A lock that others who may not write could open (for reading, to hold a read lock) would let them hold
+    // up the writers.
     ok = ok && (st.st_mode & 0777 & ~mode) == 0;
     if (!ok) {
         close(fd);

@@ -5,13 +5,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "BackupFixture.h"
+#include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
+#include "support/OtherUser.h"
 
 namespace {
 
@@ -21,6 +25,16 @@ constexpr const char* kTerm = "70000400";
 constexpr int kMode = 1;
 
 using Tables = std::map<std::string, std::vector<Row>>;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits up to `timeoutMs` for `path` to exist.
+bool WaitForFile(const std::string& path, int timeoutMs) {
+    return os::PollUntil(timeoutMs, 2, [&] { return fs::exists(path); });
+}
 
 class CutOffBackup : public BackupFixture {
   protected:
@@ -228,5 +242,101 @@ TEST_F(CutOffBackup, ASetBackedUpAgainAfterTheListingIsRefused) {
     ASSERT_EQ(procs_.RestoreTerminal(kTerm, again[0].name, again[0].tenant, text::AtoI(again[0].kind)), 0);
     EXPECT_EQ(SetTables(kTerm), AsRestored(changed, 0));
 }
+
+class ReadOnlySetFile : public CutOffBackup, public testing::WithParamInterface<std::size_t> {};
+
+// An earlier set an administrator keeps as a known-good copy, one of its files read-only (the listing file,
+// one in the middle, the last): the next backup of the changed terminal fails, and the old set stands whole,
+// every file the same file with the same bytes, listed, and restores the terminal as first backed up.
+TEST_P(ReadOnlySetFile, KeepsTheOldSetWholeAndTheBackupFails) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const Tables first = SetTables(kTerm);
+    const std::vector<backup::CsvFileDesc>& files = backup::BackupSetFiles();
+    const backup::CsvFileDesc& kept = files[GetParam()];
+    ASSERT_EQ(::chmod(SetFile(kTerm, kept.fileName).c_str(), 0444), 0);
+    const auto setNow = [&] {
+        std::vector<std::pair<backup::FileIdentity, std::string>> set;
+        for (const backup::CsvFileDesc& desc : files) {
+            const std::string path = SetFile(kTerm, desc.fileName);
+            set.emplace_back(backup::FileIdentity::Of(path), fs::exists(path) ? ReadBytes(path) : "");
+        }
+        return set;
+    };
+    const auto before = setNow();
+    ChangeTerminal();
+
+    EXPECT_EQ(procs_.BackupTerminal(kTerm), kept.code);
+    EXPECT_TRUE(setNow() == before) << "a file of the old set was replaced or removed";
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(Listed());
+    ASSERT_EQ(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    EXPECT_EQ(SetTables(kTerm), AsRestored(first, kMode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadOnlySetFile, testing::Values(0u, 11u, 22u));
+
+// How the first of two operators' backups of one terminal into one folder ends while it pauses among its
+// renames: it goes on, or it is killed there.
+enum class Paused { GoesOn, IsKilled };
+
+class TwoUsersBackup : public CutOffBackup, public testing::WithParamInterface<Paused> {};
+
+// Two operators of a team back one terminal up into one shared folder: B pauses among its renames while A
+// backs up the terminal, changed meanwhile; then B goes on (or is killed there). A waits for B's renames, so
+// the set stands whole from one backup: the listing offers it and it restores the changed terminal.
+TEST_P(TwoUsersBackup, NeverLeaveAListedMixOfTheirSets) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string runtimes = backupDir_->Path(".runtimes");
+    ASSERT_TRUE(fs::create_directory(runtimes));
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(program_->Root().string()));
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(backupDir_->Root().string()));
+    const std::string paused = runtimes + "/paused";
+    const std::string renaming = runtimes + "/renaming";
+    const std::string goOn = runtimes + "/go-on";
+    const auto operatorProgram = [&](uid_t uid, const std::string& marker, std::size_t at, bool wait) {
+        return [&, uid, marker, at, wait]() -> int {
+            if (!testuser::Become(uid, runtimes)) {
+                return 9;
+            }
+            procs_.SetRenameHook([&](std::size_t renamed) {
+                if (renamed != at) {
+                    return;
+                }
+                std::ofstream(marker) << "here";
+                if (wait && !WaitForFile(goOn, 30000)) {
+                    ::_exit(8);
+                }
+            });
+            return procs_.BackupTerminal(kTerm) == 0 ? 0 : 1;
+        };
+    };
+    ForkedChild b(operatorProgram(testuser::kOperatorB, paused, 11, true));
+    ASSERT_TRUE(WaitForFile(paused, 30000));
+    ChangeTerminal();
+    const Tables changed = SetTables(kTerm);
+    ForkedChild a(operatorProgram(testuser::kOperatorA, renaming, 0, false));
+    // A reaches its renames only once B's are done: waiting here gives an unordered A the time to mix them.
+    EXPECT_FALSE(WaitForFile(renaming, 3000)) << "A renamed while B was among its renames";
+    if (GetParam() == Paused::IsKilled) {
+        EXPECT_EQ(b.Wait(0), -1);
+    } else {
+        std::ofstream(goOn) << "go";
+        EXPECT_EQ(b.Wait(60000), 0);
+    }
+    EXPECT_EQ(a.Wait(60000), 0);
+
+    ASSERT_TRUE(Listed());
+    ChangeTerminalBack();
+    ASSERT_EQ(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
+    EXPECT_EQ(SetTables(kTerm), AsRestored(changed, kMode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paused, TwoUsersBackup, testing::Values(Paused::GoesOn, Paused::IsKilled),
+                         [](const testing::TestParamInfo<Paused>& info) {
+                             return std::string(info.param == Paused::GoesOn ? "GoesOn" : "IsKilled");
+                         });
 
 }  // namespace

@@ -65,10 +65,13 @@ class Procedures : public BackupFixture {
         EXPECT_EQ(rs.Field(2), "25");
     }
 
+    // The folder's files but the lock that the backups of every user who may write the folder share.
     std::vector<std::string> SetFiles() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != ".backup.lock") {
+                names.push_back(e.path().filename().string());
+            }
         }
         std::sort(names.begin(), names.end());
         return names;

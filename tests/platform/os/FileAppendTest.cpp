@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include "platform/os/Process.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -194,20 +196,44 @@ INSTANTIATE_TEST_SUITE_P(Locks, LogReaderTest, testing::Values(LOCK_EX, LOCK_SH)
 
 class LogLockTest : public ostest::RuntimeTest {};
 
-// The lock the appends take is a file that no other user can open, whatever the umask.
-TEST_F(LogLockTest, TheLockOfTheAppendsIsAFileOfThisUserAlone) {
+struct LockModeCase {
+    mode_t log;   // nothing yet when 0: the folder's then count
+    mode_t lock;  // read and write for each class that may write the log
+};
+
+class LogLockModeTest : public ostest::RuntimeTest, public testing::WithParamInterface<LockModeCase> {};
+
+// The lock the appends take is one file beside the log that exactly those who may write the log may open,
+// whatever the umask: a user who may only read the log can neither open it nor hold it.
+TEST_P(LogLockModeTest, TheLockIsOpenToExactlyThoseWhoMayWriteTheLog) {
+    const std::string log = dir_ + "/COMM.LOG";
+    ::chmod(dir_.c_str(), 0750);
+    if (GetParam().log != 0) {
+        std::ofstream(log, std::ios::binary) << kOld;
+        ::chmod(log.c_str(), GetParam().log);
+    }
     const mode_t umaskBefore = ::umask(0);
-    const bool appended = os::AppendWhole(dir_ + "/COMM.LOG", kLine);
+    const bool appended = os::AppendWhole(log, kLine);
     ::umask(umaskBefore);
     ASSERT_TRUE(appended);
     const std::vector<std::string> locks = LockFiles(dir_);
-    ASSERT_EQ(locks.size(), 1u);
+    ASSERT_EQ(locks, std::vector<std::string>{dir_ + "/.COMM.LOG.lock"});
     struct stat st {};
     ASSERT_EQ(::lstat(locks[0].c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_uid, ::geteuid());
-    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+    EXPECT_EQ(st.st_mode & 07777, GetParam().lock) << std::oct << st.st_mode;
 }
+
+INSTANTIATE_TEST_SUITE_P(LogModes, LogLockModeTest,
+                         testing::Values(LockModeCase{0644, 0600}, LockModeCase{0664, 0660},
+                                         LockModeCase{0620, 0660}, LockModeCase{0666, 0666},
+                                         LockModeCase{0, 0600}),
+                         [](const testing::TestParamInfo<LockModeCase>& info) {
+                             const mode_t m = info.param.log;
+                             return m == 0 ? std::string("NoLogYet")
+                                           : "Log0" + std::to_string(m >> 6 & 7) +
+                                                 std::to_string(m >> 3 & 7) + std::to_string(m & 7);
+                         });
 
 // Two programs of this user started with different runtime folders (one from the desktop, one without its
 // session): an entry one of them makes while the other trims the log waits for the trim and is kept.
@@ -246,7 +272,7 @@ TEST_F(LogLockTest, ALockThatIsNeverFreedFailsTheEntryAsAFullDiskWould) {
     ASSERT_EQ(locks.size(), 1u);
     const std::string held = dir_ + "/held";
     ForkedChild hung([&]() -> int {
-        os::FileLock lock(locks[0]);
+        os::FileLock lock(locks[0], log);
         if (!lock.TryLock()) {
             return 1;
         }
@@ -271,6 +297,102 @@ TEST_F(LogLockTest, ALockThatIsNeverFreedFailsTheEntryAsAFullDiskWould) {
     EXPECT_EQ(hung.Wait(0), -1);
     EXPECT_TRUE(os::AppendWhole(log, kLine));
     EXPECT_EQ(ReadFile(log), kOld + kLine + kLine);
+}
+
+struct TwoUsersCase {
+    const char* name;
+    uid_t trimmer;
+    uid_t appender;
+};
+
+class TwoUsersLogTest : public ostest::RuntimeTest, public testing::WithParamInterface<TwoUsersCase> {
+  protected:
+    void SetUp() override {
+        ostest::RuntimeTest::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        ::chmod(dir_.c_str(), 0777);
+        folder_ = dir_ + "/OPE";
+        ASSERT_EQ(::mkdir(folder_.c_str(), 0775), 0);
+        ASSERT_TRUE(testuser::ShareWithTeam(folder_));
+        log_ = folder_ + "/OPE.LOG";
+    }
+    // A child that is `uid` and does `body`; 0 when it did.
+    std::function<int()> As(uid_t uid, const std::function<bool()>& body) const {
+        return [this, uid, body]() -> int {
+            if (!testuser::Become(uid, dir_)) {
+                return 9;
+            }
+            return body() ? 0 : 1;
+        };
+    }
+    std::string folder_;
+    std::string log_;
+};
+
+// Two operators of a team on one program folder: while one trims the log, the other's entry waits for the
+// trim and goes into the trimmed log, whichever of them trims.
+TEST_P(TwoUsersLogTest, AnEntryOfOneUserMadeWhileTheOtherTrimsIsKept) {
+    const std::string trimming = dir_ + "/trimming";
+    ForkedChild first(As(GetParam().trimmer, [&] { return os::AppendWhole(log_, kOld); }));
+    ASSERT_EQ(first.Wait(60000), 0);
+    ForkedChild trimmer(As(GetParam().trimmer, [&] {
+        return os::RewriteWhole(log_, folder_ + "/OPE.tmp", [&](const std::string& data) {
+            std::ofstream(trimming) << "trimming";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            return DropFirstLine(data);
+        });
+    }));
+    ASSERT_TRUE(ostest::WaitForFile(trimming));
+    ForkedChild appender(As(GetParam().appender, [&] { return os::AppendWhole(log_, kLine); }));
+    EXPECT_EQ(appender.Wait(60000), 0) << "the entry was reported written";
+    EXPECT_EQ(trimmer.Wait(60000), 0);
+    EXPECT_EQ(ReadFile(log_), kLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, TwoUsersLogTest,
+    testing::Values(TwoUsersCase{"AppendOfTheOtherUser", testuser::kOperatorA, testuser::kOperatorB},
+                    TwoUsersCase{"TrimOfTheOtherUser", testuser::kOperatorB, testuser::kOperatorA}),
+    [](const testing::TestParamInfo<TwoUsersCase>& info) { return std::string(info.param.name); });
+
+using ReadOnlyUserLogTest = TwoUsersLogTest;
+
+// A user outside the team may read the log but not write it: the shared lock is closed to them, and whatever
+// they hold on the log itself, the team's entries go in.
+TEST_F(ReadOnlyUserLogTest, AUserWhoMayOnlyReadTheLogCannotStallIt) {
+    ForkedChild first(As(testuser::kOperatorA, [&] { return os::AppendWhole(log_, kOld); }));
+    ASSERT_EQ(first.Wait(60000), 0);
+    const std::string lock = folder_ + "/.OPE.LOG.lock";
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    const std::string held = dir_ + "/held";
+    const std::string done = dir_ + "/done";
+    ForkedChild reader([&]() -> int {
+        if (!testuser::Become(testuser::kOutsider, dir_)) {
+            return 9;
+        }
+        if (::open(lock.c_str(), O_RDONLY) >= 0 || ::open(lock.c_str(), O_RDWR) >= 0) {
+            return 3;
+        }
+        const int fd = ::open(log_.c_str(), O_RDONLY);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            return 2;
+        }
+        std::ofstream(held) << "held";
+        return ostest::WaitForFile(done, 30000) ? 0 : 1;
+    });
+    ASSERT_TRUE(ostest::WaitForFile(held));
+    ForkedChild writer(As(testuser::kOperatorB, [&] {
+        return os::AppendWhole(log_, kLine) && os::RewriteWhole(log_, folder_ + "/OPE.tmp", DropFirstLine);
+    }));
+    const int written = writer.Wait(60000);
+    std::ofstream(done) << "done";
+    EXPECT_EQ(reader.Wait(60000), 0) << "3: the outsider opened the lock, 2: could not read the log";
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(ReadFile(log_), kLine);
 }
 
 // A process ID that names no process any more: a child that has ended and been reaped.
