@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <strings.h>
-#include <fstream>
-#include <iterator>
 
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
@@ -42,33 +40,51 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A file without any write permission is read-only for everyone, also for a user whose rights would ignore
+// the mode, as a read-only file is on the system this one stands in for. A file that is gone is not made
+// again.
+bool MayReplace(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+}
+
 }  // namespace
 
 bool ProfileFile::Load(const std::string& path) {
     lines_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> data = os::ReadWhole(path);
+    if (!data) {
         return false;
     }
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    eol_ = data.find("\r\n") != std::string::npos || data.find('\n') == std::string::npos ? "\r\n" : "\n";
+    Parse(*data);
+    return true;
+}
+
+void ProfileFile::Parse(std::string_view data) {
+    lines_.clear();
+    eol_ = data.find("\r\n") != std::string_view::npos || data.find('\n') == std::string_view::npos ? "\r\n"
+                                                                                                    : "\n";
     std::size_t start = 0;
     while (start < data.size()) {
         std::size_t end = data.find('\n', start);
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             end = data.size();
         }
         // Lines end at LF. A CR ends no line: within a line it is part of it, and at its end (before the LF
         // of a CRLF, or more of them) it is a blank that reading drops anyway. Those are left out here, so
         // that no line is written back ending in a CR, which the LF after it would turn into a CRLF.
-        std::string line = data.substr(start, end - start);
+        std::string line(data.substr(start, end - start));
         while (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         lines_.push_back(std::move(line));
         start = end + 1;
     }
-    return true;
 }
 
 std::optional<std::size_t> ProfileFile::FindSection(std::string_view section) const {
@@ -154,18 +170,37 @@ std::string ProfileFile::Bytes() const {
     return data;
 }
 
-bool ProfileFile::Save(const std::string& path) const {
-    struct stat st {};
-    // A file without any write permission is read-only for everyone, also for a user whose rights would
-    // ignore the mode, as a read-only file is on the system this one stands in for.
-    if (::stat(path.c_str(), &st) == 0 && (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {
-        return false;
+ProfileFile::Change ProfileFile::Update(const std::string& path,
+                                        const std::function<void(ProfileFile&)>& change) {
+    if (!IsRegularFile(path)) {
+        return Change::Missing;
     }
-    // The temporary file is this process's own: two programs saving at once each put a whole file in place,
-    // the later one staying.
-    const std::optional<mode_t> mode =
-        st.st_mode != 0 ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt;
-    return os::WriteAndRename(path + "." + os::WriterTag() + ".tmp", path, Bytes(), mode);
+    std::optional<Change> outcome;  // set once the file was read under its lock
+    const auto rewrite = [&](const std::string& data) -> std::optional<std::string> {
+        ProfileFile file;
+        file.Parse(data);
+        const std::string before = file.Bytes();
+        change(file);
+        const std::string after = file.Bytes();
+        // A file that already holds every line is not written: nothing is lost, even where it cannot be.
+        if (after == before) {
+            outcome = Change::Unchanged;
+            return std::nullopt;
+        }
+        outcome = Change::Failed;
+        if (!MayReplace(path)) {
+            return std::nullopt;
+        }
+        return after;
+    };
+    // The temporary file is this process's own, so that a killed program's is told from a running one's.
+    if (os::RewriteWhole(path, path + "." + os::WriterTag() + ".tmp", rewrite)) {
+        return Change::Written;
+    }
+    if (outcome) {
+        return *outcome;
+    }
+    return IsRegularFile(path) ? Change::Failed : Change::Missing;
 }
 
 void ProfileFile::RemoveStaleSaves(const std::string& path) {

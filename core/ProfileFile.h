@@ -4,6 +4,7 @@
 // and the order of the file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,13 @@ class ProfileFile {
   public:
     static constexpr std::size_t kMaxValueBytes = 255;
 
-    // False when the file does not exist or cannot be read (the object is then empty).
+    // How a change of the file went.
+    enum class Change { Missing, Unchanged, Written, Failed };
+
+    // False when the file does not exist, is not a regular file or cannot be read (the object is then empty).
     bool Load(const std::string& path);
+    // Takes the lines of a file's whole content.
+    void Parse(std::string_view data);
 
     // The value (UTF-8) of a key, or nothing when the section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
@@ -23,13 +29,17 @@ class ProfileFile {
     // Replaces the value of an existing key, or adds the key (and its section) when missing.
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
-    // The file's bytes as Save writes them.
+    // The file's bytes as Update writes them.
     std::string Bytes() const;
 
-    // Writes the lines back through a temporary file of this process's own renamed over the old one, so that
-    // a failed write never leaves half a settings file and two programs saving at once leave one whole file.
-    // A file that is not writable, or has no write permission at all, is left as it is; false then.
-    bool Save(const std::string& path) const;
+    // Changes the file at `path` as `change` changes its lines, holding the file's lock from reading it to
+    // putting the new one in place, so that what another program wrote before is read first and kept. The new
+    // file goes through a temporary file of this process's own renamed over the old one, so that a failed
+    // write never leaves half a file. Missing when there is no file (none is made); Unchanged when `change`
+    // leaves every line as it was, and nothing is written; Failed when the file cannot be read or written (a
+    // file that is not writable, or has no write permission at all, is left as it is), or another program
+    // keeps the lock.
+    static Change Update(const std::string& path, const std::function<void(ProfileFile&)>& change);
 
     // Removes the temporary files that saves of `path` left when their program was killed before the rename:
     // those of this machine's programs that run no more. A running program's file and another machine's stay.

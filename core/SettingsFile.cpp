@@ -1,7 +1,5 @@
 #include "core/SettingsFile.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <variant>
 
@@ -105,9 +103,33 @@ const Key& BoundKey(std::string_view name) {
     return kKeys.front();  // not reached: every written key is a read key
 }
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+// The settings as the file last held them for this program: as read at start-up, or as written by its last
+// save. A field whose value differs from it is one this program changed, and only those go into the file.
+AppSettings& StoredSettings() {
+    static AppSettings stored;
+    return stored;
+}
+
+// What a save writes into `file`: each key this program changed, and every other key as the file holds it
+// now (which another program may have saved meanwhile), in the written form. When the file holds what it
+// held at start-up, that is every key of `Settings`.
+void ApplyChanges(ProfileFile& file) {
+    const AppSettings& stored = StoredSettings();
+    AppSettings held;
+    for (const Key& k : kKeys) {
+        ReadKey(file, k, held);
+    }
+    for (const char* name : kWrittenKeys) {
+        const Key& k = BoundKey(name);
+        const std::string own = WrittenValue(k, Settings);
+        file.Set(k.entry->section, k.entry->key,
+                 own != WrittenValue(k, stored) ? own : WrittenValue(k, held));
+    }
+    // Only a hash ever replaces what the file holds: the clear factory value is not written out again.
+    if (Settings.AdminPassword != stored.AdminPassword && PasswordHash::IsHash(Settings.AdminPassword) &&
+        file.Find(kAdminPassword->section, kAdminPassword->key) != Settings.AdminPassword) {
+        file.Set(kAdminPassword->section, kAdminPassword->key, Settings.AdminPassword);
+    }
 }
 
 }  // namespace
@@ -120,7 +142,7 @@ int LoadSettings() {
     const std::string path = SettingsFilePath();
     ProfileFile::RemoveStaleSaves(path);
     ProfileFile file;
-    if (!FileExists(path) || !file.Load(path)) {
+    if (!file.Load(path)) {
         return 0;
     }
     for (const Key& k : kKeys) {
@@ -128,29 +150,20 @@ int LoadSettings() {
     }
     Settings.AdminName = file.Get(kAdminName->section, kAdminName->key, kAdminName->fallback);
     Settings.AdminPassword = file.Get(kAdminPassword->section, kAdminPassword->key, kAdminPassword->fallback);
+    StoredSettings() = Settings;
     return 1;
 }
 
 int SaveSettings() {
-    const std::string path = SettingsFilePath();
-    ProfileFile file;
-    if (!FileExists(path) || !file.Load(path)) {
-        return 1;
+    switch (ProfileFile::Update(SettingsFilePath(), ApplyChanges)) {
+        case ProfileFile::Change::Missing:
+            return 1;
+        case ProfileFile::Change::Unchanged:
+        case ProfileFile::Change::Written:
+            StoredSettings() = Settings;
+            return 1;
+        case ProfileFile::Change::Failed:
+            break;
     }
-    const std::string before = file.Bytes();
-    for (const char* name : kWrittenKeys) {
-        const Key& k = BoundKey(name);
-        file.Set(k.entry->section, k.entry->key, WrittenValue(k, Settings));
-    }
-    // Only a hash ever replaces what the file holds: the clear factory value is not written out again.
-    if (PasswordHash::IsHash(Settings.AdminPassword) &&
-        file.Find(kAdminPassword->section, kAdminPassword->key) != Settings.AdminPassword) {
-        file.Set(kAdminPassword->section, kAdminPassword->key, Settings.AdminPassword);
-    }
-    // A file that already holds every value is not written: nothing would be lost, even where it cannot be
-    // written.
-    if (file.Bytes() == before) {
-        return 1;
-    }
-    return file.Save(path) ? 1 : 0;
+    return 0;
 }

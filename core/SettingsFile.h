@@ -9,10 +9,12 @@
 // this machine's programs that run no more).
 int LoadSettings();
 
-// Writes the settings back when the file exists (never creates it). 1 when the file holds them afterwards, or
-// does not exist; 0 when it could not take them (read-only, disk full): the file then stays whole as it was.
-// Call it only after a LoadSettings that returned 1, so that a start-up that ended early never overwrites the
-// file.
+// Writes the settings back when the file exists (never creates it): the keys whose value this program changed
+// since it read the file or last saved it, over what the file holds at that moment, so that what another
+// program on the same folder saved meanwhile stays; every other key is written as the file holds it. 1 when
+// the file holds them afterwards, or does not exist; 0 when it could not take them (read-only, disk full):
+// the file then stays whole as it was, and the next save tries the same changes again. Call it only after a
+// LoadSettings that returned 1, so that a start-up that ended early never overwrites the file.
 int SaveSettings();
 
 // <program folder>KR7720RMT.INI

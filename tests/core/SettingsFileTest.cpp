@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "core/AppState.h"
 #include "core/PasswordHash.h"
@@ -298,6 +305,252 @@ TEST_F(SettingsFileTest, AdministratorPasswordHashReplacesTheClearValue) {
     EXPECT_TRUE(PasswordHash::Verify(Settings.AdminPassword, "secret1"));
 }
 
+// A program alone on its folder: the save writes every key in its written form where the file holds it, adds
+// the missing ones and keeps every other line, exactly so.
+struct ExactCase {
+    const char* name;
+    void (*change)(AppSettings&);
+    const char* saved;
+};
+
+class SettingsExactSaveTest : public SettingsFileTest, public ::testing::WithParamInterface<ExactCase> {};
+
+TEST_P(SettingsExactSaveTest, AProgramAloneWritesTheFileExactlySo) {
+    WriteIni(
+        "; 登録器の設定\r\n[comm]\r\n portno = 03 \r\nCommMode=1\r\n\r\n[TYPEC]\r\nSysCode=fe00\r\n"
+        "[MODEM]\r\nCmd01=\"ATZ\"\r\n[CODE]\r\nCode=123456\r\nOther=そのまま\r\n[FTP]\r\nFtpPortno=21\r\n"
+        "[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    GetParam().change(Settings);
+    ASSERT_EQ(SaveSettings(), 1);
+    EXPECT_EQ(ReadIni(), GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsExactSaveTest,
+    ::testing::Values(
+        ExactCase{
+            "NothingChanged", [](AppSettings&) {},
+            "; 登録器の設定\r\n[comm]\r\nPortNo=3\r\nCommMode=1\r\n\r\n[TYPEC]\r\nSysCode=FE00\r\n"
+            "SvcCode1=FFFF\r\nIdOffset=0\r\n[MODEM]\r\nCmd01=ATZ\r\nCmd02=AT%C0+MS=0,0,300,300\r\n[CODE]\r\n"
+            "Code=1234\r\nOther=そのまま\r\nLineChangePin=9361\r\n[FTP]\r\nFtpPortno=21\r\nFtpTimeOut="
+            "5000\r\n"
+            "[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n\r\n[PCMODE]\r\nPcMode=0\r\n\r\n[LOG]\r\nLog=0\r\n"
+            "\r\n[COMBPS]\r\nBps=4\r\n\r\n[DEBUG]\r\nTraceLog=0\r\n\r\n[CardReader]\r\nCARDREADER=0\r\n"},
+        ExactCase{
+            "PortCommandsAndCodeChanged",
+            [](AppSettings& s) {
+                s.PortNo = 5;
+                s.Cmd01 = " ATZ";
+                s.Cmd02 = "AT&F1";
+                s.Code = "0427";
+                s.CardReader = 1;
+            },
+            "; 登録器の設定\r\n[comm]\r\nPortNo=5\r\nCommMode=1\r\n\r\n[TYPEC]\r\nSysCode=FE00\r\n"
+            "SvcCode1=FFFF\r\nIdOffset=0\r\n[MODEM]\r\nCmd01=\" ATZ\"\r\nCmd02=AT&F1\r\n[CODE]\r\n"
+            "Code=0427\r\nOther=そのまま\r\nLineChangePin=9361\r\n[FTP]\r\nFtpPortno=21\r\nFtpTimeOut="
+            "5000\r\n"
+            "[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n\r\n[PCMODE]\r\nPcMode=0\r\n\r\n[LOG]\r\nLog=0\r\n"
+            "\r\n[COMBPS]\r\nBps=4\r\n\r\n[DEBUG]\r\nTraceLog=0\r\n\r\n[CardReader]\r\nCARDREADER=1\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A program of its own on the test's program folder: a forked child that reads the settings file as a
+// program does at its start and then, at each turn the test gives it, makes that turn's change to its
+// settings and saves them, as a program does at its exit.
+class SettingsProgram {
+  public:
+    using Change = std::function<void(AppSettings&)>;
+
+    // Returns once the child has read the settings file.
+    explicit SettingsProgram(std::vector<Change> turns)
+        : turns_(std::move(turns)), child_([this] { return Run(); }) {
+        toChild_.CloseEnd(0);
+        fromChild_.CloseEnd(1);
+        loaded_ = Answer() == 1;
+    }
+    ~SettingsProgram() {
+        WriteByte(toChild_.fd[1], kEnd);
+        child_.Wait(30000);
+    }
+    SettingsProgram(const SettingsProgram&) = delete;
+    SettingsProgram& operator=(const SettingsProgram&) = delete;
+
+    bool Loaded() const { return loaded_; }
+    // Makes the change of turn `turn` in the child and saves: what SaveSettings returned there, -1 when the
+    // child is gone.
+    int ChangeAndSave(std::size_t turn) {
+        return WriteByte(toChild_.fd[1], static_cast<int>(turn)) ? Answer() : -1;
+    }
+
+  private:
+    static constexpr int kEnd = 255;  // no turn: the program ends
+
+    // The two ends of a pipe, each closed when no longer used.
+    struct Pipe {
+        Pipe() {
+            if (::pipe2(fd, O_CLOEXEC) != 0) {
+                fd[0] = fd[1] = -1;
+            }
+        }
+        ~Pipe() {
+            CloseEnd(0);
+            CloseEnd(1);
+        }
+        Pipe(const Pipe&) = delete;
+        Pipe& operator=(const Pipe&) = delete;
+        void CloseEnd(int end) {
+            if (fd[end] >= 0) {
+                ::close(fd[end]);
+                fd[end] = -1;
+            }
+        }
+        int fd[2];
+    };
+
+    static bool WriteByte(int fd, int value) {
+        const auto byte = static_cast<unsigned char>(value);
+        return ::write(fd, &byte, 1) == 1;
+    }
+    // The byte read, or -1 at the end of the pipe.
+    static int ReadByte(int fd) {
+        unsigned char byte = 0;
+        return ::read(fd, &byte, 1) == 1 ? byte : -1;
+    }
+    // The child's answer, or -1 when none comes: the other children hold this pipe's end too, so a child
+    // that died does not end it.
+    int Answer() const {
+        pollfd ready{fromChild_.fd[0], POLLIN, 0};
+        return ::poll(&ready, 1, 30000) == 1 ? ReadByte(fromChild_.fd[0]) : -1;
+    }
+
+    // The child: reads the settings, then saves at each turn until the test tells it to end.
+    int Run() {
+        toChild_.CloseEnd(1);
+        fromChild_.CloseEnd(0);
+        Settings = AppSettings{};
+        if (!WriteByte(fromChild_.fd[1], LoadSettings())) {
+            return 1;
+        }
+        for (int turn = ReadByte(toChild_.fd[0]); turn >= 0 && turn != kEnd;
+             turn = ReadByte(toChild_.fd[0])) {
+            turns_.at(static_cast<std::size_t>(turn))(Settings);
+            if (!WriteByte(fromChild_.fd[1], SaveSettings())) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    std::vector<Change> turns_;
+    Pipe toChild_;
+    Pipe fromChild_;
+    ForkedChild child_;  // started last, once the pipes are there
+    bool loaded_ = false;
+};
+
+// Three programs on one folder read the same settings file at their starts; then each saves its own changes
+// in turn. A save writes only what its program changed since it read the file or last saved it, so every
+// change stays, whoever saves after it.
+TEST_F(SettingsFileTest, EachProgramSavesOnlyWhatItChangedAndKeepsWhatOthersSaved) {
+    WriteIni(
+        "[PCMODE]\r\nPcMode=2\r\n[COMM]\r\nCommMode=1\r\nPortNo=3\r\n[MODEM]\r\nCmd01=ATZ\r\nCmd02=AT&F\r\n"
+        "; 保守用\r\n[LOG]\r\nLog=0\r\n[CODE]\r\nCode=4711\r\nLineChangePin=2468\r\n[COMBPS]\r\nBps=6\r\n"
+        "[TYPEC]\r\nSysCode=FE00\r\nSvcCode1=090F\r\nIdOffset=12\r\n[DEBUG]\r\nTraceLog=1\r\n"
+        "[CardReader]\r\nCARDREADER=1\r\n[FTP]\r\nFtpPortno=2121\r\nFtpTimeOut=7000\r\n"
+        "[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n");
+    struct Turn {
+        std::size_t program;
+        SettingsProgram::Change change;
+    };
+    const Turn turns[] = {
+        // The connection port in the environment settings.
+        {0, [](AppSettings& s) { s.PortNo = 6; }},
+        // The modem commands.
+        {1,
+         [](AppSettings& s) {
+             s.Cmd01 = "ATB1E0L2M1";
+             s.Cmd02 = "AT%C1";
+         }},
+        // The administrator's first login, which hashes the password; a command changed and changed back.
+        {2,
+         [](AppSettings& s) {
+             s.AdminPassword = PasswordHash::Make("secret1");
+             s.Cmd02 = "AT+X";
+             s.Cmd02 = "AT&F";
+         }},
+        // The port again, which the first program changed and saved before.
+        {1, [](AppSettings& s) { s.PortNo = 8; }},
+        // The first program once more: its port stays as the other program saved it.
+        {0, [](AppSettings& s) { s.Log = 1; }},
+        // A program that changed nothing, at its exit.
+        {2, [](AppSettings&) {}},
+    };
+    std::vector<SettingsProgram::Change> changes;
+    for (const Turn& t : turns) {
+        changes.push_back(t.change);
+    }
+    std::vector<std::unique_ptr<SettingsProgram>> programs;
+    for (int i = 0; i < 3; ++i) {
+        programs.push_back(std::make_unique<SettingsProgram>(changes));
+        ASSERT_TRUE(programs.back()->Loaded());
+    }
+    for (std::size_t i = 0; i < std::size(turns); ++i) {
+        ASSERT_EQ(programs[turns[i].program]->ChangeAndSave(i), 1) << "turn " << i;
+    }
+    programs.clear();
+
+    const std::string ini = ReadIni();
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.PortNo, 8) << ini;
+    EXPECT_EQ(Settings.Cmd01, "ATB1E0L2M1") << ini;
+    EXPECT_EQ(Settings.Cmd02, "AT%C1") << ini;
+    EXPECT_EQ(Settings.Log, 1) << ini;
+    EXPECT_TRUE(PasswordHash::Verify(Settings.AdminPassword, "secret1")) << ini;
+    EXPECT_TRUE(PasswordHash::IsHash(Settings.AdminPassword)) << ini;
+    // The keys nobody changed, and the lines no program writes, as they were.
+    for (const char* kept :
+         {"[PCMODE]\r\nPcMode=2\r\n[COMM]\r\nCommMode=1\r\n", "; 保守用\r\n",
+          "[CODE]\r\nCode=4711\r\nLineChangePin=2468\r\n[COMBPS]\r\nBps=6\r\n[TYPEC]\r\n"
+          "SysCode=FE00\r\nSvcCode1=090F\r\nIdOffset=12\r\n[DEBUG]\r\nTraceLog=1\r\n[CardReader]"
+          "\r\nCARDREADER=1\r\n[FTP]\r\nFtpPortno=2121\r\nFtpTimeOut=7000\r\n"}) {
+        EXPECT_NE(ini.find(kept), std::string::npos) << kept << " in\n" << ini;
+    }
+}
+
+// Two programs save their own keys over and over at the same time. Each save reads the file and puts the new
+// one in place under the file's lock, so none is ever made from a file read before the other's save and put
+// in place after it: each program's last saved value is in the file whenever it looks.
+TEST_F(SettingsFileTest, SavesAtOnceNeverPutBackWhatTheOtherJustSaved) {
+    WriteIni("[COMM]\r\nCommMode=1\r\nPortNo=3\r\n[MODEM]\r\nCmd01=ATZ\r\nCmd02=AT&F\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    constexpr int kSaves = 150;
+    // Each program changes only its own key, and counts the times the file lost its last saved value.
+    const auto program = [this](std::string (*line)(int), void (*change)(AppSettings&, int)) {
+        return [this, line, change] {
+            int lost = 0;
+            for (int i = 1; i <= kSaves; ++i) {
+                change(Settings, i);
+                if (SaveSettings() != 1) {
+                    return 100;
+                }
+                lost += ReadIni().find(line(i)) == std::string::npos ? 1 : 0;
+            }
+            return std::min(lost, 99);
+        };
+    };
+    ForkedChild port(program([](int i) { return text::StrPrintf("PortNo=%d\r\n", 100 + i); },
+                             [](AppSettings& s, int i) { s.PortNo = static_cast<std::int16_t>(100 + i); }));
+    ForkedChild command(program([](int i) { return text::StrPrintf("Cmd01=AT&C%d\r\n", i); },
+                                [](AppSettings& s, int i) { s.Cmd01 = text::StrPrintf("AT&C%d", i); }));
+    ASSERT_TRUE(port.Started() && command.Started());
+    EXPECT_EQ(port.Wait(120000), 0) << "times the port saved was gone again, or 100 for a failed save";
+    EXPECT_EQ(command.Wait(120000), 0) << "times the command saved was gone again, or 100 for a failed save";
+    ASSERT_EQ(LoadSettings(), 1);
+    EXPECT_EQ(Settings.PortNo, 100 + kSaves);
+    EXPECT_EQ(Settings.Cmd01, text::StrPrintf("AT&C%d", kSaves));
+    EXPECT_EQ(Settings.Cmd02, "AT&F");
+}
+
 // Two programs on one program folder end at the same time: each save puts one whole file in place and
 // succeeds, and the file is never anything but one program's whole save.
 TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceEachLeaveAWholeFile) {
@@ -348,8 +601,12 @@ TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceEachLeaveAWholeFile) {
     EXPECT_EQ(second.Wait(0), 0) << "a save reported a failure";
     EXPECT_EQ(mixed, 0) << "times the file was neither program's whole save";
     EXPECT_EQ(wholeFiles.count(folder_.Read("KR7720RMT.INI")), 1u);
+    // Beside the file only the lock the saves took, which stays as every lock file does.
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Root())) {
-        EXPECT_EQ(entry.path().filename(), "KR7720RMT.INI") << "left behind";
+        const std::string name = entry.path().filename().string();
+        if (!(name.starts_with(".KR7720RMT.INI.") && name.ends_with(".lock"))) {
+            EXPECT_EQ(name, "KR7720RMT.INI") << "left behind";
+        }
     }
 }
 
