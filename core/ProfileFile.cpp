@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -45,12 +46,9 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A file without any write permission is read-only for everyone, also for a user whose rights would ignore
-// the mode, as a read-only file is on the system this one stands in for. A file that is gone is not made
-// again.
+// A file this user may not write is not replaced (os::MayReplace), and a file that is gone is not made again.
 bool MayReplace(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && ::access(path.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+    return IsRegularFile(path) && os::MayReplace(path);
 }
 
 }  // namespace

@@ -242,10 +242,6 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
 
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
-    // A log this user may not write is left as it is: its entries could not go in either.
-    if (!MayReplace(path)) {
-        return false;
-    }
     LogLock lock(path);
     if (!lock.Take()) {
         return false;

@@ -30,9 +30,9 @@ bool AppendWhole(const std::string& path, std::string_view bytes);
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
 // between and is lost. The new content goes into `work` (a file beside `path`, written only under that lock)
-// with the old file's mode, and is renamed over `path`. Nothing changes when the file is missing, may not be
-// written by this user (MayReplace) or cannot be read whole, when `rewrite` returns nothing, when the lock
-// cannot be had as for AppendWhole, or when a step fails; true when the file was replaced.
+// with the old file's mode, and is renamed over `path` (WriteAndRename: never over a file this user may not
+// write). Nothing changes when the file is missing or cannot be read whole, when `rewrite` returns nothing,
+// when the lock cannot be had as for AppendWhole, or when a step fails; true when the file was replaced.
 bool RewriteWhole(const std::string& path, const std::string& work,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
