@@ -2,8 +2,8 @@
 // logs and state in a folder of the test, started by the constructor and ended with the object. Its printers
 // are set up with the CUPS administration commands, as an operator would, and keep what they print: each job
 // a printer prints becomes "<job id>.pdf" in Printed(), under that name only once whole. The printers are
-// queues without a driver, on a backend of the test's own: the scheduler writes a job to a "file:" device only
-// through a filter, and such a queue has none.
+// queues without a driver, on a backend of the test's own: the scheduler writes a job to a "file:" device
+// only through a filter, and such a queue has none.
 #pragma once
 
 #include <cups/cups.h>
