@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <QPrinterInfo>
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
 #include "platform/os/Process.h"
+#include "platform/printserver/PrintServer.h"
 #include "platform/ui/BusyWait.h"
 #include "platform/ui/MessageBox.h"
 
@@ -83,5 +83,8 @@ int CheckDefaultPrinter() {
     if (pdfDir != nullptr && *pdfDir != '\0') {
         return 1;
     }
-    return QPrinterInfo::defaultPrinterName().isEmpty() ? 0 : 1;
+    // A print server that cannot be asked is no proof that no printer is set: the report then fails with the
+    // print error, which says what happened, where "no default printer" would send the operator to set one.
+    printserver::PrintServer server;
+    return server.FindDefault() == printserver::Lookup::NotSet ? 0 : 1;
 }

@@ -31,7 +31,8 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro);
 void ShowWorkDbFailure(const ui::Window* owner);
 
 // 1 when there is somewhere to print: QUILMAR_PDF_DIR is set (reports become PDF files there) or CUPS has a
-// default printer; else 0.
+// default printer; 0 when the print server answers that it has none. A print server that cannot be reached
+// counts as 1: the report fails then, and its failure is told as a print error.
 int CheckDefaultPrinter();
 
 // The report application's file name in the program folder.

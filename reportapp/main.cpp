@@ -1,20 +1,21 @@
 // QuilmarReport "<print work database>" /RUNTIME /X <macro>
 //
-// Prints the work tables of the print work database by the layout of the macro: to the default printer, or,
-// when QUILMAR_PDF_DIR names a folder, into a new PDF file "<macro>-<n>.pdf" there, which appears only whole.
-// The exit status tells the program that started it whether the report was made: 0 printed (or nothing to
-// print for a preparing macro), 2 a bad command line, 3 an unusable database or layout, 4 no printer or PDF
-// file, 5 painting failed. Each run ends with one line on standard error saying what happened.
+// Prints the work tables of the print work database by the layout of the macro: as a PDF job handed to the
+// print server's default destination, or, when QUILMAR_PDF_DIR names a folder, into a new PDF file
+// "<macro>-<n>.pdf" there, which appears only whole. The exit status tells the program that started it
+// whether the report was made: 0 printed (the print server took the job, or nothing to print for a preparing
+// macro), 2 a bad command line, 3 an unusable database or layout, 4 no default printer or no PDF file, 5
+// painting failed, 6 the print server refused the job or could not be reached. Each run ends with one line on
+// standard error saying what happened, with the server's words where it refused.
 //
 // When QUILMAR_REPORT_OVERFLOWS names a file, every text that did not fit its cell is added to it as a line
 // "<macro> TAB <work table> TAB <caption> TAB <text> TAB <width needed> TAB <width of the cell>", so that a
 // layout can be checked against filled work tables.
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/printserver/PrintServer.h"
 #include "reportapp/PdfFile.h"
 #include "reportapp/ReportData.h"
 #include "reportapp/ReportPainter.h"
@@ -75,14 +77,57 @@ bool WriteOverflows(const std::string& macro, const std::vector<report::Overflow
     return static_cast<bool>(out);
 }
 
-// Paints the report and reports what did not fit; false when painting failed.
-bool Paint(QPagedPaintDevice& device, const report::ReportData& data, const std::string& macro) {
-    const report::PaintResult result = report::PaintReport(device, data, QDateTime::currentDateTime());
+// Paints the report as PDF into `out` and reports what did not fit; false when painting failed. The PDF keeps
+// its text as text, in the embedded fonts.
+bool PaintPdf(QIODevice& out, const report::ReportData& data, const std::string& macro) {
+    QPdfWriter writer(&out);
+    writer.setResolution(300);
+    writer.setTitle(QString::fromStdString(data.layout.title));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     data.layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    const report::PaintResult result = report::PaintReport(writer, data, QDateTime::currentDateTime());
     return result.painted && WriteOverflows(macro, result.overflows);
 }
 
-QPageLayout::Orientation Orientation(const report::ReportData& data) {
-    return data.layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+// The report as a new file in the PDF folder.
+int WritePdfFile(const std::string& folder, const report::ReportData& data, const std::string& macro) {
+    report::PdfFile pdf;
+    if (!pdf.Create(folder, macro)) {
+        return Finish(macro, 4, "no PDF file can be made in " + folder);
+    }
+    if (!PaintPdf(pdf.Device(), data, macro)) {
+        return Finish(macro, 5, "painting the PDF failed");
+    }
+    const std::optional<std::string> path = pdf.Publish();
+    if (!path) {
+        return Finish(macro, 4, "the PDF file cannot be completed in " + folder);
+    }
+    return Finish(macro, 0, "written to " + *path);
+}
+
+// The report as a PDF job for the print server's default destination: printed only when the server took it.
+int PrintToDefault(const report::ReportData& data, const std::string& macro) {
+    printserver::PrintServer server;
+    switch (server.FindDefault()) {
+        case printserver::Lookup::Found:
+            break;
+        case printserver::Lookup::NotSet:
+            return Finish(macro, 4, "no default printer");
+        case printserver::Lookup::Unreachable:
+            return Finish(macro, 6, server.Reason());
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    if (!PaintPdf(pdf, data, macro)) {
+        return Finish(macro, 5, "painting the report failed");
+    }
+    const QByteArray& bytes = pdf.data();
+    const int job = server.SubmitPdf(data.layout.title, std::string_view(bytes.constData(), bytes.size()));
+    if (job == 0) {
+        return Finish(macro, 6, server.Reason());
+    }
+    return Finish(macro, 0, "sent to " + server.Destination() + " as job " + std::to_string(job));
 }
 
 }  // namespace
@@ -114,39 +159,7 @@ int main(int argc, char** argv) {
 
     const char* pdfDir = std::getenv("QUILMAR_PDF_DIR");
     if (pdfDir != nullptr && *pdfDir != '\0') {
-        report::PdfFile pdf;
-        if (!pdf.Create(pdfDir, args->macro)) {
-            return Finish(args->macro, 4, std::string("no PDF file can be made in ") + pdfDir);
-        }
-        bool painted = false;
-        {
-            QPdfWriter writer(&pdf.Device());
-            writer.setResolution(300);
-            writer.setTitle(QString::fromStdString(data.layout.title));
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data),
-                                             QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-            painted = Paint(writer, data, args->macro);
-        }
-        if (!painted) {
-            return Finish(args->macro, 5, "painting the PDF failed");
-        }
-        const std::optional<std::string> path = pdf.Publish();
-        if (!path) {
-            return Finish(args->macro, 4, std::string("the PDF file cannot be completed in ") + pdfDir);
-        }
-        return Finish(args->macro, 0, "written to " + *path);
+        return WritePdfFile(pdfDir, data, args->macro);
     }
-
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        return Finish(args->macro, 4, "no default printer");
-    }
-    QPrinter device(printer, QPrinter::HighResolution);
-    device.setDocName(QString::fromStdString(data.layout.title));
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), Orientation(data), QMarginsF(12, 12, 12, 12),
-                                     QPageLayout::Millimeter));
-    if (!Paint(device, data, args->macro)) {
-        return Finish(args->macro, 5, "printing failed");
-    }
-    return Finish(args->macro, 0, "sent to " + printer.printerName().toStdString());
+    return PrintToDefault(data, args->macro);
 }

@@ -13,8 +13,8 @@ packages=(
     fonts-ipafont-gothic
     xdg-utils
     poppler-utils
+    libcups2-dev cups-daemon cups-client
     xvfb openbox xdotool x11-utils x11-apps
-    cups-daemon cups-client libcups2-dev
 )
 
 missing=()

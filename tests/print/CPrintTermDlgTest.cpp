@@ -1,5 +1,7 @@
 // Screen 34 on Qt's offscreen platform: the checks of F1, the count in full-width digits, list mode printing
-// the terminal list, detail mode on the print thread with its answer, and ESC while a batch runs.
+// the terminal list, detail mode on the print thread with its answer (also from a print server that refuses
+// the jobs), and ESC while a batch runs.
+#include "CupsServer.h"
 #include "TerminalFixture.h"
 #include "platform/text/Text.h"
 #include "platform/ui/ModalHook.h"
@@ -109,6 +111,37 @@ TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     // The failure ends the terminal's reports, and the dialog reports it.
     EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
     EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
+}
+
+// Detail mode against a print server whose default printer refuses jobs: the first report the server does not
+// take ends the batch, and the dialog says the print failed instead of closing as if all had printed.
+TEST_F(PrintTermDlgTest, DetailModeSaysThePrintFailedWhenThePrinterRefusesTheJobs) {
+    const std::string missing = CupsServer::Missing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    ::unsetenv("QUILMAR_PDF_DIR");
+    const CupsServer server(folder_.Root() / "cups");
+    ASSERT_TRUE(server.Ready()) << server.Log();
+    ASSERT_TRUE(server.AddDefaultPrinter("Quilmar_Front")) << server.Log();
+    ASSERT_TRUE(server.Admin("cupsreject", {"Quilmar_Front"})) << server.Log();
+    const UsePrintServer client(server.Address());
+    // A new terminal with its default records: every report of its batch prints where printing works.
+    TERMINFO_REC rec;
+    rec.TERM_ID = "01000001";
+    rec.TENANTO_ID = "0042";
+    rec.TERM_NAME = "本社";
+    ASSERT_EQ(CTermInfoTable().CreateTerminalDatabase(rec), 1);
+    CPrintTh thread;
+    ASSERT_TRUE(thread.CreateThread());
+    PrintThread = &thread;
+    boxes_.Answer(ui::IDYES);
+    RunWith("01000001", "01000001", true,
+            [&](ui::Dialog& d) { ui::test::RunUntil([&] { return d.IsEnded(); }, 240000); });
+    PrintThread = nullptr;
+    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
+    EXPECT_EQ(boxes_.Calls().back().caption, "エラー");
+    EXPECT_TRUE(server.Jobs().empty());
 }
 
 TEST_F(PrintTermDlgTest, EscWhileABatchRunsCancelsItAndTheDialogSaysSo) {
