@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -322,14 +323,54 @@ int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
     return 0;
 }
 
+namespace {
+
+// A name of the listed folder: whether a regular file stands there. `error` tells why that cannot be found
+// out: a folder without search permission lists its names but nothing of its files. A name removed since is
+// no file, and no error.
+bool IsFileAt(const std::string& path, std::error_code& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return S_ISREG(st.st_mode);
+    }
+    if (errno != ENOENT) {
+        error.assign(errno, std::generic_category());
+    }
+    return false;
+}
+
+// A folder the listing found missing: one the operator is still typing the name of, or no folder at all. The
+// execution says so; the listing stays empty without a word.
+bool IsMissing(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+}
+
+// `folder` is `other` or a folder beneath it (trailing slashes aside).
+bool IsAtOrBeneath(std::string folder, std::string other) {
+    for (std::string* s : {&folder, &other}) {
+        while (s->size() > 1 && s->back() == '/') {
+            s->pop_back();
+        }
+    }
+    return !other.empty() && (folder == other || folder.starts_with(other == "/" ? other : other + "/"));
+}
+
+}  // namespace
+
 int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& out) {
     const CsvFileDesc* kihon = FindBackupFile("Kihon");
     out = RestoreSet{termId, {}, {}, {}};
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(SetFilePath(ctx_.folder, termId, kihon->fileName).c_str(), "rb"), &std::fclose);
+    const std::string path = SetFilePath(ctx_.folder, termId, kihon->fileName);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
+        // A file that is there but may not be read is told as such, with the system's reason.
+        const int err = errno;
         if (ctx_.showError) {
-            ctx_.showError("'M_KIHON'のリストアファイルが存在しません", kRestoreCaption);
+            ctx_.showError(err == ENOENT
+                               ? std::string("'M_KIHON'のリストアファイルが存在しません")
+                               : text::StrPrintf("'M_KIHON'のリストアファイル %s を読み込めません。（%s）",
+                                                 path.c_str(), std::strerror(err)),
+                           kRestoreCaption);
         }
         return -1;
     }
@@ -385,7 +426,15 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         const std::string file = it->path().filename().string();
         // "<TERM_ID>_CameraDevinfo.csv" names a set; only one of an ID a terminal may be registered under is
         // offered.
-        if (file.size() <= suffix.size() || !file.ends_with(suffix) || !IsFile(it->path().string())) {
+        if (file.size() <= suffix.size() || !file.ends_with(suffix)) {
+            continue;
+        }
+        std::error_code unreadable;
+        if (!IsFileAt(it->path().string(), unreadable)) {
+            if (unreadable) {
+                ec = unreadable;
+                break;
+            }
             continue;
         }
         const std::string termId = file.substr(0, file.size() - suffix.size());
@@ -422,7 +471,26 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         ctx_.showError(message, kRestoreCaption);
     }
+    TellUnreadableFolder(ec);
     return sets;
+}
+
+void BackupProcedures::TellUnreadableFolder(const std::error_code& ec) {
+    if (!ec || IsMissing(ec)) {
+        toldUnreadable_.clear();
+        return;
+    }
+    // The folder is listed again at each character typed into its field: typing on beneath a folder that
+    // cannot be read tells it once.
+    if (IsAtOrBeneath(ctx_.folder, toldUnreadable_)) {
+        return;
+    }
+    toldUnreadable_ = ctx_.folder;
+    if (ctx_.showError) {
+        ctx_.showError(text::StrPrintf("バックアップフォルダ %s を読み込めません。（%s）",
+                                       ctx_.folder.c_str(), ec.message().c_str()),
+                       kRestoreCaption);
+    }
 }
 
 int BackupProcedures::FindTerminalInfo(const std::string& termId) {

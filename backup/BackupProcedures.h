@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "backup/CsvEngine.h"
@@ -72,7 +73,8 @@ class BackupProcedures {
     // whose Kihon.csv cannot be opened; the sets found before it stay. A set named by an ID no terminal may
     // be registered under (DbPaths::IsRegistrableTermId), whose tenant or name the terminal list cannot
     // hold, or whose Kihon.csv is cut short, is left out, and one message names every such set with its
-    // reason.
+    // reason. A folder that is there but cannot be read (or whose files cannot be looked at) is told with the
+    // system's reason, once while the folder named stays it or one beneath it; a missing folder is not.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete, else the code of the first missing file. A set lacking only MailData.csv
@@ -80,7 +82,8 @@ class BackupProcedures {
     // mail settings where the folder takes it, and its restore takes the defaults where it does not.
     int CheckRestoreFileSet(const std::string& termId);
 
-    // 0 read; -1 Kihon.csv cannot be opened (message shown); kTenantTooLong or kNameTooLong when the set's
+    // 0 read; -1 Kihon.csv cannot be opened (message shown: a missing file and one that may not be read are
+    // told apart); kTenantTooLong or kNameTooLong when the set's
     // tenant or name is longer than the terminal list holds; kCutShort when Kihon.csv is cut short
     // (IsCutShort).
     static constexpr int kTenantTooLong = -2;
@@ -115,11 +118,14 @@ class BackupProcedures {
     void ReportRefused(const std::string& termId, bool idRefused,
                        const std::vector<std::string>& lines) const;
     int RunReaders(const std::string& termId);
+    // The box of a listing that could not read its folder (`ec` clear: it could).
+    void TellUnreadableFolder(const std::error_code& ec);
 
     RestoreErrorLog errors_;
     CsvContext ctx_;
     std::map<std::string, FileIdentity> listed_;  // by TERM_ID: the listing file the last listing read
     std::function<void(std::size_t)> renameHook_;
+    std::string toldUnreadable_;  // the folder whose listing last told that it cannot be read
 };
 
 // The backup set's file name in the folder for a TERM_ID ("<ID>_CameraDevinfo.csv" lists the set).

@@ -30,5 +30,13 @@ void OpenHelpPage(const ui::Window* owner, int screen) {
                        ui::mb::Ok | ui::mb::IconError);
         return;
     }
-    os::OpenDocument(path);
+    // Without a program to show it, the operator is told where the page is, to open it by hand.
+    std::string why;
+    if (!os::OpenDocument(path, &why)) {
+        ui::MessageBox(owner,
+                       text::StrPrintf(
+                           "ヘルプファイル %s を表示できません。\nブラウザなどで直接開いてください。\n（%s）",
+                           path.c_str(), why.c_str()),
+                       "ヘルプファイル確認", ui::mb::Ok | ui::mb::IconError);
+    }
 }

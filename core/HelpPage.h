@@ -8,7 +8,7 @@ class Window;
 }
 
 // Screens 2 to 12, 14 to 38 and 99 (the login) have pages; any other number does nothing. A missing page file
-// shows "ヘルプファイルがありません".
+// shows "ヘルプファイルがありません"; a page no program could show, a box that names its file.
 void OpenHelpPage(const ui::Window* owner, int screen);
 
 // <program folder>HELP/<nn>.html

@@ -1,5 +1,6 @@
 // The backup/restore screen under the offscreen platform, with real databases and folders.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "BackupFixture.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "support/FullDisk.h"
+#include "support/PermissionBypass.h"
+#include "support/ReadOnlyFolder.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -196,14 +199,82 @@ TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsListedAnd
     EXPECT_EQ(mail[0].at("RCVSRV_PORTNO"), "110");
 }
 
-// The folder's error file takes no line (a full disk): the restore's box names the first reason itself.
-TEST_F(BackupRestoreDlgTest, ARestoreWhoseErrorFileCannotTakeItsLinesNamesTheFirstReasonInTheBox) {
+// A backup folder this user may not read is told, not shown as a folder without sets. The field is listed at
+// each character typed: typing on beneath that folder tells it once; once listed, a new attempt tells it
+// again.
+TEST_F(BackupRestoreDlgTest, AFolderThatCannotBeReadIsToldOnceWhileTypingBeneathIt) {
+    const std::string folder = backupDir_->Root().string();
+    backup::BackupProcedures procs;
+    procs.SetFolder(folder);
+    ASSERT_EQ(procs.BackupTerminal("70000001"), 0);
+    const std::string told = "バックアップフォルダ " + folder + " を読み込めません。（Permission denied）";
+    // The folder as an administrator's own (0700 of another user) is to this user.
+    struct Unreadable {
+        ModeFor mode;
+        WithoutBypass bypass{WithoutBypass::kReadAndWrite};
+        explicit Unreadable(const std::string& path) : mode(path, 0) {}
+    };
+    {
+        const Unreadable unreadable(folder);
+        std::error_code ec;
+        if (fs::directory_iterator(folder, ec); !ec) {
+            GTEST_SKIP() << "this user reads a folder without read permission";
+        }
+    }
+    Run([&](D& d) {
+        ui::test::Click(d, D::IDC_RESTORE);
+        d.GotoDlgCtrl(D::IDC_FOLDER);
+        {
+            const Unreadable unreadable(folder);
+            ui::test::TypeText(d, folder + "/sub");
+        }
+        EXPECT_EQ(d.RowCount(), 0);
+        ASSERT_EQ(script_.Calls().size(), 1u);
+        EXPECT_EQ(script_.Calls()[0].text, told);
+        EXPECT_EQ(script_.Calls()[0].caption, "リストア");
+        EXPECT_EQ(script_.Calls()[0].icon, ui::mb::IconError);
+
+        // Readable, its set is listed; unreadable again, it is told again.
+        d.SetDlgItemText(D::IDC_FOLDER, folder);
+        EXPECT_EQ(d.RowCount(), 1);
+        {
+            const Unreadable unreadable(folder);
+            ui::test::Click(d, D::IDC_BACKUP);
+            ui::test::Click(d, D::IDC_RESTORE);
+        }
+        EXPECT_EQ(d.RowCount(), 0);
+        ASSERT_EQ(script_.Calls().size(), 2u);
+        EXPECT_EQ(script_.Calls()[1].text, told);
+    });
+}
+
+// The folder's error file takes no line: a full disk makes the file but takes none of its lines, a folder
+// this user may read but not write makes no file at all. The restore's box names the first reason itself.
+enum class ErrorFileRefused { FullDevice, ReadOnlyFolder };
+
+struct ErrorFileCase {
+    const char* name;
+    ErrorFileRefused how;
+};
+
+class ErrorFileTakesNoLine : public BackupRestoreDlgTest,
+                             public testing::WithParamInterface<ErrorFileCase> {};
+
+TEST_P(ErrorFileTakesNoLine, TheRestoresBoxNamesTheFirstReason) {
     const std::string folder = backupDir_->Root().string();
     Open("70000002").Execute("UPDATE M_KIHON SET TELNO = '12-AB', LINE_KIND = 208");
     backup::BackupProcedures procs;
     procs.SetFolder(folder);
     ASSERT_NE(procs.BackupTerminal("70000002"), 0);
-    PointAtFullDevice(folder + "/RestoreError.txt");
+    std::optional<ReadOnlyFolder> readOnly;
+    if (GetParam().how == ErrorFileRefused::FullDevice) {
+        PointAtFullDevice(folder + "/RestoreError.txt");
+    } else {
+        readOnly.emplace(folder);
+        if (!readOnly->Holds()) {
+            GTEST_SKIP() << "this user writes into a folder without write permission";
+        }
+    }
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);
@@ -217,8 +288,17 @@ TEST_F(BackupRestoreDlgTest, ARestoreWhoseErrorFileCannotTakeItsLinesNamesTheFir
                   "MDB_NAME[M_KIHON] TERM_ID[70000002] FILD_NAME[LINE_KIND] ROW[1] : 数値範囲不正\n（" +
                       folder + "/RestoreError.txt に書き込めませんでした）");
     });
+    readOnly.reset();
+    if (GetParam().how == ErrorFileRefused::ReadOnlyFolder) {
+        EXPECT_FALSE(fs::exists(folder + "/RestoreError.txt"));
+    }
     sql::Connection db = Open("70000002");
     EXPECT_EQ(Rows(db, "M_KIHON", "70000002").at(0).at("TELNO"), "12-AB");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorFileTakesNoLine,
+                         testing::Values(ErrorFileCase{"FullDevice", ErrorFileRefused::FullDevice},
+                                         ErrorFileCase{"ReadOnlyFolder", ErrorFileRefused::ReadOnlyFolder}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/BadTermIds.h"
 #include "support/ForkedChild.h"
 #include "support/FullDisk.h"
+#include "support/PermissionBypass.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace {
@@ -320,6 +321,107 @@ TEST_F(Procedures, ASetWhoseBasicDataIsCutShortIsLeftOutWithItsReason) {
     messages_.clear();
     ASSERT_EQ(procs_.ListRestoreSets().size(), 1u);
     EXPECT_TRUE(messages_.empty());
+}
+
+// What the listing cannot read is told as such, named, with the system's reason, and the listing stops there
+// as at any Kihon.csv it cannot open: the sets the folder lists before it stay. A folder without read
+// permission, one without search permission (its names are listed, its files cannot be looked at), and a
+// set's Kihon.csv that is there but may not be read.
+struct UnreadableCase {
+    const char* name;
+    const char* made;  // what loses its permissions: "" the folder, else a file of set 71000001
+    mode_t mode;
+    const char* told;  // the box, %s the path of `made`
+};
+
+const UnreadableCase kUnreadable[] = {
+    {"FolderWithoutRead", "", 0300, "バックアップフォルダ %s を読み込めません。（Permission denied）"},
+    {"FolderWithoutSearch", "", 0600, "バックアップフォルダ %s を読み込めません。（Permission denied）"},
+    {"BasicDataWithoutRead", "71000001_Kihon.csv", 0200,
+     "'M_KIHON'のリストアファイル %s を読み込めません。（Permission denied）"},
+};
+
+class Unreadable : public Procedures, public testing::WithParamInterface<UnreadableCase> {
+  protected:
+    // The set of kTerm under another ID.
+    void CopySet(const std::string& termId) const {
+        for (const std::string& name : SetFiles()) {
+            if (name.starts_with(kTerm)) {
+                fs::copy_file(backupDir_->Path(name), SetFile(termId, name.substr(9)));
+            }
+        }
+    }
+    // The sets the folder lists before that of `termId` (all of them when there is none), in its order.
+    std::vector<std::string> ListedBefore(const std::string& termId) const {
+        std::vector<std::string> ids;
+        for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(std::string("_") + backup::kSetMarkerFile)) {
+                if (name.starts_with(termId)) {
+                    break;
+                }
+                ids.push_back(name.substr(0, 8));
+            }
+        }
+        return ids;
+    }
+    // Every file of the folder can be opened for reading: this user passes over modes.
+    bool ReadsEverything() const {
+        std::error_code ec;
+        for (fs::directory_iterator it(backupDir_->Root(), ec), end; !ec && it != end; it.increment(ec)) {
+            std::FILE* f = std::fopen(it->path().c_str(), "rb");
+            if (f == nullptr) {
+                return false;
+            }
+            std::fclose(f);
+        }
+        return !ec;
+    }
+};
+
+TEST_P(Unreadable, IsToldWithItsReasonAndTheListingStopsThere) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    CopySet("71000001");
+    CopySet("72000002");
+    const bool wholeFolder = *GetParam().made == '\0';
+    const std::string made = wholeFolder ? backupDir_->Root().string() : backupDir_->Path(GetParam().made);
+    const std::vector<std::string> before =
+        wholeFolder ? std::vector<std::string>{} : ListedBefore("71000001");
+    std::vector<backup::RestoreSet> sets;
+    {
+        const ModeFor mode(made, GetParam().mode);
+        const WithoutBypass bypass(WithoutBypass::kReadAndWrite);
+        if (ReadsEverything()) {
+            GTEST_SKIP() << "this user reads what the mode refuses";
+        }
+        sets = procs_.ListRestoreSets();
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, text::StrPrintf(GetParam().told, made.c_str()));
+    EXPECT_EQ(messages_[0].caption, "リストア");
+    std::vector<std::string> listed;
+    for (const backup::RestoreSet& set : sets) {
+        listed.push_back(set.termId);
+    }
+    EXPECT_EQ(listed, before);
+
+    messages_.clear();
+    EXPECT_EQ(procs_.ListRestoreSets().size(), 3u);
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Unreadable, testing::ValuesIn(kUnreadable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Kihon.csv that is not there keeps its own message.
+TEST_F(Procedures, AMissingBasicDataIsToldAsMissing) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    fs::remove(SetFile(kTerm, "Kihon.csv"));
+    backup::RestoreSet set;
+    EXPECT_EQ(procs_.ReadKihonSummary(kTerm, set), -1);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "'M_KIHON'のリストアファイルが存在しません");
+    EXPECT_EQ(messages_[0].caption, "リストア");
 }
 
 TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
