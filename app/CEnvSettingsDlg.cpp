@@ -1,11 +1,10 @@
 #include "app/CEnvSettingsDlg.h"
 
-#include <unistd.h>
-
 #include "core/AppState.h"
 #include "core/ConfirmSaveChanges.h"
 #include "core/HelpPage.h"
 #include "core/OperationLog.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ComboBox.h"
@@ -191,7 +190,8 @@ void CEnvSettingsDlg::OnDeleteLog() {
                        ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES) {
         return;
     }
-    ::unlink((AppFolder + "COMM/COMM.LOG").c_str());
+    // A log this user may not write is not deleted; nothing is shown either way.
+    os::RemoveFile(AppFolder + "COMM/COMM.LOG");
 }
 
 void CEnvSettingsDlg::OnHelp() {

@@ -20,6 +20,7 @@
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
+#include "link/CommSession.h"
 #include "platform/os/RuntimeFolder.h"
 #include "platform/text/Text.h"
 #include "platform/ui/App.h"
@@ -131,6 +132,8 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     if (db_.ConnectSystemDb() == 0) {
         return Fail("データベースに接続できません");
     }
+    // The work files of an FTP transfer that was killed, as the settings load removes a killed save's.
+    CommSession::RemoveStaleRecordFiles(AppFolder);
     if (LoadSettings() == 0) {
         return Fail("INIファイルが異常です。");
     }

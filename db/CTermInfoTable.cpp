@@ -8,6 +8,7 @@
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "db/UnfinishedRegistration.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -211,7 +212,11 @@ int CTermInfoTable::DeleteRecord(std::string_view termId) {
     // settle the same way, so a terminal is never listed without its database. Only an ID that names a file
     // safely has a file (and a mark).
     std::optional<UnfinishedRegistration> mark;
-    if (DbPaths::TermDbPath(termId)) {
+    if (const auto path = DbPaths::TermDbPath(termId)) {
+        // A database this user may not write is not deleted, and so the terminal stays listed with it.
+        if (!os::MayReplace(*path)) {
+            return 0;
+        }
         mark.emplace(std::string(termId));
         if (!mark->IsMarked()) {
             return 0;

@@ -36,8 +36,9 @@ class CTermInfoTable : public CDbAccess {
 
     // Deletes the row (1 also when there was none) and then the terminal's database file, if any, under the
     // mark of an unfinished change (UnfinishedRegistration): a crash between the two leaves start-up to
-    // remove the file. 0 with nothing deleted when the row could not be deleted or the mark not written.
-    // Outside any transaction of SystemConn: the file goes as soon as the row is gone.
+    // remove the file. 0 with nothing deleted when the row could not be deleted, the mark not written, or the
+    // database is a file this user may not write (os::MayReplace), which is never deleted. Outside any
+    // transaction of SystemConn: the file goes as soon as the row is gone.
     int DeleteRecord(std::string_view termId);
 
     // Number of columns of M_TERMINFO; 0 on a database error.

@@ -6,6 +6,7 @@
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
 #include "db/TermDbSchema.h"
+#include "platform/os/FileReplace.h"
 
 int TermDbCreator::CreateEmptyMdbFile(const std::string& path) {
     try {
@@ -26,10 +27,13 @@ int TermDbCreator::RecreateTermDbFile(std::string_view termId) {
     if (!path) {
         return 0;
     }
-    // Whether the deletion worked shows in the creation, which refuses an existing file. A rollback journal
-    // left by a crash goes with its database: SQLite would otherwise play it back into the new file.
-    sql::RemoveFile(*path);
-    sql::RemoveFile(*path + "-journal");
+    // Whether the deletion worked shows in the creation, which refuses an existing file. A file this user may
+    // not write is not deleted (os::MayReplace), and neither is its journal. A rollback journal left by a
+    // crash goes with its database: SQLite would otherwise play it back into the new file.
+    if (os::MayReplace(*path)) {
+        sql::RemoveFile(*path);
+        sql::RemoveFile(*path + "-journal");
+    }
     return CreateEmptyMdbFile(*path);
 }
 

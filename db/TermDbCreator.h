@@ -21,7 +21,8 @@ class TermDbCreator {
     static int CreateEmptyMdbFile(const std::string& path);
 
     // Deletes the terminal's database file, if any, and makes an empty one in its place; the result of
-    // CreateEmptyMdbFile. A TERM_ID that cannot name a file gives 0 and touches nothing.
+    // CreateEmptyMdbFile. A TERM_ID that cannot name a file gives 0 and touches nothing; so does a file there
+    // that this user may not write (os::MayReplace), which is not deleted.
     static int RecreateTermDbFile(std::string_view termId);
 
     // The whole creation: recreate the file, connect TermConn to it, create the tables in their fixed order

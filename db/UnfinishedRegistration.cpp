@@ -37,8 +37,12 @@ int IsRegistered(std::string_view termId) {
 
 // The terminal's database file, its rollback journal and a super-journal of a commit that broke off (named
 // after the database it began on). The management database has been read before this, so its own journal
-// has been played back and no longer needs the super-journal.
+// has been played back and no longer needs the super-journal. A database file this user may not write is
+// never removed, nor anything SQLite keeps beside it for that file (os::MayReplace).
 void RemoveTermDbFiles(const std::string& dbPath) {
+    if (!os::MayReplace(dbPath)) {
+        return;
+    }
     RemoveQuietly(dbPath + "-journal");
     RemoveQuietly(dbPath);
     const fs::path db(dbPath);

@@ -23,9 +23,10 @@ class UnfinishedRegistration {
     bool IsMarked() const { return marked_; }
 
     // Settles the mark of one terminal, if it has one, through SystemConn: a terminal that M_TERMINFO names
-    // keeps its database; any other loses its database file with what SQLite left beside it. true when no
-    // mark is left; false when M_TERMINFO could not be read (everything stays for the next start). Every
-    // file goes through SQLite's file layer (sql::RemoveFile), the mark last.
+    // keeps its database; any other loses its database file with what SQLite left beside it, unless the file
+    // is one this user may not write (os::MayReplace), which stays with all of that. true when no mark is
+    // left; false when M_TERMINFO could not be read (everything stays for the next start). Every file goes
+    // through SQLite's file layer (sql::RemoveFile), the mark last.
     static bool Settle(std::string_view termId);
 
     // Start-up: settles every mark of the MDB folder. SystemConn open.

@@ -622,9 +622,12 @@ ui::LResult CRegEditorDlg::OnModeChanged(ui::WParam recreate, ui::LParam newMode
         // The terminal and the mode word change only once its new database stands in place of the old one.
         TERMINFO_REC changed = CurrentTerminal;
         changed.TUHO_MODE = static_cast<std::int32_t>(newMode);
-        rebuilt = editor::RebuildTerminalForMode(changed) == 1;
+        const int result = editor::RebuildTerminalForMode(changed);
+        rebuilt = result == editor::kRebuilt;
         if (rebuilt)
             CurrentTerminal = changed;
+        else if (result == editor::kOldDatabaseKept)
+            editor::ErrorBox(this, "送信機登録情報テーブルの削除に失敗しました。", "削除");
         else
             editor::ErrorBox(this, "テーブルの作成に失敗しました。", "作成");
     } else if (!WriteModeWord()) {

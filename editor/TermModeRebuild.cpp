@@ -17,6 +17,7 @@
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 
 namespace editor {
 namespace {
@@ -69,7 +70,7 @@ bool ReplaceDatabase(const std::string& building, const std::string& target, con
     try {
         TableTransaction system(*SystemConn);
         if (CTermInfoTable().WriteRecord(changed) == 1) {
-            moved = std::rename(building.c_str(), target.c_str()) == 0;
+            moved = os::ReplaceFile(building, target);
             if (!moved)
                 std::perror(target.c_str());
             else
@@ -97,7 +98,12 @@ int RebuildTerminalForMode(const TERMINFO_REC& changed) {
 int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::TableDef>& tables) {
     const auto target = DbPaths::TermDbPath(changed.TERM_ID);
     if (!target)
-        return 0;
+        return kRebuildFailed;
+    // The old database goes only where this user may delete it: refused before anything is built or closed.
+    if (!os::MayReplace(*target)) {
+        std::perror(target->c_str());
+        return kOldDatabaseKept;
+    }
     // Names of this process's own: another program may change the same terminal's mode at the same time.
     const std::string building = *target + "." + os::WriterTag() + ".new";
     CDbAccess::DisconnectTermDb();
@@ -105,10 +111,10 @@ int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::T
     RemoveDatabaseFile(building);
     CDbAccess::ConnectTermDb(changed.TERM_ID);
     if (!done)
-        return 0;
+        return kRebuildFailed;
     if (TERMINFO_REC* entry = FindTermListEntry(changed.TERM_ID))
         *entry = changed;
-    return 1;
+    return kRebuilt;
 }
 
 }  // namespace editor

@@ -12,9 +12,17 @@ struct TERMINFO_REC;
 
 namespace editor {
 
-// `changed` is the terminal's record with its new TUHO_MODE (every other column as it stands). 1 done: the
-// new database in place, TermConn on it, the M_TERMINFO row and the terminal list entry updated. 0 failed
-// with nothing changed. `tables` is the schema to build (tests hand in a broken one to make a step fail).
+// Results of RebuildTerminalForMode.
+inline constexpr int kRebuilt = 1;
+inline constexpr int kRebuildFailed = 0;
+// The old database is a file this user may not write (os::MayReplace): it may not be deleted, so nothing was
+// begun.
+inline constexpr int kOldDatabaseKept = -1;
+
+// `changed` is the terminal's record with its new TUHO_MODE (every other column as it stands). kRebuilt: the
+// new database in place, TermConn on it, the M_TERMINFO row and the terminal list entry updated. Otherwise
+// failed with nothing changed. `tables` is the schema to build (tests hand in a broken one to make a step
+// fail).
 int RebuildTerminalForMode(const TERMINFO_REC& changed);
 int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::TableDef>& tables);
 

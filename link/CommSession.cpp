@@ -128,7 +128,7 @@ void CommSession::PrepareConnection() {
         ShowText(kCtlProgress1, "通信中・・・");
         ShowText(kCtlDialLabel, "IPｱﾄﾞﾚｽ");
         ShowText(kCtlDialNumber, text::StrPrintf("%s:%d", CommJob.FtpServer.c_str(), CommJob.FtpPort));
-        CommJob.RemoteFile = "WD318_SET.dat";
+        CommJob.RemoteFile = kRecordFileName;
         CommJob.LocalFile = AppFolder + CommJob.RemoteFile;
         ShowText(kCtlProgress2, "インターネットセッション作成中・・・");
     } else {

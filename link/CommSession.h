@@ -28,6 +28,10 @@ enum CommStatusControl : int {
     kCtlProgressBar = 1003,
 };
 
+// The record file of the FTP transfer: its name on the terminal's server and, in the program folder, the copy
+// of the last one sent or fetched.
+inline constexpr const char* kRecordFileName = "WD318_SET.dat";
+
 class CommSession {
   public:
     CommSession();
@@ -48,6 +52,13 @@ class CommSession {
     int OnTimerTick();
     void OnConnectConfirm();
     void OnCancel();
+
+    // The work file a transfer of this process writes or fetches the record file `recordFile` into before the
+    // copy is put in place: "<recordFile>.<WriterTag>.tmp".
+    static std::string RecordWorkFile(const std::string& recordFile);
+    // Start-up: removes the record work files of the program folder that a transfer of this host left when
+    // it was killed (its process no longer runs). A running transfer's file and another host's stay.
+    static void RemoveStaleRecordFiles(const std::string& programFolder);
 
     int CommState() const { return commState_; }
     bool IsFinished() const { return finished_; }
@@ -96,11 +107,14 @@ class CommSession {
     void FinishSession();
     void FtpTransferStep();
     // The records of the record file at `path` into the job, or the job's records into a new file there
-    // (removed again when it could not be written whole); 1 on success, 0 on failure.
+    // (removed again when it could not be written whole); 1 on success, 0 on failure. The save also fails,
+    // writing nothing, when the program folder's copy (CommJob.LocalFile) is a file this user may not
+    // replace.
     int LoadRecordFile(const std::string& path);
     int SaveRecordFile(const std::string& path);
     // Puts the transfer's own record file, once sent or loaded, in place as the program folder's copy of the
-    // last record file (for an operator to look at); where that fails, it is removed.
+    // last record file (for an operator to look at) through os::ReplaceFile; where that fails, it is
+    // removed.
     void KeepRecordFile(const std::string& own);
     void WriteFtpLog(int kind, int success);
 

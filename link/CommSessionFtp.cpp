@@ -4,11 +4,13 @@
 #include "link/CommSession.h"
 #include "link/LogFile.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -100,11 +102,13 @@ void CommSession::FtpTransferStep() {
             Step();
             // The record file is sent or loaded from a name of this process's own: another program may make
             // its record file for another terminal at the same time. The program folder's copy under the
-            // shared name follows only afterwards.
-            const std::string own = CommJob.LocalFile + "." + os::WriterTag();
+            // shared name follows only afterwards; a copy this user may not replace fails the transfer
+            // before anything is fetched or written, as a record file that cannot be created does.
+            const std::string own = RecordWorkFile(CommJob.LocalFile);
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                const bool fetched = ftpSession_->Get(CommJob.RemoteFile, own) == ftp::Status::Ok;
+                const bool fetched = os::MayReplace(CommJob.LocalFile) &&
+                                     ftpSession_->GetInto(CommJob.RemoteFile, own) == ftp::Status::Ok;
                 if (fetched) {
                     RecordFileReady();
                 }
@@ -131,9 +135,9 @@ void CommSession::FtpTransferStep() {
                 if (saved) {
                     KeepRecordFile(own);
                 } else {
-                    // No copy of an earlier write stays to pass for the records that could not be written.
-                    std::error_code ec;
-                    std::filesystem::remove(CommJob.LocalFile, ec);
+                    // No copy of an earlier write stays to pass for the records that could not be written,
+                    // unless it is one this user may not remove.
+                    os::RemoveFile(CommJob.LocalFile);
                 }
                 ShowText(kCtlProgress2, put ? "書込み正常終了" : "書込み異常・・・");
                 WriteFtpLog(0, put ? 1 : 0);
@@ -180,6 +184,10 @@ int CommSession::LoadRecordFile(const std::string& path) {
 
 int CommSession::SaveRecordFile(const std::string& path) {
     CommJob.RecordCount = 0;
+    // The file is made for the program folder's copy: where that copy may not be replaced, it cannot be made.
+    if (!os::MayReplace(CommJob.LocalFile)) {
+        return 0;
+    }
     // A file that could not be written whole is removed, so that nothing half written is ever sent.
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
@@ -195,19 +203,24 @@ int CommSession::SaveRecordFile(const std::string& path) {
     }
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        ::unlink(path.c_str());
         return 0;
     }
     return 1;
 }
 
 void CommSession::KeepRecordFile(const std::string& own) {
-    std::error_code ec;
-    std::filesystem::rename(own, CommJob.LocalFile, ec);
-    if (ec) {
-        std::filesystem::remove(own, ec);
+    if (!os::ReplaceFile(own, CommJob.LocalFile)) {
+        ::unlink(own.c_str());
     }
+}
+
+std::string CommSession::RecordWorkFile(const std::string& recordFile) {
+    return recordFile + "." + os::WriterTag() + ".tmp";
+}
+
+void CommSession::RemoveStaleRecordFiles(const std::string& programFolder) {
+    os::RemoveStaleWriterFiles(programFolder, std::string(kRecordFileName) + ".");
 }
 
 void CommSession::WriteFtpLog(int kind, int success) {

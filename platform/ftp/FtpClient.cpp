@@ -1,12 +1,14 @@
 #include "platform/ftp/FtpClient.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 
 namespace ftp {
 namespace {
@@ -148,9 +150,29 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
     if (!connected_) {
         return Status::ConnectFailed;
     }
+    if (!os::MayReplace(localPath)) {
+        lastError_ = "the local file may not be replaced";
+        return Status::LocalFileError;
+    }
     // A name of this process's own: another program may fetch into the same file at the same time.
-    const std::string part = localPath + "." + os::WriterTag() + ".part";
-    std::FILE* file = std::fopen(part.c_str(), "wb");
+    const std::string part = localPath + "." + os::WriterTag() + ".tmp";
+    const Status s = GetInto(remoteName, part);
+    if (s != Status::Ok) {
+        return s;
+    }
+    if (!os::ReplaceFile(part, localPath)) {
+        lastError_ = "cannot replace the local file";
+        ::unlink(part.c_str());
+        return Status::LocalFileError;
+    }
+    return Status::Ok;
+}
+
+Status FtpClient::GetInto(const std::string& remoteName, const std::string& workPath) {
+    if (!connected_) {
+        return Status::ConnectFailed;
+    }
+    std::FILE* file = std::fopen(workPath.c_str(), "wb");
     if (file == nullptr) {
         lastError_ = "cannot create the local file";
         return Status::LocalFileError;
@@ -162,19 +184,12 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
     Status s = Perform(remoteName);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
     const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
     if (s == Status::Ok && !closed) {
+        lastError_ = "cannot write the local file";
         s = Status::LocalFileError;
     }
-    if (s == Status::Ok) {
-        std::filesystem::rename(part, localPath, ec);
-        if (ec) {
-            lastError_ = "cannot replace the local file";
-            s = Status::LocalFileError;
-        }
-    }
     if (s != Status::Ok) {
-        std::filesystem::remove(part, ec);
+        ::unlink(workPath.c_str());
     }
     return s;
 }

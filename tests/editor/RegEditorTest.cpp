@@ -17,6 +17,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
+#include "tests/support/ReadOnlyFile.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -192,6 +193,35 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FailedModeChangeTest, testing::Values("file", "defaults", "list row"));
+
+// A database an administrator made read-only may not be deleted, so it is not replaced either: the mode
+// change fails as the delete of the old database would, before anything is built, whatever the system's
+// protection of hard links allows. The terminal keeps its database, its row and its mode.
+TEST_F(RegEditorTest, ModeChangeLeavesAReadOnlyDatabase) {
+    AddGuardDestinations();
+    const ReadOnlyFile kept(folder_.Path("MDB/TAB123456.mdb"));
+    RunEditor([&](CRegEditorDlg& dlg) {
+        dlg.SendMessage(WM_MODE_CHANGED, 1, 2);
+        EXPECT_EQ(dlg.Tree().GetItemText(dlg.GuardNodes[0]), "01-東棟");
+        EXPECT_EQ(dlg.ScheduleNode, 0u);
+    });
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "送信機登録情報テーブルの削除に失敗しました。");
+    EXPECT_EQ(script_.Calls()[0].caption, "削除");
+    EXPECT_EQ(script_.Calls()[0].icon, ui::mb::IconError);
+    EXPECT_TRUE(kept.Unchanged());
+    EXPECT_EQ(CurrentTerminal.TUHO_MODE, 0);
+    EXPECT_EQ(Settings.PcMode, 0);
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KEIBISAKI WHERE TERM_ID = ?"), "2")
+        << "the old database is current";
+    const sql::Recordset rs(*SystemConn, "SELECT TUHO_MODE FROM M_TERMINFO WHERE TERM_ID = ?", {kTerm});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Field(0).value_or(""), "0");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path("MDB")),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "the management database and the terminal's, nothing built beside them";
+}
 
 // A node without a page leaves the page before it on screen and editable; its edits are asked about when the
 // operator moves on from there.

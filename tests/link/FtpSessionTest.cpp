@@ -3,10 +3,15 @@
 #include "SessionFixture.h"
 #include "core/AppState.h"
 #include "platform/os/FileAppend.h"
+#include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/ReadOnlyFile.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -285,7 +290,7 @@ TEST_P(FtpUnwritable, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
     const UnwritableCase& c = GetParam();
     WriteAll(serverDir_ / "WD318_SET.dat", Record(7));
     WriteAll(dir_ / "prog" / "WD318_SET.dat", Record(8));  // the copy of an earlier write
-    const std::string own = "WD318_SET.dat." + os::WriterTag();
+    const std::string own = CommSession::RecordWorkFile("WD318_SET.dat");
     if (c.onFullDevice) {
         PointAtFullDevice((dir_ / "prog" / own).string());
     } else {
@@ -318,20 +323,114 @@ TEST_F(FtpSession, PutTheServerRefusesLeavesNoWorkFile) {
     EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), Record(4));
 }
 
-TEST_F(FtpSession, CopyInTheProgramFolderThatCannotBePutInPlaceFailsNoTransfer) {
-    fs::create_directories(dir_ / "prog" / "WD318_SET.dat" / "kept");  // the copy's name is taken by a folder
-    WriteAll(serverDir_ / "WD318_SET.dat", Record(6));
+// The program folder's copy WD318_SET.dat is one this user may not replace: a file an administrator made
+// read-only, or a folder. The record file cannot be made in its place, so neither transfer goes on, and the
+// copy stays as it was.
+struct KeptCopyCase {
+    const char* name;
+    int operation;
+    bool folder;  // else a read-only file
+    int result;
+    const char* text;
+    const char* logStep;  // the FTP.LOG step
+};
+
+class FtpKeptCopy : public FtpSession, public ::testing::WithParamInterface<KeptCopyCase> {};
+
+TEST_P(FtpKeptCopy, StopsTheTransferAndLeavesTheCopy) {
+    const KeptCopyCase& c = GetParam();
+    const fs::path copy = dir_ / "prog" / "WD318_SET.dat";
+    WriteAll(serverDir_ / "WD318_SET.dat", Record(31) + Record(32));
+    std::unique_ptr<ReadOnlyFile> kept;
+    if (c.folder) {
+        fs::create_directories(copy / "kept");
+    } else {
+        WriteAll(copy, Record(33));
+        kept = std::make_unique<ReadOnlyFile>(copy);
+    }
     StartServer();
-    auto write = LanSession(kCommRegWrite);
-    FillRecords(*write, Record(5));
-    ASSERT_TRUE(Run(*write, 30000));
-    EXPECT_EQ(write->CommJob.Result, kCommSuccess);
-    EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(5));
-    auto read = LanSession(kCommRegRead);
-    ASSERT_TRUE(Run(*read, 30000));
-    EXPECT_EQ(read->CommJob.Result, kCommSuccess);
-    EXPECT_EQ(LoadedRecords(*read), Record(5));
+    auto session = LanSession(c.operation);
+    FillRecords(*session, Record(34));
+    ASSERT_TRUE(Run(*session, 30000));
+    EXPECT_EQ(session->CommJob.Result, c.result);
+    EXPECT_EQ(session->CommJob.RecordCount, 0);
+    EXPECT_EQ(session->texts[kCtlProgress2], c.text);
+    EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(31) + Record(32)) << "nothing was put";
+    if (c.folder) {
+        EXPECT_TRUE(fs::is_directory(copy / "kept"));
+    } else {
+        EXPECT_TRUE(kept->Unchanged());
+    }
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    const std::string log = FtpLog();
+    EXPECT_NE(log.find(text::ToCp932(std::string(c.logStep) + " 127.0.0.1:")), std::string::npos);
+    EXPECT_NE(log.find(text::ToCp932("異常")), std::string::npos);
+    EXPECT_EQ(log.find(text::ToCp932("正常")), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FtpKeptCopy,
+                         ::testing::Values(KeptCopyCase{"write_over_read_only", kCommRegWrite, false,
+                                                        kCommFtpPutError, "書込み異常・・・", "工注書込み"},
+                                           KeptCopyCase{"read_over_read_only", kCommRegRead, false,
+                                                        kCommFtpGetError, "読込み異常・・・", "工注読込み"},
+                                           KeptCopyCase{"write_over_folder", kCommRegWrite, true,
+                                                        kCommFtpPutError, "書込み異常・・・", "工注書込み"},
+                                           KeptCopyCase{"read_over_folder", kCommRegRead, true,
+                                                        kCommFtpGetError, "読込み異常・・・", "工注読込み"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A program killed in the middle of a transfer leaves its record work file behind, named with its one writer
+// tag; the next start removes it once that program no longer runs. A running transfer's work file and
+// another machine's stay.
+TEST_F(FtpSession, WorkFilesOfKilledTransfersGoAndOthersStay) {
+    WriteAll(serverDir_ / "WD318_SET.dat", Record(51));
+    StartServer();
+    const auto transfer = [this](int operation, std::function<void()> onFileReady) {
+        auto session = LanSession<PausingSession>(operation);
+        FillRecords(*session, Record(52));
+        session->onFileReady = std::move(onFileReady);
+        return Run(*session, 30000) ? 0 : 2;
+    };
+    for (const int operation : {kCommRegWrite, kCommRegRead}) {
+        ForkedChild killed([&] { return transfer(operation, [] { ::raise(SIGKILL); }); });
+        EXPECT_EQ(killed.Wait(60000), -1) << operation;
+    }
+    const std::vector<std::string> killedFiles = WorkFiles();
+    ASSERT_EQ(killedFiles.size(), 2u);
+    const std::string tag = os::WriterTag();
+    const std::string host = tag.substr(0, tag.rfind('.'));
+    const std::string ours = "WD318_SET.dat." + host + ".";
+    std::vector<std::string> pids;
+    for (const std::string& name : killedFiles) {
+        ASSERT_TRUE(name.starts_with(ours) && name.ends_with(".tmp")) << name;
+        pids.push_back(name.substr(ours.size(), name.size() - ours.size() - 4));
+        EXPECT_EQ(pids.back().find_first_not_of("0123456789"), std::string::npos) << "one tag only: " << name;
+    }
+
+    const fs::path told = dir_ / "running";
+    ForkedChild running([&] {
+        return transfer(kCommRegWrite, [&] {
+            std::ofstream(told) << "made";
+            for (;;) {
+                ::pause();
+            }
+        });
+    });
+    ASSERT_TRUE(os::PollUntil(30000, 10, [&] { return fs::exists(told); }));
+    std::vector<std::string> staying = WorkFiles();
+    for (const std::string& name : killedFiles) {
+        std::erase(staying, name);
+    }
+    ASSERT_EQ(staying.size(), 1u) << "the running transfer's";
+    const std::string otherHost = "WD318_SET.dat.other-" + host + "." + pids[0] + ".tmp";
+    WriteAll(dir_ / "prog" / otherHost, Record(53));
+    staying.push_back(otherHost);
+
+    CommSession::RemoveStaleRecordFiles(AppFolder);
+    std::vector<std::string> left = WorkFiles();
+    std::sort(left.begin(), left.end());
+    std::sort(staying.begin(), staying.end());
+    EXPECT_EQ(left, staying);
 }
 
 TEST_F(FtpSession, ConnectFailuresGiveResult10) {
@@ -390,6 +489,25 @@ TEST_F(FtpSession, LogLosesItsFirstTenLinesAtTheLimitOnly) {
         EXPECT_EQ(log.rfind("line 0\r\n", 0) == 0, size < 2048000) << size;
         EXPECT_EQ(log.rfind("line 10\r\n", 0) == 0, size == 2048000) << size;
     }
+}
+
+// A log over its limit that this user may not write: the trim does not replace it, and the line of the
+// transfer does not go in; the transfer itself is not held up.
+TEST_F(FtpSession, ReadOnlyLogAtTheLimitIsNeitherTrimmedNorWritten) {
+    fs::create_directories(dir_ / "prog" / "FTP");
+    std::string old;
+    for (int i = 0; old.size() < 2048000; ++i) {
+        old += "entry " + std::to_string(i) + "\r\n";
+    }
+    WriteAll(dir_ / "prog" / "FTP" / "FTP.LOG", old);
+    const ReadOnlyFile log(dir_ / "prog" / "FTP" / "FTP.LOG");
+    WriteAll(serverDir_ / "WD318_SET.dat", Record(41));
+    StartServer();
+    auto session = LanSession(kCommRegRead);
+    ASSERT_TRUE(Run(*session, 30000));
+    EXPECT_EQ(session->CommJob.Result, kCommSuccess);
+    EXPECT_TRUE(log.Unchanged());
+    EXPECT_FALSE(fs::exists(dir_ / "prog" / "FTP" / "FTP_W.LOG"));
 }
 
 TEST_F(FtpSession, NoLogFolderWhileLoggingIsOff) {

@@ -26,6 +26,7 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "print/Fillers.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <cstring>
 #include <fstream>
@@ -573,5 +574,59 @@ TEST_F(ErrorLogViewTest, ARefusedRequestIsShownWithItsDetail) {
     EXPECT_EQ(detail, "認証エラー");
     EXPECT_FALSE(ui::test::ReadControl(dlg_, ids::IDC_PRINT).enabled);
 }
+
+// --- a save over a file an administrator made read-only ---
+
+struct ReadOnlySaveCase {
+    const char* name;
+    bool history;      // else the terminal log
+    const char* file;  // in the program folder
+    const char* message;
+};
+
+class ReadOnlySaveTest : public LogViewFixture, public ::testing::WithParamInterface<ReadOnlySaveCase> {};
+
+TEST_P(ReadOnlySaveTest, FailsAsAFileThatCannotBeOpenedAndLeavesIt) {
+    const ReadOnlySaveCase& c = GetParam();
+    const fs::path saved = dir_ / "prog" / c.file;
+    fs::create_directories(saved.parent_path());
+    std::ofstream(saved, std::ios::binary) << "1,an earlier save of 2031/04/26\r\n";
+    const ReadOnlyFile kept(saved);
+    std::unique_ptr<CLogViewDlg> dlg;
+    if (c.history) {
+        dlg = std::make_unique<CAlarmHistoryViewDlg>(nullptr, PrintAlarmHistoryRows);
+        StartSim({"--history", EntriesFile("history.bin", {Entry("12140930"
+                                                                 "01"
+                                                                 "T01"
+                                                                 "61"
+                                                                 "0"
+                                                                 "____"
+                                                                 "1"
+                                                                 "0",
+                                                                 {0, 0, 0, 1}, true)})},
+                 false);
+    } else {
+        dlg = std::make_unique<CErrorLogViewDlg>(nullptr, PrintErrorLogRows);
+        StartSim({"--errorlog", EntriesFile("log.bin", {Entry("12140900R010CALL OUT    ")})}, false);
+    }
+    OpenAndRead(*dlg);
+    ui::test::PressKey(*dlg, ui::Key::F2);
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, c.message);
+    EXPECT_EQ(boxes_.Calls()[0].caption, "エラー");
+    EXPECT_EQ(boxes_.Calls()[0].icon, ui::mb::IconError);
+    EXPECT_TRUE(kept.Unchanged());
+    EXPECT_EQ(std::distance(fs::directory_iterator(saved.parent_path()), fs::directory_iterator()), 1)
+        << "nothing is written beside it";
+    dlg->DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewers, ReadOnlySaveTest,
+                         ::testing::Values(ReadOnlySaveCase{"AlarmHistory", true,
+                                                            "RIREKI/AB-123456_RIREKI.CSV",
+                                                            "保存異常。発報履歴を保存出来ません。"},
+                                           ReadOnlySaveCase{"ErrorLog", false, "ERR/AB-123456_ERROR.CSV",
+                                                            "保存異常。エラーログを保存出来ません。"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "db/tables/CAddressTable.h"
 #include "db/tables/CKihonTable.h"
 #include "install/SystemDbInstaller.h"
@@ -32,6 +33,7 @@
 #include "regdata/CRegDataConv.h"
 #include "tests/support/BadTermIds.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TerminalImage.h"
 
 #include <algorithm>
@@ -438,6 +440,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   "読み取ったIDは、選択中の端末IDと異なります。追加しますか？", "正常"},
                       DeclineCase{"OtherRegisteredTerminal", true, true,
                                   "読み取ったIDは、選択中の端末IDと異なります。更新しますか？", "正常"}),
+    [](const ::testing::TestParamInfo<DeclineCase>& info) { return info.param.name; });
+
+// A yes to adding the read terminal, whose database file lies in the folder from before but is not listed,
+// and was made read-only by an administrator: the registration fails as a database that cannot be made does,
+// and the file stays as it was.
+class RegDataRwReadOnlyDatabase : public RegDataRwDlgTest,
+                                  public ::testing::WithParamInterface<DeclineCase> {};
+
+TEST_P(RegDataRwReadOnlyDatabase, FailsTheRegistrationAndLeavesTheFile) {
+    const DeclineCase& c = GetParam();
+    Register(kOther, 1, "残されたビル");
+    SystemConn->Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {kOther});
+    std::fill(TermListEntries().begin(), TermListEntries().end(), TERMINFO_REC{});
+    TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+    Select(kCurrent);
+    if (!c.selected) {
+        Unselect();
+        Settings.PcMode = 3;
+    }
+    const ReadOnlyFile kept(*DbPaths::TermDbPath(kOther));
+    const long terminals = Terminals();
+    Serve({BasicRecord(kOther, "受信したビル", 1)});
+    Open();
+    boxes_.Answer(ui::IDOK);
+    boxes_.Answer(ui::IDYES);
+    ui::test::PressKey(*dlg_, ui::Key::F7);
+    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ASSERT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:34654321(受信したビル)");
+    EXPECT_EQ(Texts()[2], "MDBの作成に失敗しました。");
+    EXPECT_EQ(boxes_.Calls()[2].caption, "作成");
+    EXPECT_TRUE(kept.Unchanged());
+    EXPECT_FALSE(fs::exists(UnfinishedRegistration::MarkPath(kOther)));
+    EXPECT_EQ(Terminals(), terminals);
+    EXPECT_EQ(FindTermListEntry(kOther), nullptr);
+    EXPECT_EQ(CurrentTerminal.TERM_ID, c.selected ? kCurrent : "");
+    if (c.selected) {
+        EXPECT_EQ(StoredName(kCurrent), "現在のビル") << "TermConn is on the current terminal again";
+    }
+    EXPECT_EQ(refreshes_, 0);
+    ExpectLog("工注読込", "異常");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwReadOnlyDatabase,
+    ::testing::Values(DeclineCase{"NoneSelected", false, false, "読み取ったIDは、未登録です。追加しますか？",
+                                  ""},
+                      DeclineCase{"AnotherSelected", true, false,
+                                  "読み取ったIDは、選択中の端末IDと異なります。追加しますか？", ""}),
     [](const ::testing::TestParamInfo<DeclineCase>& info) { return info.param.name; });
 
 // Received data that cannot be taken: the message, nothing written anywhere, the read logged failed.

@@ -22,6 +22,7 @@ class ForkedChild {
     ForkedChild& operator=(const ForkedChild&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     // True once the child has ended (without waiting when it has not).
     bool Ended() {
         Reap(WNOHANG);

@@ -4,6 +4,7 @@
 #include "core/OpeLogLine.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/ReadOnlyFile.h"
 
 namespace {
 
@@ -156,6 +157,17 @@ TEST_F(EnvSettingsDlgTest, F4DeletesOnlyTheCommunicationLog) {
     });
     EXPECT_FALSE(folder_.Exists("COMM/COMM.LOG"));
     EXPECT_TRUE(folder_.Exists("FTP/FTP.LOG"));
+    EXPECT_EQ(script_.Calls()[0].text, "ログを削除します。よろしいですか？");
+}
+
+// A log an administrator made read-only is not deleted, and nothing is shown, as for any delete.
+TEST_F(EnvSettingsDlgTest, F4LeavesAReadOnlyCommunicationLog) {
+    folder_.Write("COMM/COMM.LOG", "2031/04/27 13:52:08 S L 5052\r\n");
+    const ReadOnlyFile kept(folder_.Path("COMM/COMM.LOG"));
+    script_.Answer(ui::IDYES);
+    Run([](ui::Dialog& d) { ui::test::PressKey(d, ui::Key::F4); });
+    EXPECT_TRUE(kept.Unchanged());
+    ASSERT_EQ(script_.Calls().size(), 1u);
     EXPECT_EQ(script_.Calls()[0].text, "ログを削除します。よろしいですか？");
 }
 

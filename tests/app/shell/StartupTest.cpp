@@ -25,6 +25,7 @@
 #include "platform/ui/ComboBox.h"
 #include "print/CPrintTh.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 
 extern "C" const char* __asan_default_options() {
@@ -257,6 +258,32 @@ TEST_F(StartupTest, WithoutUsersOpensTheMenuWithOnlyF5AndEsc) {
     EXPECT_TRUE(
         ui::test::RunUntil([] { return !CardReaderThread->IsRunning() && !PrintThread->IsRunning(); }, 3000))
         << "both threads took their quit message";
+}
+
+// The record work files that FTP transfers of this machine left when they were killed go at the next start;
+// a running program's work file stays, and so does another machine's.
+TEST_F(StartupTest, RecordWorkFilesOfKilledTransfersGo) {
+    ForkedChild ended([] { return 0; });
+    ASSERT_EQ(ended.Wait(10000), 0);
+    const std::string tag = os::WriterTag();
+    const std::string host = tag.substr(0, tag.rfind('.'));
+    const std::string killed = "WD318_SET.dat." + host + "." + std::to_string(ended.Pid()) + ".tmp";
+    const std::vector<std::string> staying = {
+        "WD318_SET.dat." + tag + ".tmp",
+        "WD318_SET.dat.other-" + host + "." + std::to_string(ended.Pid()) + ".tmp",
+        "WD318_SET.dat",
+    };
+    folder_.Write(killed, "records of a killed write");
+    for (const std::string& name : staying) {
+        folder_.Write(name, "records of " + name);
+    }
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_FALSE(folder_.Exists(killed));
+    for (const std::string& name : staying) {
+        EXPECT_EQ(folder_.Read(name), "records of " + name);
+    }
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, NewTerminalsTakeTheFactoryValuesOfTheSettings) {

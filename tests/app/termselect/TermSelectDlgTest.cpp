@@ -8,10 +8,12 @@
 #include "core/CCopySourceDlg.h"
 #include "core/OpeLogLine.h"
 #include "core/TermNameIndex.h"
+#include "db/UnfinishedRegistration.h"
 #include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/app/termselect/TermSelectFixture.h"
+#include "tests/support/ReadOnlyFile.h"
 
 namespace {
 
@@ -572,6 +574,79 @@ TEST_F(TermSelectDlgTest, DeleteTheCurrentAndTheOnlyTerminal) {
     EXPECT_FALSE(folder_.Exists(DbFile("02000200")));
     EXPECT_NE(text::FromCp932(Log()).find("削除(送信機ID:01000100)"), std::string::npos);
 }
+
+// A terminal database an administrator made read-only is neither replaced nor deleted: registering its ID
+// (a file of a terminal no longer listed) fails as a database that cannot be made does, and deleting its
+// terminal as a failed delete does. The file, the list and the rows stay; the log says the change failed.
+struct ReadOnlyDatabaseCase {
+    const char* name;
+    bool listed;  // the file's terminal is in the list (else the file lies in the folder alone)
+    std::function<void(ui::Dialog&, ui::test::MessageBoxScript&)> steps;
+    const char* message;
+    const char* caption;
+};
+
+class ReadOnlyDatabaseTest : public TermSelectDlgTest,
+                             public ::testing::WithParamInterface<ReadOnlyDatabaseCase> {};
+
+TEST_P(ReadOnlyDatabaseTest, StaysAndTheChangeFails) {
+    const ReadOnlyDatabaseCase& c = GetParam();
+    AddTerminal("02000200", "倉庫", 0);
+    AddTerminal("05000042", "旧送信機", 0);
+    if (!c.listed) {
+        ASSERT_TRUE(term_select::DeleteTerminal("05000042"));
+        FillTerminalDb("05000042", "旧送信機", 3);
+    }
+    LoadLists();
+    const ReadOnlyFile kept(folder_.Path(DbFile("05000042")));
+    Run([&](ui::Dialog& d) {
+        const std::vector<std::string> rows = Rows(d);
+        c.steps(d, script_);
+        EXPECT_EQ(Rows(d), rows);
+    });
+    const auto& calls = script_.Calls();
+    const auto failure =
+        std::find_if(calls.begin(), calls.end(), [&](const auto& call) { return call.text == c.message; });
+    ASSERT_NE(failure, calls.end()) << Boxes().size();
+    EXPECT_EQ(failure->caption, c.caption);
+    EXPECT_EQ(failure->icon, ui::mb::IconError);
+    EXPECT_TRUE(kept.Unchanged());
+    EXPECT_EQ(BasicDataName("05000042"), "旧送信機");
+    EXPECT_EQ(StoredName("05000042"), c.listed ? "旧送信機" : "");
+    EXPECT_EQ(TermCount, c.listed ? 2 : 1);
+    EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("05000042")));
+    const std::string log = Log();
+    ASSERT_GE(log.size(), OpeLogLine::kLineBytes);
+    EXPECT_EQ(OpeLogLine::Field(std::string_view(log).substr(log.size() - OpeLogLine::kLineBytes),
+                                OpeLogLine::kResult),
+              "異常");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReadOnlyDatabaseTest,
+    ::testing::Values(ReadOnlyDatabaseCase{"RegisterOverAFileNotListed", false,
+                                           [](ui::Dialog& d, ui::test::MessageBoxScript& script) {
+                                               ui::test::PressKey(d, ui::Key::F3);
+                                               ui::test::TypeText(d, "05");
+                                               ui::test::PressKey(d, ui::Key::Enter);
+                                               ui::test::TypeText(d, "000042");
+                                               ui::test::PressKey(d, ui::Key::Enter);
+                                               ui::test::PressKey(d, ui::Key::Enter);
+                                               ui::test::TypeText(d, "新しい送信機");
+                                               ui::test::PressKey(d, ui::Key::F2);
+                                               // The entries stay for another try; leaving drops them.
+                                               script.Answer(ui::IDYES);
+                                               ui::test::PressKey(d, ui::Key::Escape);
+                                           },
+                                           "MDBの作成に失敗しました。", "作成"},
+                      ReadOnlyDatabaseCase{"DeleteItsTerminal", true,
+                                           [](ui::Dialog& d, ui::test::MessageBoxScript& script) {
+                                               ui::test::ClickGridCell(d, D::IDC_LIST, 1, 2);
+                                               script.Answer(ui::IDYES);
+                                               ui::test::PressKey(d, ui::Key::F4);
+                                           },
+                                           "送信機登録情報テーブルの削除に失敗しました。", "削除"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TermSelectDlgTest, ADeleteThatEmptiesASearchLeavesNoDeletedDetails) {
     for (const int pcMode : {0, 1}) {

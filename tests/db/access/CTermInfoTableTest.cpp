@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
+#include "db/TermDbCreator.h"
 #include "db/TermList.h"
+#include "db/UnfinishedRegistration.h"
 #include "tests/db/access/SystemDbFixture.h"
+#include "tests/support/ReadOnlyFile.h"
 
 namespace {
 
@@ -174,6 +178,67 @@ TEST_F(CTermInfoTableTest, DeleteRemovesRowAndDatabaseFile) {
     EXPECT_EQ(table_.DeleteRecord("..x"), 1);
     EXPECT_TRUE(folder_.Exists("MDB/T..x.mdb"));
 }
+
+// A terminal database an administrator made read-only, with its rollback journal: no step of a registration,
+// a deletion or start-up's settling of an unfinished one deletes or replaces it, or takes its journal away.
+struct ReadOnlyDatabaseCase {
+    const char* name;
+    bool listed;      // M_TERMINFO names the terminal
+    int (*change)();  // the step, run on 00000007
+    int result;
+};
+
+class ReadOnlyDatabaseTest : public CTermInfoTableTest,
+                             public ::testing::WithParamInterface<ReadOnlyDatabaseCase> {};
+
+TEST_P(ReadOnlyDatabaseTest, StaysWithItsJournal) {
+    const ReadOnlyDatabaseCase& c = GetParam();
+    if (c.listed) {
+        Insert("00000007", "管理者の控え");
+    }
+    {
+        sql::Connection db;
+        db.Create(*DbPaths::TermDbPath("00000007"));
+        db.Execute("CREATE TABLE M_KIHON (TERM_ID TEXT, BUKKEN_NAME TEXT)");
+        db.Execute("INSERT INTO M_KIHON VALUES ('00000007', '管理者の控え')");
+    }
+    folder_.Write("MDB/T00000007.mdb-journal", "a journal of the read-only file");
+    const ReadOnlyFile kept(folder_.Path("MDB/T00000007.mdb"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.change(), c.result);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(kept.Unchanged());
+    EXPECT_EQ(folder_.Read("MDB/T00000007.mdb-journal"), "a journal of the read-only file");
+    EXPECT_FALSE(folder_.Exists("MDB/T00000007.mdb.pending"));
+    TERMINFO_REC listed;
+    listed.TERM_ID = "00000007";
+    EXPECT_EQ(table_.ReadRecord(listed), c.listed ? 1 : 0);
+    EXPECT_TRUE(TermConn.IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReadOnlyDatabaseTest,
+    ::testing::Values(
+        ReadOnlyDatabaseCase{"Delete", true, [] { return CTermInfoTable().DeleteRecord("00000007"); }, 0},
+        ReadOnlyDatabaseCase{"Register", false,
+                             [] {
+                                 TERMINFO_REC rec;
+                                 rec.TERM_ID = "00000007";
+                                 rec.TERM_NAME = "新しい送信機";
+                                 return CTermInfoTable().CreateTerminalDatabase(rec);
+                             },
+                             0},
+        ReadOnlyDatabaseCase{"Create", false, [] { return TermDbCreator::CreateTermDb("00000007"); },
+                             TermDbCreator::kFileFailed},
+        ReadOnlyDatabaseCase{"SettleAtStartUp", false,
+                             [] {
+                                 // The mark of a registration a crash broke off.
+                                 std::ofstream(UnfinishedRegistration::MarkPath("00000007")).put('\0');
+                                 UnfinishedRegistration::SettleAll();
+                                 return 1;
+                             },
+                             1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CTermInfoTableTest, ColumnCountSeesAShortTable) {
     SystemConn->Execute("DROP TABLE M_TERMINFO");

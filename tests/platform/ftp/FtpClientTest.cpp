@@ -3,6 +3,7 @@
 #include "platform/ftp/FtpClient.h"
 #include "platform/os/FileAppend.h"
 #include "tests/link/PeerProcess.h"
+#include "tests/support/ReadOnlyFile.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,27 @@ TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
     EXPECT_EQ(client.Get("missing.dat", (dir_ / "local" / "keep.dat").string()), ftp::Status::RemoteMissing);
     EXPECT_EQ(ReadAll(dir_ / "local" / "keep.dat"), "old");
-    EXPECT_FALSE(fs::exists(dir_ / "local" / ("keep.dat." + os::WriterTag() + ".part")));
+    EXPECT_FALSE(fs::exists(dir_ / "local" / ("keep.dat." + os::WriterTag() + ".tmp")));
     EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
+}
+
+// A local file this user may not write (no write bit, which holds for root too) is not replaced by a fetch,
+// and no work file stays; a fetch into a file of the caller's own leaves nothing of a failed one.
+TEST_F(FtpClientTest, GetNeverReplacesAReadOnlyFile) {
+    WriteAll(dir_ / "server" / "in.dat", "new records");
+    WriteAll(dir_ / "local" / "in.dat", "kept records");
+    const ReadOnlyFile kept(dir_ / "local" / "in.dat");
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
+    EXPECT_EQ(client.Get("in.dat", kept.Path().string()), ftp::Status::LocalFileError);
+    EXPECT_TRUE(kept.Unchanged());
+    const std::string work = (dir_ / "local" / "work.tmp").string();
+    EXPECT_EQ(client.GetInto("in.dat", work), ftp::Status::Ok);
+    EXPECT_EQ(ReadAll(work), "new records");
+    EXPECT_EQ(client.GetInto("missing.dat", work), ftp::Status::RemoteMissing);
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "local"), fs::directory_iterator()), 1);
 }
 
 TEST_F(FtpClientTest, TransfersOpenTheirDataConnectionInActiveMode) {
