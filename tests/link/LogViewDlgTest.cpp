@@ -48,6 +48,20 @@ LogEntry Entry(std::string_view cp932, std::array<std::uint8_t, 4> serial = {'_'
     return e;
 }
 
+// The first event of the alarm history: guard start by the T01 transmitter.
+LogEntry GuardStartEntry() {
+    return Entry(
+        "12140930"
+        "01"
+        "T01"
+        "61"
+        "0"
+        "____"
+        "1"
+        "0",
+        {0, 0, 0, 1}, true);
+}
+
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -252,15 +266,7 @@ class AlarmHistoryViewTest : public LogViewFixture {
     }
     // Two pages: two events and two empty entries, then a sensor event with a comma in its name.
     std::string History() const {
-        return EntriesFile("history.bin", {Entry("12140930"
-                                                 "01"
-                                                 "T01"
-                                                 "61"
-                                                 "0"
-                                                 "____"
-                                                 "1"
-                                                 "0",
-                                                 {0, 0, 0, 1}, true),
+        return EntriesFile("history.bin", {GuardStartEntry(),
                                            Entry("12140931"
                                                  "01"
                                                  "T01"
@@ -595,16 +601,7 @@ TEST_P(ReadOnlySaveTest, FailsAsAFileThatCannotBeOpenedAndLeavesIt) {
     std::unique_ptr<CLogViewDlg> dlg;
     if (c.history) {
         dlg = std::make_unique<CAlarmHistoryViewDlg>(nullptr, PrintAlarmHistoryRows);
-        StartSim({"--history", EntriesFile("history.bin", {Entry("12140930"
-                                                                 "01"
-                                                                 "T01"
-                                                                 "61"
-                                                                 "0"
-                                                                 "____"
-                                                                 "1"
-                                                                 "0",
-                                                                 {0, 0, 0, 1}, true)})},
-                 false);
+        StartSim({"--history", EntriesFile("history.bin", {GuardStartEntry()})}, false);
     } else {
         dlg = std::make_unique<CErrorLogViewDlg>(nullptr, PrintErrorLogRows);
         StartSim({"--errorlog", EntriesFile("log.bin", {Entry("12140900R010CALL OUT    ")})}, false);

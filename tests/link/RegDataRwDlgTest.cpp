@@ -216,6 +216,14 @@ class RegDataRwDlgTest : public SessionFixture {
         ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 60000));
         ui::test::RunUntil([] { return false; }, 50);
     }
+    // F7, OK to the question, the session run to its end and `answer` to the question about the terminal
+    // that was read.
+    void ReadAnswering(int answer) {
+        boxes_.Answer(ui::IDOK);
+        boxes_.Answer(answer);
+        ui::test::PressKey(*dlg_, ui::Key::F7);
+        ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    }
     // F7 (or F8), OK to the question and the session run to its end.
     void Run(ui::Key key = ui::Key::F7) {
         boxes_.Answer(ui::IDOK);
@@ -415,10 +423,7 @@ TEST_P(RegDataRwDecline, KeepsEverythingAsItWas) {
     const long terminals = Terminals();
     Serve({BasicRecord(kOther, "受信したビル", 1)});
     Open();
-    boxes_.Answer(ui::IDOK);
-    boxes_.Answer(ui::IDNO);
-    ui::test::PressKey(*dlg_, ui::Key::F7);
-    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ReadAnswering(ui::IDNO);
     ASSERT_EQ(Texts().size(), 2u);
     EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:34654321(受信したビル)");
     EXPECT_EQ(Terminals(), terminals);
@@ -463,10 +468,7 @@ TEST_P(RegDataRwReadOnlyDatabase, FailsTheRegistrationAndLeavesTheFile) {
     const long terminals = Terminals();
     Serve({BasicRecord(kOther, "受信したビル", 1)});
     Open();
-    boxes_.Answer(ui::IDOK);
-    boxes_.Answer(ui::IDYES);
-    ui::test::PressKey(*dlg_, ui::Key::F7);
-    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ReadAnswering(ui::IDYES);
     ASSERT_EQ(Texts().size(), 3u);
     EXPECT_EQ(Texts()[1], std::string(c.question) + "\r\n\r\nID:34654321(受信したビル)");
     EXPECT_EQ(Texts()[2], "MDBの作成に失敗しました。");
@@ -625,10 +627,7 @@ TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) 
     Select(kCurrent);
     Serve({BasicRecord(kOther, "受信したビル", 1)});
     Open();
-    boxes_.Answer(ui::IDOK);
-    boxes_.Answer(ui::IDYES);
-    ui::test::PressKey(*dlg_, ui::Key::F7);
-    ASSERT_TRUE(ui::test::RunUntil([&] { return dlg_->Session() == nullptr; }, 30000));
+    ReadAnswering(ui::IDYES);
     ASSERT_EQ(Texts().size(), 3u);
     EXPECT_EQ(Texts()[2], "警備先端末データの更新が失敗しました。");
     EXPECT_EQ(CurrentTerminal.TERM_ID, kCurrent);
