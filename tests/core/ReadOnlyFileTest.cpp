@@ -10,17 +10,10 @@
 #include "core/CsvFile.h"
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
+#include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {
-
-struct Identity {
-    ino_t inode = 0;
-    uid_t owner = 0;
-    mode_t mode = 0;
-    std::string bytes;
-    bool operator==(const Identity&) const = default;
-};
 
 struct WriterCase {
     const char* name;
@@ -49,25 +42,16 @@ std::string NumberedEntries(int n) {
 
 class ReadOnlyFileTest : public testing::TestWithParam<WriterCase> {
   protected:
-    Identity IdentityOf(const std::string& path) const {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
-            return {};
-        }
-        return {st.st_ino, st.st_uid, st.st_mode & 07777,
-                folder_.Read(path.substr(folder_.Root().string().size() + 1))};
-    }
     TempProgramFolder folder_;
 };
 
 TEST_P(ReadOnlyFileTest, TheFileStaysByteForByteTheSameFile) {
     const std::string path = folder_.Path(GetParam().file);
     folder_.Write(GetParam().file, GetParam().before());
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    const Identity before = IdentityOf(path);
+    const ReadOnlyFile kept(path);
 
     EXPECT_FALSE(GetParam().write(path));
-    EXPECT_EQ(IdentityOf(path), before);
+    EXPECT_TRUE(kept.Unchanged());
     std::vector<std::string> others;
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
         if (e.path() != path && !e.path().filename().string().starts_with(".")) {
