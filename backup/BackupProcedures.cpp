@@ -26,9 +26,9 @@
 #include "db/tables/CCardTable.h"
 #include "db/tables/CMailTable.h"
 #include "platform/os/FileAppend.h"
-#include "platform/os/FileLock.h"
 #include "platform/os/FileReplace.h"
-#include "platform/os/RuntimeFolder.h"
+#include "platform/os/WriterFile.h"
+#include "platform/os/WritersLock.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -46,10 +46,10 @@ std::string IdRefusedText(const std::string& termId) {
                            termId.c_str());
 }
 
-// Where a file is written until the whole set of its terminal is complete: a name of this process's own, as
-// two programs may back up the same terminal into one folder at once.
-std::string TempPath(const std::string& folder, const std::string& termId, const std::string& fileName) {
-    return folder + "/." + termId + "_" + fileName + "." + os::WriterTag() + ".tmp";
+// Where a file is written until the whole set of its terminal is complete: a file of this process's own,
+// made new (os::TempFile), as two programs may back up the same terminal into one folder at once.
+os::TempFile TempFileFor(const std::string& folder, const std::string& termId, const std::string& fileName) {
+    return os::TempFile(folder + "/." + termId + "_" + fileName);
 }
 
 // The temporary files of the terminal's set that a backup of this host left when it was killed.
@@ -61,43 +61,21 @@ void RemoveStaleTempFiles(const std::string& folder, const std::string& termId) 
     os::RemoveStaleWriterFiles(folder, prefixes);
 }
 
-void RemoveQuietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 // The lock of the renames into a backup folder, shared by every program of every user who may write the
-// folder: ".backup.lock" in the folder, which exactly those users may open, locked for writing (no user who
-// may only read the folder can hold it). Where the folder cannot hold that file (a file system of fixed
-// modes, a folder this user may not write), a file of this user's private runtime folder named after the
-// backup folder (device and inode): the programs of this user on this machine then still exclude each other.
-// Its holders only rename; one that cannot get it within a few seconds (a program that keeps it) gives up.
-// Where neither can be had, the renames of two programs go unordered, as they did before the lock.
+// folder: the writers' lock ".backup.lock" in the folder (os::WritersLock). Its holders only rename; one that
+// cannot get it within a few seconds (a program that keeps it, a lock file that is refused) gives up. Where
+// no lock at all can be had, the renames of two programs go unordered, as they did before the lock.
 class FolderLock {
   public:
-    explicit FolderLock(const std::string& folder) : shared_(folder + "/.backup.lock", folder) {
+    explicit FolderLock(const std::string& folder) : lock_(folder + "/.backup.lock", folder) {
         constexpr int kWaitMs = 10000;
-        if (shared_.TryLock() || shared_.IsOpen()) {
-            held_ = shared_.Lock(kWaitMs);
-            return;
-        }
-        own_.emplace(OwnLockPath(folder));
-        held_ = own_->Path().empty() || own_->Lock(kWaitMs) || !own_->IsOpen();
+        constexpr int kRetryMs = 5;
+        held_ = lock_.Take(kWaitMs, kRetryMs) || lock_.NoneToHave();
     }
     bool Held() const { return held_; }
 
   private:
-    static std::string OwnLockPath(const std::string& folder) {
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            return {};
-        }
-        return os::RuntimePath("backup." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino),
-                               ".lock");
-    }
-
-    os::FileLock shared_;
-    std::optional<os::FileLock> own_;
+    os::WritersLock lock_;
     bool held_ = false;
 };
 
@@ -193,12 +171,8 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
         return files.front().code;
     }
     RemoveStaleTempFiles(ctx_.folder, termId);
-    std::vector<std::string> written;
-    const auto dropWritten = [&] {
-        for (const std::string& path : written) {
-            RemoveQuietly(path);
-        }
-    };
+    std::vector<os::TempFile> written;
+    const auto dropWritten = [&] { written.clear(); };
     // What a restore of the set would refuse, read back through the restore's own checks.
     std::vector<std::string> refused;
     int refusedCode = 0;
@@ -208,13 +182,12 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
             return files.front().code;
         }
         for (const CsvFileDesc& desc : files) {
-            const std::string tmp = TempPath(ctx_.folder, termId, desc.fileName);
-            written.push_back(tmp);
-            if (WriteCsvFile(desc, *CsvConn, termId, tmp, ctx_) != 0) {
+            os::TempFile& tmp = written.emplace_back(TempFileFor(ctx_.folder, termId, desc.fileName));
+            if (!tmp.Ok() || WriteCsvFile(desc, *CsvConn, termId, tmp, ctx_) != 0) {
                 dropWritten();
                 return desc.code;
             }
-            std::vector<std::string> lines = CheckCsvFile(desc, *CsvConn, termId, tmp);
+            std::vector<std::string> lines = CheckCsvFile(desc, *CsvConn, termId, tmp.Path());
             if (!lines.empty() && refusedCode == 0) {
                 refusedCode = desc.code;
             }
@@ -245,7 +218,7 @@ int BackupProcedures::BackupTerminal(const std::string& termId) {
         if (renameHook_) {
             renameHook_(files.size() - 1 - i);
         }
-        if (!os::ReplaceFile(written[i], SetFilePath(ctx_.folder, termId, files[i].fileName))) {
+        if (!written[i].Replace(SetFilePath(ctx_.folder, termId, files[i].fileName))) {
             dropWritten();
             return files[i].code;
         }
@@ -301,26 +274,18 @@ int BackupProcedures::CheckRestoreFileSet(const std::string& termId) {
 
 int BackupProcedures::WriteMailCsvFromRecord(const std::string& termId) {
     const CsvFileDesc* mail = FindBackupFile("Mail");
-    const std::string tmp = TempPath(ctx_.folder, termId, mail->fileName);
     const std::string path = SetFilePath(ctx_.folder, termId, mail->fileName);
-    FilePtr file = OpenFile(tmp, "wb");
-    if (!file) {
-        return -1;
-    }
+    os::TempFile tmp = TempFileFor(ctx_.folder, termId, mail->fileName);
     // A file the disk could not take whole never takes the set's name. The defaults go in only while the set
     // still lacks the file under the backups' lock: a backup that put in a set of its own meanwhile keeps it.
-    bool written = WriteAndClose(std::move(file), DefaultMailCsv(*mail, termId));
-    if (written) {
-        const FolderLock lock(ctx_.folder);
-        written = lock.Held() && LacksMailData(path) &&
-                  IsFile(SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName)) &&
-                  os::ReplaceFile(tmp, path);
-    }
-    if (!written) {
-        RemoveQuietly(tmp);
+    if (!tmp.WriteAndClose(DefaultMailCsv(*mail, termId))) {
         return -1;
     }
-    return 0;
+    const FolderLock lock(ctx_.folder);
+    const bool written = lock.Held() && LacksMailData(path) &&
+                         IsFile(SetFilePath(ctx_.folder, termId, BackupSetFiles().front().fileName)) &&
+                         tmp.Replace(path);
+    return written ? 0 : -1;
 }
 
 namespace {

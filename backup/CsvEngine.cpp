@@ -171,12 +171,8 @@ std::string CsvHeader(const CsvFileDesc& desc) {
     return text::ToCp932(header) + "\r\n";
 }
 
-int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
-                 const std::string& path, const CsvContext& ctx) {
-    FilePtr file = OpenFile(path, "wb");
-    if (!file) {
-        return -1;
-    }
+int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId, os::TempFile& file,
+                 const CsvContext& ctx) {
     std::string out = CsvHeader(desc);
     try {
         sql::Recordset rs(
@@ -204,7 +200,7 @@ int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_vie
         }
         return -1;
     }
-    return WriteAndClose(std::move(file), out) ? 0 : -1;
+    return file.WriteAndClose(out) ? 0 : -1;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "backup/CsvFileDesc.h"
 #include "backup/RestoreErrorLog.h"
+#include "platform/os/WriterFile.h"
 #include "platform/sql/Sql.h"
 
 namespace backup {
@@ -44,12 +45,12 @@ std::string SetFilePath(const std::string& folder, std::string_view termId, cons
 // The header line in CP932, line end included.
 std::string CsvHeader(const CsvFileDesc& desc);
 
-// Writes the terminal's rows of the table into `path` (CP932, CR LF), reading through `conn`. 0 done; -1 the
-// file cannot be written, the table cannot be read (message "'<table>'の情報取得中にエラーが発生しました。"),
-// or a value cannot be carried by the file (message naming the terminal, table and column). After -1 the file
-// holds whatever was written: the caller writes to a temporary name and drops it.
-int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
-                 const std::string& path, const CsvContext& ctx);
+// Writes the terminal's rows of the table into the temporary file `file` (CP932, CR LF) and closes it,
+// reading through `conn`. 0 done; -1 the file cannot be written, the table cannot be read (message
+// "'<table>'の情報取得中にエラーが発生しました。"), or a value cannot be carried by the file (message naming
+// the terminal, table and column). After -1 the file holds whatever was written: the caller drops it.
+int WriteCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId, os::TempFile& file,
+                 const CsvContext& ctx);
 
 // Reads a file just written for the terminal through the restore's own checks, storing nothing: the error
 // lines (as RestoreError.txt words them) that a restore of it would write. `conn` is the terminal's database.

@@ -5,6 +5,7 @@
 
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -62,7 +63,10 @@ void RestoreErrorLog::Write(int code, std::string_view table, std::string_view t
         first_ = line;
     }
     if (!started_) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, os::kNewFileMode);
+        // Emptied only where this user may write it (a read-only file stays, also for root) and opened in
+        // place: another user's link at its name is not followed.
+        const int fd =
+            os::MayReplace(path) ? os::OpenInPlace(path, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode) : -1;
         if (fd < 0) {
             lost_ = lost_ || !line.empty();
             return;

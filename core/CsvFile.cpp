@@ -46,7 +46,7 @@ std::string CsvFileBytes(const std::vector<CsvLine>& lines) {
 bool WriteCsvFile(const std::string& path, const std::vector<CsvLine>& lines) {
     // Through a file of this process's own beside it: a reader finds the old file or the whole new one, and a
     // file this user may not write stays as it is.
-    return os::WriteAndRename(path + "." + os::WriterTag() + ".tmp", path, CsvFileBytes(lines), std::nullopt);
+    return os::WriteAndRename(path, CsvFileBytes(lines), std::nullopt);
 }
 
 std::string ProgramSubfolder(std::string_view name) {

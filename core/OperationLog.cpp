@@ -41,17 +41,16 @@ std::optional<std::string> ReadOperationLog() {
 void RotateOperationLog() {
     // Counted and copied under the lock the appends take, so that no entry another program writes meanwhile
     // is lost, and only from a log read whole.
-    os::RewriteWhole(OperationLogPath(), OperationLogFolder() + "/OPELOG.tmp",
-                     [](const std::string& data) -> std::optional<std::string> {
-                         const std::vector<std::string_view> lines = OpeLogLine::WholeLines(data);
-                         if (lines.size() < kTrimAt) {
-                             return std::nullopt;
-                         }
-                         std::string kept;
-                         kept.reserve(kKeep * OpeLogLine::kLineBytes);
-                         for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
-                             kept += lines[i];
-                         }
-                         return kept;
-                     });
+    os::RewriteWhole(OperationLogPath(), [](const std::string& data) -> std::optional<std::string> {
+        const std::vector<std::string_view> lines = OpeLogLine::WholeLines(data);
+        if (lines.size() < kTrimAt) {
+            return std::nullopt;
+        }
+        std::string kept;
+        kept.reserve(kKeep * OpeLogLine::kLineBytes);
+        for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
+            kept += lines[i];
+        }
+        return kept;
+    });
 }

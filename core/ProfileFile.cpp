@@ -191,8 +191,15 @@ ProfileFile::Change ProfileFile::Update(const std::string& path,
         }
         return after;
     };
-    // The temporary file is this process's own, so that a killed program's is told from a running one's.
-    if (os::RewriteWhole(path, path + "." + os::WriterTag() + ".tmp", rewrite)) {
+    if (!MayReplace(path)) {
+        // Read without the lock, which a file this user may not write never takes: whether the save would
+        // change anything tells an unchanged file from a failed save.
+        if (const std::optional<std::string> data = os::ReadWhole(path)) {
+            rewrite(*data);
+        }
+        return outcome.value_or(Change::Failed);
+    }
+    if (os::RewriteWhole(path, rewrite)) {
         return Change::Written;
     }
     if (outcome) {

@@ -125,9 +125,13 @@ void ApplyChanges(ProfileFile& file) {
         file.Set(k.entry->section, k.entry->key,
                  own != WrittenValue(k, stored) ? own : WrittenValue(k, held));
     }
-    // Only a hash ever replaces what the file holds: the clear factory value is not written out again.
+    // Only a hash ever replaces what the file holds: the clear factory value is not written out again. And
+    // it replaces only the value this program read: a password an administrator put into the file meanwhile
+    // stays.
+    const std::optional<std::string> filed = file.Find(kAdminPassword->section, kAdminPassword->key);
     if (Settings.AdminPassword != stored.AdminPassword && PasswordHash::IsHash(Settings.AdminPassword) &&
-        file.Find(kAdminPassword->section, kAdminPassword->key) != Settings.AdminPassword) {
+        (filed ? *filed : std::string(kAdminPassword->fallback)) == stored.AdminPassword &&
+        filed != Settings.AdminPassword) {
         file.Set(kAdminPassword->section, kAdminPassword->key, Settings.AdminPassword);
     }
 }

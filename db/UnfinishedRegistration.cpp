@@ -11,6 +11,7 @@
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 #include "platform/sql/Sql.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,8 @@ UnfinishedRegistration::UnfinishedRegistration(std::string termId) : termId_(std
     if (mark.empty()) {
         return;
     }
-    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, os::kNewFileMode);
+    // Opened in place: another user's link at its name is not followed.
+    const int fd = os::OpenInPlace(mark, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode);
     if (fd < 0) {
         return;
     }

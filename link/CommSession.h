@@ -7,6 +7,7 @@
 #include "link/CommJob.h"
 #include "link/LinkFrame.h"
 #include "platform/ftp/FtpClient.h"
+#include "platform/os/WriterFile.h"
 
 #include <functional>
 #include <initializer_list>
@@ -53,9 +54,6 @@ class CommSession {
     void OnConnectConfirm();
     void OnCancel();
 
-    // The work file a transfer of this process writes or fetches the record file `recordFile` into before the
-    // copy is put in place: "<recordFile>.<WriterTag>.tmp".
-    static std::string RecordWorkFile(const std::string& recordFile);
     // Start-up: removes the record work files of the program folder that a transfer of this host left when
     // it was killed (its process no longer runs). A running transfer's file and another host's stay.
     static void RemoveStaleRecordFiles(const std::string& programFolder);
@@ -106,16 +104,16 @@ class CommSession {
     void ModemHangup();
     void FinishSession();
     void FtpTransferStep();
-    // The records of the record file at `path` into the job, or the job's records into a new file there
-    // (removed again when it could not be written whole); 1 on success, 0 on failure. The save also fails,
-    // writing nothing, when the program folder's copy (CommJob.LocalFile) is a file this user may not
-    // replace.
+    // The records of the record file at `path` into the job, or the job's records into the transfer's own
+    // work file `own` (a temporary file beside CommJob.LocalFile, removed again when it could not be written
+    // whole); 1 on success, 0 on failure. The save also fails, writing nothing, when the program folder's
+    // copy (CommJob.LocalFile) is a file this user may not replace.
     int LoadRecordFile(const std::string& path);
-    int SaveRecordFile(const std::string& path);
+    int SaveRecordFile(os::TempFile& own);
     // Puts the transfer's own record file, once sent or loaded, in place as the program folder's copy of the
     // last record file (for an operator to look at) through os::ReplaceFile; where that fails, it is
     // removed.
-    void KeepRecordFile(const std::string& own);
+    void KeepRecordFile(os::TempFile& own);
     void WriteFtpLog(int kind, int success);
 
   private:

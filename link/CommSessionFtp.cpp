@@ -104,15 +104,15 @@ void CommSession::FtpTransferStep() {
             // its record file for another terminal at the same time. The program folder's copy under the
             // shared name follows only afterwards; a copy this user may not replace fails the transfer
             // before anything is fetched or written, as a record file that cannot be created does.
-            const std::string own = RecordWorkFile(CommJob.LocalFile);
+            os::TempFile own(CommJob.LocalFile);
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                const bool fetched = os::MayReplace(CommJob.LocalFile) &&
+                const bool fetched = own.Ok() && os::MayReplace(CommJob.LocalFile) &&
                                      ftpSession_->GetInto(CommJob.RemoteFile, own) == ftp::Status::Ok;
                 if (fetched) {
                     RecordFileReady();
                 }
-                const bool loaded = fetched && LoadRecordFile(own) == 1;
+                const bool loaded = fetched && LoadRecordFile(own.Path()) == 1;
                 if (!loaded) {
                     CommJob.RecordCount = 0;  // the owner must not take the request's count for records
                 }
@@ -131,7 +131,7 @@ void CommSession::FtpTransferStep() {
                 if (saved) {
                     RecordFileReady();
                 }
-                const bool put = saved && ftpSession_->Put(own, CommJob.RemoteFile) == ftp::Status::Ok;
+                const bool put = saved && ftpSession_->Put(own.Path(), CommJob.RemoteFile) == ftp::Status::Ok;
                 if (saved) {
                     KeepRecordFile(own);
                 } else {
@@ -182,41 +182,32 @@ int CommSession::LoadRecordFile(const std::string& path) {
     return 1;
 }
 
-int CommSession::SaveRecordFile(const std::string& path) {
+int CommSession::SaveRecordFile(os::TempFile& own) {
     CommJob.RecordCount = 0;
     // The file is made for the program folder's copy: where that copy may not be replaced, it cannot be made.
-    if (!os::MayReplace(CommJob.LocalFile)) {
+    if (!own.Ok() || !os::MayReplace(CommJob.LocalFile)) {
         return 0;
     }
-    // A file that could not be written whole is removed, so that nothing half written is ever sent.
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        return 0;
-    }
-    bool ok = true;
+    std::string bytes;
     for (const auto& slot : CommJob.Records) {
         if (slot[0] == 0) {
             break;
         }
-        ok = ok && std::fwrite(slot.data(), 1, linkframe::kRecordLength, out) == linkframe::kRecordLength;
+        bytes.append(reinterpret_cast<const char*>(slot.data()), linkframe::kRecordLength);
         ++CommJob.RecordCount;
     }
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        ::unlink(path.c_str());
+    // A file that could not be written whole is removed, so that nothing half written is ever sent.
+    if (!own.WriteAndClose(bytes)) {
+        own.Remove();
         return 0;
     }
     return 1;
 }
 
-void CommSession::KeepRecordFile(const std::string& own) {
-    if (!os::ReplaceFile(own, CommJob.LocalFile)) {
-        ::unlink(own.c_str());
+void CommSession::KeepRecordFile(os::TempFile& own) {
+    if (!own.Replace(CommJob.LocalFile)) {
+        own.Remove();
     }
-}
-
-std::string CommSession::RecordWorkFile(const std::string& recordFile) {
-    return recordFile + "." + os::WriterTag() + ".tmp";
 }
 
 void CommSession::RemoveStaleRecordFiles(const std::string& programFolder) {
@@ -248,6 +239,6 @@ void CommSession::WriteFtpLog(int kind, int success) {
                              " " + "端末制御         " + PadCp932(step, 36) + " " +
                              (success ? "正常  " : "異常  ") + CurrentUser.USER_NAME;
     LogFile log(AppFolder, "FTP", "FTP.LOG");
-    log.DropFirstLinesAtSize(kFtpLogLimit, kFtpLogDroppedLines, "FTP_W.LOG");
+    log.DropFirstLinesAtSize(kFtpLogLimit, kFtpLogDroppedLines);
     log.Append(line);
 }

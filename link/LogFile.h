@@ -15,10 +15,10 @@ class LogFile {
     // written whole (the file then stays as it was).
     bool Append(const std::string& utf8Line);
 
-    // When the file has reached `limit` bytes, drops its first `lines` lines through a work file of the given
-    // name in the same folder, which then takes the log's name; under the lock the appends take, so that no
+    // When the file has reached `limit` bytes, drops its first `lines` lines through a work file of this
+    // program's own beside it, which then takes the log's name; under the lock the appends take, so that no
     // line another program appends meanwhile is lost.
-    void DropFirstLinesAtSize(std::uintmax_t limit, int lines, const std::string& workName);
+    void DropFirstLinesAtSize(std::uintmax_t limit, int lines);
 
   private:
     std::filesystem::path folder_;

@@ -154,26 +154,29 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
         lastError_ = "the local file may not be replaced";
         return Status::LocalFileError;
     }
-    // A name of this process's own: another program may fetch into the same file at the same time.
-    const std::string part = localPath + "." + os::WriterTag() + ".tmp";
+    // A file of this process's own: another program may fetch into the same file at the same time.
+    os::TempFile part(localPath);
     const Status s = GetInto(remoteName, part);
     if (s != Status::Ok) {
         return s;
     }
-    if (!os::ReplaceFile(part, localPath)) {
+    if (!part.Replace(localPath)) {
         lastError_ = "cannot replace the local file";
-        ::unlink(part.c_str());
         return Status::LocalFileError;
     }
     return Status::Ok;
 }
 
-Status FtpClient::GetInto(const std::string& remoteName, const std::string& workPath) {
+Status FtpClient::GetInto(const std::string& remoteName, os::TempFile& work) {
     if (!connected_) {
         return Status::ConnectFailed;
     }
-    std::FILE* file = std::fopen(workPath.c_str(), "wb");
+    const int fd = work.Fd() >= 0 ? ::dup(work.Fd()) : -1;
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         lastError_ = "cannot create the local file";
         return Status::LocalFileError;
     }
@@ -183,13 +186,10 @@ Status FtpClient::GetInto(const std::string& remoteName, const std::string& work
     curl_easy_setopt(c, CURLOPT_WRITEDATA, file);
     Status s = Perform(remoteName);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = std::fclose(file) == 0 && work.Close();
     if (s == Status::Ok && !closed) {
         lastError_ = "cannot write the local file";
         s = Status::LocalFileError;
-    }
-    if (s != Status::Ok) {
-        ::unlink(workPath.c_str());
     }
     return s;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/WriterFile.h"
+
 namespace ftp {
 
 enum class Status {
@@ -45,14 +47,14 @@ class FtpClient {
     Status Connect(const ConnectRequest& request);
     bool IsConnected() const { return connected_; }
 
-    // Binary transfers on the connection. Get writes to a file of this process's own beside `localPath`
-    // ("<localPath>.<WriterTag>.tmp", which a later start can tell from a live writer's) and puts it in place
-    // of `localPath` only when the whole file came, so a failed fetch never leaves a half file. A file this
-    // user may not write (os::MayReplace) is never replaced: nothing is fetched, LocalFileError.
+    // Binary transfers on the connection. Get writes to a temporary file of this process's own beside
+    // `localPath` (os::TempFile, which a later start can tell from a live writer's) and puts it in place of
+    // `localPath` only when the whole file came, so a failed fetch never leaves a half file. A file this user
+    // may not write (os::MayReplace) is never replaced: nothing is fetched, LocalFileError.
     Status Get(const std::string& remoteName, const std::string& localPath);
-    // Writes the remote file into `workPath`, a file of the caller's own (made, or emptied when it is there);
-    // removed again when the whole file did not come.
-    Status GetInto(const std::string& remoteName, const std::string& workPath);
+    // Writes the remote file into `work`, a temporary file the caller made, and closes it; when the whole
+    // file did not come, `work` holds what came and the caller drops it.
+    Status GetInto(const std::string& remoteName, os::TempFile& work);
     Status Put(const std::string& localPath, const std::string& remoteName);
 
     // Thread-safe: the pending or next call returns Aborted.

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/os/Clock.h"
-#include "platform/os/FileLock.h"
 #include "platform/os/FileReplace.h"
-#include "platform/os/RuntimeFolder.h"
+#include "platform/os/WriterFile.h"
+#include "platform/os/WritersLock.h"
 
 namespace os {
 
@@ -62,29 +62,6 @@ std::optional<std::string> ReadAll(int fd) {
     }
 }
 
-// True when `path` is, or has just been made, a regular file of this user that no other user may open. One
-// made here that a file system of fixed modes (FAT, a network share) leaves open to others goes again.
-bool IsPrivateLockFile(const std::string& path) {
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    bool made = false;
-    int fd = ::open(path.c_str(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-        made = fd >= 0;
-    }
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st {};
-    const bool ok =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-    ::close(fd);
-    if (!ok && made) {
-        ::unlink(path.c_str());
-    }
-    return ok;
-}
-
 // The folder of `path` ("." for a bare name, "/" for a file of the root) and the file's name.
 std::pair<std::string, std::string> FolderAndName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -92,46 +69,17 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path) {
     return {folder, path.substr(slash + 1)};
 }
 
-// The per-user lock of the log at `path`, where no lock of all its writers can be had. Beside the log, one
-// per user (".<log name>.<uid>.lock", owner-only): every program of this user takes the same one, however it
-// was started. Where the folder cannot hold such a file either (a file system of fixed modes, a folder only
-// the log may be written in), a file in this user's private runtime folder named after the log's folder
-// (device and inode) and file name. Two users' programs then do not exclude each other; nothing better can be
-// had where the folder takes no file whose permissions keep out those who may only read the log. Empty when
-// neither can be had.
-std::string UserLockPathOf(const std::string& path) {
-    const auto [folder, name] = FolderAndName(path);
-    const std::string beside = folder + "/." + name + "." + std::to_string(::geteuid()) + ".lock";
-    if (IsPrivateLockFile(beside)) {
-        return beside;
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return {};
-    }
-    return RuntimePath("log." + std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + name,
-                       ".lock");
-}
-
-// The lock that every append and rewrite of the log at `path` takes. First the lock of all who may write the
-// log, whichever user they are: ".<log name>.lock" beside it, whose permissions are exactly those of the
-// log's writers (of the folder's, while the log is not there yet), so that two users sharing a program folder
-// exclude each other and one who may only read the log can never hold up its writers, as it could with a
-// lock on the log itself. Where that cannot be had, this user's own lock (UserLockPathOf).
+// The lock that every append and rewrite of the log at `path` takes: ".<log name>.lock" beside it, the
+// writers' lock of all who may write the log (of its folder, while the log is not there yet), so that two
+// users sharing a program folder exclude each other and one who may only read the log can never hold up its
+// writers, as it could with a lock on the log itself.
 class LogLock {
   public:
-    explicit LogLock(const std::string& path) : path_(path), shared_(SharedPathOf(path), GuardedOf(path)) {}
+    explicit LogLock(const std::string& path) : lock_(SharedPathOf(path), GuardedOf(path)) {}
 
-    // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
-    // (a lock itself waits without an end); false when that time passes or no lock file can be opened.
-    bool Take() {
-        if (!shared_.TryLock() && !shared_.IsOpen()) {
-            own_.emplace(UserLockPathOf(path_));
-        }
-        FileLock& lock = own_ ? *own_ : shared_;
-        return PollUntil(kLockWaitMs, kLockRetryMs, [&] { return lock.TryLock() || !lock.IsOpen(); }) &&
-               lock.IsLocked();
-    }
+    // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs;
+    // false when that time passes or no lock can be had.
+    bool Take() { return lock_.Take(kLockWaitMs, kLockRetryMs); }
 
   private:
     static std::string SharedPathOf(const std::string& path) {
@@ -143,9 +91,7 @@ class LogLock {
         return ::lstat(path.c_str(), &st) == 0 ? path : FolderAndName(path).first;
     }
 
-    std::string path_;
-    FileLock shared_;
-    std::optional<FileLock> own_;
+    WritersLock lock_;
 };
 
 // This machine's name as WriterTag gives it ("-" when it has none).
@@ -164,7 +110,15 @@ std::optional<pid_t> ProcessOfLocalTag(std::string_view tag, std::string_view ho
     if (dot == std::string_view::npos || tag.substr(0, dot) != host) {
         return std::nullopt;
     }
-    const std::string_view digits = tag.substr(dot + 1);
+    // "<process id>", or "<process id>-<n>" where the first name a writer tried was taken.
+    std::string_view digits = tag.substr(dot + 1);
+    if (const std::size_t dash = digits.find('-'); dash != std::string_view::npos) {
+        const std::string_view n = digits.substr(dash + 1);
+        if (n.empty() || !std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        digits = digits.substr(0, dash);
+    }
     if (digits.empty() || digits.front() == '0' ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
@@ -189,25 +143,13 @@ bool WriteAll(int fd, std::string_view data) {
     return WriteCounting(fd, data, written);
 }
 
-bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
-                    std::optional<mode_t> mode) {
+bool WriteAndRename(const std::string& path, std::string_view data, std::optional<mode_t> mode) {
     // Refused before anything is written: a file this user may not write stays as it is.
     if (!MayReplace(path)) {
         return false;
     }
-    const int fd = ::open(work.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0 && (!mode || ::fchmod(fd, *mode) == 0);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || !ReplaceFile(work, path)) {
-        const int error = errno;
-        ::unlink(work.c_str());
-        errno = error;
-        return false;
-    }
-    return true;
+    TempFile work(path);
+    return work.Ok() && work.WriteAndClose(data, mode) && work.Replace(path);
 }
 
 bool AppendWhole(const std::string& path, std::string_view bytes) {
@@ -222,7 +164,7 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     if (!lock.Take()) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+    const int fd = OpenInPlace(path, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK, kNewFileMode);
     if (fd < 0) {
         return false;
     }
@@ -240,30 +182,37 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
-bool RewriteWhole(const std::string& path, const std::string& work,
+bool RewriteWhole(const std::string& path,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
+    // A file this user may not write is neither read for a rewrite nor locked.
+    if (!MayReplace(path)) {
+        return false;
+    }
     LogLock lock(path);
     if (!lock.Take()) {
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenInPlace(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }
+    // What a killed rewrite left goes while no other rewrite can be writing.
+    const auto [folder, name] = FolderAndName(path);
+    RemoveStaleWriterFiles(folder, name + ".");
     struct stat held {};
     bool replaced = false;
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
         const std::optional<std::string> old = ReadAll(fd);
         const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
         // Renamed while the lock is still held: an append waiting for it then opens the new file.
-        replaced = data && WriteAndRename(work, path, *data, held.st_mode & 07777);
+        replaced = data && WriteAndRename(path, *data, held.st_mode & 07777);
     }
     ::close(fd);
     return replaced;
 }
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenInPlace(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }

@@ -17,47 +17,46 @@ namespace os {
 // at all: when the file system takes only a part (a full disk, the file size limit), the file is cut back to
 // its length before, so that no line is ever left cut short to run into the next. True when every byte was
 // written and the file closed without an error; false at once for a file this user may not write
-// (MayReplace). Every append, of any thread or process of any user, holds the lock of the file while it
-// writes, so appends follow one another and a cut-back never takes away what another append wrote; the file
-// is opened only under that lock, so an append that waited while RewriteWhole put a new file in place writes
-// to the new one. The lock is a file beside the log (".<name>.lock") that exactly those who may write the log
-// may open, locked for writing, not the file itself, so that no process that may only read the file can hold
-// it. Where the folder cannot hold that file, a lock of this user's own (".<name>.<uid>.lock" beside it, else
-// in the private runtime folder). An append that cannot have the lock within seconds (a process that keeps
-// it) fails as on a full disk.
+// (MayReplace). The file is opened in place (OpenInPlace: another user's link at its name is not followed).
+// Every append, of any thread or process of any user, holds the lock of the file while it writes, so appends
+// follow one another and a cut-back never takes away what another append wrote; the file is opened only under
+// that lock, so an append that waited while RewriteWhole put a new file in place writes to the new one. The
+// lock is the WritersLock ".<name>.lock" beside the log, not the file itself, so that no process that may
+// only read the file can hold it. An append that cannot have the lock within seconds (a program that keeps
+// it, a lock file that is refused) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
-// between and is lost. The new content goes into `work` (a file beside `path`, written only under that lock)
-// with the old file's mode, and is renamed over `path` (WriteAndRename: never over a file this user may not
-// write). Nothing changes when the file is missing or cannot be read whole, when `rewrite` returns nothing,
-// when the lock cannot be had as for AppendWhole, or when a step fails; true when the file was replaced.
-bool RewriteWhole(const std::string& path, const std::string& work,
+// between and is lost. The new content goes into a TempFile beside `path` with the old file's mode, and is
+// renamed over `path` (WriteAndRename). Nothing changes, and no lock is taken, when this user may not write
+// the file (MayReplace); nothing changes either when the file is missing or cannot be read whole (it is read
+// in place, as AppendWhole opens it), when `rewrite` returns nothing, when the lock cannot be had as for
+// AppendWhole, or when a step fails; true when the file was replaced. What killed rewrites of this host left
+// beside it goes first.
+bool RewriteWhole(const std::string& path,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
-// The whole content of the regular file at `path`; nothing when it is missing, not a regular file (a named
-// pipe is never waited on) or a read fails.
+// The whole content of the regular file at `path`, opened in place (OpenInPlace); nothing when it is missing,
+// not a regular file (a named pipe is never waited on), another user's link, or a read fails.
 std::optional<std::string> ReadWhole(const std::string& path);
 
 // A part of a temporary file's name that no other process writing at the same time has, on this machine or on
 // another one sharing the folder: "<host name>.<process id>".
 std::string WriterTag();
 
-// Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" whose writer ran on this host and
-// runs no more; a live writer's file and another host's are left. Returns how many were removed.
+// Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" (or "...-<n>.tmp", see TempFile)
+// whose writer ran on this host and runs no more; a live writer's file and another host's are left. Returns
+// how many were removed.
 std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix);
 // The same for several prefixes at once, in one pass over the folder.
 std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes);
 
-// Writes `data` into the file `work` (made, or emptied when it is there) and renames it over `path`
-// (ReplaceFile), so that a reader finds the old file or the whole new one. `work` lies beside `path` and no
-// other writer uses it at the same time: a name with the WriterTag, or one written only under a lock. The new
-// file gets `mode` when one is given (else kNewFileMode less the umask). Nothing is written when `path` is a
-// file this user may not write (MayReplace). On any failure `work` is removed and false returned, errno
-// telling why.
-bool WriteAndRename(const std::string& work, const std::string& path, std::string_view data,
-                    std::optional<mode_t> mode);
+// Writes `data` into a TempFile beside `path` and renames it over `path` (ReplaceFile), so that a reader
+// finds the old file or the whole new one. The new file gets `mode` when one is given (else kNewFileMode less
+// the umask). Nothing is written when `path` is a file this user may not write (MayReplace). On any failure
+// the temporary file is removed and false returned, errno telling why.
+bool WriteAndRename(const std::string& path, std::string_view data, std::optional<mode_t> mode);
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted calls; false at the first error
 // or when the file takes nothing more.

@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "platform/os/Clock.h"
@@ -17,6 +21,9 @@ namespace {
 // Never waiting on what another user may have put at the path (a named pipe would hold the open until someone
 // opened its other end), and locking nothing but a regular file.
 constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// The extended attribute that holds a file's access ACL.
+constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The permissions of the lock of those who may write a file or folder of mode `guarded`: read and write for
 // each class (owner, group, others) that may write it, nothing for the rest.
@@ -43,6 +50,48 @@ void ClearWriteLock(int fd) {
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+// The access ACL of the open file as the kernel stores it: a version, then entries of a tag, permissions and
+// an ID. Empty when it has none beyond its mode bits.
+std::string AccessAcl(int fd) {
+    const ssize_t size = fgetxattr(fd, kAccessAcl, nullptr, 0);
+    if (size <= 0) {
+        return {};
+    }
+    std::string acl(static_cast<std::size_t>(size), '\0');
+    const ssize_t read = fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+    acl.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return acl;
+}
+
+// True when the file's ACL gives some named user or group access beyond the owner, group and others of its
+// mode; also when an ACL that is there cannot be read through.
+bool HasNamedAclEntries(int fd) {
+    constexpr std::size_t kHeader = 4;
+    constexpr std::size_t kEntry = 8;
+    constexpr std::uint16_t kNamedUser = 0x02;
+    constexpr std::uint16_t kNamedGroup = 0x08;
+    const std::string acl = AccessAcl(fd);
+    if (acl.empty()) {
+        return false;
+    }
+    if (acl.size() < kHeader || (acl.size() - kHeader) % kEntry != 0) {
+        return true;
+    }
+    for (std::size_t at = kHeader; at < acl.size(); at += kEntry) {
+        std::uint16_t tag = 0;
+        std::memcpy(&tag, acl.data() + at, sizeof tag);
+        if (tag == kNamedUser || tag == kNamedGroup) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes away the file's access ACL, leaving its mode bits alone to say who may open it.
+bool DropNamedAclEntries(int fd) {
+    return !HasNamedAclEntries(fd) || fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA;
 }
 
 }  // namespace
@@ -91,6 +140,7 @@ bool FileLock::Open() {
 }
 
 bool FileLock::OpenForWriters() {
+    noLockFile_ = false;
     struct stat guarded {};
     if (stat(guarded_.c_str(), &guarded) != 0 ||
         faccessat(AT_FDCWD, guarded_.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -110,26 +160,35 @@ bool FileLock::OpenForWriters() {
         // whatever the umask. Root makes it the guarded file's owner's too, so that owner can open it.
         [[maybe_unused]] const int owned =
             fchown(fd, geteuid() == 0 ? guarded.st_uid : static_cast<uid_t>(-1), guarded.st_gid);
-        fchmod(fd, mode);
     } else if (errno == EEXIST) {
+        // A lock file that is there but this user may not open (one an earlier build left owner-only) is
+        // no reason for a lock of this user's own: the other writers would not see it.
         fd = open(path_.c_str(), O_WRONLY | kOpenFlags);
+    } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        // The folder takes no new file from this user: no writer can make the lock here.
+        noLockFile_ = true;
     }
     if (fd < 0) {
         return false;
     }
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && (st.st_mode & 0777) != mode && st.st_uid == geteuid()) {
-        // The guarded file's permissions changed since the lock was made: the lock follows them.
-        ok = fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
+    const bool mayMend = ok && (st.st_uid == geteuid() || geteuid() == 0);
+    if (ok && mayMend && ((st.st_mode & 0777) != mode || HasNamedAclEntries(fd))) {
+        // Made just now in a folder whose default ACL names other users, or made while the guarded file's
+        // permissions were others: the lock follows the guarded file.
+        ok = DropNamedAclEntries(fd) && fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
     }
     // A lock that others who may not write could open (for reading, to hold a read lock) would let them hold
-    // up the writers.
-    ok = ok && (st.st_mode & 0777 & ~mode) == 0;
-    if (!ok) {
+    // up the writers: refused, with its permissions or its ACL naming anyone more.
+    const bool exact = ok && (st.st_mode & 0777 & ~mode) == 0 && !HasNamedAclEntries(fd);
+    if (!exact) {
         close(fd);
         if (made) {
             unlink(path_.c_str());
+            // Made here but not with the permissions asked: a file system of fixed modes, where no writer
+            // can make the lock.
+            noLockFile_ = ok;
         }
         return false;
     }

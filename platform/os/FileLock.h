@@ -23,9 +23,11 @@ class FileLock {
     // file's read and write permissions are exactly those that `guarded` gives to write it, and the lock is a
     // write lock, which needs the file open for writing, so a user who may only read `guarded` can neither
     // open the lock nor hold it. The file is made by the first user who may write `guarded`, in the group of
-    // `guarded`. Opening fails (IsOpen() false after a failed TryLock) when this user may not write
-    // `guarded`, when the folder cannot hold the file with those permissions (a file system of fixed modes),
-    // or when the file is there but this user may not open it, or it is open to more than those writers.
+    // `guarded`. An ACL naming other users, which a folder's default ACL gives a new file, is taken off it.
+    // Opening fails (IsOpen() false after a failed TryLock) when this user may not write `guarded`, when the
+    // folder cannot hold the file with those permissions (a file system of fixed modes), or when the file is
+    // there but this user may not open it, or it is open to more than those writers (by its mode or its ACL)
+    // and is not this user's to mend.
     FileLock(std::string path, std::string guarded);
     ~FileLock();
     FileLock(const FileLock&) = delete;
@@ -39,6 +41,10 @@ class FileLock {
     bool IsLocked() const { return locked_; }
     // True once the lock file is open: a failed TryLock then means another holder has it.
     bool IsOpen() const { return fd_ >= 0; }
+    // After a failed attempt of a writers' lock: true when no writer can make the lock file at its path (a
+    // file system of fixed modes, a folder that takes no new file), false when the file was refused (one
+    // this user may not open, or open to more than the writers) or this user may not write what it guards.
+    bool NoLockFile() const { return noLockFile_; }
     const std::string& Path() const { return path_; }
 
   private:
@@ -52,6 +58,7 @@ class FileLock {
     std::string guarded_;
     int fd_ = -1;
     bool locked_ = false;
+    bool noLockFile_ = false;
 };
 
 }  // namespace os

@@ -28,6 +28,29 @@ bool ReadUmask(mode_t& mask) {
     return false;
 }
 
+// False (errno EPERM) when the name `path` stands in a sticky folder (one every user may write, whose
+// entries only their owners may rename or remove) and is neither this user's nor in a folder of this user's:
+// the rename or removal would be refused midway, after other files of the same change had gone. True when
+// nothing stands there.
+bool MayTakeName(const std::string& path) {
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0) {
+        return true;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat parent {};
+    if (::stat(folder.c_str(), &parent) != 0 || (parent.st_mode & S_ISVTX) == 0) {
+        return true;
+    }
+    const uid_t user = ::geteuid();
+    if (user == 0 || entry.st_uid == user || parent.st_uid == user) {
+        return true;
+    }
+    errno = EPERM;
+    return false;
+}
+
 }  // namespace
 
 mode_t NewFileMode() {
@@ -41,6 +64,9 @@ mode_t NewFileMode() {
 }
 
 bool MayReplace(const std::string& path) {
+    if (!MayTakeName(path)) {
+        return false;
+    }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         // Nothing there, or a link that names nothing: the new file takes the name.

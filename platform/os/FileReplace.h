@@ -24,7 +24,9 @@ mode_t NewFileMode();
 // True when a new file may be put at `path`: nothing stands there, or a regular file this user may write (a
 // link counts by what it names). A file without any write permission is read-only for everyone, also for a
 // user whose rights would ignore the mode (root), as a read-only file is on the system this one stands in
-// for. False, with errno telling why (EACCES, EROFS, EISDIR, ...), otherwise.
+// for. In a sticky folder the name must also be this user's or stand in a folder of this user's (or the user
+// is root), as only then the system lets it be renamed over or removed. False, with errno telling why
+// (EACCES, EPERM, EROFS, EISDIR, ...), otherwise.
 bool MayReplace(const std::string& path);
 
 // Renames `from` over `to` when MayReplace(to): the rule every write through a temporary file follows, since

@@ -172,16 +172,16 @@ TEST_F(BackupRestoreDlgTest, ABackupARestoreWouldRefuseByItsIdIsToldAndEndsInErr
     });
 }
 
-// A set whose missing MailData.csv cannot be made on a full disk is offered all the same, and its restore
-// takes the default mail settings.
-TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeOnAFullDiskIsListedAndRestored) {
+// A set whose missing MailData.csv cannot be made (the folder takes no new file under any of the names) is
+// offered all the same, and its restore takes the default mail settings.
+TEST_F(BackupRestoreDlgTest, ASetWhoseMailDataCannotBeMadeIsListedAndRestored) {
     const std::string folder = backupDir_->Root().string();
     backup::BackupProcedures procs;
     procs.SetFolder(folder);
     ASSERT_EQ(procs.BackupTerminal("70000001"), 0);
     ASSERT_EQ(procs.BackupTerminal("70000002"), 0);
     fs::remove(SetFile("70000002", "MailData.csv"));
-    PointAtFullDevice(folder + "/.70000002_MailData.csv." + os::WriterTag() + ".tmp");
+    const TakenWriterNames taken(folder + "/.70000002_MailData.csv");
     Run([&](D& d) {
         d.GotoDlgCtrl(D::IDC_FOLDER);
         ui::test::TypeText(d, folder);

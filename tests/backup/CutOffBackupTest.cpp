@@ -87,6 +87,16 @@ class CutOffBackup : public BackupFixture {
         return false;
     }
 
+    // Each file of the terminal's set: which file stands at its name, and its bytes.
+    std::vector<std::pair<backup::FileIdentity, std::string>> SetNow() const {
+        std::vector<std::pair<backup::FileIdentity, std::string>> set;
+        for (const backup::CsvFileDesc& desc : backup::BackupSetFiles()) {
+            const std::string path = SetFile(kTerm, desc.fileName);
+            set.emplace_back(backup::FileIdentity::Of(path), fs::exists(path) ? ReadBytes(path) : "");
+        }
+        return set;
+    }
+
     std::vector<std::string> TemporaryFiles() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(backupDir_->Root())) {
@@ -254,19 +264,11 @@ TEST_P(ReadOnlySetFile, KeepsTheOldSetWholeAndTheBackupFails) {
     const std::vector<backup::CsvFileDesc>& files = backup::BackupSetFiles();
     const backup::CsvFileDesc& kept = files[GetParam()];
     ASSERT_EQ(::chmod(SetFile(kTerm, kept.fileName).c_str(), 0444), 0);
-    const auto setNow = [&] {
-        std::vector<std::pair<backup::FileIdentity, std::string>> set;
-        for (const backup::CsvFileDesc& desc : files) {
-            const std::string path = SetFile(kTerm, desc.fileName);
-            set.emplace_back(backup::FileIdentity::Of(path), fs::exists(path) ? ReadBytes(path) : "");
-        }
-        return set;
-    };
-    const auto before = setNow();
+    const auto before = SetNow();
     ChangeTerminal();
 
     EXPECT_EQ(procs_.BackupTerminal(kTerm), kept.code);
-    EXPECT_TRUE(setNow() == before) << "a file of the old set was replaced or removed";
+    EXPECT_TRUE(SetNow() == before) << "a file of the old set was replaced or removed";
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     EXPECT_TRUE(Listed());
     ASSERT_EQ(procs_.RestoreTerminal(kTerm, "北倉庫", "0007", kMode), 0);
@@ -274,6 +276,40 @@ TEST_P(ReadOnlySetFile, KeepsTheOldSetWholeAndTheBackupFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadOnlySetFile, testing::Values(0u, 11u, 22u));
+
+// A backup folder that every user may write, sticky as such folders are: operator A's set of a terminal, one
+// file of it (the last, MailData.csv) owned by operator B. A's next backup fails before it touches the set,
+// which stays whole and listed, as the system would refuse the rename over B's file midway.
+TEST_F(CutOffBackup, AnotherUsersFileInAStickyFolderKeepsTheSetWhole) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const std::string runtimes = program_->Path("runtimes");
+    ASSERT_TRUE(fs::create_directory(runtimes));
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(program_->Root().string()));
+    ASSERT_EQ(::chown(backupDir_->Root().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(backupDir_->Root().c_str(), 03777), 0);
+    const auto backUpAsA = [&] {
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, runtimes)) {
+                return 99;
+            }
+            return -procs_.BackupTerminal(kTerm);
+        });
+        return -a.Wait(60000);
+    };
+    ASSERT_EQ(backUpAsA(), 0);
+    const std::vector<backup::CsvFileDesc>& files = backup::BackupSetFiles();
+    const backup::CsvFileDesc& others = files.back();
+    ASSERT_EQ(::chown(SetFile(kTerm, others.fileName).c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    const auto before = SetNow();
+    ChangeTerminal();
+
+    EXPECT_EQ(backUpAsA(), others.code);
+    EXPECT_TRUE(SetNow() == before) << "a file of the old set was replaced or removed";
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+    EXPECT_TRUE(Listed());
+}
 
 // How the first of two operators' backups of one terminal into one folder ends while it pauses among its
 // renames: it goes on, or it is killed there.

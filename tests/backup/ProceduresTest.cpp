@@ -519,7 +519,7 @@ TEST_F(Procedures, RestoringTheSelectedTerminalSetsItsModeEverywhere) {
 // default mail settings. A folder that cannot take it (a full disk, a read-only medium) leaves no cut file
 // under the set's name, and the set is listed all the same: its restore takes the default mail settings
 // without the file. With room again the listing makes it.
-enum class Unwritable { FullDevice, FileSizeLimit, ReadOnly };
+enum class Unwritable { NamesTaken, FileSizeLimit, ReadOnly };
 
 struct UnwritableMailCase {
     const char* name;
@@ -536,11 +536,11 @@ TEST_P(UnwritableMailData, ASetWithoutItIsListedAndItsRestoreTakesTheDefaults) {
     std::vector<backup::RestoreSet> sets;
     int restored = 1;
     switch (GetParam().how) {
-        case Unwritable::FullDevice:
-            PointAtFullDevice(
-                backupDir_->Path(std::string(".") + kTerm + "_MailData.csv." + os::WriterTag() + ".tmp"));
+        case Unwritable::NamesTaken: {
+            const TakenWriterNames taken(backupDir_->Path(std::string(".") + kTerm + "_MailData.csv"));
             sets = procs_.ListRestoreSets();
             break;
+        }
         case Unwritable::FileSizeLimit: {
             const FileSizeLimit full(100);
             sets = procs_.ListRestoreSets();
@@ -578,20 +578,20 @@ TEST_P(UnwritableMailData, ASetWithoutItIsListedAndItsRestoreTakesTheDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableMailData,
-                         testing::Values(UnwritableMailCase{"FullDevice", Unwritable::FullDevice},
+                         testing::Values(UnwritableMailCase{"EveryWorkNameTaken", Unwritable::NamesTaken},
                                          UnwritableMailCase{"FileSizeLimit", Unwritable::FileSizeLimit},
                                          UnwritableMailCase{"ReadOnlyFolder", Unwritable::ReadOnly}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FullDiskCase {
     const char* name;
-    bool fullDevice;  // else the file size limit
+    bool fullDevice;  // every name of the temporary file taken, else the file size limit
 };
 
 class FullDisk : public Procedures, public testing::WithParamInterface<FullDiskCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
-                         testing::Values(FullDiskCase{"FullDevice", true},
+                         testing::Values(FullDiskCase{"EveryWorkNameTaken", true},
                                          FullDiskCase{"FileSizeLimit", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -599,8 +599,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullDisk,
 TEST_P(FullDisk, ABackupOnAFullDiskLeavesNothingOfItsSet) {
     int code = 0;
     if (GetParam().fullDevice) {
-        PointAtFullDevice(
-            backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv." + os::WriterTag() + ".tmp"));
+        const TakenWriterNames taken(backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv"));
         code = procs_.BackupTerminal(kTerm);
     } else {
         const FileSizeLimit full(200);

@@ -1,6 +1,7 @@
 // A program folder and a backup folder that a team of operators shares: what the program creates takes the
 // folder's permissions as the umask gives them, and each operator's work lands beside the other's.
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,10 @@
 #include "backup/RestoreErrorLog.h"
 #include "core/CsvFile.h"
 #include "core/OperationLog.h"
+#include "core/SettingsFile.h"
+#include "platform/os/Clock.h"
+#include "platform/os/FileAppend.h"
+#include "platform/text/Text.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"
 
@@ -135,6 +140,92 @@ TEST_F(TwoOperators, EachOnesWorkLandsBesideTheOthers) {
     const std::string log = ReadBytes(program_->Path("OPE/OPE.LOG"));
     EXPECT_NE(log.find("opA"), std::string::npos);
     EXPECT_NE(log.find("opB"), std::string::npos);
+}
+
+using PlantedLinks = BackupFixture;
+
+// Operator B, a member of the team, puts links to a private file of operator A's (mode 0600, in A's own
+// folder) at every name A's program writes next: the work names of the settings save, of a history save and
+// of a backup's files (the first two each writer tries, as B can guess them from A's process ID), and the
+// operation log's and the restore error file's own names. A's settings save, history save and backup are done
+// under names of their own; the log entry and the error lines are dropped, as on a file that cannot be
+// opened; A's private file keeps its bytes and mode, and B's links stay as they were.
+TEST_F(PlantedLinks, OperatorAsWorkNeverWritesThroughOperatorBsLinks) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    AddTerminal(kTerm, 1);
+    AddKihon(kTerm, "東倉庫", 1);
+    program_->Write("KR7720RMT.INI", "[COMM]\r\nPortNo=2\r\n");
+    ASSERT_TRUE(fs::create_directories(program_->Path("OPE")));
+    ASSERT_TRUE(fs::create_directories(program_->Path("RIREKI")));
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(program_->Root().string()));
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(backupDir_->Root().string()));
+    const std::string runtimes = backupDir_->Path(".runtimes");
+    const std::string home = backupDir_->Path(".homeA");
+    ASSERT_TRUE(fs::create_directory(runtimes));
+    ASSERT_TRUE(fs::create_directory(home));
+    ASSERT_EQ(::chown(home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    const std::string secret = home + "/private.txt";
+    std::ofstream(secret, std::ios::binary) << "A's own notes";
+    ASSERT_EQ(::chown(secret.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(secret.c_str(), &before), 0);
+
+    const std::string go = runtimes + "/go";
+    ForkedChild a([&]() -> int {
+        CloseConnections();
+        if (!testuser::Become(testuser::kOperatorA, runtimes) ||
+            !os::PollUntil(30000, 2, [&] { return fs::exists(go); }) || CDbAccess::ConnectSystemDb() != 1 ||
+            LoadSettings() != 1) {
+            return 99;
+        }
+        int failed = 0;
+        Settings.PortNo = 6;
+        failed |= SaveSettings() == 1 ? 0 : 1;
+        failed |= WriteCsvFile(ProgramSubfolder("RIREKI") + "70000500_RIREKI.CSV", {{"1", "発報"}}) ? 0 : 2;
+        OpeLogEntry entry;
+        entry.Kind = 4;
+        entry.Detail = "opA";
+        WriteOperationLog(&entry);
+        failed |= procs_.BackupTerminal(kTerm) == 0 ? 0 : 4;
+        backup::RestoreErrorLog errors;
+        errors.SetFolder(backupDir_->Root().string());
+        errors.Write(-21, "M_KIHON", kTerm, "TELNO", 1);
+        failed |= errors.LinesLost() ? 0 : 8;
+        return failed;
+    });
+    ASSERT_TRUE(a.Started());
+    const std::string tag =
+        os::WriterTag().substr(0, os::WriterTag().rfind('.') + 1) + std::to_string(a.Pid());
+    std::vector<std::string> links{program_->Path("OPE/OPE.LOG"), backupDir_->Path("RestoreError.txt")};
+    for (const std::string& work :
+         {program_->Path("KR7720RMT.INI"), program_->Path("RIREKI/70000500_RIREKI.CSV"),
+          backupDir_->Path(std::string(".") + kTerm + "_Kihon.csv")}) {
+        links.push_back(work + "." + tag + ".tmp");
+        links.push_back(work + "." + tag + "-1.tmp");
+    }
+    for (const std::string& link : links) {
+        ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0) << link;
+        ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    }
+    std::ofstream(go) << "go";
+    EXPECT_EQ(a.Wait(60000), 0) << "1: settings, 2: history, 4: backup not done; 8: error lines not dropped";
+
+    struct stat after {};
+    ASSERT_EQ(::stat(secret.c_str(), &after), 0);
+    EXPECT_EQ(ReadBytes(secret), "A's own notes");
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    for (const std::string& link : links) {
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink(link, ec), secret) << link;
+    }
+    EXPECT_NE(text::FromCp932(program_->Read("KR7720RMT.INI")).find("PortNo=6"), std::string::npos);
+    EXPECT_EQ(text::FromCp932(program_->Read("RIREKI/70000500_RIREKI.CSV")), "1,発報\r\n");
+    EXPECT_NE(text::FromCp932(ReadSetFile(kTerm, "Kihon.csv")).find("東倉庫"), std::string::npos);
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ TEST_P(OperationLogRotationTest, TrimsToTheNewest900OnceItHolds1000) {
     ASSERT_EQ(after.size() / kLine, c.keptEntries);
     EXPECT_EQ(DetailOf(after, 0), std::to_string(c.firstKept));
     EXPECT_EQ(after, before.substr(static_cast<std::size_t>(c.firstKept) * kLine, c.keptEntries * kLine));
-    EXPECT_FALSE(folder_.Exists("OPE/OPELOG.tmp"));
+    EXPECT_TRUE(folder_.TempFilesIn("OPE").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OperationLogRotationTest,
@@ -148,9 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, OperationLogRotationTest,
 TEST_F(OperationLogTest, RotationThatCannotWriteItsCopyKeepsTheWholeLog) {
     WriteNumberedEntries(1000);
     const std::string before = Log();
-    std::filesystem::create_directories(folder_.Path("OPE/OPELOG.tmp/blocker"));  // the copy cannot be made
-    RotateOperationLog();
+    {
+        const FileSizeLimit full(100);  // the copy cannot be written whole
+        RotateOperationLog();
+    }
     EXPECT_EQ(Log(), before);
+    EXPECT_TRUE(folder_.TempFilesIn("OPE").empty());
 }
 
 TEST_F(OperationLogTest, RotationWithoutLogDoesNothing) {

@@ -253,24 +253,29 @@ TEST_P(SettingsUnwritableTest, TheFileStaysWholeAndAFailedWriteIsReported) {
     }
     EXPECT_EQ(SaveSettings(), c.result);
     EXPECT_EQ(ReadIni(), ini);
-    EXPECT_FALSE(folder_.Exists(IniWork()));
+    EXPECT_FALSE(std::filesystem::is_regular_file(folder_.Path(IniWork())));
 }
 
 void ReadOnly(const TempProgramFolder& folder) {
     // Read-only by its mode, whether or not the user running the test could write it anyway (root can).
     ::chmod(folder.Path("KR7720RMT.INI").c_str(), 0444);
 }
-void FullDevice(const TempProgramFolder& folder) {
-    PointAtFullDevice(folder.Path(IniWork()));
+// Every name the save may write its new file under is taken (by folders of somebody else's): the save
+// is told to have failed rather than writing through any of them.
+void EveryWorkNameTaken(const TempProgramFolder& folder) {
+    const std::string base = folder.Path("KR7720RMT.INI." + os::WriterTag());
+    std::filesystem::create_directory(base + ".tmp");
+    for (int n = 1; n < 100; ++n) {
+        std::filesystem::create_directory(base + "-" + std::to_string(n) + ".tmp");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsUnwritableTest,
-                         ::testing::Values(UnwritableCase{"ReadOnlyChanged", &ReadOnly, true, 0},
-                                           UnwritableCase{"ReadOnlyUnchanged", &ReadOnly, false, 1},
-                                           UnwritableCase{"DiskFullChanged", &FullDevice, true, 0}),
-                         [](const ::testing::TestParamInfo<UnwritableCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsUnwritableTest,
+    ::testing::Values(UnwritableCase{"ReadOnlyChanged", &ReadOnly, true, 0},
+                      UnwritableCase{"ReadOnlyUnchanged", &ReadOnly, false, 1},
+                      UnwritableCase{"EveryWorkNameTakenChanged", &EveryWorkNameTaken, true, 0}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFileTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {
     WriteIni("[COMM]\r\nPortNo=2\r\n");
@@ -303,6 +308,21 @@ TEST_F(SettingsFileTest, AdministratorPasswordHashReplacesTheClearValue) {
     EXPECT_EQ(ini.find("secret1"), std::string::npos);
     ASSERT_EQ(LoadSettings(), 1);
     EXPECT_TRUE(PasswordHash::Verify(Settings.AdminPassword, "secret1"));
+}
+
+// An administrator changes the password in the file while a program that was logged into with the old clear
+// value runs: that program's exit keeps the administrator's new value, and every other change of its own
+// still goes in.
+TEST_F(SettingsFileTest, TheHashReplacesOnlyTheClearValueThisProgramRead) {
+    WriteIni("[COMM]\r\nPortNo=2\r\n[ADMIN]\r\nName=chief\r\nPassword=secret1\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    WriteIni("[COMM]\r\nPortNo=2\r\n[ADMIN]\r\nName=chief\r\nPassword=changed7\r\n");
+    Settings.AdminPassword = PasswordHash::Make("secret1");
+    Settings.PortNo = 4;
+    ASSERT_EQ(SaveSettings(), 1);
+    const std::string ini = ReadIni();
+    EXPECT_NE(ini.find("Password=changed7\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("PortNo=4\r\n"), std::string::npos) << ini;
 }
 
 // A program alone on its folder: the save writes every key in its written form where the file holds it, adds

@@ -121,7 +121,7 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
 void FtpLog(const std::string& log, std::uintmax_t limit, int lines) {
     const std::string path = AppFolder + "FTP/FTP.LOG";
     WriteFile(path, log);
-    LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(limit, lines, "FTP_W.LOG");
+    LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(limit, lines);
     const std::string after = ReadFile(path);
     if (log.size() < limit) {
         FUZZ_CHECK(after == log);
@@ -133,7 +133,9 @@ void FtpLog(const std::string& log, std::uintmax_t limit, int lines) {
         at = end == std::string::npos ? log.size() : end + 1;
     }
     FUZZ_CHECK(after == log.substr(at));
-    FUZZ_CHECK(!std::filesystem::exists(AppFolder + "FTP/FTP_W.LOG"));
+    for (const auto& e : std::filesystem::directory_iterator(AppFolder + "FTP")) {
+        FUZZ_CHECK(e.path().extension() != ".tmp");
+    }
 }
 
 }  // namespace

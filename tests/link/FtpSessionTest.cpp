@@ -278,38 +278,23 @@ INSTANTIATE_TEST_SUITE_P(Transfers, FtpTwoPrograms,
                                            TwoProgramsCase{"read_amid_read", kCommRegRead, kCommRegRead}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The name this program writes its record file under cannot be created, or its file not written whole.
-struct UnwritableCase {
-    const char* name;
-    bool onFullDevice;  // else the name is taken by a folder, which stays
-};
-
-class FtpUnwritable : public FtpSession, public ::testing::WithParamInterface<UnwritableCase> {};
-
-TEST_P(FtpUnwritable, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
-    const UnwritableCase& c = GetParam();
+// The record file this program writes cannot be written whole (the disk takes only part of it): no half file
+// is sent, and no copy of an earlier write stays to pass for it.
+TEST_F(FtpSession, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
     WriteAll(serverDir_ / "WD318_SET.dat", Record(7));
     WriteAll(dir_ / "prog" / "WD318_SET.dat", Record(8));  // the copy of an earlier write
-    const std::string own = CommSession::RecordWorkFile("WD318_SET.dat");
-    if (c.onFullDevice) {
-        PointAtFullDevice((dir_ / "prog" / own).string());
-    } else {
-        fs::create_directories(dir_ / "prog" / own / "kept");
-    }
     StartServer();
     auto session = LanSession(kCommRegWrite);
     FillRecords(*session, Record(1) + Record(2) + Record(3));
-    ASSERT_TRUE(Run(*session, 30000));
+    {
+        const FileSizeLimit full(Record(1).size() + 5);
+        ASSERT_TRUE(Run(*session, 30000));
+    }
     EXPECT_EQ(session->CommJob.Result, kCommFtpPutError);
     EXPECT_EQ(ReadAll(serverDir_ / "WD318_SET.dat"), Record(7));
     EXPECT_FALSE(fs::exists(dir_ / "prog" / "WD318_SET.dat"));
-    EXPECT_EQ(WorkFiles(), c.onFullDevice ? std::vector<std::string>{} : std::vector<std::string>{own});
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
-
-INSTANTIATE_TEST_SUITE_P(Saves, FtpUnwritable,
-                         ::testing::Values(UnwritableCase{"name_taken", false},
-                                           UnwritableCase{"full_device", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FtpSession, PutTheServerRefusesLeavesNoWorkFile) {
     fs::create_directories(serverDir_ / "WD318_SET.dat");  // the server cannot store the file
@@ -507,7 +492,9 @@ TEST_F(FtpSession, ReadOnlyLogAtTheLimitIsNeitherTrimmedNorWritten) {
     ASSERT_TRUE(Run(*session, 30000));
     EXPECT_EQ(session->CommJob.Result, kCommSuccess);
     EXPECT_TRUE(log.Unchanged());
-    EXPECT_FALSE(fs::exists(dir_ / "prog" / "FTP" / "FTP_W.LOG"));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir_ / "prog" / "FTP"), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) { return e.path().extension() == ".tmp"; }),
+              0);
 }
 
 TEST_F(FtpSession, NoLogFolderWhileLoggingIsOff) {

@@ -34,9 +34,9 @@ class LogFileTrimTest : public ::testing::TestWithParam<TrimCase> {
 TEST_P(LogFileTrimTest, DropsTheFirstLinesOnceTheLimitIsReached) {
     const TrimCase& c = GetParam();
     folder_.Write("FTP/FTP.LOG", c.before);
-    LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(c.limit, 3, "FTP_W.LOG");
+    LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(c.limit, 3);
     EXPECT_EQ(folder_.Read("FTP/FTP.LOG"), c.after);
-    EXPECT_FALSE(folder_.Exists("FTP/FTP_W.LOG"));
+    EXPECT_TRUE(folder_.TempFilesIn("FTP").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +138,7 @@ TEST(LogFileSharedTest, LinesWrittenWhileAnotherProgramTrimsAreKept) {
     });
     const auto trimmer = [&] {
         while (!std::filesystem::exists(stop)) {
-            LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(kLimit, 10, "FTP_W.LOG");
+            LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(kLimit, 10);
         }
         return 0;
     };

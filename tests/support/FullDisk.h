@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "platform/os/FileAppend.h"
 
 class FileSizeLimit {
   public:
@@ -39,6 +42,33 @@ class FileSizeLimit {
   private:
     rlimit previous_{};
     struct sigaction previousAction_ {};
+};
+
+// Every name a writer of this process may make its temporary file under for `prefix` (os::TempFile) taken by
+// a folder while the object lives: the file cannot be made, as on a disk that takes no new file.
+class TakenWriterNames {
+  public:
+    explicit TakenWriterNames(const std::string& prefix) {
+        const std::string base = prefix + "." + os::WriterTag();
+        names_.push_back(base + ".tmp");
+        for (int n = 1; n < 100; ++n) {
+            names_.push_back(base + "-" + std::to_string(n) + ".tmp");
+        }
+        for (const std::string& name : names_) {
+            std::filesystem::create_directories(name);
+        }
+    }
+    ~TakenWriterNames() {
+        for (const std::string& name : names_) {
+            std::error_code ec;
+            std::filesystem::remove(name, ec);
+        }
+    }
+    TakenWriterNames(const TakenWriterNames&) = delete;
+    TakenWriterNames& operator=(const TakenWriterNames&) = delete;
+
+  private:
+    std::vector<std::string> names_;
 };
 
 // Makes `path` a link to /dev/full, so that every write to it fails with ENOSPC.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/AppState.h"
 
@@ -42,6 +43,17 @@ class TempProgramFolder {
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     bool Exists(const std::string& relative) const { return std::filesystem::exists(root_ / relative); }
+    // The names of the temporary files ("*.tmp") in the folder `relative`.
+    std::vector<std::string> TempFilesIn(const std::string& relative) const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(root_ / relative, ec)) {
+            if (e.path().extension() == ".tmp") {
+                names.push_back(e.path().filename().string());
+            }
+        }
+        return names;
+    }
 
   private:
     std::filesystem::path root_;

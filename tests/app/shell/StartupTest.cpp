@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <optional>
 
 #include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
@@ -501,11 +502,15 @@ TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
         ASSERT_EQ(Settings.PortNo, 4);
     }
     const std::string iniBefore = folder_.Read("KR7720RMT.INI");
-    if (c.diskFull) {
-        PointAtFullDevice(folder_.Path("KR7720RMT.INI." + os::WriterTag() + ".tmp"));
-    }
     const std::size_t boxesBefore = script_.Calls().size();
-    app.ExitInstance();
+    {
+        // A folder that takes no new file under any name the save may use.
+        std::optional<TakenWriterNames> full;
+        if (c.diskFull) {
+            full.emplace(folder_.Path("KR7720RMT.INI"));
+        }
+        app.ExitInstance();
+    }
     ASSERT_EQ(script_.Calls().size(), boxesBefore + (c.told ? 1 : 0));
     if (c.told) {
         const ui::test::MessageBoxCall& box = script_.Calls().back();
@@ -517,7 +522,7 @@ TEST_P(StartupSettingsAtExitTest, AFailedWriteIsToldAndLoggedAsFailed) {
     EXPECT_EQ(folder_.Read("KR7720RMT.INI") != iniBefore, stored);
     EXPECT_EQ(text::FromCp932(folder_.Read("KR7720RMT.INI")).find("PortNo=4") != std::string::npos, stored);
     // A file that already held every value was not written at all.
-    EXPECT_EQ(folder_.Exists("KR7720RMT.INI." + os::WriterTag() + ".tmp"), c.diskFull && !c.portChanged);
+    EXPECT_FALSE(folder_.Exists("KR7720RMT.INI." + os::WriterTag() + ".tmp"));
     EXPECT_EQ(LoggedEntries(), c.logged);
 }
 

@@ -90,11 +90,16 @@ TEST_F(FtpClientTest, GetNeverReplacesAReadOnlyFile) {
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
     EXPECT_EQ(client.Get("in.dat", kept.Path().string()), ftp::Status::LocalFileError);
     EXPECT_TRUE(kept.Unchanged());
-    const std::string work = (dir_ / "local" / "work.tmp").string();
-    EXPECT_EQ(client.GetInto("in.dat", work), ftp::Status::Ok);
-    EXPECT_EQ(ReadAll(work), "new records");
-    EXPECT_EQ(client.GetInto("missing.dat", work), ftp::Status::RemoteMissing);
-    EXPECT_FALSE(fs::exists(work));
+    {
+        os::TempFile work((dir_ / "local" / "work").string());
+        ASSERT_TRUE(work.Ok());
+        EXPECT_EQ(client.GetInto("in.dat", work), ftp::Status::Ok);
+        EXPECT_EQ(ReadAll(work.Path()), "new records");
+    }
+    {
+        os::TempFile work((dir_ / "local" / "work").string());
+        EXPECT_EQ(client.GetInto("missing.dat", work), ftp::Status::RemoteMissing);
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "local"), fs::directory_iterator()), 1);
 }
 

@@ -156,6 +156,18 @@ std::vector<std::string> LockFiles(const std::string& dir) {
     return found;
 }
 
+// The temporary files a rewrite left in `dir`.
+std::vector<std::string> TempFiles(const std::string& dir) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        if (e.path().extension() == ".tmp") {
+            found.push_back(e.path().string());
+        }
+    }
+    return found;
+}
+
 // A process of any user that may read a log opens it and holds a lock on it, shared or exclusive, for as
 // long as it likes. The program's next entry and its trim go in all the same, while the reader still holds
 // its lock. The reader lets go after a time-out of its own and then says so, so that an append that waits
@@ -180,7 +192,7 @@ TEST_P(LogReaderTest, AReaderHoldingALockOnTheLogNeverHoldsUpItsEntries) {
     ASSERT_TRUE(ostest::WaitForFile(held));
 
     const bool appended = os::AppendWhole(log, kLine);
-    const bool trimmed = os::RewriteWhole(log, dir_ + "/OPE.tmp", DropFirstLine);
+    const bool trimmed = os::RewriteWhole(log, DropFirstLine);
     const std::string after = ReadFile(log).value_or("");
     std::ofstream(done) << "done";
     EXPECT_EQ(reader.Wait(60000), 0) << "the reader had to let go first";
@@ -249,7 +261,7 @@ TEST_F(LogLockTest, ProgramsOfThisUserWithDifferentRuntimeFoldersShareTheLock) {
         };
     };
     ForkedChild trimmer(program(dir_ + "/desktop", [&] {
-        return os::RewriteWhole(log, dir_ + "/OPE.tmp", [&](const std::string& data) {
+        return os::RewriteWhole(log, [&](const std::string& data) {
             std::ofstream(trimming) << "trimming";
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             return DropFirstLine(data);
@@ -286,13 +298,13 @@ TEST_F(LogLockTest, ALockThatIsNeverFreedFailsTheEntryAsAFullDiskWould) {
     ForkedChild program([&]() -> int {
         bool appended = true;
         std::thread append([&] { appended = os::AppendWhole(log, kLine); });
-        const bool trimmed = os::RewriteWhole(log, dir_ + "/OPE.tmp", DropFirstLine);
+        const bool trimmed = os::RewriteWhole(log, DropFirstLine);
         append.join();
         return (appended ? 1 : 0) + (trimmed ? 2 : 0);
     });
     EXPECT_EQ(program.Wait(60000), 0) << "1: the append went in, 2: the trim, -1: they waited for ever";
     EXPECT_EQ(ReadFile(log), kOld + kLine);
-    EXPECT_FALSE(std::filesystem::exists(dir_ + "/OPE.tmp"));
+    EXPECT_TRUE(TempFiles(dir_).empty());
 
     EXPECT_EQ(hung.Wait(0), -1);
     EXPECT_TRUE(os::AppendWhole(log, kLine));
@@ -338,7 +350,7 @@ TEST_P(TwoUsersLogTest, AnEntryOfOneUserMadeWhileTheOtherTrimsIsKept) {
     ForkedChild first(As(GetParam().trimmer, [&] { return os::AppendWhole(log_, kOld); }));
     ASSERT_EQ(first.Wait(60000), 0);
     ForkedChild trimmer(As(GetParam().trimmer, [&] {
-        return os::RewriteWhole(log_, folder_ + "/OPE.tmp", [&](const std::string& data) {
+        return os::RewriteWhole(log_, [&](const std::string& data) {
             std::ofstream(trimming) << "trimming";
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             return DropFirstLine(data);
@@ -386,7 +398,7 @@ TEST_F(ReadOnlyUserLogTest, AUserWhoMayOnlyReadTheLogCannotStallIt) {
     });
     ASSERT_TRUE(ostest::WaitForFile(held));
     ForkedChild writer(As(testuser::kOperatorB, [&] {
-        return os::AppendWhole(log_, kLine) && os::RewriteWhole(log_, folder_ + "/OPE.tmp", DropFirstLine);
+        return os::AppendWhole(log_, kLine) && os::RewriteWhole(log_, DropFirstLine);
     }));
     const int written = writer.Wait(60000);
     std::ofstream(done) << "done";

@@ -97,7 +97,7 @@ TEST_P(ReplaceRuleTest, AFileThisUserMayNotWriteStaysAsItWas) {
     const bool replaced = GetParam().replaced;
 
     EXPECT_EQ(os::MayReplace(Path()), replaced);
-    const bool written = os::WriteAndRename(dir_ + "/work.tmp", Path(), kNew, std::nullopt);
+    const bool written = os::WriteAndRename(Path(), kNew, std::nullopt);
     EXPECT_EQ(written, replaced);
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/work.tmp"));
     if (replaced) {
@@ -151,10 +151,10 @@ TEST_F(OtherUsersFileTest, AnAdministratorsFileIsNeverReplacedByAnOrdinaryUser) 
         int refused = 0;
         refused += os::MayReplace(kept) ? 0 : 1;
         refused += os::AppendWhole(kept, kNew) ? 0 : 2;
-        refused += os::RewriteWhole(kept, kept + ".work", drop) ? 0 : 4;
-        refused += os::WriteAndRename(kept + ".work", kept, kNew, std::nullopt) ? 0 : 8;
+        refused += os::RewriteWhole(kept, drop) ? 0 : 4;
+        refused += os::WriteAndRename(kept, kNew, std::nullopt) ? 0 : 8;
         refused += os::RemoveFile(kept) ? 0 : 16;
-        const bool openTaken = os::RewriteWhole(open, open + ".work", drop);
+        const bool openTaken = os::RewriteWhole(open, drop);
         return refused == 31 && openTaken ? 0 : 1;
     });
     EXPECT_EQ(user.Wait(60000), 0);
@@ -177,7 +177,7 @@ TEST_P(NewFileModeTest, NewFilesTakeTheUmasksModes) {
     const mode_t before = ::umask(GetParam().umask);
     const mode_t computed = os::NewFileMode();
     const bool appended = os::AppendWhole(dir_ + "/OPE.LOG", kNew);
-    const bool written = os::WriteAndRename(dir_ + "/w.tmp", dir_ + "/ERR.CSV", kNew, std::nullopt);
+    const bool written = os::WriteAndRename(dir_ + "/ERR.CSV", kNew, std::nullopt);
     const bool made = os::MakeFolder(dir_ + "/RIREKI");
     ::umask(before);
     EXPECT_EQ(computed, GetParam().file);

@@ -1,0 +1,385 @@
+// A team folder that every member may write: what one member puts at a name another member's program is about
+// to use (a link to that member's private file, a file of his own) never turns the program's write into a
+// write of something else. Also the sticky folder's rule, and the writers' locks that an ACL or a stale file
+// would otherwise open or split.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OsTestSupport.h"
+#include "platform/os/FileAppend.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
+#include "platform/os/WritersLock.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrivate = "operator A's own notes, 2031/05/06\n";
+constexpr const char* kLine = "2031/05/06 09:41:27 受信 L 4F4B\r\n";
+constexpr const char* kSettings = "[COMM]\r\nPortNo=7\r\n";
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file as another program would find it: its bytes, inode, owner and mode.
+struct Snapshot {
+    std::optional<std::string> bytes;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot SnapshotOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    return {ReadFile(path), st.st_ino, st.st_uid, st.st_mode & 07777};
+}
+
+// The host part of this machine's writer tags.
+std::string ThisHost() {
+    const std::string tag = os::WriterTag();
+    return tag.substr(0, tag.rfind('.'));
+}
+
+// A team folder (root:team 2770, as an administrator sets one up) and operator A's private folder with a
+// file only A may read or write. The test process is root and plants what operator B would.
+class TeamFolder : public ostest::RuntimeTest {
+  protected:
+    void SetUp() override {
+        ostest::RuntimeTest::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        ::chmod(dir_.c_str(), 0755);
+        team_ = dir_ + "/team";
+        home_ = dir_ + "/homeA";
+        ASSERT_EQ(::mkdir(team_.c_str(), 0), 0);
+        ASSERT_EQ(::chown(team_.c_str(), 0, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(team_.c_str(), 02770), 0);
+        ASSERT_EQ(::mkdir(home_.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(home_.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        secret_ = home_ + "/notes.txt";
+        MakeFile(secret_, kPrivate, testuser::kOperatorA, 0600);
+    }
+
+    static void MakeFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        ASSERT_EQ(::chown(path.c_str(), owner, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    // A link at `path` to `target`, owned by `owner` (as if that user had made it).
+    static void PlantLink(const std::string& target, const std::string& path, uid_t owner) {
+        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+        ASSERT_EQ(::lchown(path.c_str(), owner, testuser::kTeam), 0);
+    }
+    // Runs `body` as operator A; the child's exit code (0: `body` held).
+    int AsOperatorA(const std::function<bool()>& body) {
+        ForkedChild child([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, dir_)) {
+                return 9;
+            }
+            return body() ? 0 : 1;
+        });
+        return child.Wait(60000);
+    }
+
+    std::string team_;
+    std::string home_;
+    std::string secret_;
+};
+
+using PlantedLinks = TeamFolder;
+
+// Operator B puts links to A's private file at the names A's writers use next: the temporary names of a save
+// (the first and the second a writer tries, as B can guess them from A's process ID) and a log's own name.
+// A's save and trim are done through names of their own, the append to the log is refused, and A's file keeps
+// its bytes and mode.
+TEST_F(PlantedLinks, NoWriteOfOperatorAFollowsALinkOfOperatorB) {
+    const std::string settings = team_ + "/KR7720RMT.INI";
+    const std::string history = team_ + "/70000500_RIREKI.CSV";
+    const std::string trimmed = team_ + "/OPE.LOG";
+    const std::string log = team_ + "/COMM.LOG";
+    MakeFile(settings, kSettings, testuser::kOperatorA, 0660);
+    MakeFile(trimmed, std::string(kLine) + kLine, testuser::kOperatorA, 0660);
+    PlantLink(secret_, log, testuser::kOperatorB);
+    const Snapshot before = SnapshotOf(secret_);
+
+    const std::string ready = dir_ + "/ready";
+    ForkedChild a([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, dir_) || !ostest::WaitForFile(ready, 30000)) {
+            return 9;
+        }
+        const auto changed = [](const std::string&) { return std::optional<std::string>(kLine); };
+        int failed = 0;
+        failed |= os::RewriteWhole(
+                      settings,
+                      [](const std::string& data) { return std::optional<std::string>(data + "Log=1\r\n"); })
+                      ? 0
+                      : 1;
+        failed |= os::WriteAndRename(history, "1,発報\r\n", std::nullopt) ? 0 : 2;
+        failed |= os::RewriteWhole(trimmed, changed) ? 0 : 4;
+        failed |= os::AppendWhole(log, kLine) ? 8 : 0;
+        failed |= os::ReadWhole(log) ? 16 : 0;
+        return failed;
+    });
+    ASSERT_TRUE(a.Started());
+    const std::string tag = ThisHost() + "." + std::to_string(a.Pid());
+    for (const std::string& path : {settings, history, trimmed}) {
+        PlantLink(secret_, path + "." + tag + ".tmp", testuser::kOperatorB);
+        PlantLink(secret_, path + "." + tag + "-1.tmp", testuser::kOperatorB);
+    }
+    std::ofstream(ready) << "go";
+    EXPECT_EQ(a.Wait(60000), 0) << "1: settings, 2: history, 4: trim not done; 8: append, 16: read followed";
+
+    EXPECT_EQ(SnapshotOf(secret_), before);
+    EXPECT_EQ(ReadFile(settings), std::string(kSettings) + "Log=1\r\n");
+    EXPECT_EQ(ReadFile(history), "1,発報\r\n");
+    EXPECT_EQ(ReadFile(trimmed), kLine);
+    for (const std::string& path : {settings, history, trimmed}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << path;
+        EXPECT_EQ(st.st_uid, testuser::kOperatorA) << path;
+        // B's links stay where he put them, still pointing at A's file.
+        EXPECT_EQ(fs::read_symlink(path + "." + tag + ".tmp"), secret_);
+    }
+    EXPECT_EQ(fs::read_symlink(log), secret_);
+}
+
+struct LinkOwnerCase {
+    const char* name;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+};
+
+class LinkOwners : public TeamFolder, public testing::WithParamInterface<LinkOwnerCase> {};
+
+// A log an administrator put on another disk through a link is still written: a link of this user, of root
+// or of the folder's owner is followed; another member's is not.
+TEST_P(LinkOwners, ALinkIsFollowedOnlyWhenItsOwnerIsTrusted) {
+    ASSERT_EQ(::chown(team_.c_str(), GetParam().folderOwner, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(team_.c_str(), 02770), 0);
+    const std::string elsewhere = dir_ + "/disk2";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(elsewhere.c_str(), 0, testuser::kTeam), 0);
+    const std::string target = elsewhere + "/COMM.LOG";
+    MakeFile(target, kLine, 0, 0660);
+    // A relative link through a second one, as "COMM.LOG -> current -> ../disk2/COMM.LOG".
+    PlantLink("../disk2/COMM.LOG", team_ + "/current", GetParam().linkOwner);
+    PlantLink("current", team_ + "/COMM.LOG", GetParam().linkOwner);
+    const int code = AsOperatorA([&] { return os::AppendWhole(team_ + "/COMM.LOG", kLine); });
+    EXPECT_EQ(code, GetParam().followed ? 0 : 1);
+    EXPECT_EQ(ReadFile(target), GetParam().followed ? std::string(kLine) + kLine : std::string(kLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, LinkOwners,
+    testing::Values(LinkOwnerCase{"OwnLink", 0, testuser::kOperatorA, true},
+                    LinkOwnerCase{"RootsLink", 0, 0, true},
+                    LinkOwnerCase{"FolderOwnersLink", testuser::kOperatorB, testuser::kOperatorB, true},
+                    LinkOwnerCase{"AnotherMembersLink", 0, testuser::kOperatorB, false}),
+    [](const testing::TestParamInfo<LinkOwnerCase>& info) { return std::string(info.param.name); });
+
+class TempFileTest : public ostest::RuntimeTest {};
+
+// A temporary file is made new: a name taken by anything (a file, a folder, a link to nothing) is left as it
+// is and the next name is taken; the name is one a later start removes once this writer has ended.
+TEST_F(TempFileTest, ANameThatIsTakenIsLeftAndTheNextOneMade) {
+    const std::string prefix = dir_ + "/SET.dat";
+    const std::string first = prefix + "." + os::WriterTag() + ".tmp";
+    std::ofstream(first, std::ios::binary) << "someone's";
+    ::mkdir((prefix + "." + os::WriterTag() + "-1.tmp").c_str(), 0700);
+    ::symlink((dir_ + "/nothing").c_str(), (prefix + "." + os::WriterTag() + "-2.tmp").c_str());
+    std::string made;
+    {
+        os::TempFile tmp(prefix);
+        ASSERT_TRUE(tmp.Ok());
+        made = tmp.Path();
+        EXPECT_EQ(made, prefix + "." + os::WriterTag() + "-3.tmp");
+        EXPECT_TRUE(tmp.WriteAndClose("records"));
+        EXPECT_TRUE(tmp.Replace(dir_ + "/SET.dat"));
+    }
+    EXPECT_EQ(ReadFile(dir_ + "/SET.dat"), "records");
+    EXPECT_EQ(ReadFile(first), "someone's");
+    EXPECT_FALSE(fs::exists(dir_ + "/nothing"));
+    {
+        os::TempFile dropped(prefix);
+        ASSERT_TRUE(dropped.Ok());
+        EXPECT_TRUE(dropped.WriteAndClose("dropped"));
+    }
+    EXPECT_FALSE(fs::exists(made));
+}
+
+// A writer of this host that was killed leaves its temporary file under either form of name; a later start
+// removes both once the writer no longer runs.
+TEST_F(TempFileTest, AKilledWritersFilesOfBothFormsGo) {
+    const std::string prefix = dir_ + "/SET.dat";
+    ForkedChild writer([&]() -> int {
+        std::ofstream(prefix + "." + os::WriterTag() + ".tmp") << "taken";
+        os::TempFile second(prefix);
+        std::ofstream(dir_ + "/made") << second.Path();
+        ::_exit(second.Ok() ? 0 : 1);  // killed: no destructor runs
+    });
+    EXPECT_EQ(writer.Wait(30000), 0);
+    const std::string second = ReadFile(dir_ + "/made").value_or("");
+    ASSERT_TRUE(second.ends_with("-1.tmp")) << second;
+    ASSERT_TRUE(fs::exists(second));
+    EXPECT_EQ(os::RemoveStaleWriterFiles(dir_, "SET.dat."), 2u);
+    EXPECT_FALSE(fs::exists(second));
+}
+
+struct StickyCase {
+    const char* name;
+    uid_t folderOwner;
+    uid_t fileOwner;
+    bool mayReplace;
+};
+
+class StickyFolder : public TeamFolder, public testing::WithParamInterface<StickyCase> {};
+
+// In a sticky folder the system lets a user rename over or remove only names of his own or in a folder of his
+// own: the rule says so before anything is touched, and the file stays as it was.
+TEST_P(StickyFolder, ANameOfAnotherUserIsNotThisUsersToReplace) {
+    ASSERT_EQ(::chown(team_.c_str(), GetParam().folderOwner, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(team_.c_str(), 03777), 0);
+    const std::string path = team_ + "/70000500_MailData.csv";
+    MakeFile(path, kLine, GetParam().fileOwner, 0666);
+    const Snapshot before = SnapshotOf(path);
+    const int code = AsOperatorA([&] {
+        const bool may = os::MayReplace(path);
+        const bool written = os::WriteAndRename(path, "TERM_ID\r\n", std::nullopt);
+        return may == GetParam().mayReplace && written == GetParam().mayReplace;
+    });
+    EXPECT_EQ(code, 0);
+    if (!GetParam().mayReplace) {
+        EXPECT_EQ(SnapshotOf(path), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(team_), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, StickyFolder,
+                         testing::Values(StickyCase{"AnotherUsersFile", 0, testuser::kOperatorB, false},
+                                         StickyCase{"OwnFile", 0, testuser::kOperatorA, true},
+                                         StickyCase{"AnotherUsersFileInOwnFolder", testuser::kOperatorA,
+                                                    testuser::kOperatorB, true}),
+                         [](const testing::TestParamInfo<StickyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The ACL entry of the kernel's format: a tag, permissions and a user or group ID.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t perm;
+    std::uint32_t id;
+};
+
+std::string AclBytes(const std::vector<AclEntry>& entries) {
+    std::string bytes(4, '\0');
+    const std::uint32_t version = 2;
+    std::memcpy(bytes.data(), &version, sizeof version);
+    for (const AclEntry& e : entries) {
+        char entry[8];
+        std::memcpy(entry, &e.tag, 2);
+        std::memcpy(entry + 2, &e.perm, 2);
+        std::memcpy(entry + 4, &e.id, 4);
+        bytes.append(entry, sizeof entry);
+    }
+    return bytes;
+}
+
+using WritersLockTest = TeamFolder;
+
+// A team folder whose default ACL lets a user outside the team read every new file: the writers' lock made
+// there is still closed to him, so he can hold no lock that stalls the team's entries.
+TEST_F(WritersLockTest, AFoldersDefaultAclOpensTheLockToNobodyElse) {
+    constexpr std::uint32_t kNone = 0xffffffff;
+    const std::string acl = AclBytes({{0x01, 7, kNone},
+                                      {0x02, 4, testuser::kOutsider},
+                                      {0x04, 7, kNone},
+                                      {0x10, 7, kNone},
+                                      {0x20, 0, kNone}});
+    if (::setxattr(team_.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "no ACLs on this file system: " << std::strerror(errno);
+    }
+    ::chmod(team_.c_str(), 02775);  // the outsider may enter and read
+    const std::string log = team_ + "/COMM.LOG";
+    ASSERT_EQ(AsOperatorA([&] { return os::AppendWhole(log, kLine); }), 0);
+    const std::string lock = team_ + "/.COMM.LOG.lock";
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_LT(::getxattr(lock.c_str(), "system.posix_acl_access", nullptr, 0), 0) << "the ACL stayed";
+    ForkedChild outsider([&]() -> int {
+        if (!testuser::Become(testuser::kOutsider, dir_)) {
+            return 9;
+        }
+        const bool readsLog = ::open(log.c_str(), O_RDONLY) >= 0;
+        return readsLog && ::open(lock.c_str(), O_RDONLY) < 0 ? 0 : 1;
+    });
+    EXPECT_EQ(outsider.Wait(30000), 0) << "the outsider opened the lock (or could not read the log)";
+}
+
+// A lock file an earlier build left private to operator B: A's writes do not fall back to a lock of A's own,
+// which B's writes would not see; A's write fails (told) and leaves no lock file behind.
+TEST_F(WritersLockTest, AStaleLockOfAnotherUserFailsTheWriteInsteadOfSplittingTheLock) {
+    const std::string log = team_ + "/KR7720RMT.INI";
+    MakeFile(log, kSettings, testuser::kOperatorA, 0660);
+    MakeFile(team_ + "/.KR7720RMT.INI.lock", "", testuser::kOperatorB, 0600);
+    const int code = AsOperatorA([&] {
+        const bool rewritten = os::RewriteWhole(
+            log, [](const std::string&) { return std::optional<std::string>("[COMM]\r\nPortNo=2\r\n"); });
+        const bool appended = os::AppendWhole(log, kLine);
+        return !rewritten && !appended;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(log), kSettings);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(team_)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".KR7720RMT.INI.lock", "KR7720RMT.INI"}));
+    const std::string ownLocks = dir_ + "/run-" + std::to_string(testuser::kOperatorA) + "/quilmar";
+    EXPECT_TRUE(!fs::exists(ownLocks) || fs::is_empty(ownLocks)) << "a lock of A's own was taken";
+}
+
+// A file this user may not write takes no lock at all: neither a trim nor an append leaves a lock file of any
+// kind in the shared folder.
+TEST_F(WritersLockTest, AReadOnlyFileLeavesNoLockBehind) {
+    const std::string log = team_ + "/OPE.LOG";
+    MakeFile(log, kLine, testuser::kOperatorB, 0644);
+    const int code = AsOperatorA([&] {
+        const bool rewritten =
+            os::RewriteWhole(log, [](const std::string&) { return std::optional<std::string>(""); });
+        return !rewritten && !os::AppendWhole(log, kLine);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(team_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
