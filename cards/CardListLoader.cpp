@@ -53,10 +53,6 @@ void MarkNumber(int list, const std::string& serial) {
 
 int LoadCustomers(const CardContext& c, CardList& out) {
     CustomerCardCache.fill({});
-    if (CardListReload[kCardListKokyaku] == 1) {
-        CardListReload[kCardListKokyaku] = 0;
-        return 0;
-    }
     CustomerCardCache[0].TERM_ID = c.termId;
     const bool small = SmallTerminal(c.termMode);
     const int read = CCardTable().ReadAllKokyakuCards(CustomerCardCache, small ? 1 : 0);
@@ -84,7 +80,6 @@ int LoadCustomers(const CardContext& c, CardList& out) {
 
 template <std::size_t N>
 int LoadFamily(int list, const CardContext& c, std::array<JYUNKAI_CARD_REC, N>& cache, CardList& out) {
-    CardListReload[static_cast<std::size_t>(list)] = 0;
     cache.fill({});
     cache[0].TERM_ID = c.termId;
     const CCardTable table;
@@ -118,6 +113,9 @@ int LoadFamily(int list, const CardContext& c, std::array<JYUNKAI_CARD_REC, N>& 
 }  // namespace
 
 int LoadCardList(int list, const CardContext& c, CardList& out) {
+    // Also after a clearing of the terminal's cards the list is read as the database holds it: a clearing
+    // that failed, or whose transaction was rolled back, leaves cards that a save must not number anew.
+    CardListReload.Take(c.termId, list);
     out = EmptyList(list, c.termMode);
     switch (list) {
         case kCardListKokyaku:

@@ -7,8 +7,7 @@
 namespace cards {
 
 // The list's rows (EmptyList shape) from its table: the number of cards read, -1 on a database error (the
-// cache is then zeroed and the rows empty). A raised CardListReload flag is consumed; the customer list then
-// starts empty without reading.
+// cache is then zeroed and the rows empty). The terminal's CardListReload flag of the list is lowered.
 int LoadCardList(int list, const CardContext& context, CardList& out);
 
 // The list's read-error message.

@@ -357,7 +357,7 @@ void CCardRegPage::OnTabChange() {
 
 void CCardRegPage::LoadList(int list) {
     const auto l = static_cast<std::size_t>(list);
-    if (loaded_[l] && CardListReload[l] == 0)
+    if (loaded_[l] && !CardListReload.IsRaised(CurrentTerminal.TERM_ID, list))
         return;
     CardList rows;
     if (LoadCardList(list, Context(), rows) < 0) {

@@ -1,6 +1,7 @@
 #include "readerlib/TPORT_CONTROL.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/usb/DeviceFolder.h"
@@ -11,9 +12,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The lock file in the USB device folder, beside the readers' sockets, where every process of the machine
-// that reaches a reader finds it; hidden, so that it is never taken for a reader. Named as the shared
-// reader-ownership word always was.
+// The lock file in the USB device folder, beside the readers' sockets, where every program that may use a
+// reader finds it; hidden, so that it is never taken for a reader. Named as the shared reader-ownership word
+// always was.
 constexpr const char* kUsbOwnerFile = "/.NXDLMAP_Quoril.lock";
 constexpr milliseconds kBeforeUsbOpen{10};
 constexpr milliseconds kUsbListPause{100};
@@ -109,8 +110,8 @@ std::uint32_t TPORT_CONTROL::OpenUsbReader(TUSB_PORT& port, std::uint32_t serial
         const std::lock_guard guard(usbOwnerGuard_);
         if (!usbOwner_) {
             try {
-                usbOwner_ = std::make_unique<os::FileLock>(usb::DeviceFolder() + kUsbOwnerFile,
-                                                           os::FileLock::Sharing::AllUsers);
+                const std::string folder = usb::DeviceFolder();
+                usbOwner_ = std::make_unique<os::FileLock>(folder + kUsbOwnerFile, folder);
             } catch (...) {
                 return kNoSuchPort;
             }

@@ -64,8 +64,10 @@ class TPORT_CONTROL {
     UsbEntryTable usb_;
     // One USB reader open at a time among all processes of the machine, whatever their user or runtime
     // folder: a lock on a file in the USB device folder, which the kernel drops when its holder ends, so a
-    // crashed program never leaves a reader claimed. Made on the first USB open; `usbOwnerGuard_` keeps the
-    // threads of this process apart around it.
+    // crashed program never leaves a reader claimed. Only those who may write that folder, the users of the
+    // readers, may open the file and hold the lock: someone who may only enter the folder cannot keep the
+    // readers from them. Made on the first USB open; `usbOwnerGuard_` keeps the threads of this process
+    // apart around it.
     std::mutex usbOwnerGuard_;
     std::unique_ptr<os::FileLock> usbOwner_;
 };

@@ -363,7 +363,7 @@ int CCardTable::ClearAllCards(std::string_view termId) const {
     if (Guard(0, [&] { return Conn().IsOpen() ? 1 : 0; }) == 0) {
         return 0;
     }
-    CardListReload.fill(1);
+    CardListReload.Raise(termId);
     InitCardNoTable();
 
     struct Family {

@@ -147,9 +147,9 @@ class CCardTable : public TableBase {
     int DeleteAllHosyuCards(std::string_view termId) const;
 
     // Throws away every card of the terminal (maintenance, then patrol and master, then customer cards),
-    // resets their counts, clears every mark of CardNoTable and raises all CardListReload flags. 1 every
-    // family cleared; 0 a family failed: a failed delete leaves that family whole and goes on with the next,
-    // a failed count reset stops there and leaves the later families untouched.
+    // resets their counts, clears every mark of CardNoTable and raises the terminal's CardListReload flags. 1
+    // every family cleared; 0 a family failed: a failed delete leaves that family whole and goes on with the
+    // next, a failed count reset stops there and leaves the later families untouched.
     int ClearAllCards(std::string_view termId) const;
 
   private:

@@ -1,12 +1,15 @@
 // The program-wide list of the 1110 card numbers the system can issue to the cards of the terminal being
-// edited, with their in-use marks, and the flags that tell the card registration page to reload its lists.
-// Both live on the UI thread only; no lock guards them.
+// edited, with their in-use marks, and the flags that tell the card registration page to reload the lists of
+// a terminal. Both live on the UI thread only; no lock guards them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 struct CardNoEntry {
     static constexpr std::size_t CardNo_LEN = 3;  // three upper-case hexadecimal digits
@@ -30,9 +33,25 @@ inline constexpr std::size_t kHosyuCount = 10;
 
 extern std::array<CardNoEntry, cardno::kCount> CardNoTable;
 
-// One flag per list of the card registration page, in CardListKind order (customer, patrol, master,
-// maintenance): 1 = read that list from the database again the next time it is shown.
-extern std::array<std::int32_t, 4> CardListReload;
+// Per terminal whose cards were all deleted, one flag per list of the card registration page, in
+// CardListKind order (customer, patrol, master, maintenance): raised = read that list of that terminal from
+// the database again the next time it is shown. The lists of every other terminal are not touched.
+class CardListReloadFlags {
+  public:
+    // Raises all four lists of the terminal.
+    void Raise(std::string_view termId);
+    bool IsRaised(std::string_view termId, int list) const;
+    // Lowers the list's flag of the terminal; whether it was raised.
+    bool Take(std::string_view termId, int list);
+    // Lowers every flag of every terminal.
+    void Clear() { raised_.clear(); }
+
+  private:
+    // Only terminals with a flag raised have an entry.
+    std::map<std::string, std::array<bool, 4>, std::less<>> raised_;
+};
+
+extern CardListReloadFlags CardListReload;
 
 // Numbers every entry ("%03X" of i+1) and clears all its marks.
 void InitCardNoTable();

@@ -183,7 +183,7 @@ class CardSave : public TermDbFixture {
     void SetUp() override {
         TermDbFixture::SetUp();
         InitCardNoTable();
-        CardListReload.fill(0);
+        CardListReload.Clear();
         CARDCOUNT_REC count;
         CCardTable().InitCardCount(&count);
         count.TERM_ID = kTerm;

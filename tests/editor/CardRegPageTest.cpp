@@ -3,6 +3,7 @@
 // check, and the reader attached while the page shows.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EditorFixture.h"
 #include "cards/CCardAutoIssueDlg.h"
@@ -12,6 +13,7 @@
 #include "editor/CCardRegPage.h"
 #include "editor/EditorPages.h"
 #include "platform/ui/CSpreadSheet.h"
+#include "support/CardTerminals.h"
 
 namespace {
 
@@ -192,6 +194,76 @@ TEST_F(CardRegPageTest, LeavingAsksAndNoDropsTheEdits) {
         EXPECT_FALSE(page.ListLoaded(kCardListKokyaku));
     });
     EXPECT_EQ(Column("SERIAL_NO", "M_KOKYAKU_CARD"), "");
+}
+
+// The cards of another terminal are thrown away (its card operation mode changed); then this terminal's card
+// page opens: every list shows the cards this terminal holds, and a card typed into the first row shown empty
+// takes a registration number of its own.
+TEST_F(CardRegPageTest, ClearingAnotherTerminalsCardsLeavesThisTerminalsListsAsStored) {
+    SetOpMode(kOpeHitag);
+    struct Case {
+        int list;
+        std::vector<std::string> serials;
+    };
+    const Case cases[] = {
+        {kCardListKokyaku, {"1000000A", "1000000B", "1000000C", "1000000D", "1000000E"}},
+        {kCardListJyunkai, {"2000000A", "2000000B"}},
+        {kCardListMaster, {"3000000A", "3000000B", "3000000C"}},
+        {kCardListHosyu, {"4000000A"}},
+    };
+    const auto store = [](const std::string& term, int list, const std::string& serial, int regNo) {
+        if (list == kCardListKokyaku) {
+            KOKYAKU_CARD_REC rec;
+            rec.TERM_ID = term;
+            rec.SERIAL_NO = serial;
+            rec.CARD_NAME = "利用者" + serial.substr(7);
+            rec.ID_18KETA = card_terminals::kNoId;
+            rec.CARDREG_NO = regNo;
+            ASSERT_EQ(CCardTable().WriteKokyakuCard(&rec), 1);
+        } else if (list == kCardListHosyu) {
+            card_terminals::Maintenance(term, serial, "保守" + serial.substr(7));
+        } else {
+            card_terminals::Jyunkai(term, serial, list == kCardListJyunkai ? 1 : 0, {3, 5, 0, 0, 0, 0, 0, 0},
+                                    "巡回" + serial.substr(7));
+        }
+    };
+    for (const Case& c : cases)
+        for (std::size_t i = 0; i < c.serials.size(); ++i)
+            store(kTerm, c.list, c.serials[i], static_cast<int>(i) + 1);
+
+    const std::string other = "22222222";
+    card_terminals::Terminal(other);
+    CARDCOUNT_REC count;
+    CCardTable().InitCardCount(&count);
+    count.TERM_ID = other;
+    ASSERT_EQ(CCardTable().InsertCardCount(&count), 1);
+    for (const Case& c : cases)
+        store(other, c.list, "9" + c.serials[0].substr(1), 1);
+    ASSERT_EQ(CCardTable().ClearAllCards(other), 1);
+    card_terminals::Use(kTerm);
+
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CCardRegPage& page = Open(dlg);
+        for (const Case& c : cases) {
+            page.SelectTab(c.list, true);
+            const ui::CSpreadSheet& grid = page.Grid(c.list);
+            std::vector<std::string> shown;
+            for (int r = 1; r <= grid.GetRowCount() && !grid.GetCellText(kColSerial, r).empty(); ++r)
+                shown.push_back(grid.GetCellText(kColSerial, r));
+            EXPECT_EQ(shown, c.serials) << "list " << c.list;
+        }
+        page.SelectTab(kCardListKokyaku, true);
+        const ui::CSpreadSheet& customers = page.Grid(kCardListKokyaku);
+        int empty = 1;
+        while (!customers.GetCellText(kColSerial, empty).empty())
+            ++empty;
+        Type(page, kCardListKokyaku, kColSerial, empty, "1000000F");
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        EXPECT_FALSE(page.ListChanged(kCardListKokyaku));
+    });
+    EXPECT_EQ(Column("SERIAL_NO || '/' || CARDREG_NO", "M_KOKYAKU_CARD", "CARDREG_NO, SERIAL_NO"),
+              "1000000A/1,1000000B/2,1000000C/3,1000000D/4,1000000E/5,1000000F/6");
 }
 
 // With a reader configured the page attaches to the reader thread while it shows; a reader that is not there

@@ -8,6 +8,7 @@
 #include "core/ControlIds.h"
 #include "db/TermDbSchema.h"
 #include "db/tables/CCardTable.h"
+#include "editor/CCardRegPage.h"
 #include "editor/CDeviceConfigPage.h"
 #include "editor/CLinePage.h"
 #include "editor/CSignalCodePage.h"
@@ -581,6 +582,13 @@ TEST_F(LinePageTest, FailedWriteKeepsTheRowTheCardsAndThePage) {
                   "カード運用モードが変更されました。\nカードの再登録が必要ですがよろしいですか？");
         EXPECT_EQ(script_.Calls()[1].text, "基本情報の書込みでエラーが発生しました");
         EXPECT_TRUE(page.IsModified());
+        // Left without a save, the card page shows the card still stored: one typed into a row shown empty
+        // would take its registration number.
+        script_.Answer(ui::IDNO);
+        dlg.Tree().SelectItem(dlg.CardNode);
+        ASSERT_EQ(dlg.CurrentPageNumber(), page::CardReg);
+        const auto& cards = dynamic_cast<CCardRegPage&>(*dlg.CurrentPage());
+        EXPECT_EQ(cards.Grid(kCardListKokyaku).GetCellText(1, 1), "00000001");
     });
     EXPECT_EQ(Text("SELECT CARD_OPEMODE FROM M_KIHON WHERE TERM_ID = ?"), "0");
     EXPECT_EQ(Text("SELECT COUNT(*) FROM M_KOKYAKU_CARD WHERE TERM_ID = ?"), "1") << "cards kept";

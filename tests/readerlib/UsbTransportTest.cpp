@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <thread>
 
 #include "ReaderFixture.h"
+#include "platform/os/FileLock.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
 
 extern char** environ;
 
@@ -56,6 +60,29 @@ class OtherProcess {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        toPeer_ = in[1];
+        fromPeer_ = out[0];
+    }
+    // The program of another user (testuser::Become, with a runtime folder of its own under `base`).
+    OtherProcess(uid_t user, const std::string& base) {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            return;
+        }
+        std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
+        std::string folder = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (testuser::Become(user, base) && dup2(in[0], STDIN_FILENO) >= 0 &&
+                dup2(out[1], STDOUT_FILENO) >= 0) {
+                char* argv[] = {program.data(), folder.data(), nullptr};
+                execv(program.c_str(), argv);
+            }
+            _exit(127);
+        }
         close(in[0]);
         close(out[1]);
         toPeer_ = in[1];
@@ -353,6 +380,86 @@ TEST_F(UsbTransport, AClosedOwnerFreesTheReaderForAnotherProcess) {
     EXPECT_EQ(RwIF_Open(101, 0, 5000), kOpenFailed);
     EXPECT_EQ(owner.Say("close"), "CLOSED");
     EXPECT_EQ(RwIF_Open(101, 0, 5000), kOk);
+}
+
+// A USB device folder set up for a team: of the team's group, group-writable and setgid, with sockets the
+// team may connect to; others may enter it and list the readers. Each program runs as a user of its own.
+class UsbTransportTeam : public UsbTransport {
+  protected:
+    void SetUp() override {
+        UsbTransport::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        ASSERT_EQ(chmod(folders.Root().c_str(), 0755), 0);
+        ASSERT_TRUE(testuser::ShareWithTeam(folders.Devices()));
+        const mode_t saved = umask(007);  // the bridge's sockets are the team's
+        AddReader("a", 0x30);
+        umask(saved);
+    }
+    std::string LockPath() const { return folders.Devices() + "/.NXDLMAP_Quoril.lock"; }
+};
+
+// A user outside the team tries all he can to hold the readers' lock (made by the team's earlier use): as the
+// team's programs take it, and with a lock on the file opened only for reading. He gets none of it, and the
+// team's program opens the reader while he keeps whatever he opened.
+TEST_F(UsbTransportTeam, AnOutsiderCannotHoldTheReaderFromTheTeam) {
+    {
+        OtherProcess earlier(testuser::kOperatorA, folders.Root());
+        ASSERT_EQ(earlier.Line(), "OPEN 52530000");
+        ASSERT_EQ(earlier.Say("close"), "CLOSED");
+    }
+    ASSERT_TRUE(std::filesystem::exists(LockPath()));
+    int report[2];
+    int release[2];
+    ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    ForkedChild outsider([&]() -> int {
+        close(report[0]);
+        close(release[1]);
+        if (!testuser::Become(testuser::kOutsider, folders.Root())) {
+            return 9;
+        }
+        os::FileLock asTheTeam(LockPath(), folders.Devices());
+        bool held = asTheTeam.TryLock();
+        const int fd = open(LockPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            struct flock shared {};
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            held = flock(fd, LOCK_EX | LOCK_NB) == 0 || fcntl(fd, F_OFD_SETLK, &shared) == 0 || held;
+        }
+        const char answer = held ? 'H' : '-';
+        char until = 0;
+        return write(report[1], &answer, 1) == 1 && read(release[0], &until, 1) >= 0 ? 0 : 8;
+    });
+    close(report[1]);
+    close(release[0]);
+    char answer = 0;
+    EXPECT_EQ(read(report[0], &answer, 1), 1);
+    EXPECT_EQ(answer, '-') << "the outsider holds the lock";
+    {
+        OtherProcess team(testuser::kOperatorB, folders.Root());
+        EXPECT_EQ(team.Line(), "OPEN 52530000") << "the outsider keeps the team from the reader";
+        EXPECT_EQ(team.Say("close"), "CLOSED");
+    }
+    close(release[1]);
+    close(report[0]);
+    EXPECT_EQ(outsider.Wait(10000), 0);
+}
+
+// Between the team's programs the one-reader rule holds: the second gets the open failure that the card page
+// shows as a reader not connected, until the first closes.
+TEST_F(UsbTransportTeam, ATeamMembersHoldExcludesAnother) {
+    OtherProcess first(testuser::kOperatorA, folders.Root());
+    ASSERT_EQ(first.Line(), "OPEN 52530000");
+    {
+        OtherProcess second(testuser::kOperatorB, folders.Root());
+        EXPECT_EQ(second.Line(), "OPEN 52538000");
+    }
+    EXPECT_EQ(first.Say("close"), "CLOSED");
+    OtherProcess second(testuser::kOperatorB, folders.Root());
+    EXPECT_EQ(second.Line(), "OPEN 52530000");
 }
 
 }  // namespace

@@ -419,6 +419,8 @@ TEST_F(CCardTableTest, MaintenanceCardsHaveNoLimitAndNoKind) {
 
 class ClearAllCardsTest : public CCardTableTest {
   protected:
+    static constexpr const char* kOtherTerm = "22222222";
+
     void SetUp() override {
         CCardTableTest::SetUp();
         const KOKYAKU_CARD_REC customer = Customer("00000001");
@@ -427,7 +429,7 @@ class ClearAllCardsTest : public CCardTableTest {
         ASSERT_EQ(cards_.WriteKokyakuCard(&customer), 1);
         ASSERT_EQ(cards_.WriteJyunkaiCard(&patrol), 1);
         ASSERT_EQ(cards_.WriteHosyuCard(&maintenance), 1);
-        CardListReload.fill(0);
+        CardListReload.Clear();
         InitCardNoTable();
         CardNoTable[0].KokyakuUsed = 1;
         CardNoTable[1000].JyunkaiUsed = 1;
@@ -436,8 +438,10 @@ class ClearAllCardsTest : public CCardTableTest {
     void ExpectMarksClearedAndListsReloaded() {
         EXPECT_EQ(CardNoTable[0].KokyakuUsed, 0);
         EXPECT_EQ(CardNoTable[1000].JyunkaiUsed, 0);
-        for (const std::int32_t flag : CardListReload) {
-            EXPECT_EQ(flag, 1);
+        for (int list = 0; list < 4; ++list) {
+            EXPECT_TRUE(CardListReload.IsRaised(kTerm, list)) << list;
+            EXPECT_FALSE(CardListReload.IsRaised(kOtherTerm, list))
+                << "another terminal's lists stay " << list;
         }
     }
 };
@@ -493,7 +497,7 @@ TEST_F(ClearAllCardsTest, WithoutConnectionNothingIsTouched) {
     CDbAccess::DisconnectTermDb();
     EXPECT_EQ(cards_.ClearAllCards(kTerm), 0);
     EXPECT_EQ(CardNoTable[0].KokyakuUsed, 1);
-    EXPECT_EQ(CardListReload[0], 0);
+    EXPECT_FALSE(CardListReload.IsRaised(kTerm, kCardListKokyaku));
 }
 
 }  // namespace
