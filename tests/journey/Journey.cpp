@@ -392,6 +392,12 @@ void Journey::RegisterAndSelectTerminal(const std::string& prefix, const std::st
     WaitWindow("01:送信機毎設定メニュー (");
 }
 
+void Journey::TickFirstTerminalOfFolder(const std::string& folder) {
+    Key({"Tab"});  // from the backup/restore choice to the folder
+    Type(folder);
+    Key({"Tab", "Tab", "space"});  // past the browse button into the list: the first terminal ticked
+}
+
 void Journey::ExitProgram() {
     Step("end the program");
     WaitWindow("登録器 メインメニュー");
