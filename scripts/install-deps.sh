@@ -14,7 +14,7 @@ packages=(
     xdg-utils
     poppler-utils
     libcups2-dev cups-daemon cups-client
-    xvfb openbox xdotool x11-utils x11-apps
+    xvfb openbox xdotool x11-utils libxcb1-dev
 )
 
 missing=()

@@ -36,11 +36,9 @@ TEST_F(Journey, BackupDeleteAndRestoreATerminal) {
     WaitWindow("登録器 メインメニュー");
     Key({"F3"});
     WaitWindow(kScreen);
-    Key({"Tab"});  // from the backup/restore choice to the folder
-    Type(Folder("backup"));
-    Key({"Tab", "Tab", "space"});  // past the browse button into the list: the first terminal ticked
+    TickFirstTerminalOfFolder(Folder("backup"));
     Key({"F2"});
-    Answer("バックアップ");
+    AnswerUnlessError("バックアップ");
     Key({"Escape"});
     WaitGone(kScreen);
 
@@ -63,12 +61,10 @@ TEST_F(Journey, BackupDeleteAndRestoreATerminal) {
     Key({"F3"});
     WaitWindow(kScreen);
     Key({"Right"});  // the restore choice
-    Key({"Tab"});
-    Type(Folder("backup"));
-    Key({"Tab", "Tab", "space"});
+    TickFirstTerminalOfFolder(Folder("backup"));
     Key({"F2"});
-    Answer("リストア", "y");
-    Answer("リストア");
+    AnswerUnlessError("リストア", "y");
+    AnswerUnlessError("リストア");
     Key({"Escape"});
     WaitGone(kScreen);
     ExitProgram();

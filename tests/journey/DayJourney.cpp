@@ -229,9 +229,7 @@ class DayJourney : public Journey {
     // Ticks the first terminal of the backup/restore screen's list for the folder of the backup set and runs
     // the screen's F2.
     void RunBackupScreen() {
-        Key({"Tab"});  // from the backup/restore choice to the folder
-        Type(Folder("backup"));
-        Key({"Tab", "Tab", "space"});  // past the browse button into the list: the first terminal ticked
+        TickFirstTerminalOfFolder(Folder("backup"));
         Key({"F2"});
     }
 };

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -191,7 +193,7 @@ std::string Journey::Screenshot() {
     }
     const std::string stem = Folder("screen-" + std::to_string(++shots_));
     std::string taken = x_->Screenshot(stem + ".xwd") ? stem + ".xwd" : "";
-    // The whole screen may show a dialog's area blank: each shown window is dumped on its own as well.
+    // Each shown window on its own as well; what other windows cover of it reads back black.
     const RunResult r = x_->Xdo({"search", "--onlyvisible", "--name", "."});
     int n = 0;
     for (const std::string& id : Lines(r.out)) {
@@ -318,45 +320,23 @@ void Journey::Answer(const std::string& caption, const std::string& key) {
 }
 
 bool Journey::ShowsErrorIcon(const std::string& id) {
-    const std::string path = Folder("box.xwd");
-    if (!x_->Screenshot(path, id)) {
-        Fail("the box could not be dumped to look at its icon");
-    }
-    const std::string d = ReadFile(path);
-    const auto word = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            v = (v << 8) | static_cast<unsigned char>(d[at + i]);
+    // Shown and focused, the box may not be painted yet: it is looked at once it is drawn.
+    std::optional<WindowImage> box;
+    WaitFor("the box is not drawn", [&] {
+        std::string problem;
+        box = x_->Image(id, problem);
+        if (!box) {
+            Fail("the box could not be read to look at its icon: " + problem);
         }
-        return v;
-    };
-    if (d.size() < 100) {
-        Fail("the dump of the box is too short");
-    }
-    // The X window dump: a header of big-endian words, the colour map, then the pixels.
-    const std::uint32_t headerBytes = word(0), width = word(16), height = word(20), lsbFirst = word(28) == 0,
-                        bytesPerLine = word(48), colours = word(76);
-    // Depth 24 comes as 3 or 4 bytes a pixel, whatever the header's bits per pixel say.
-    const std::uint32_t bytesPerPixel = width == 0 ? 0 : bytesPerLine / width;
-    if (bytesPerPixel != 3 && bytesPerPixel != 4) {
-        Fail("the dump of the box has " + std::to_string(bytesPerPixel) + " bytes a pixel");
-    }
-    const std::size_t pixels = headerBytes + 12 * std::size_t{colours};
+        return !box->Blank();
+    });
     // The icon stands at the top left; the error icon is the only red there (a button's icon may be red too,
     // but the buttons stand at the bottom right).
     int red = 0;
-    for (std::uint32_t y = 0; y < std::min(height, 64u); ++y) {
-        for (std::uint32_t x = 0; x < std::min(width, 64u); ++x) {
-            const std::size_t at = pixels + std::size_t{y} * bytesPerLine + std::size_t{x} * bytesPerPixel;
-            if (at + bytesPerPixel > d.size()) {
-                continue;
-            }
-            std::uint32_t v = 0;
-            for (std::size_t i = 0; i < bytesPerPixel; ++i) {
-                const auto byte = static_cast<unsigned char>(d[at + (lsbFirst ? bytesPerPixel - 1 - i : i)]);
-                v = (v << 8) | byte;
-            }
-            const std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+    for (int y = 0; y < std::min(box->Height(), 64); ++y) {
+        for (int x = 0; x < std::min(box->Width(), 64); ++x) {
+            const std::uint32_t c = box->At(x, y);
+            const std::uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             red += r >= 170 && g <= 100 && b <= 100 ? 1 : 0;
         }
     }
@@ -410,6 +390,12 @@ void Journey::RegisterAndSelectTerminal(const std::string& prefix, const std::st
     Key({"F1"});
     WaitGone("06:送信機選択設定");
     WaitWindow("01:送信機毎設定メニュー (");
+}
+
+void Journey::TickFirstTerminalOfFolder(const std::string& folder) {
+    Key({"Tab"});  // from the backup/restore choice to the folder
+    Type(folder);
+    Key({"Tab", "Tab", "space"});  // past the browse button into the list: the first terminal ticked
 }
 
 void Journey::ExitProgram() {

@@ -88,6 +88,10 @@ class Journey : public ::testing::Test {
     void RegisterAndSelectTerminal(const std::string& prefix, const std::string& number,
                                    const std::string& name, const std::string& tenant = "");
 
+    // On the backup/restore screen, from its backup/restore choice: the folder typed and the first terminal
+    // of the list it shows ticked.
+    void TickFirstTerminalOfFolder(const std::string& folder);
+
     // Ends the program as the operator does (ESC on the main menu, then yes) and checks it ended cleanly.
     void ExitProgram();
 

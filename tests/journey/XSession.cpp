@@ -92,9 +92,11 @@ RunResult XSession::Xdo(const std::vector<std::string>& args) const {
 }
 
 bool XSession::Screenshot(const std::string& path, const std::string& window) const {
-    const std::vector<std::string> which =
-        window.empty() ? std::vector<std::string>{"-root"} : std::vector<std::string>{"-id", window};
-    std::vector<std::string> argv{"xwd", "-silent", "-out", path};
-    argv.insert(argv.end(), which.begin(), which.end());
-    return RunCommand(argv, {DisplayEnv()}).code == 0;
+    std::string problem;
+    const std::optional<WindowImage> image = Image(window, problem);
+    return image && image->WriteXwd(path, window.empty() ? "screen" : window);
+}
+
+std::optional<WindowImage> XSession::Image(const std::string& window, std::string& problem) const {
+    return WindowImage::Read(display_, window, problem);
 }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Process.h"
+#include "WindowImage.h"
 
 class XSession {
   public:
@@ -26,6 +28,9 @@ class XSession {
 
     // Runs xdotool on this display (input through XTest; windows are only searched, never sent to).
     RunResult Xdo(const std::vector<std::string>& args) const;
+    // What the screen shows of one window by its id, or of the whole screen (empty); nothing when it could
+    // not be read, `problem` then saying why.
+    std::optional<WindowImage> Image(const std::string& window, std::string& problem) const;
     // Writes the whole screen, or one window by its id, to `path` (X window dump); false when it could not.
     bool Screenshot(const std::string& path, const std::string& window = "") const;
 
