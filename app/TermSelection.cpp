@@ -219,13 +219,12 @@ std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec) {
         return Error("MDBの接続に失敗しました。", "作成");
     }
     // The list row and the name in the basic data commit in one transaction of TermConn with the management
-    // database attached: SQLite commits both files or neither, a crash included.
+    // database attached: SQLite commits both files or neither, a crash included. Of the list row only the
+    // name and its stamp: what another program stored there since this one listed it stays.
     const bool renamed = CommitWithSystemDb(TermConn, [&] {
-        CTermInfoTable info(TermConn);
-        TERMINFO_REC listed;
-        listed.TERM_ID = rec.TERM_ID;
-        return info.ReadRecord(listed) == 1 && CKihonTable().Rename(rec.TERM_ID, rec.TERM_NAME) == 1 &&
-               info.WriteRecord(rec) == 1;
+        return CKihonTable().Rename(rec.TERM_ID, rec.TERM_NAME) == 1 &&
+               CTermInfoTable(TermConn).UpdateColumns(
+                   rec, TermInfoColumns::Name() | TermInfoColumns::ItemStamp(0)) == 1;
     });
     if (!renamed) {
         return Error("送信機登録情報テーブルの更新に失敗しました。", "更新");

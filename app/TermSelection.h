@@ -82,10 +82,10 @@ std::optional<Notice> RegisterTerminal(const TERMINFO_REC& rec, const std::strin
 
 // ---- Renaming ----
 
-// Stores `rec` (its new name, LAST_UPDATE1 stamped by the caller) in M_TERMINFO and puts the name into the
-// terminal's basic data: both or neither, a failure or a crash included (one transaction over both files). A
-// terminal without its M_TERMINFO row is refused. TermConn is left connected to the terminal on success and
-// on a failed write. nullopt: stored.
+// Stores the new name of `rec` and its LAST_UPDATE1 (stamped by the caller) in the terminal's M_TERMINFO row,
+// every other column as it stands, and puts the name into the terminal's basic data: both or neither, a
+// failure or a crash included (one transaction over both files). A terminal without its M_TERMINFO row is
+// refused. TermConn is left connected to the terminal on success and on a failed write. nullopt: stored.
 std::optional<Notice> RenameTerminal(const TERMINFO_REC& rec);
 
 // ---- Deleting ----

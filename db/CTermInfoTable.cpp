@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TimeStamp.h"
@@ -16,16 +18,29 @@ namespace {
 constexpr std::string_view kSelectAll = "SELECT * FROM M_TERMINFO";
 constexpr std::string_view kOrder = " ORDER BY TERM_ID";
 
-// The columns in the order of the record; LAST_UPDATE19 only when the table has it.
-std::vector<std::string> ColumnNames() {
-    std::vector<std::string> names{"TERM_ID", "TENANTO_ID", "TERM_NAME", "TUHO_MODE"};
+// Each column in the order of the record, as visit(name, value of `rec` as the table stores it, member of
+// TermInfoColumns; none for TERM_ID); LAST_UPDATE19 only when the table has it.
+template <typename Visit>
+void ForEachColumn(const TERMINFO_REC& rec, Visit&& visit) {
+    visit("TERM_ID", rec.TERM_ID, TermInfoColumns());
+    visit("TENANTO_ID", rec.TENANTO_ID, TermInfoColumns::TenantId());
+    visit("TERM_NAME", rec.TERM_NAME, TermInfoColumns::Name());
+    visit("TUHO_MODE", std::to_string(rec.TUHO_MODE), TermInfoColumns::Mode());
     const std::size_t items =
         DbSchemaState == kSchemaComplete ? TERMINFO_REC::kItemCount : TERMINFO_REC::kItemCount - 1;
-    for (std::size_t n = 1; n <= items; ++n) {
-        names.push_back("LAST_UPDATE" + std::to_string(n));
+    for (std::size_t n = 0; n < items; ++n) {
+        visit("LAST_UPDATE" + std::to_string(n + 1), rec.LAST_UPDATE[n], TermInfoColumns::ItemStamp(n));
     }
-    names.emplace_back("LAST_READDATE");
-    names.emplace_back("LAST_WRITEDATE");
+    visit("LAST_READDATE", rec.LAST_READDATE, TermInfoColumns::ReadDate());
+    visit("LAST_WRITEDATE", rec.LAST_WRITEDATE, TermInfoColumns::WriteDate());
+}
+
+// The columns in the order of the record.
+std::vector<std::string> ColumnNames() {
+    std::vector<std::string> names;
+    ForEachColumn(TERMINFO_REC{}, [&](std::string name, const std::string&, TermInfoColumns) {
+        names.push_back(std::move(name));
+    });
     return names;
 }
 
@@ -102,14 +117,10 @@ int CopyRows(sql::Recordset& rs, std::span<TERMINFO_REC> out) {
 }
 
 std::vector<sql::Value> RowValues(const TERMINFO_REC& rec) {
-    std::vector<sql::Value> values{rec.TERM_ID, rec.TENANTO_ID, rec.TERM_NAME, std::to_string(rec.TUHO_MODE)};
-    const std::size_t items =
-        DbSchemaState == kSchemaComplete ? TERMINFO_REC::kItemCount : TERMINFO_REC::kItemCount - 1;
-    for (std::size_t n = 0; n < items; ++n) {
-        values.emplace_back(rec.LAST_UPDATE[n]);
-    }
-    values.emplace_back(rec.LAST_READDATE);
-    values.emplace_back(rec.LAST_WRITEDATE);
+    std::vector<sql::Value> values;
+    ForEachColumn(rec, [&](const std::string&, const std::string& value, TermInfoColumns) {
+        values.emplace_back(value);
+    });
     return values;
 }
 
@@ -197,6 +208,30 @@ int CTermInfoTable::WriteRecord(const TERMINFO_REC& rec) {
     }
 }
 
+int CTermInfoTable::UpdateColumns(const TERMINFO_REC& rec, TermInfoColumns columns) {
+    std::string assignments;
+    sql::Params params;
+    ForEachColumn(rec, [&](const std::string& name, const std::string& value, TermInfoColumns member) {
+        if (member.IsEmpty() || !columns.Has(member)) {
+            return;
+        }
+        assignments += (assignments.empty() ? "" : ", ") + name + " = ?";
+        params.emplace_back(value);
+    });
+    if (assignments.empty()) {
+        return 0;
+    }
+    params.emplace_back(rec.TERM_ID);
+    try {
+        return (*slot_)->Execute("UPDATE M_TERMINFO SET " + assignments + " WHERE TERM_ID = ?", params) > 0
+                   ? 1
+                   : 0;
+    } catch (const sql::Error&) {
+        ReportAdoErrors(*slot_);
+        return 0;
+    }
+}
+
 bool CTermInfoTable::AddRecord(const TERMINFO_REC& rec) {
     auto rs = sql::Recordset::OpenTable(*SystemConn, "M_TERMINFO", "WHERE TERM_ID = ?", {rec.TERM_ID});
     if (rs.RecordCount() > 0) {
@@ -248,14 +283,17 @@ int SetItemUpdateDate(int item, std::string_view termId) {
         return 0;
     }
     const std::string stamp = FormatNowCompact();
-    CurrentTerminal.LAST_UPDATE[static_cast<std::size_t>(item)] = stamp;
-    if (CTermInfoTable().WriteRecord(CurrentTerminal) == 0) {
+    const auto slot = static_cast<std::size_t>(item);
+    CurrentTerminal.LAST_UPDATE[slot] = stamp;
+    // Only the item's own stamp: another program on the same folder may have renamed the terminal or stamped
+    // other items since this one selected it.
+    if (CTermInfoTable().UpdateColumns(CurrentTerminal, TermInfoColumns::ItemStamp(slot)) == 0) {
         return 0;
     }
     TERMINFO_REC* entry = FindTermListEntry(termId);
     if (entry == nullptr) {
         return 0;
     }
-    entry->LAST_UPDATE[static_cast<std::size_t>(item)] = stamp;
+    entry->LAST_UPDATE[slot] = stamp;
     return 1;
 }

@@ -34,6 +34,11 @@ class CTermInfoTable : public CDbAccess {
     // Inserts or overwrites the row of rec.TERM_ID with every field as it stands: 1 done.
     int WriteRecord(const TERMINFO_REC& rec);
 
+    // Writes `columns` of the row of rec.TERM_ID from rec's fields and leaves every other column as it
+    // stands, so that what another program on the same folder stored there stays. 1 written; 0 when the
+    // terminal has no row (none is added), when `columns` is empty, or on a database error.
+    int UpdateColumns(const TERMINFO_REC& rec, TermInfoColumns columns);
+
     // Deletes the row (1 also when there was none) and then the terminal's database file, if any, under the
     // mark of an unfinished change (UnfinishedRegistration): a crash between the two leaves start-up to
     // remove the file. 0 with nothing deleted when the row could not be deleted, the mark not written, or the
@@ -74,6 +79,6 @@ class CTermInfoTable : public CDbAccess {
 };
 
 // Stamps registration item `item` (0 to 18) of the selected terminal with the time now: in CurrentTerminal,
-// in M_TERMINFO and in its TermList entry. 1 when the entry was found and stamped; 0 otherwise (a failed
-// write leaves the stamp in CurrentTerminal).
+// in its M_TERMINFO row (that column alone) and in its TermList entry. 1 when the entry was found and
+// stamped; 0 otherwise (a failed write leaves the stamp in CurrentTerminal).
 int SetItemUpdateDate(int item, std::string_view termId);

@@ -477,7 +477,10 @@ const char* CDeviceConfigPage::WriteRows(const KEIBISAKI_REC* ownGuard, const KI
         written.PD_UMU = static_cast<std::uint8_t>(terminal.TUHO_MODE);
         if (CKihonTable().WriteRecord(&written) != 1)
             return "基本データテーブルの更新に失敗しました。";
-        if (CTermInfoTable(TermConn).WriteRecord(terminal) != 1)
+        // The page's own columns of the list row; the other stamps stay as any program left them.
+        const TermInfoColumns own = TermInfoColumns::TenantId() | TermInfoColumns::Name() |
+                                    TermInfoColumns::Mode() | TermInfoColumns::ItemStamp(0);
+        if (CTermInfoTable(TermConn).UpdateColumns(terminal, own) != 1)
             return "送信機情報テーブルの更新に失敗しました。";
         transaction.Commit();
         return nullptr;

@@ -606,7 +606,7 @@ bool CRegEditorDlg::WriteModeWord() {
     // A mode the basic data does not hold is no mode of the terminal: the list row takes back the stored one.
     CurrentTerminal.TUHO_MODE = stored;
     Settings.PcMode = static_cast<decltype(Settings.PcMode)>(stored);
-    if (CTermInfoTable().WriteRecord(CurrentTerminal) != 1)
+    if (CTermInfoTable().UpdateColumns(CurrentTerminal, TermInfoColumns::Mode()) != 1)
         editor::ErrorBox(this, "送信機情報テーブルの更新に失敗しました。", "更新");
     if (TERMINFO_REC* entry = FindTermListEntry(CurrentTerminal.TERM_ID))
         entry->TUHO_MODE = stored;

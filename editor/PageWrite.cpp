@@ -42,9 +42,11 @@ const char* WriteWithItemStamp(int item, const std::string& stamp, const std::fu
         if (const char* failure = rows(); failure != nullptr)
             return failure;
         stamping = true;
+        // The item's own stamp alone: what another program stored in the row since this one selected the
+        // terminal (a new name, other stamps) stays.
         TERMINFO_REC terminal = CurrentTerminal;
         terminal.LAST_UPDATE[slot] = stamp;
-        if (CTermInfoTable(TermConn).WriteRecord(terminal) != 1)
+        if (CTermInfoTable(TermConn).UpdateColumns(terminal, TermInfoColumns::ItemStamp(slot)) != 1)
             return kTermInfoFailed;
         transaction.Commit();
     } catch (const sql::Error&) {

@@ -69,7 +69,8 @@ bool ReplaceDatabase(const std::string& building, const std::string& target, con
     bool committed = false;
     try {
         TableTransaction system(*SystemConn);
-        if (CTermInfoTable().WriteRecord(changed) == 1) {
+        // The mode alone: the name and the stamps stay as any program on the folder left them.
+        if (CTermInfoTable().UpdateColumns(changed, TermInfoColumns::Mode()) == 1) {
             moved = os::ReplaceFile(building, target);
             if (!moved)
                 std::perror(target.c_str());

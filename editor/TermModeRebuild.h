@@ -20,8 +20,9 @@ inline constexpr int kRebuildFailed = 0;
 inline constexpr int kOldDatabaseKept = -1;
 
 // `changed` is the terminal's record with its new TUHO_MODE (every other column as it stands). kRebuilt: the
-// new database in place, TermConn on it, the M_TERMINFO row and the terminal list entry updated. Otherwise
-// failed with nothing changed. `tables` is the schema to build (tests hand in a broken one to make a step
+// new database in place, TermConn on it, the TUHO_MODE of the M_TERMINFO row (its other columns as they
+// stand) and the terminal list entry updated. Otherwise failed with nothing changed, also when the terminal
+// has no M_TERMINFO row any more. `tables` is the schema to build (tests hand in a broken one to make a step
 // fail).
 int RebuildTerminalForMode(const TERMINFO_REC& changed);
 int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::TableDef>& tables);

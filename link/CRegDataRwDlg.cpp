@@ -577,7 +577,8 @@ void CRegDataRwDlg::OnWriteDone(const CCommStatusDlg& session) {
     } else {
         const std::string stamp = FormatNowCompact();
         CurrentTerminal.LAST_WRITEDATE = stamp;
-        CTermInfoTable().WriteRecord(CurrentTerminal);
+        // The write's stamp alone: a new name or a read that another program stored meanwhile stays.
+        CTermInfoTable().UpdateColumns(CurrentTerminal, TermInfoColumns::WriteDate());
         FillGrid();
         if (TERMINFO_REC* listed = FindTermListEntry(CurrentTerminal.TERM_ID); listed != nullptr) {
             listed->LAST_WRITEDATE = stamp;

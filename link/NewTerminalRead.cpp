@@ -19,19 +19,16 @@ NewTerminalRead RegisterReadTerminal(const TERMINFO_REC& rec, regrec::ConstSlots
 
 std::optional<TERMINFO_REC> UpdateReadTerminal(const TERMINFO_REC& read, regrec::ConstSlots records) {
     // As a restore does: the row and the records commit in one transaction of TermConn, so SQLite commits
-    // both files or neither, a crash included. The import's own transaction nests in it.
+    // both files or neither, a crash included. The import's own transaction nests in it. Of the row only the
+    // columns the read sets: the mode and the write stamp stay as any program left them.
+    const TermInfoColumns readColumns = TermInfoColumns::TenantId() | TermInfoColumns::Name() |
+                                        TermInfoColumns::ItemStamps() | TermInfoColumns::ReadDate();
     TERMINFO_REC row;
     row.TERM_ID = read.TERM_ID;
     const bool committed = CommitWithSystemDb(TermConn, [&] {
         CTermInfoTable info(TermConn);
-        if (info.ReadRecord(row) <= 0) {
-            return false;
-        }
-        row.TENANTO_ID = read.TENANTO_ID;
-        row.TERM_NAME = read.TERM_NAME;
-        row.LAST_UPDATE = read.LAST_UPDATE;
-        row.LAST_READDATE = read.LAST_READDATE;
-        return info.WriteRecord(row) == 1 && CRegDataConv().ImportRegRecords(row.TERM_ID, records) == 1;
+        return info.UpdateColumns(read, readColumns) == 1 && info.ReadRecord(row) == 1 &&
+               CRegDataConv().ImportRegRecords(row.TERM_ID, records) == 1;
     });
     if (!committed) {
         return std::nullopt;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EditorFixture.h"
+#include "ListedTerminalFixture.h"
 #include "app/CTermSelectDlg.h"
 #include "editor/CDeviceConfigPage.h"
 #include "editor/CEntryExitPage.h"
@@ -27,17 +27,7 @@ constexpr const char* kOldStamp = "20240102030405";
 constexpr const char* kOldDate = "2024/01/02 03:04:05";
 constexpr int kRows = 19;
 
-// Another entry of a drop-down list, whichever the page showed.
-void PickOther(CEditorPage& page, int id) {
-    auto& list = dynamic_cast<ui::ComboBox&>(*page.GetDlgItem(id));
-    list.SetCurSel(list.GetCurSel() == 1 ? 0 : 1);
-}
-
-// Another text in an edit field, as typed.
-void Type(CEditorPage& page, int id, const std::string& text) {
-    page.SetDlgItemText(id, text);
-    page.OnCommand(id, ui::Notify::Change);
-}
+using F = ListedTerminalFixture;
 
 struct PageCase {
     const char* name;
@@ -52,41 +42,41 @@ const PageCase kPages[] = {
     {"DeviceConfig",
      page::DeviceConfig,
      [](const CRegEditorDlg& d) { return d.TermNode; },
-     [](CEditorPage& p) { Type(p, CDeviceConfigPage::IDC_NAME, "新本社ビル"); },
+     [](CEditorPage& p) { F::Type(p, CDeviceConfigPage::IDC_NAME, "新本社ビル"); },
      {"機器構成"}},
     {"GuardDest",
      page::GuardDest,
      [](const CRegEditorDlg& d) { return d.GuardNodes[0]; },
-     [](CEditorPage& p) { Type(p, CGuardDestPage::IDC_NAME, "新館"); },
+     [](CEditorPage& p) { F::Type(p, CGuardDestPage::IDC_NAME, "新館"); },
      {"警備先情報"}},
     {"Line",
      page::Line,
      [](const CRegEditorDlg& d) { return d.SystemNodes[0]; },
-     [](CEditorPage& p) { PickOther(p, CLinePage::IDC_TEIJI_TUHO); },
+     [](CEditorPage& p) { F::PickOther(p, CLinePage::IDC_TEIJI_TUHO); },
      {"基本データ"}},
     {"Schedule",
      page::Schedule,
      [](const CRegEditorDlg& d) { return d.ScheduleNode; },
-     [](CEditorPage& p) { PickOther(p, CSchedulePage::IDC_SCHEDULE_USE); },
+     [](CEditorPage& p) { F::PickOther(p, CSchedulePage::IDC_SCHEDULE_USE); },
      {"簡易スケジュール"}},
     {"SpecialDay",
      page::SpecialDay,
      [](const CRegEditorDlg& d) { return d.SpecialDayNode; },
      [](CEditorPage& p) {
          p.SetDlgItemText(CSpecialDayPage::DateId(7), "07/07");
-         PickOther(p, CSpecialDayPage::KindId(7));
+         F::PickOther(p, CSpecialDayPage::KindId(7));
      },
      {"特定日設定"}},
     {"EntryExit",
      page::EntryExit,
      [](const CRegEditorDlg& d) { return d.EntryExitNode; },
-     [](CEditorPage& p) { PickOther(p, CEntryExitPage::IDC_SEND_TYPE); },
+     [](CEditorPage& p) { F::PickOther(p, CEntryExitPage::IDC_SEND_TYPE); },
      {"簡易入退設定"}},
     // The FTP destinations it edits are of the entry/exit item's row.
     {"Lan",
      page::Lan,
      [](const CRegEditorDlg& d) { return d.LanMailNode; },
-     [](CEditorPage& p) { PickOther(p, CLanPage::IDC_MAIL_UMU); },
+     [](CEditorPage& p) { F::PickOther(p, CLanPage::IDC_MAIL_UMU); },
      {"ＩＰアドレス設定", "簡易入退設定", "メール設定"}},
 };
 
@@ -94,26 +84,14 @@ void PrintTo(const PageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ItemDatesTest : public EditorFixture, public testing::WithParamInterface<PageCase> {
+class ItemDatesTest : public ListedTerminalFixture, public testing::WithParamInterface<PageCase> {
   protected:
-    // A terminal of mode 3, which has every item, with every item dated long ago, listed as start-up lists
-    // it from a management database of the complete schema.
+    // The listed terminal with every item dated long ago.
     void SetUp() override {
-        EditorFixture::SetUp();
-        schemaState_ = DbSchemaState;
-        DbSchemaState = kSchemaComplete;
-        MakeRegisteredTerminal(3);
-        Exec("UPDATE M_KIHON SET CARD_OPEMODE = 1, TELNO = '0312345678'");
+        ListedTerminalFixture::SetUp();
         CurrentTerminal.LAST_UPDATE.fill(kOldStamp);
         ASSERT_EQ(CTermInfoTable().WriteRecord(CurrentTerminal), 1);
-        AllocateTermLists();
-        TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
-        ASSERT_EQ(TermCount, 1);
-    }
-    void TearDown() override {
-        FreeTermLists();
-        DbSchemaState = schemaState_;
-        EditorFixture::TearDown();
+        LoadList();
     }
 
     // The item name and the update date of each row of a date grid.
@@ -136,8 +114,6 @@ class ItemDatesTest : public EditorFixture, public testing::WithParamInterface<P
             }
         }
     }
-
-    std::int32_t schemaState_ = 0;
 };
 
 TEST_P(ItemDatesTest, TheSavedPagesDateShowsOnItsOwnRowInBothGrids) {

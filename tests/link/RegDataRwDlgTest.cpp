@@ -33,6 +33,7 @@
 #include "regdata/CRegDataConv.h"
 #include "tests/support/BadTermIds.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TerminalImage.h"
 
@@ -922,6 +923,71 @@ TEST_F(RegDataRwLan, WithNoTerminalTheCheckedBoxReadsInMode2AndAnIncompleteAddre
     EXPECT_FALSE(ui::test::ReadControl(*dlg_, D::IDC_FTP_CHECK).enabled);
     ExpectLog("工注読込", "正常");
 }
+
+// Two programs on one folder: this one has the screen open on the terminal, and the other has renamed it and
+// stamped every item, a read and a write meanwhile. A write stamps LAST_WRITEDATE alone; a read writes what
+// it reads (tenant, name, the item stamps and LAST_READDATE) and leaves the mode and the write stamp. Over
+// the cable (12123456, mode 0) and over the LAN (34654321, mode 2, served by FTP).
+struct OtherProgramCase {
+    const char* name;
+    bool lan;
+    ui::Key key;              // F7 read, F8 write
+    TermInfoColumns written;  // the columns of the list row the result writes
+    TermInfoColumns carried;  // those CurrentTerminal and the terminal's list entry take
+};
+
+class RegDataRwOtherProgram : public RegDataRwLan, public ::testing::WithParamInterface<OtherProgramCase> {};
+
+TEST_P(RegDataRwOtherProgram, KeepsWhatTheOtherProgramStored) {
+    const OtherProgramCase& c = GetParam();
+    const bool read = c.key == ui::Key::F7;
+    const std::string id = c.lan ? kOther : kCurrent;
+    if (c.lan) {
+        RegisterLocalTerminal(2, "ＬＡＮのビル");
+        Select(kOther);
+    }
+    TermConn->Execute("UPDATE M_KIHON SET CARD_OPEMODE = 1");  // a new terminal's mode is "not set"
+    const std::string received = BasicRecord(id, "受信したビル", c.lan ? 2 : 0, 2);
+    if (c.lan) {
+        if (read) {
+            std::ofstream(serverDir_ / "WD318_SET.dat", std::ios::binary) << received;
+        }
+        StartServer();
+    } else if (read) {
+        Serve({received, OtherRecord()});
+    } else {
+        StartSim({"--store", (dir_ / "stored.bin").string()}, false);
+    }
+    TermCount = CTermInfoTable().ReadAllRecords(TermListEntries());
+    Open();
+    const TERMINFO_REC others = OtherProgram().RenameAndStampAll(id);
+    Run(c.key);
+    ExpectLog(read ? "工注読込" : "工注書込", "正常");
+
+    const TERMINFO_REC stored = OtherProgram().Load(id);
+    if (read) {
+        EXPECT_EQ(stored.TERM_NAME, "受信したビル");
+    }
+    other_program::ExpectStored(stored, others, CurrentTerminal, c.written, "20310427135208");
+    other_program::ExpectCarried("CurrentTerminal", &CurrentTerminal, stored, c.carried);
+    other_program::ExpectCarried("TermList", FindTermListEntry(id), stored, c.carried);
+}
+
+constexpr TermInfoColumns kReadColumns = TermInfoColumns::TenantId() | TermInfoColumns::Name() |
+                                         TermInfoColumns::ItemStamps() | TermInfoColumns::ReadDate();
+// The list entry keeps its tenant after a read.
+constexpr TermInfoColumns kReadCarried =
+    TermInfoColumns::Name() | TermInfoColumns::ItemStamps() | TermInfoColumns::ReadDate();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwOtherProgram,
+    ::testing::Values(OtherProgramCase{"WriteOverTheCable", false, ui::Key::F8, TermInfoColumns::WriteDate(),
+                                       TermInfoColumns::WriteDate()},
+                      OtherProgramCase{"WriteByFtp", true, ui::Key::F8, TermInfoColumns::WriteDate(),
+                                       TermInfoColumns::WriteDate()},
+                      OtherProgramCase{"ReadOverTheCable", false, ui::Key::F7, kReadColumns, kReadCarried},
+                      OtherProgramCase{"ReadByFtp", true, ui::Key::F7, kReadColumns, kReadCarried}),
+    [](const ::testing::TestParamInfo<OtherProgramCase>& info) { return std::string(info.param.name); });
 
 // The same over the LAN: a read and a write of the record file by FTP leave no secret, the FTP password
 // included, in FTP.LOG or any other log, and the file on the terminal carries every secret unchanged.

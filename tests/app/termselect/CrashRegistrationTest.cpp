@@ -94,7 +94,8 @@ class CrashedTerminalChange : public SystemDbFixture {
     }
 
     // The rename the selection's save makes of kSource (run with the list loaded): its listed row with a new
-    // tenant and name and the first update stamp.
+    // name and the first update stamp. The tenant field cannot be edited in a rename; a tenant other than the
+    // stored one must not reach the row.
     static TERMINFO_REC Renamed() {
         TERMINFO_REC rec = *FindTermListEntry(kSource);
         rec.TENANTO_ID = "0007";
@@ -237,14 +238,14 @@ TEST_F(CrashedTerminalChange, AReadOfARegisteredTerminalChangesItsRowWithItsReco
     EXPECT_GT(outcome.done, 0);
 }
 
-// A rename in the terminal selection (tenant and name): the list row and the name in the basic data change
-// together, or neither does. A list row over basic data of another name shows one property and holds another.
+// A rename in the terminal selection: the list row's name and the name in the basic data change together, or
+// neither does. A list row over basic data of another name shows one property and holds another.
 TEST_F(CrashedTerminalChange, ARenameChangesTheListRowAndTheBasicDataOrNeither) {
     const crash_sweep::Outcome outcome =
         Sweep([] { return !term_select::RenameTerminal(Renamed()).has_value(); });
     EXPECT_NE(outcome.before.find("list QA000001 0001 端末QA000001 2"), std::string::npos) << outcome.before;
     EXPECT_NE(outcome.before.find("BUKKEN_NAME=端末QA000001"), std::string::npos) << outcome.before;
-    EXPECT_NE(outcome.after.find("list QA000001 0007 新本館 2"), std::string::npos) << outcome.after;
+    EXPECT_NE(outcome.after.find("list QA000001 0001 新本館 2"), std::string::npos) << outcome.after;
     EXPECT_NE(outcome.after.find("BUKKEN_NAME=新本館"), std::string::npos) << outcome.after;
     EXPECT_EQ(outcome.after.find("BUKKEN_NAME=端末QA000001"), std::string::npos) << outcome.after;
     EXPECT_NE(outcome.after.find("stamps QA000001 read  write  update 20260102030405 "), std::string::npos)

@@ -13,6 +13,8 @@
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/app/termselect/TermSelectFixture.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/ReadOnlyFile.h"
 
 namespace {
@@ -438,6 +440,31 @@ TEST_F(TermSelectDlgTest, RenameStampsAndHoldsTheRowWhileEditing) {
     EXPECT_EQ(BasicDataName("02000200"), "倉庫二号");
     EXPECT_EQ(TermListEntries()[1].TERM_NAME, "倉庫二号") << "the working copy went back over the list";
     EXPECT_EQ(CurrentTermName, "倉庫二号");
+}
+
+// Two programs on one folder: this one listed the terminals, then the other renamed 02000200, gave it another
+// tenant and stamped every item, a read and a write. A rename here writes the name and LAST_UPDATE1 alone;
+// the current terminal and the list take the name.
+TEST_F(TermSelectDlgTest, ARenameKeepsWhatAnotherProgramStored) {
+    ThreeTerminals();
+    ASSERT_EQ(term_select::SwitchCurrentTerminal(TermListEntries()[1]), std::nullopt);
+    const FixedClock clock{2031, 4, 27, 13, 52, 8};
+    TERMINFO_REC others;
+    Run([&](ui::Dialog& d) {
+        others = OtherProgram().RenameAndStampAll("02000200");
+        List(d).SetActiveCell(1, 2);
+        bool keep = false;
+        dynamic_cast<CTermSelectDlg&>(d).OnLeaveRowSpreadTermlist(2, keep);
+        Type(d, D::IDC_NAME, "二号");
+        ui::test::PressKey(d, ui::Key::F2);
+    });
+    EXPECT_TRUE(Boxes().empty());
+    const TERMINFO_REC stored = OtherProgram().Load("02000200");
+    EXPECT_EQ(stored.TERM_NAME, "倉庫二号");
+    const TermInfoColumns renamed = TermInfoColumns::Name() | TermInfoColumns::ItemStamp(0);
+    other_program::ExpectStored(stored, others, CurrentTerminal, renamed, "20310427135208");
+    other_program::ExpectCarried("CurrentTerminal", &CurrentTerminal, stored, renamed);
+    other_program::ExpectCarried("TermList", FindTermListEntry("02000200"), stored, TermInfoColumns::Name());
 }
 
 // Ctrl+A in the name field selects the whole name, so that what the operator types next replaces it.

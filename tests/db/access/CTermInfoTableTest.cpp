@@ -9,6 +9,8 @@
 #include "db/TermList.h"
 #include "db/UnfinishedRegistration.h"
 #include "tests/db/access/SystemDbFixture.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/OtherProgram.h"
 #include "tests/support/ReadOnlyFile.h"
 
 namespace {
@@ -284,6 +286,52 @@ TEST_F(CTermInfoTableTest, ItemStampGoesToTerminalTableAndList) {
     EXPECT_EQ(SetItemUpdateDate(-1, "00000002"), 0);
     EXPECT_EQ(SetItemUpdateDate(0, "00000009"), 0) << "not in the list";
     EXPECT_FALSE(CurrentTerminal.LAST_UPDATE[0].empty()) << "the memory copy keeps the stamp";
+}
+
+// Two programs on one folder: this one loaded the list and selected 00000002, then the other renamed it and
+// stamped every item, a read and a write. This one's stamp of an item writes that column alone, and its
+// memory copy and list entry carry it.
+class ItemStampBesideOtherProgram : public CTermInfoTableTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ItemStampBesideOtherProgram, WritesItsOwnColumnAlone) {
+    const int item = GetParam();
+    Insert("00000001", "a");
+    Insert("00000002", "b");
+    AllocateTermLists();
+    TermCount = table_.ReadAllRecords(TermListEntries());
+    CurrentTerminal = TermList[1];
+    const TERMINFO_REC others = OtherProgram().RenameAndStampAll("00000002");
+    const FixedClock clock{2031, 4, 27, 13, 52, 8};
+
+    EXPECT_EQ(SetItemUpdateDate(item, "00000002"), 1);
+    TERMINFO_REC stored;
+    stored.TERM_ID = "00000002";
+    ASSERT_EQ(table_.ReadRecord(stored), 1);
+    const TermInfoColumns stamped = TermInfoColumns::ItemStamp(static_cast<std::size_t>(item));
+    other_program::ExpectStored(stored, others, CurrentTerminal, stamped, "20310427135208");
+    other_program::ExpectCarried("CurrentTerminal", &CurrentTerminal, stored, stamped);
+    other_program::ExpectCarried("TermList", FindTermListEntry("00000002"), stored, stamped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ItemStampBesideOtherProgram, ::testing::Values(0, 11, 18));
+
+// The other program deleted the terminal meanwhile: the stamp brings no row back (a terminal listed without
+// its database), and the memory copy keeps it as after any failed write.
+TEST_F(CTermInfoTableTest, AStampAddsNoRowForATerminalDeletedMeanwhile) {
+    Insert("00000001", "a");
+    AllocateTermLists();
+    TermCount = table_.ReadAllRecords(TermListEntries());
+    CurrentTerminal = TermList[0];
+    {
+        sql::Connection other;
+        other.Open(DbPaths::SystemDbPath());
+        other.Execute("DELETE FROM M_TERMINFO WHERE TERM_ID = ?", {std::string("00000001")});
+    }
+    EXPECT_EQ(SetItemUpdateDate(3, "00000001"), 0);
+    TERMINFO_REC stored;
+    stored.TERM_ID = "00000001";
+    EXPECT_EQ(table_.ReadRecord(stored), 0);
+    EXPECT_FALSE(CurrentTerminal.LAST_UPDATE[3].empty());
 }
 
 TEST_F(CTermInfoTableTest, ListBuffersStartEmptyAndLookupStopsAtTheFirstEmptyEntry) {
