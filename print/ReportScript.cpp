@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kPrinting = "印刷中です。しばらくお待ちください。";
-
 // The work tables are shared by every report: one run at a time, whichever thread it runs on.
 std::mutex& RunLock() {
     static std::mutex lock;
@@ -77,11 +75,11 @@ bool TakePrintLock(os::FileLock& lock) {
     try {
         taken = std::async(std::launch::async, [&lock] { return lock.Lock(-1); });
     } catch (const std::system_error&) {
-        ui::BusyWait([&] { return lock.TryLock(); }, kPrinting);  // no thread to spare: try in turns
+        ui::BusyWait([&] { return lock.TryLock(); }, kPrintingNotice);  // no thread to spare: try in turns
         return true;
     }
     ui::BusyWait([&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                 kPrinting);
+                 kPrintingNotice);
     return taken.get();
 }
 
@@ -93,7 +91,7 @@ int RunReportScript(const ReportScript& script, ReportFailure* failure) {
         if (holder.load() == std::this_thread::get_id()) {
             return 0;
         }
-        ui::BusyWait([&] { return lock.try_lock(); }, kPrinting);
+        ui::BusyWait([&] { return lock.try_lock(); }, kPrintingNotice);
     }
     holder = std::this_thread::get_id();
     ReportFailure failed = ReportFailure::WorkDb;

@@ -35,6 +35,11 @@ class ReportScript {
 // ends, before anything is written, when a terminal's database cannot be read (TermDb; nothing was shown).
 enum class ReportFailure { None, WorkDb, Macro, TermDb };
 
+// Whether the operator has been shown the print error for the failure already.
+inline bool PrintFailureShown(ReportFailure failure) {
+    return failure == ReportFailure::Macro;
+}
+
 // Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
 // 0 when the print work database could not be opened or a step failed (`failure`, when given, says which).
 // Runs never interleave, in this program or across the programs printing from this program folder: a run waits
