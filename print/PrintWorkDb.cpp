@@ -48,7 +48,7 @@ std::string PrintWorkDbPath() {
 }
 
 std::string PrintWorkLockPath() {
-    return AppFolder + "MDB/Prt_Data.lock";
+    return AppFolder + "MDB/.Prt_Data.mdb.lock";
 }
 
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params) {

@@ -13,8 +13,9 @@ class Window;
 
 // <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
-// <program folder>MDB/Prt_Data.lock: held by the program whose report fills the work tables, until its report
-// application has finished; every program on the machine that prints from this folder takes it.
+// <program folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
+// the program whose report fills the work tables until its report application has finished; every program
+// that prints from this folder, whichever user runs it, takes it.
 std::string PrintWorkLockPath();
 
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
