@@ -70,6 +70,8 @@ class Progress {
 struct Batch {
     bool paced;
     Progress* progress = nullptr;
+    // Set once a report's failure has been shown to the operator with the print error.
+    bool* failureShown = nullptr;
 
     void Log(const char* step, int result) const {
         if (paced) {
@@ -90,7 +92,12 @@ struct Batch {
             if (progress != nullptr) {
                 progress->Next();
             }
-            return FillerOf(req)(req, source);
+            *source.failed = ReportFailure::None;
+            const int printed = FillerOf(req)(req, source);
+            if (failureShown != nullptr && PrintFailureShown(*source.failed)) {
+                *failureShown = true;
+            }
+            return printed;
         };
         int result = run(PrintKind::Property);
 
@@ -225,6 +232,7 @@ struct Batch {
         // The management database on a connection of the batch's own.
         DbConnection system;
         DbConnection term;
+        ReportFailure failed = ReportFailure::None;
         int batch = 1;
         for (const TERMINFO_REC& entry :
              TermListEntries().first(static_cast<std::size_t>(std::max(TermCount, 0)))) {
@@ -256,7 +264,7 @@ struct Batch {
             req.TENANTO_ID = entry.TENANTO_ID;
             req.TUHO_MODE = entry.TUHO_MODE;
             const int end = progress != nullptr ? progress->Done() + ReportsOf(term, entry) : 0;
-            const int result = Terminal(req, PrintSource{&term, &system});
+            const int result = Terminal(req, PrintSource{&term, &system, &failed});
             if (result < 0) {
                 return 0;
             }
@@ -271,9 +279,9 @@ struct Batch {
 
 }  // namespace
 
-int RunBatchPrint(const PrintRequest& range) {
+int RunBatchPrint(const PrintRequest& range, bool* failureShown) {
     Progress progress(range.OWNER_WND);
-    return Batch{true, &progress}.Run(range);
+    return Batch{true, &progress, failureShown}.Run(range);
 }
 
 int PrintAllTerminals(const PrintRequest& range) {

@@ -6,8 +6,10 @@
 
 #include "print/PrintRequest.h"
 
-// On the print thread: a 100 ms pause per list entry and a debug-log line per step.
-int RunBatchPrint(const PrintRequest& range);
+// On the print thread: a 100 ms pause per list entry and a debug-log line per step. `failureShown`, when
+// given, is set when a report's failure was shown to the operator on the way (the print error), so that the
+// batch's end need not show it again.
+int RunBatchPrint(const PrintRequest& range, bool* failureShown = nullptr);
 
 // Kind 20 through the dispatcher: the same batch on the calling thread, without pauses and log lines.
 int PrintAllTerminals(const PrintRequest& range);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kPrinting = "印刷中です。しばらくお待ちください。";
-
 ui::DialogTemplate PrintTermTemplate() {
     using ui::ControlKind;
     namespace st = ui::style;
@@ -55,8 +53,8 @@ CPrintTermDlg::CPrintTermDlg(ui::Window* parent) : ui::Dialog(PrintTermTemplate(
     MapCommand(IDC_SEARCH_FROM, ui::Notify::Clicked, [this] { OnSearchFrom(); });
     MapCommand(IDC_SEARCH_TO, ui::Notify::Clicked, [this] { OnSearchTo(); });
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
-    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam) {
-        OnPrintDone(w);
+    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam l) {
+        OnPrintDone(w, l);
         return 0;
     });
     MapMessage(WM_PRINT_PROGRESS, [this](ui::WParam w, ui::LParam l) {
@@ -116,8 +114,7 @@ void CPrintTermDlg::OnOK() {
     if (ui::MessageBox(this, question, "印刷", ui::mb::YesNo | ui::mb::IconInformation) != ui::IDYES) {
         return;
     }
-    if (CheckDefaultPrinter() == 0) {
-        Error(this, "標準のプリンタが設定されていません。", "エラー");
+    if (!ConfirmDefaultPrinter(this)) {
         return;
     }
     std::error_code ec;
@@ -139,7 +136,7 @@ void CPrintTermDlg::OnOK() {
     req->PRINT_KIND = PrintKind::AllTerminals;
     m_running = 1;
     EnableInputs(false);
-    SetDlgItemText(IDC_PROGRESS, kPrinting);
+    SetDlgItemText(IDC_PROGRESS, kPrintingNotice);
     PrintRequest* handed = req.release();
     if (PrintThread == nullptr ||
         !PrintThread->PostThreadMessage(WM_PRINT_START, reinterpret_cast<ui::WParam>(handed), 0)) {
@@ -171,12 +168,13 @@ void CPrintTermDlg::OnPrintProgress(int report, int reports) {
     if (m_running != 1) {
         return;
     }
-    SetDlgItemText(IDC_PROGRESS, std::string(kPrinting) + text::StrPrintf("\n%d / %d", report, reports));
+    SetDlgItemText(IDC_PROGRESS,
+                   std::string(kPrintingNotice) + text::StrPrintf("\n%d / %d", report, reports));
 }
 
-void CPrintTermDlg::OnPrintDone(ui::WParam result) {
+void CPrintTermDlg::OnPrintDone(ui::WParam result, ui::LParam failureShown) {
     m_running = 0;
-    if (PrintCancelFlag.load() == 0 && result == 0) {
+    if (PrintCancelFlag.load() == 0 && result == 0 && failureShown == 0) {
         Error(this, "印刷処理でエラーが発生しました。", "エラー");
     } else if (PrintCancelFlag.load() == 1 && result == 0) {
         Error(this, "印刷処理をキャンセルしました。", "中断");

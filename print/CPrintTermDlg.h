@@ -32,7 +32,8 @@ class CPrintTermDlg : public ui::Dialog {
     void OnSearchFrom();
     void OnSearchTo();
     void OnHelp();
-    void OnPrintDone(ui::WParam result);
+    // `failureShown`: a report's failure was shown on the way; the print error is not shown twice.
+    void OnPrintDone(ui::WParam result, ui::LParam failureShown);
     void OnPrintProgress(int report, int reports);
 
     bool IsRunning() const { return m_running != 0; }

@@ -19,8 +19,9 @@ class Window;
 // no terminal. `failed`, when given, says which step ended it.
 int PrintTerminalList(const PrintRequest& req, ReportFailure* failed = nullptr);
 
-// The two log viewers' reports of their selected grid rows. 0 when there is no default printer (after its
-// message box) or the report failed; 1 printed or nothing selected.
+// The two log viewers' reports of their selected grid rows. 0 when there is nowhere to print (after
+// ConfirmDefaultPrinter's message box) or the report failed (the print work database's failure told as
+// ShowWorkDbFailure tells it); 1 printed or nothing selected.
 int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& req, const ui::CSpreadSheet& grid);
 int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& req,
                   const ui::CSpreadSheet& grid);

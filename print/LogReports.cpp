@@ -1,5 +1,4 @@
 #include "db/TermList.h"
-#include "platform/ui/MessageBox.h"
 #include "print/Fillers.h"
 #include "print/PrintWorkDb.h"
 #include "print/ReportScript.h"
@@ -8,14 +7,6 @@
 using namespace report_text;
 
 namespace {
-
-bool HavePrinter(const ui::Window* owner) {
-    if (CheckDefaultPrinter() == 1) {
-        return true;
-    }
-    ui::MessageBox(owner, "標準のプリンタが設定されていません。", "エラー", ui::mb::Ok | ui::mb::IconError);
-    return false;
-}
 
 // One row per selection block, from the block's first grid row.
 template <class MakeRow>
@@ -30,20 +21,25 @@ std::vector<ReportRow> SelectedRows(const ui::CSpreadSheet& grid, MakeRow makeRo
     return rows;
 }
 
-int Print(const char* table, const char* macro, std::vector<ReportRow> rows) {
+int Print(const ui::Window* owner, const char* table, const char* macro, std::vector<ReportRow> rows) {
     ReportScript script;
     const bool any = !rows.empty();
     script.Table(table, std::move(rows));
     if (any) {
         script.Macro(macro);
     }
-    return RunReportScript(script);
+    ReportFailure failed = ReportFailure::None;
+    const int result = RunReportScript(script, &failed);
+    if (failed == ReportFailure::WorkDb) {
+        ShowWorkDbFailure(owner);
+    }
+    return result;
 }
 
 }  // namespace
 
 int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& /*req*/, const ui::CSpreadSheet& grid) {
-    if (!HavePrinter(owner)) {
+    if (!ConfirmDefaultPrinter(owner)) {
         return 0;
     }
     const std::string id = DisplayTermId(CurrentTerminal.TERM_ID);
@@ -55,12 +51,12 @@ int PrintAlarmHistory(const ui::Window* owner, const PrintRequest& /*req*/, cons
         row.push_back(Num(LeadingNumber(cell(9))));
         return row;
     });
-    return Print("T_HAPPORIREKI", "M_HRIREKI", std::move(rows));
+    return Print(owner, "T_HAPPORIREKI", "M_HRIREKI", std::move(rows));
 }
 
 int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& /*req*/,
                   const ui::CSpreadSheet& grid) {
-    if (!HavePrinter(owner)) {
+    if (!ConfirmDefaultPrinter(owner)) {
         return 0;
     }
     const std::string label =
@@ -69,7 +65,7 @@ int PrintErrorLog(const ui::Window* owner, int category, const PrintRequest& /*r
     auto rows = SelectedRows(grid, [&](long n, auto cell) {
         return ReportRow{Num(n), label, id, CurrentTerminal.TERM_NAME, cell(2), cell(3), cell(4)};
     });
-    return Print("T_ERRORLOG", "M_ERRORLOG", std::move(rows));
+    return Print(owner, "T_ERRORLOG", "M_ERRORLOG", std::move(rows));
 }
 
 void PrintAlarmHistoryRows(const ui::Window& owner, const ui::CSpreadSheet& grid) {

@@ -13,9 +13,7 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
         ui::MessageBox(nullptr, "印刷用ＭＤＢがありません。", "エラー", ui::mb::Ok | ui::mb::IconError);
         return 0;
     }
-    if (CheckDefaultPrinter() == 0) {
-        ui::MessageBox(owner, "標準のプリンタが設定されていません。", "エラー",
-                       ui::mb::Ok | ui::mb::IconError);
+    if (!ConfirmDefaultPrinter(owner)) {
         return 0;
     }
     if (req.PRINT_KIND == PrintKind::AllTerminals) {

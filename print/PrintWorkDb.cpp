@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <system_error>
 
 #include "core/AppState.h"
 #include "core/DebugLog.h"
@@ -16,6 +20,27 @@ namespace {
 
 constexpr const char* kCaption = "QN_KR7720RmtPc";
 
+// The last line a program wrote, without its line end.
+std::string LastLine(const std::string& output) {
+    const std::size_t end = output.find_last_not_of("\r\n");
+    if (end == std::string::npos) {
+        return {};
+    }
+    const std::size_t newline = output.find_last_of('\n', end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return output.substr(start, end + 1 - start);
+}
+
+// Asks the print server for its default destination; a failure's reason goes to the debug log.
+printserver::Lookup LookUpDefaultPrinter() {
+    printserver::PrintServer server;
+    const printserver::Lookup found = server.FindDefault();
+    if (found != printserver::Lookup::Found) {
+        WriteDebugLog("CheckDefaultPrinter %s", 1, server.Reason().c_str());
+    }
+    return found;
+}
+
 }  // namespace
 
 std::string PrintWorkDbPath() {
@@ -23,7 +48,7 @@ std::string PrintWorkDbPath() {
 }
 
 std::string PrintWorkLockPath() {
-    return AppFolder + "MDB/Prt_Data.lock";
+    return AppFolder + "MDB/.Prt_Data.mdb.lock";
 }
 
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params) {
@@ -54,20 +79,27 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro) {
         return 0;
     }
     os::Process process;
-    if (!process.Start(program, {dbPath, "/RUNTIME", "/X", macro})) {
+    // Its standard error is kept: the line it ends with says why it failed, for the debug log.
+    if (!process.Start(program, {dbPath, "/RUNTIME", "/X", macro}, os::Process::Errors::Keep)) {
         ui::MessageBox(nullptr, "起動失敗", kCaption, ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
-    ui::BusyWait([&] { return !process.IsRunning(); }, "印刷中です。しばらくお待ちください。");
+    ui::BusyWait([&] { return !process.IsRunning(); }, kPrintingNotice);
     const int status = process.ExitCode();
-    WriteDebugLog("%s %s exit %d", 3, std::string(kReportProgram).c_str(), macro.c_str(), status);
+    // Passed on to this program's standard error, where the report application's lines always went.
+    std::fputs(process.ErrorOutput().c_str(), stderr);
+    WriteDebugLog("%s %s exit %d %s", 4, std::string(kReportProgram).c_str(), macro.c_str(), status,
+                  LastLine(process.ErrorOutput()).c_str());
     if (status != 0) {
         // A report that failed inside the report application is not printed.
-        ui::MessageBox(nullptr, "印刷処理でエラーが発生しました。", kCaption,
-                       ui::mb::Ok | ui::mb::IconWarning);
+        ShowPrintFailure();
         return 0;
     }
     return 1;
+}
+
+void ShowPrintFailure() {
+    ui::MessageBox(nullptr, "印刷処理でエラーが発生しました。", kCaption, ui::mb::Ok | ui::mb::IconWarning);
 }
 
 void ShowWorkDbFailure(const ui::Window* owner) {
@@ -83,8 +115,40 @@ int CheckDefaultPrinter() {
     if (pdfDir != nullptr && *pdfDir != '\0') {
         return 1;
     }
-    // A print server that cannot be asked is no proof that no printer is set: the report then fails with the
-    // print error, which says what happened, where "no default printer" would send the operator to set one.
-    printserver::PrintServer server;
-    return server.FindDefault() == printserver::Lookup::NotSet ? 0 : 1;
+    // The server may keep the lookup waiting up to its time-outs: the screens paint meanwhile.
+    printserver::Lookup found = printserver::Lookup::Unreachable;
+    try {
+        std::future<printserver::Lookup> asked = std::async(std::launch::async, LookUpDefaultPrinter);
+        ui::BusyWait([&] { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                     kPrintingNotice);
+        found = asked.get();
+    } catch (const std::system_error&) {
+        found = LookUpDefaultPrinter();  // no thread to spare: the wait is bounded all the same
+    }
+    switch (found) {
+        case printserver::Lookup::Found:
+            return 1;
+        case printserver::Lookup::NotSet:
+            return 0;
+        case printserver::Lookup::Unreachable:
+            break;
+    }
+    // A print server that cannot be asked is no proof that no printer is set: "no default printer" would send
+    // the operator to set one.
+    return -1;
+}
+
+bool ConfirmDefaultPrinter(const ui::Window* owner) {
+    switch (CheckDefaultPrinter()) {
+        case 1:
+            return true;
+        case 0:
+            ui::MessageBox(owner, "標準のプリンタが設定されていません。", "エラー",
+                           ui::mb::Ok | ui::mb::IconError);
+            return false;
+        default:
+            ui::MessageBox(owner, "印刷処理でエラーが発生しました。", "エラー",
+                           ui::mb::Ok | ui::mb::IconError);
+            return false;
+    }
 }

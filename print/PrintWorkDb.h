@@ -13,8 +13,9 @@ class Window;
 
 // <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
-// <program folder>MDB/Prt_Data.lock: held by the program whose report fills the work tables, until its report
-// application has finished; every program on the machine that prints from this folder takes it.
+// <program folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
+// the program whose report fills the work tables until its report application has finished; every program
+// that prints from this folder, whichever user runs it, takes it.
 std::string PrintWorkLockPath();
 
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
@@ -22,8 +23,12 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 
 // Starts <program folder>QuilmarReport on the database with the macro (an argument vector, never a shell)
 // and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
-// 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure.
+// 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure. Its
+// exit status goes to the debug log with the line it ended with (the print server's reason for a failure).
 int RunReportMacro(const std::string& dbPath, const std::string& macro);
+
+// Tells the operator that a report did not reach the printer: "印刷処理でエラーが発生しました。".
+void ShowPrintFailure();
 
 // Tells the operator that a report ended in the print work database (it could not be opened or a statement
 // failed): "印刷用ＭＤＢがありません。" when the file is gone, else
@@ -31,9 +36,18 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro);
 void ShowWorkDbFailure(const ui::Window* owner);
 
 // 1 when there is somewhere to print: QUILMAR_PDF_DIR is set (reports become PDF files there) or CUPS has a
-// default printer; 0 when the print server answers that it has none. A print server that cannot be reached
-// counts as 1: the report fails then, and its failure is told as a print error.
+// default printer; 0 when the print server answers that it has none; -1 when it cannot be asked (not
+// reached, an error answered, no answer in time: the reason goes to the debug log). The print server is asked
+// on a thread of its own, for a bounded time, the screens painting meanwhile.
 int CheckDefaultPrinter();
+
+// CheckDefaultPrinter, telling the operator when there is nowhere to print:
+// "標準のプリンタが設定されていません。" when the print server has no default printer, the print error when
+// it cannot be asked. True when printing may go on.
+bool ConfirmDefaultPrinter(const ui::Window* owner);
+
+// What the waiting window says while a report is under way.
+inline constexpr const char* kPrintingNotice = "印刷中です。しばらくお待ちください。";
 
 // The report application's file name in the program folder.
 inline constexpr std::string_view kReportProgram = "QuilmarReport";

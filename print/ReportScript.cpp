@@ -1,20 +1,17 @@
 #include "print/ReportScript.h"
 
 #include <atomic>
-#include <chrono>
-#include <future>
+#include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
+#include "platform/os/Clock.h"
 #include "platform/os/FileLock.h"
 #include "platform/sql/Sql.h"
 #include "platform/ui/BusyWait.h"
 #include "print/PrintWorkDb.h"
 
 namespace {
-
-constexpr const char* kPrinting = "印刷中です。しばらくお待ちください。";
 
 // The work tables are shared by every report: one run at a time, whichever thread it runs on.
 std::mutex& RunLock() {
@@ -61,28 +58,26 @@ ReportFailure RunSteps(const ReportScript& script) {
     return ReportFailure::None;
 }
 
-// Another program on this machine (an operator's second instance with a runtime folder of its own) prints
-// through the same work tables: takes the print lock beside them, waiting while that program's report runs,
-// the screens painting meanwhile. The kernel hands the lock on when its holder ends, however it ends. False
-// when no lock file can be had: the print work database's folder is not usable either.
-bool TakePrintLock(os::FileLock& lock) {
+// How long a report waits for another program's report that holds the print lock. A report holds it for its
+// statements and its report application, whose print server is bounded by time-outs of its own; one held
+// longer is stuck, and the waiting report ends with the print error rather than waiting for ever.
+constexpr int kPrintLockWaitMs = 30000;
+
+// Another program printing from this program folder (another operator's, or a second instance with a runtime
+// folder of its own) prints through the same work tables: takes the print lock of those who may write them,
+// waiting while that program's report runs, the screens painting meanwhile. The kernel hands the lock on when
+// its holder ends, however it ends.
+ReportFailure TakePrintLock(os::FileLock& lock) {
     if (lock.TryLock()) {
-        return true;
+        return ReportFailure::None;
     }
     if (!lock.IsOpen()) {
-        return false;
+        return ReportFailure::WorkDb;  // no lock file can be had: the work database cannot be written either
     }
-    // Waiting in the kernel, not in turns of trying: the lock goes to this program the moment it is free.
-    std::future<bool> taken;
-    try {
-        taken = std::async(std::launch::async, [&lock] { return lock.Lock(-1); });
-    } catch (const std::system_error&) {
-        ui::BusyWait([&] { return lock.TryLock(); }, kPrinting);  // no thread to spare: try in turns
-        return true;
-    }
-    ui::BusyWait([&] { return taken.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                 kPrinting);
-    return taken.get();
+    const std::uint32_t deadline = os::TickCount() + kPrintLockWaitMs;
+    ui::BusyWait([&] { return lock.TryLock() || os::TickReached(os::TickCount(), deadline); },
+                 kPrintingNotice);
+    return lock.IsLocked() ? ReportFailure::None : ReportFailure::Lock;
 }
 
 }  // namespace
@@ -93,18 +88,23 @@ int RunReportScript(const ReportScript& script, ReportFailure* failure) {
         if (holder.load() == std::this_thread::get_id()) {
             return 0;
         }
-        ui::BusyWait([&] { return lock.try_lock(); }, kPrinting);
+        ui::BusyWait([&] { return lock.try_lock(); }, kPrintingNotice);
     }
     holder = std::this_thread::get_id();
-    ReportFailure failed = ReportFailure::WorkDb;
+    ReportFailure failed = ReportFailure::None;
     {
         // Held from the first statement until the last macro's report application has ended.
-        os::FileLock machine(PrintWorkLockPath(), os::FileLock::Sharing::AllUsers);
-        if (TakePrintLock(machine)) {
+        os::FileLock writers(PrintWorkLockPath(), PrintWorkDbPath());
+        failed = TakePrintLock(writers);
+        if (failed == ReportFailure::None) {
             failed = RunSteps(script);
         }
     }
     holder = std::thread::id();
+    lock.unlock();
+    if (failed == ReportFailure::Lock) {
+        ShowPrintFailure();
+    }
     if (failure != nullptr) {
         *failure = failed;
     }

@@ -4,9 +4,11 @@
 // print server's default destination, or, when QUILMAR_PDF_DIR names a folder, into a new PDF file
 // "<macro>-<n>.pdf" there, which appears only whole. The exit status tells the program that started it
 // whether the report was made: 0 printed (the print server took the job, or nothing to print for a preparing
-// macro), 2 a bad command line, 3 an unusable database or layout, 4 no default printer or no PDF file, 5
-// painting failed, 6 the print server refused the job or could not be reached. Each run ends with one line on
-// standard error saying what happened, with the server's words where it refused.
+// macro), 2 a bad command line, 3 an unusable database or layout, 4 no default printer (the print server
+// answered that none is set) or no PDF file, 5 painting failed, 6 the print server refused the job, could not
+// be reached or failed the lookup (an HTTP error, no answer in time; every wait is bounded and no password is
+// ever asked for). Each run ends with one line on standard error saying what happened, with the server's
+// words where it refused.
 //
 // When QUILMAR_REPORT_OVERFLOWS names a file, every text that did not fit its cell is added to it as a line
 // "<macro> TAB <work table> TAB <caption> TAB <text> TAB <width needed> TAB <width of the cell>", so that a

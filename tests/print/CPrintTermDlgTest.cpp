@@ -33,9 +33,9 @@ class PrintTermDlgTest : public TerminalFixture {
         });
         return dlg.DoModal();
     }
-    std::vector<std::string> Texts() const {
+    static std::vector<std::string> Texts(const ui::test::MessageBoxScript& boxes) {
         std::vector<std::string> texts;
-        for (const auto& c : boxes_.Calls()) {
+        for (const auto& c : boxes.Calls()) {
             texts.push_back(c.text);
         }
         return texts;
@@ -85,8 +85,8 @@ TEST_F(PrintTermDlgTest, ListModeWithATerminalsDatabaseUnreadableSaysThePrintFai
     folder_.Write("MDB/T01000002.mdb", std::string(4096, 'x'));
     boxes_.Answer(ui::IDYES);
     RunWith("01000001", "01000002", false);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"印刷対象の端末が２端末あります。印刷しますか？",
-                                                 "印刷処理でエラーが発生しました。"}));
+    EXPECT_EQ(Texts(boxes_), (std::vector<std::string>{"印刷対象の端末が２端末あります。印刷しますか？",
+                                                       "印刷処理でエラーが発生しました。"}));
     EXPECT_EQ(boxes_.Calls().back().caption, "エラー");
     EXPECT_EQ(boxes_.Calls().back().icon, ui::mb::IconError);
     EXPECT_EQ(PdfCount(), 0u);
@@ -109,23 +109,19 @@ TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     PrintThread = nullptr;
     EXPECT_TRUE(inputsOffWhileRunning);
     // The failure ends the terminal's reports, and the dialog reports it.
-    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
+    EXPECT_EQ(Texts(boxes_).back(), "印刷処理でエラーが発生しました。");
     EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
 }
 
-// Detail mode against a print server whose default printer refuses jobs: the first report the server does not
-// take ends the batch, and the dialog says the print failed instead of closing as if all had printed.
-TEST_F(PrintTermDlgTest, DetailModeSaysThePrintFailedWhenThePrinterRefusesTheJobs) {
+// Detail mode against a print server that fails: a printer that refuses the jobs (the first report the server
+// does not take ends the batch), and a server that has stopped (told before the batch starts). The dialog
+// says the print failed instead of closing as if all had printed, once.
+TEST_F(PrintTermDlgTest, DetailModeSaysOnceThatThePrintFailedWhenTheServerFails) {
     const std::string missing = CupsServer::Missing();
     if (!missing.empty()) {
         GTEST_SKIP() << missing;
     }
     ::unsetenv("QUILMAR_PDF_DIR");
-    const CupsServer server(folder_.Root() / "cups");
-    ASSERT_TRUE(server.Ready()) << server.Log();
-    ASSERT_TRUE(server.AddDefaultPrinter("Quilmar_Front")) << server.Log();
-    ASSERT_TRUE(server.Admin("cupsreject", {"Quilmar_Front"})) << server.Log();
-    const UsePrintServer client(server.Address());
     // A new terminal with its default records: every report of its batch prints where printing works.
     TERMINFO_REC rec;
     rec.TERM_ID = "01000001";
@@ -135,13 +131,37 @@ TEST_F(PrintTermDlgTest, DetailModeSaysThePrintFailedWhenThePrinterRefusesTheJob
     CPrintTh thread;
     ASSERT_TRUE(thread.CreateThread());
     PrintThread = &thread;
-    boxes_.Answer(ui::IDYES);
-    RunWith("01000001", "01000001", true,
-            [&](ui::Dialog& d) { ui::test::RunUntil([&] { return d.IsEnded(); }, 240000); });
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "refusing");
+        auto server = std::make_unique<CupsServer>(folder_.Root() / (stopped ? "stopped" : "refusing"));
+        ASSERT_TRUE(server->Ready()) << server->Log();
+        ASSERT_TRUE(server->AddDefaultPrinter("Quilmar_Front")) << server->Log();
+        const UsePrintServer client(server->Address());
+        if (stopped) {
+            server.reset();
+        } else {
+            ASSERT_TRUE(server->Admin("cupsreject", {"Quilmar_Front"})) << server->Log();
+        }
+        boxes_.Uninstall();
+        ui::test::MessageBoxScript boxes;
+        boxes.Answer(ui::IDYES);
+        boxes.Install();
+        bool stillOpen = false;
+        RunWith("01000001", "01000001", true, [&](ui::Dialog& d) {
+            if (stopped) {
+                stillOpen = !d.IsEnded();  // told at F1: the operator may try again
+                return;
+            }
+            ui::test::RunUntil([&] { return d.IsEnded(); }, 240000);
+        });
+        EXPECT_EQ(stillOpen, stopped);
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"印刷対象の端末が１端末あります。印刷しますか？",
+                                                          "印刷処理でエラーが発生しました。"}));
+        if (server) {
+            EXPECT_TRUE(server->Jobs().empty());
+        }
+    }
     PrintThread = nullptr;
-    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
-    EXPECT_EQ(boxes_.Calls().back().caption, "エラー");
-    EXPECT_TRUE(server.Jobs().empty());
 }
 
 TEST_F(PrintTermDlgTest, EscWhileABatchRunsCancelsItAndTheDialogSaysSo) {
@@ -159,7 +179,7 @@ TEST_F(PrintTermDlgTest, EscWhileABatchRunsCancelsItAndTheDialogSaysSo) {
     });
     PrintThread = nullptr;
     EXPECT_TRUE(openAfterEsc);
-    EXPECT_EQ(Texts().back(), "印刷処理をキャンセルしました。");
+    EXPECT_EQ(Texts(boxes_).back(), "印刷処理をキャンセルしました。");
     EXPECT_EQ(PrintCancelFlag.load(), 1);
 }
 
@@ -171,7 +191,7 @@ TEST_F(PrintTermDlgTest, WithoutThePrintThreadTheDialogDoesNotWaitForever) {
     RunWith("01000001", "01000001", true,
             [&](ui::Dialog& d) { stillUsable = ui::test::ReadControl(d, ui::IDOK).enabled && !d.IsEnded(); });
     EXPECT_TRUE(stillUsable);
-    EXPECT_EQ(Texts().back(), "印刷処理でエラーが発生しました。");
+    EXPECT_EQ(Texts(boxes_).back(), "印刷処理でエラーが発生しました。");
 }
 
 TEST_F(PrintTermDlgTest, CaptionAndScreenshot) {

@@ -36,7 +36,8 @@ if [ -n "$6" ]; then cat -- "$6"; else cat; fi >"$folder/$1.part" || exit 1
 mv "$folder/$1.part" "$folder/$1.pdf"
 )";
 
-// Anyone on 127.0.0.1 may print and administer, with no password; no browsing, no web pages.
+// Anyone on 127.0.0.1 may print and administer, with no password; no browsing, no web pages. A printer given
+// the policy "password" (lpadmin -o printer-op-policy=password) asks for one before it takes a job.
 constexpr const char* kCupsdConf = R"(LogLevel warn
 Browsing No
 WebInterface No
@@ -46,6 +47,16 @@ DefaultAuthType None
   Allow all
 </Location>
 <Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+<Policy password>
+  <Limit Create-Job Print-Job Print-URI Validate-Job Send-Document>
+    AuthType Basic
+    Require valid-user
+    Order deny,allow
+  </Limit>
   <Limit All>
     Order deny,allow
   </Limit>

@@ -1,5 +1,6 @@
 // The fillers end to end: terminal databases made by the schema code → work-table rows → QuilmarReport → PDF
 // text.
+#include "LogViewerGrid.h"
 #include "PrintFixture.h"
 #include "db/CTermConstructTable.h"
 #include "db/CTermInfoTable.h"
@@ -189,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(
                          "印刷処理でエラーが発生しました。"},
         PrintFailureCase{"TerminalReadFails", PrintKind::BasicData, PrintFailureCase::NoBasicData, ""}),
     [](const ::testing::TestParamInfo<PrintFailureCase>& info) { return std::string(info.param.name); });
+
+// The log viewers' reports end in a damaged print work database as the others do: told, never silently.
+TEST_F(FillersTest, ALogViewersReportThatEndsInTheWorkDatabaseIsTold) {
+    AddTerminal("01000001", "本社ビル", 0);
+    CurrentTerminal = TermList[0];
+    folder_.Write("MDB/Prt_Data.mdb", std::string(4096, 'x'));
+    LogViewerGrid viewer(1);
+    ASSERT_TRUE(viewer.Ready());
+    ui::CSpreadSheet& grid = viewer.Grid();
+    grid.SetCellText(2, 1, "2026/05/14 08:21:40");
+    grid.SelectRows(1, 1, false);
+    PrintRequest r;
+    r.TERM_ID = "01000001";
+    r.PRINT_KIND = PrintKind::AlarmHistory;
+    EXPECT_EQ(PrintAlarmHistory(nullptr, r, grid), 0);
+    r.PRINT_KIND = PrintKind::ErrorLog;
+    EXPECT_EQ(PrintErrorLog(nullptr, 3, r, grid), 0);
+    std::vector<std::string> texts;
+    for (const auto& call : boxes_.Calls()) {
+        texts.push_back(call.text);
+    }
+    EXPECT_EQ(texts, std::vector<std::string>(2, "印刷データの作成中にエラーが発生しました。"));
+    EXPECT_EQ(PdfCount(), 0u);
+}
 
 TEST_F(FillersTest, DispatcherChecksTheDatabaseFirstAndIgnoresUnknownKinds) {
     PrintRequest r;

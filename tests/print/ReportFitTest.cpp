@@ -8,11 +8,10 @@
 #include <sstream>
 
 #include "FilledTerminal.h"
+#include "LogViewerGrid.h"
 #include "TerminalFixture.h"
 #include "db/tables/SpecialDataEvents.h"
 #include "install/ReportLayouts.h"
-#include "platform/ui/CSpreadSheet.h"
-#include "platform/ui/Dialog.h"
 #include "print/CardSearchReports.h"
 #include "print/Fillers.h"
 #include "print/PrintByKind.h"
@@ -112,17 +111,9 @@ class ReportFitTest : public TerminalFixture {
     // The two log viewers' reports over a grid of widest texts, every row selected.
     void PrintLogs() {
         CurrentTerminal = TermList[0];
-        ui::DialogTemplate t;
-        t.cx = 400;
-        t.cy = 200;
-        t.controls = {{1129, ui::ControlKind::Grid, "", 5, 5, 390, 190, 0}};
-        ui::Dialog dlg(t);
-        ASSERT_TRUE(dlg.Create());
-        ui::CSpreadSheet grid;
-        ASSERT_TRUE(grid.Attach(dlg, 1129));
-        grid.SetColumnCount(9);
-        grid.SetRowCount(3);
-        grid.SetSelectMode(ui::CSpreadSheet::SelectMode::MultiRow);
+        LogViewerGrid viewer(3);
+        ASSERT_TRUE(viewer.Ready());
+        ui::CSpreadSheet& grid = viewer.Grid();
         const char* cells[] = {
             "", "", "2026/12/31 23:59:59", "64", "I-10", "16", "警報発生", "88888888", "再呼出中", "9"};
         for (int row = 1; row <= 3; ++row) {

@@ -1,5 +1,9 @@
 // The report runner and the statement runner against the installed print work database and a report
 // application that is QuilmarReport itself or a stand-in script (to see its command line and exit status).
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -8,8 +12,11 @@
 
 #include "PrintFixture.h"
 #include "platform/os/Clock.h"
+#include "platform/os/FileLock.h"
 #include "print/PrintWorkDb.h"
 #include "print/ReportScript.h"
+#include "support/ForkedChild.h"
+#include "support/OtherUser.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -86,12 +93,12 @@ TEST_F(RunnerTest, AQuoteInAValueReachesTheReportUnchanged) {
     EXPECT_NE(text.find("信号コード"), std::string::npos);
 }
 
-// Whether process `pid` waits in the kernel for an flock another process holds.
-bool WaitsForALock(pid_t pid) {
-    std::ifstream locks("/proc/locks");
-    const std::string mark = " " + std::to_string(pid) + " ";
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("-> FLOCK") != std::string::npos && line.find(mark) != std::string::npos) {
+// Whether process `pid` has the file at `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == path) {
             return true;
         }
     }
@@ -121,8 +128,10 @@ TEST_F(RunnerTest, TwoProgramsPrintingAtOnceNeverMixTheirReports) {
 
     os::Process second;
     ASSERT_TRUE(second.Start(peer, {folder_.Root().string(), "02-000002", "二番ビル"}));
-    // Either it waits for the first program's report, or (as it must not) it has printed meanwhile.
-    ASSERT_TRUE(os::PollUntil(60000, 10, [&] { return WaitsForALock(second.Pid()) || !second.IsRunning(); }));
+    // Either it has come to the print lock, which the first program holds, or (as it must not) it has printed
+    // meanwhile.
+    const std::string lock = folder_.Path("MDB/.Prt_Data.mdb.lock");
+    ASSERT_TRUE(os::PollUntil(60000, 10, [&] { return HasOpen(second.Pid(), lock) || !second.IsRunning(); }));
     EXPECT_EQ(folder_.Read("started.txt"), "started\n");
 
     folder_.Write("gate", "");
@@ -138,6 +147,106 @@ TEST_F(RunnerTest, TwoProgramsPrintingAtOnceNeverMixTheirReports) {
     EXPECT_EQ(firstText.find("二番ビル"), std::string::npos) << firstText;
     EXPECT_NE(secondText.find("二番ビル"), std::string::npos) << secondText;
     EXPECT_EQ(secondText.find("一番ビル"), std::string::npos) << secondText;
+}
+
+// Waits, for a bounded time, until `path` exists.
+bool Appears(const std::string& path) {
+    return os::PollUntil(60000, 5, [&] { return std::filesystem::exists(path); });
+}
+
+// A team shares the program folder, as the README sets one up, and a user outside the team may read it. The
+// print lock is the lock of those who may write the work tables: the outsider can neither open it nor stall
+// printing with the lock file an earlier build made for every user (the print goes through), nor by holding
+// the work database (the print ends when the database's wait is over). A member whose report keeps the lock
+// past the wait has another's print end in the print error, not wait for as long as he likes.
+TEST_F(RunnerTest, NoOneStallsPrintingBeyondTheWait) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const std::string prt = PrtPath();
+    const std::string oldLock = folder_.Path("MDB/Prt_Data.lock");
+    folder_.Write("MDB/Prt_Data.lock", "");
+    ASSERT_TRUE(testuser::ShareWithTeam(folder_.Root().string()));
+    ASSERT_TRUE(testuser::ShareWithTeam(folder_.Path("MDB")));
+    ASSERT_EQ(::chown(prt.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(prt.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(oldLock.c_str(), 0644), 0);
+    const std::string runtimes = folder_.Path("runtimes");
+    ASSERT_TRUE(std::filesystem::create_directory(runtimes));
+    ReportRow row{"01-000001", "一番ビル"};
+    for (int code = 1; code <= 48; ++code) {
+        row.push_back(std::to_string(200 + code));
+    }
+    const ReportScript script = ReportScript().Table("T_SIG", {row}).Macro("M_Sig");
+    // The team's first print makes the lock: open to those who may write the work tables, and no one else.
+    ASSERT_EQ(RunReportScript(script), 1);
+    const std::string lock = folder_.Path("MDB/.Prt_Data.mdb.lock");
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, testuser::kTeam);
+
+    const std::string outsiderDir = runtimes + "/run-" + std::to_string(testuser::kOutsider);
+    ForkedChild outsider([&]() -> int {
+        if (!testuser::Become(testuser::kOutsider, runtimes)) {
+            return 9;
+        }
+        if (::open(lock.c_str(), O_RDONLY | O_CLOEXEC) >= 0 ||
+            ::open(lock.c_str(), O_WRONLY | O_CLOEXEC) >= 0) {
+            return 3;
+        }
+        const int old = ::open(oldLock.c_str(), O_RDONLY | O_CLOEXEC);
+        if (old < 0 || ::flock(old, LOCK_EX) != 0) {
+            return 2;
+        }
+        std::ofstream(outsiderDir + "/held") << "held";
+        if (!Appears(outsiderDir + "/next")) {
+            return 1;
+        }
+        const int db = ::open(prt.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        if (db < 0 || ::fcntl(db, F_OFD_SETLK, &fl) != 0) {
+            return 4;
+        }
+        std::ofstream(outsiderDir + "/held-db") << "held";
+        return Appears(outsiderDir + "/done") ? 0 : 1;
+    });
+    ASSERT_TRUE(os::PollUntil(
+        60000, 5, [&] { return std::filesystem::exists(outsiderDir + "/held") || outsider.Ended(); }));
+    EXPECT_EQ(RunReportScript(script), 1) << "the old lock file stalls nothing";
+    std::ofstream(outsiderDir + "/next") << "next";
+    ASSERT_TRUE(os::PollUntil(
+        60000, 5, [&] { return std::filesystem::exists(outsiderDir + "/held-db") || outsider.Ended(); }));
+    ReportFailure failed = ReportFailure::None;
+    EXPECT_EQ(RunReportScript(script, &failed), 0);
+    EXPECT_EQ(failed, ReportFailure::WorkDb) << "told as the work database's failure";
+    std::ofstream(outsiderDir + "/done") << "done";
+    EXPECT_EQ(outsider.Wait(60000), 0)
+        << "3: opened the print lock, 2 and 4: could not hold what it may read";
+    EXPECT_TRUE(boxes_.Calls().empty());
+
+    const std::string memberDir = runtimes + "/run-" + std::to_string(testuser::kOperatorB);
+    ForkedChild member([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorB, runtimes)) {
+            return 9;
+        }
+        os::FileLock writers(lock, prt);
+        if (!writers.TryLock()) {
+            return 2;
+        }
+        std::ofstream(memberDir + "/held") << "held";
+        return os::PollUntil(120000, 5, [&] { return std::filesystem::exists(memberDir + "/done"); }) ? 0 : 1;
+    });
+    ASSERT_TRUE(os::PollUntil(
+        60000, 5, [&] { return std::filesystem::exists(memberDir + "/held") || member.Ended(); }));
+    EXPECT_EQ(RunReportScript(script, &failed), 0);
+    EXPECT_EQ(failed, ReportFailure::Lock);
+    std::ofstream(memberDir + "/done") << "done";
+    EXPECT_EQ(member.Wait(60000), 0) << "2: a member could not take the print lock";
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "印刷処理でエラーが発生しました。");
+    EXPECT_EQ(Pdfs("M_Sig").size(), 2u) << "the first two prints only";
 }
 
 TEST(DefaultPrinter, APdfFolderCountsAsAPrinter) {

@@ -109,6 +109,30 @@ TEST_F(ProcessTest, NameWithoutSlashIsLookedUpInPath) {
     EXPECT_EQ(os::Process::Run("false", {}), 1);
 }
 
+// A child's standard error kept: more than a pipe holds, written while it runs, whichever way the child is
+// waited for; what is kept ends with its last line. A child that writes nothing there leaves nothing.
+TEST_F(ProcessTest, KeptStandardErrorEndsWithTheChildsLastLine) {
+    const std::string script =
+        "head -c 300000 /dev/zero | tr '\\0' x >&2; echo >&2; echo 'last words' >&2; exit 6";
+    for (const char* way : {"Wait(ms)", "IsRunning()", "Wait()"}) {
+        SCOPED_TRACE(way);
+        os::Process p;
+        ASSERT_TRUE(p.Start("sh", {"-c", script}, os::Process::Errors::Keep));
+        const std::string w = way;
+        const bool ended = w == "Wait()"     ? p.Wait()
+                           : w == "Wait(ms)" ? p.Wait(60000)
+                                             : os::PollUntil(60000, 5, [&] { return !p.IsRunning(); });
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(p.ExitCode(), 6);
+        EXPECT_EQ(p.ErrorOutput().size(), os::Process::kKeptErrorBytes);
+        EXPECT_TRUE(p.ErrorOutput().ends_with("xxx\nlast words\n"));
+    }
+    os::Process quiet;
+    ASSERT_TRUE(quiet.Start("sh", {"-c", "echo out; exit 0"}, os::Process::Errors::Keep));
+    ASSERT_TRUE(quiet.Wait());
+    EXPECT_EQ(quiet.ErrorOutput(), "");
+}
+
 TEST_F(ProcessTest, DestroyingARunningProcessDoesNotWaitForIt) {
     pid_t pid = -1;
     {
