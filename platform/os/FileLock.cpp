@@ -96,10 +96,10 @@ bool DropNamedAclEntries(int fd) {
 
 }  // namespace
 
-FileLock::FileLock(std::string path, Sharing sharing) : path_(std::move(path)), sharing_(sharing) {}
+FileLock::FileLock(std::string path) : path_(std::move(path)) {}
 
 FileLock::FileLock(std::string path, std::string guarded)
-    : path_(std::move(path)), sharing_(Sharing::Writers), guarded_(std::move(guarded)) {}
+    : path_(std::move(path)), guarded_(std::move(guarded)), forWriters_(true) {}
 
 FileLock::~FileLock() {
     Unlock();
@@ -115,21 +115,10 @@ bool FileLock::Open() {
     if (path_.empty()) {
         return false;
     }
-    if (sharing_ == Sharing::Writers) {
+    if (forWriters_) {
         return OpenForWriters();
     }
-    constexpr int kFlags = kOpenFlags;
-    int fd = -1;
-    if (sharing_ == Sharing::Owner) {
-        fd = open(path_.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-    } else {
-        fd = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | kFlags, 0644);
-        if (fd >= 0) {
-            fchmod(fd, 0644);  // the umask would keep other users out
-        } else if (errno == EEXIST) {
-            fd = open(path_.c_str(), O_RDONLY | kFlags);
-        }
-    }
+    int fd = open(path_.c_str(), O_RDWR | O_CREAT | kOpenFlags, 0600);
     struct stat st {};
     if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
@@ -203,7 +192,7 @@ bool FileLock::Take(bool wait) {
     if (!Open()) {
         return false;
     }
-    if (sharing_ == Sharing::Writers) {
+    if (forWriters_) {
         locked_ = SetWriteLock(fd_, wait);
         return locked_;
     }
@@ -225,7 +214,7 @@ bool FileLock::Lock(int timeoutMs) {
 
 void FileLock::Unlock() {
     if (locked_) {
-        if (sharing_ == Sharing::Writers) {
+        if (forWriters_) {
             ClearWriteLock(fd_);
         } else {
             flock(fd_, LOCK_UN);

@@ -9,16 +9,12 @@ namespace os {
 
 class FileLock {
   public:
-    // Who may take the lock: the processes of this user only, those of every user of the machine, or those of
-    // every user who may write what the lock guards (see the second constructor).
-    enum class Sharing { Owner, AllUsers, Writers };
-
-    // Names the lock file; nothing is opened or locked yet. The file is created when first locked
-    // (owner-only, or readable by every user with Sharing::AllUsers, whatever the umask: a lock needs only a
-    // file open for reading) and is left in place afterwards: removing it would let two processes lock two
-    // different files. Only a regular file is taken for the lock file: anything else at the path (a named
-    // pipe, a folder) makes every attempt fail at once, as a lock file that cannot be opened does.
-    explicit FileLock(std::string path, Sharing sharing = Sharing::Owner);
+    // The lock of this user's processes. Names the lock file; nothing is opened or locked yet. The file is
+    // created owner-only when first locked and is left in place afterwards: removing it would let two
+    // processes lock two different files. Only a regular file is taken for the lock file: anything else at
+    // the path (a named pipe, a folder) makes every attempt fail at once, as a lock file that cannot be
+    // opened does.
+    explicit FileLock(std::string path);
     // The lock of everyone who may write `guarded` (a file, or a folder), whichever user they are: the lock
     // file's read and write permissions are exactly those that `guarded` gives to write it, and the lock is a
     // write lock, which needs the file open for writing, so a user who may only read `guarded` can neither
@@ -54,8 +50,8 @@ class FileLock {
     bool OpenForWriters();
 
     std::string path_;
-    Sharing sharing_;
     std::string guarded_;
+    bool forWriters_ = false;  // the second constructor's lock
     int fd_ = -1;
     bool locked_ = false;
     bool noLockFile_ = false;

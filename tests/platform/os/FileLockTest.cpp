@@ -65,28 +65,6 @@ TEST_F(FileLockTest, FileIsOwnerOnlyAndStaysAfterUnlock) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-// A lock every user's processes take: the file is readable by all, whatever the creator's umask, and two
-// holders on it still exclude each other (a lock needs only a file open for reading). One made earlier is
-// taken as it is.
-TEST_F(FileLockTest, SharedFileIsOpenToEveryUserWhateverTheUmask) {
-    const std::string path = dir_ + "/shared.lock";
-    const mode_t oldMask = umask(077);
-    {
-        os::FileLock a(path, os::FileLock::Sharing::AllUsers), b(path, os::FileLock::Sharing::AllUsers);
-        EXPECT_TRUE(a.TryLock());
-        EXPECT_FALSE(b.TryLock());
-        a.Unlock();
-        EXPECT_TRUE(b.TryLock());
-    }
-    umask(oldMask);
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
-    os::FileLock again(path, os::FileLock::Sharing::AllUsers);
-    EXPECT_TRUE(again.TryLock());
-}
-
 TEST_F(FileLockTest, UnusablePathFailsCleanly) {
     os::FileLock none(""), missing(dir_ + "/no/such/folder/x.lock");
     EXPECT_FALSE(none.TryLock());
@@ -135,9 +113,9 @@ TEST_P(FileLockNotAFileTest, IsRefusedWithoutWaiting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileLockNotAFileTest,
-                         testing::Values(NotAFileCase{"PipeShared", true, "all"},
+                         testing::Values(NotAFileCase{"PipeWriters", true, "writers"},
                                          NotAFileCase{"PipeOwnerOnly", true, "owner"},
-                                         NotAFileCase{"FolderShared", false, "all"},
+                                         NotAFileCase{"FolderWriters", false, "writers"},
                                          NotAFileCase{"FolderOwnerOnly", false, "owner"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

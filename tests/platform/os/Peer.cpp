@@ -79,10 +79,12 @@ int main(int argc, char** argv) {
         Touch(a[1]);
         WaitToBeKilled();
     }
-    if (cmd == "try-lock" && a.size() == 2) {  // a lock file of this user's only ("owner") or of every user's
-        os::FileLock lock(a[0],
-                          a[1] == "owner" ? os::FileLock::Sharing::Owner : os::FileLock::Sharing::AllUsers);
-        return lock.TryLock() ? 0 : 1;
+    if (cmd == "try-lock" && a.size() == 2) {  // a lock file of this user's only ("owner") or of the writers
+                                               // of the lock file's folder ("writers")
+        const std::string folder = a[0].substr(0, a[0].rfind('/'));
+        os::FileLock own(a[0]);
+        os::FileLock writers(a[0], folder);
+        return (a[1] == "owner" ? own : writers).TryLock() ? 0 : 1;
     }
     if (cmd == "append" && a.size() == 4) {  // <log> <tag> <count> <start>: lines "<tag> <n>", each written
         if (!WaitForStart(a[3]))
