@@ -391,6 +391,19 @@ class UsbTransportTeam : public UsbTransport {
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
+        // The operators' programs are started from the build folder: one that other users may not enter (a
+        // checkout in a private temporary folder) leaves nothing to try.
+        const std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
+        const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        ForkedChild probe([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, folders.Root())) {
+                return 9;
+            }
+            return access(program.c_str(), X_OK) == 0 && access(library.c_str(), X_OK) == 0 ? 0 : 1;
+        });
+        if (probe.Wait(30000) == 1) {
+            GTEST_SKIP() << "other users may not start programs of the build folder " << program;
+        }
         ASSERT_EQ(chmod(folders.Root().c_str(), 0755), 0);
         ASSERT_TRUE(testuser::ShareWithTeam(folders.Devices()));
         const mode_t saved = umask(007);  // the bridge's sockets are the team's
