@@ -326,7 +326,7 @@ int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& ou
     const CsvFileDesc* kihon = FindBackupFile("Kihon");
     out = RestoreSet{termId, {}, {}, {}};
     const std::string path = SetFilePath(ctx_.folder, termId, kihon->fileName);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const FilePtr file = OpenSetFile(path);
     if (!file) {
         // A file that is there but may not be read is told as such, with the system's reason.
         const int err = errno;

@@ -10,6 +10,7 @@
 #include "backup/CsvValidators.h"
 #include "core/DebugLog.h"
 #include "db/TermDbSchema.h"
+#include "platform/os/FileOpen.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -20,8 +21,8 @@ std::string SetFilePath(const std::string& folder, std::string_view termId, cons
     return folder + "/" + std::string(termId) + "_" + fileName;
 }
 
-FilePtr OpenFile(const std::string& path, const char* mode) {
-    return FilePtr(std::fopen(path.c_str(), mode), &std::fclose);
+FilePtr OpenSetFile(const std::string& path) {
+    return FilePtr(os::OpenStreamInPlace(path), &std::fclose);
 }
 
 namespace {
@@ -538,7 +539,7 @@ void FileReader::ReadLine(const std::string& line) {
 }
 
 int FileReader::Run(const std::string& path) {
-    const FilePtr file = OpenFile(path, "rb");
+    const FilePtr file = OpenSetFile(path);
     if (!file) {
         ctx_.errors->Write(-1, path);
         return -1;
@@ -617,7 +618,7 @@ std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& 
 }
 
 bool IsCutShort(const CsvFileDesc& desc, const std::string& path) {
-    const FilePtr file = OpenFile(path, "rb");
+    const FilePtr file = OpenSetFile(path);
     if (!file) {
         return false;
     }

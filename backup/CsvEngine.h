@@ -32,8 +32,10 @@ struct CsvContext {
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// The file opened by fopen with `mode`; empty when it cannot be opened.
-FilePtr OpenFile(const std::string& path, const char* mode);
+// The set file at `path` opened for reading through the door of shared folders (os::OpenStreamInPlace: no
+// link of another user followed, nothing but a regular file, never waited on); empty with errno set when it
+// cannot be opened.
+FilePtr OpenSetFile(const std::string& path);
 
 // Writes `bytes` and closes the file; true only when every byte went in and the close reported no error (a
 // full disk may show only then).

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
-#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -64,7 +64,7 @@ void RestoreErrorLog::Write(int code, std::string_view table, std::string_view t
     }
     if (!started_) {
         // Emptied only where this user may write it (a read-only file stays, also for root) and opened in
-        // place: another user's link at its name is not followed.
+        // place: no link of another user is followed, and anything but a regular file fails at once.
         const int fd =
             os::MayReplace(path) ? os::OpenInPlace(path, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode) : -1;
         if (fd < 0) {

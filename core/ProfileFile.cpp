@@ -8,6 +8,7 @@
 
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "db/CDbAccess.h"
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
-#include "platform/os/WriterFile.h"
 #include "platform/sql/Sql.h"
 
 namespace fs = std::filesystem;
@@ -68,8 +68,9 @@ UnfinishedRegistration::UnfinishedRegistration(std::string termId) : termId_(std
     if (mark.empty()) {
         return;
     }
-    // Opened in place: another user's link at its name is not followed.
-    const int fd = os::OpenInPlace(mark, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode);
+    // Opened in place (no link of another user followed, nothing but a regular file, never waited on), and
+    // never emptied: the mark is its name, and a file that is there already is left as it is.
+    const int fd = os::OpenInPlace(mark, O_WRONLY | O_CREAT, os::kNewFileMode);
     if (fd < 0) {
         return;
     }

@@ -18,6 +18,7 @@
 #include "db/TermList.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 
 namespace editor {
 namespace {

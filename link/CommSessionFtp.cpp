@@ -4,14 +4,16 @@
 #include "link/CommSession.h"
 #include "link/LogFile.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -163,13 +165,15 @@ void CommSession::FtpTransferStep() {
 
 int CommSession::LoadRecordFile(const std::string& path) {
     CommJob.RecordCount = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read through the door of shared folders: no link another member put at the name is followed.
+    const os::UniqueFd file(os::OpenInPlace(path, O_RDONLY));
+    const std::optional<std::string> read =
+        file.Ok() ? os::ReadAll(file.Get(), kMaxRecordFileBytes) : std::nullopt;
+    if (!read) {
         return 0;
     }
-    std::string bytes(kMaxRecordFileBytes, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const auto got = static_cast<std::size_t>(in.gcount());
+    const std::string& bytes = *read;
+    const std::size_t got = bytes.size();
     if (got % linkframe::kRecordLength != 0) {
         return 0;
     }

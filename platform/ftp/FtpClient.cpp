@@ -1,13 +1,14 @@
 #include "platform/ftp/FtpClient.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 
 namespace ftp {
@@ -198,18 +199,22 @@ Status FtpClient::Put(const std::string& localPath, const std::string& remoteNam
     if (!connected_) {
         return Status::ConnectFailed;
     }
-    std::FILE* file = std::fopen(localPath.c_str(), "rb");
-    if (file == nullptr) {
+    // Read through the door of shared folders: no link another member put at the name since the file was
+    // written is followed, and nothing but a regular file is sent.
+    std::FILE* file = os::OpenStreamInPlace(localPath);
+    struct stat st {};
+    if (file == nullptr || ::fstat(::fileno(file), &st) != 0) {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
         lastError_ = "cannot read the local file";
         return Status::LocalFileError;
     }
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(localPath, ec);
     CURL* c = Handle(curl_);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(c, CURLOPT_READDATA, file);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(ec ? 0 : size));
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
     const Status s = Perform(remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c, CURLOPT_READDATA, nullptr);

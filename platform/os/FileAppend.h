@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,8 +15,10 @@ namespace os {
 // Appends `bytes` to the file at `path` (created when missing, with kNewFileMode less the umask) whole or not
 // at all: when the file system takes only a part (a full disk, the file size limit), the file is cut back to
 // its length before, so that no line is ever left cut short to run into the next. True when every byte was
-// written and the file closed without an error; false at once for a file this user may not write
-// (MayReplace). The file is opened in place (OpenInPlace: another user's link at its name is not followed).
+// written and the file closed without an error; false at once for a file this user may not write (MayWrite:
+// an append replaces nothing, so in a sticky folder another user's log takes entries too). The file is opened
+// in place (OpenInPlace: a link of another user, at the name or on the way, is not followed; anything but a
+// regular file fails at once).
 // Every append, of any thread or process of any user, holds the lock of the file while it writes, so appends
 // follow one another and a cut-back never takes away what another append wrote; the file is opened only under
 // that lock, so an append that waited while RewriteWhole put a new file in place writes to the new one. The
@@ -38,28 +39,13 @@ bool RewriteWhole(const std::string& path,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
 // The whole content of the regular file at `path`, opened in place (OpenInPlace); nothing when it is missing,
-// not a regular file (a named pipe is never waited on), another user's link, or a read fails.
+// not a regular file (a named pipe is never waited on), reached through another user's link, or a read fails.
 std::optional<std::string> ReadWhole(const std::string& path);
-
-// A part of a temporary file's name that no other process writing at the same time has, on this machine or on
-// another one sharing the folder: "<host name>.<process id>".
-std::string WriterTag();
-
-// Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" (or "...-<n>.tmp", see TempFile)
-// whose writer ran on this host and runs no more; a live writer's file and another host's are left. Returns
-// how many were removed.
-std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix);
-// The same for several prefixes at once, in one pass over the folder.
-std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes);
 
 // Writes `data` into a TempFile beside `path` and renames it over `path` (ReplaceFile), so that a reader
 // finds the old file or the whole new one. The new file gets `mode` when one is given (else kNewFileMode less
 // the umask). Nothing is written when `path` is a file this user may not write (MayReplace). On any failure
 // the temporary file is removed and false returned, errno telling why.
 bool WriteAndRename(const std::string& path, std::string_view data, std::optional<mode_t> mode);
-
-// Writes all of `data` to `fd`, going on after short writes and interrupted calls; false at the first error
-// or when the file takes nothing more.
-bool WriteAll(int fd, std::string_view data);
 
 }  // namespace os

@@ -13,14 +13,16 @@
 #include <utility>
 
 #include "platform/os/Clock.h"
+#include "platform/os/FileOpen.h"
 
 namespace os {
 
 namespace {
 
-// Never waiting on what another user may have put at the path (a named pipe would hold the open until someone
-// opened its other end), and locking nothing but a regular file.
-constexpr int kOpenFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+// A lock file is opened through the door of every file in a shared folder, which never waits on what another
+// user may have put at the path (a named pipe would hold the open until someone opened its other end) and
+// opens nothing but a regular file; a link at the lock's own name is never followed.
+constexpr int kOpenFlags = O_NOFOLLOW;
 
 // The extended attribute that holds a file's access ACL.
 constexpr const char* kAccessAcl = "system.posix_acl_access";
@@ -94,6 +96,11 @@ bool DropNamedAclEntries(int fd) {
     return !HasNamedAclEntries(fd) || fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA;
 }
 
+// True for what a lock file is: a regular, empty file of one name.
+bool IsLockFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1;
+}
+
 }  // namespace
 
 FileLock::FileLock(std::string path) : path_(std::move(path)) {}
@@ -118,21 +125,17 @@ bool FileLock::Open() {
     if (forWriters_) {
         return OpenForWriters();
     }
-    int fd = open(path_.c_str(), O_RDWR | O_CREAT | kOpenFlags, 0600);
-    struct stat st {};
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        close(fd);
-        fd = -1;
-    }
-    fd_ = fd;
+    fd_ = OpenInPlace(path_, O_RDWR | O_CREAT | kOpenFlags, 0600);
     return fd_ >= 0;
 }
 
 bool FileLock::OpenForWriters() {
     noLockFile_ = false;
     struct stat guarded {};
-    if (stat(guarded_.c_str(), &guarded) != 0 ||
-        faccessat(AT_FDCWD, guarded_.c_str(), W_OK, AT_EACCESS) != 0) {
+    // What it guards is looked at as the door finds it: another user's link does not choose the permissions.
+    const UniqueFd found(OpenInPlace(guarded_, O_PATH));
+    if (!found.Ok() || fstat(found.Get(), &guarded) != 0 ||
+        faccessat(found.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
         return false;
     }
     const mode_t mode = WritersLockMode(guarded.st_mode);
@@ -142,7 +145,7 @@ bool FileLock::OpenForWriters() {
     bool made = false;
     // Open for writing only: the write lock needs no more, and a lock file that an administrator opened to
     // the team with "g+w" alone serves the team all the same.
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
+    int fd = OpenInPlace(path_, O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
     if (fd >= 0) {
         made = true;
         // Of the group of what it guards (a setgid folder gives it anyway), and exactly those permissions,
@@ -152,7 +155,7 @@ bool FileLock::OpenForWriters() {
     } else if (errno == EEXIST) {
         // A lock file that is there but this user may not open (one an earlier build left owner-only) is
         // no reason for a lock of this user's own: the other writers would not see it.
-        fd = open(path_.c_str(), O_WRONLY | kOpenFlags);
+        fd = OpenInPlace(path_, O_WRONLY | kOpenFlags);
     } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
         // The folder takes no new file from this user: no writer can make the lock here.
         noLockFile_ = true;
@@ -161,7 +164,9 @@ bool FileLock::OpenForWriters() {
         return false;
     }
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A lock file holds nothing and has no other name: anything else at the lock's name (a file of the team
+    // linked there, one with content) is refused, and no mode or ACL of it is ever changed.
+    bool ok = fstat(fd, &st) == 0 && IsLockFile(st);
     const bool mayMend = ok && (st.st_uid == geteuid() || geteuid() == 0);
     if (ok && mayMend && ((st.st_mode & 0777) != mode || HasNamedAclEntries(fd))) {
         // Made just now in a folder whose default ACL names other users, or made while the guarded file's

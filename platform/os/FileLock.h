@@ -20,10 +20,13 @@ class FileLock {
     // write lock, which needs the file open for writing, so a user who may only read `guarded` can neither
     // open the lock nor hold it. The file is made by the first user who may write `guarded`, in the group of
     // `guarded`. An ACL naming other users, which a folder's default ACL gives a new file, is taken off it.
+    // The lock file is opened through OpenInPlace (no link followed at its name, none of another user's on
+    // the way) and must be a regular, empty file of one name: anything else there (a file of the team linked
+    // at the name, one with content) is refused, and only such a file of this user's is ever mended.
     // Opening fails (IsOpen() false after a failed TryLock) when this user may not write `guarded`, when the
     // folder cannot hold the file with those permissions (a file system of fixed modes), or when the file is
-    // there but this user may not open it, or it is open to more than those writers (by its mode or its ACL)
-    // and is not this user's to mend.
+    // there but this user may not open it, is not a lock file, or is open to more than those writers (by its
+    // mode or its ACL) and is not this user's to mend.
     FileLock(std::string path, std::string guarded);
     ~FileLock();
     FileLock(const FileLock&) = delete;

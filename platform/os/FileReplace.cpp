@@ -64,9 +64,10 @@ mode_t NewFileMode() {
 }
 
 bool MayReplace(const std::string& path) {
-    if (!MayTakeName(path)) {
-        return false;
-    }
+    return MayTakeName(path) && MayWrite(path);
+}
+
+bool MayWrite(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         // Nothing there, or a link that names nothing: the new file takes the name.

@@ -29,6 +29,11 @@ mode_t NewFileMode();
 // (EACCES, EPERM, EROFS, EISDIR, ...), otherwise.
 bool MayReplace(const std::string& path);
 
+// True when the file at `path` may be written in place, or made where nothing stands: MayReplace less the
+// sticky folder's rule, which is about names, not contents (an append to another user's log in a sticky
+// folder replaces nothing). False with errno telling why otherwise.
+bool MayWrite(const std::string& path);
+
 // Renames `from` over `to` when MayReplace(to): the rule every write through a temporary file follows, since
 // a rename needs only the right to write the folder and would pass over the old file's own protection. False,
 // with errno set and `from` left in place, when it may not or the rename fails.

@@ -1,125 +1,125 @@
 #include "platform/os/WriterFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
+#include <charconv>
 #include <utility>
 
-#include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 
 namespace os {
 
 namespace {
 
-// How many links one open follows before it gives up, as the kernel gives up on a loop.
-constexpr int kMaxLinks = 8;
 // How many names a temporary file tries before it gives up: only names someone else put there are taken.
 constexpr int kMaxTempNames = 100;
 
-// A descriptor closed when it goes.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) {
-            const int error = errno;
-            ::close(fd_);
-            errno = error;
+// This machine's name as WriterTag gives it ("-" when it has none).
+std::string HostName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') {
+        return "-";
+    }
+    return host;
+}
+
+// The process of a writer tag "<host>.<process id>" written on `host`; nothing for another host's tag or a
+// name not of that form. The host name may hold dots: the process ID is what follows the last one.
+std::optional<pid_t> ProcessOfLocalTag(std::string_view tag, std::string_view host) {
+    const std::size_t dot = tag.rfind('.');
+    if (dot == std::string_view::npos || tag.substr(0, dot) != host) {
+        return std::nullopt;
+    }
+    const auto allDigits = [](std::string_view n) {
+        return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // "<process id>", or "<process id>-<n>" where the first name a writer tried was taken.
+    std::string_view digits = tag.substr(dot + 1);
+    if (const std::size_t dash = digits.find('-'); dash != std::string_view::npos) {
+        if (!allDigits(digits.substr(dash + 1))) {
+            return std::nullopt;
         }
-        fd_ = fd;
+        digits = digits.substr(0, dash);
     }
-
-  private:
-    int fd_;
-};
-
-// The folder part of `path` ("" for a bare name, "/" for a name in the root) and the name.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {"", path};
+    if (!allDigits(digits) || digits.front() == '0') {
+        return std::nullopt;
     }
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+    }
+    return pid;
 }
 
-// The folder `folder` as seen from the folder `at` ("" is `at` itself), opened only to name it.
-int OpenFolder(int at, const std::string& folder) {
-    return ::openat(at, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-// True when the link `link` (a descriptor of the link itself) in the folder `folder` may be followed: it is
-// this user's, root's or the folder owner's.
-bool IsTrustedLink(int folder, int link) {
-    struct stat linkStat {};
-    struct stat folderStat {};
-    if (::fstatat(link, "", &linkStat, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstat(folder, &folderStat) != 0) {
-        return false;
-    }
-    if (!S_ISLNK(linkStat.st_mode)) {
-        errno = ELOOP;
-        return false;
-    }
-    const uid_t owner = linkStat.st_uid;
-    if (owner == ::geteuid() || owner == 0 || owner == folderStat.st_uid) {
-        return true;
-    }
-    errno = EACCES;
-    return false;
+// True while the process `pid` of this machine runs (also one of another user's, which may not be signalled).
+bool IsRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 }  // namespace
 
-int OpenInPlace(const std::string& path, int flags, mode_t mode) {
-    auto [folderPath, name] = SplitPath(path);
-    Fd folder(OpenFolder(AT_FDCWD, folderPath));
-    for (int links = 0;; ++links) {
-        if (folder.Get() < 0) {
-            return -1;
-        }
-        const int fd = ::openat(folder.Get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != ELOOP) {
-            return fd;
-        }
-        if (links == kMaxLinks) {
-            errno = ELOOP;
-            return -1;
-        }
-        // The link itself is read through a descriptor of its own, so that the link whose owner was checked
-        // is the one followed, whatever is put at the name meanwhile.
-        const Fd link(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (link.Get() < 0 || !IsTrustedLink(folder.Get(), link.Get())) {
-            return -1;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target - 1);
-        if (length <= 0) {
-            return -1;
-        }
-        std::tie(folderPath, name) = SplitPath(std::string(target, static_cast<std::size_t>(length)));
-        if (name.empty()) {
-            errno = EISDIR;
-            return -1;
-        }
-        // A relative target is taken from the link's own folder; an absolute one from the root.
-        folder.Reset(OpenFolder(folder.Get(), folderPath));
+std::string WriterTag() {
+    return HostName() + "." + std::to_string(::getpid());
+}
+
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix) {
+    const std::string one(prefix);
+    return RemoveStaleWriterFiles(folder, std::span<const std::string>(&one, 1));
+}
+
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes) {
+    // Listed through the folders the open trusts, and removed by name in the folder that was listed.
+    UniqueFd place(OpenFolderInPlace(folder));
+    const int dirFd = place.Ok() ? ::openat(place.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (dirFd < 0) {
+        return 0;
     }
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return 0;
+    }
+    const std::string host = HostName();
+    constexpr std::string_view kEnd = ".tmp";
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const auto named = std::find_if(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) {
+            return name.size() > prefix.size() + kEnd.size() && name.starts_with(prefix) &&
+                   name.ends_with(kEnd);
+        });
+        if (named == prefixes.end()) {
+            continue;
+        }
+        const std::string_view prefix = *named;
+        const std::optional<pid_t> writer =
+            ProcessOfLocalTag(name.substr(prefix.size(), name.size() - prefix.size() - kEnd.size()), host);
+        struct stat st {};
+        if (!writer || IsRunning(*writer) || ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0) {
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 TempFile::TempFile(const std::string& prefix) {
     const std::string tag = WriterTag();
     for (int n = 0; n < kMaxTempNames; ++n) {
         std::string name = prefix + "." + tag + (n == 0 ? "" : "-" + std::to_string(n)) + ".tmp";
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        const int fd = OpenInPlace(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
         if (fd >= 0) {
             fd_ = fd;
             path_ = std::move(name);

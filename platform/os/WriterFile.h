@@ -1,24 +1,28 @@
-// Opening the files a writer uses in a folder that others may write too (a team's program folder): a
-// temporary file is always one made new by this writer, and a file opened in place follows a link only when
-// the link is trusted. In a folder every member may write, any member may put a link or a file under a name
-// the program is about to use; neither may turn a write into a write of somebody else's file.
+// The temporary files of writers in a folder that others may write too (a team's data folder): a temporary
+// file is always one made new by this writer, through the folders OpenInPlace trusts, so that nothing another
+// member put under a name the program is about to use turns a write into a write of somebody else's file.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace os {
 
-// Opens the file at `path` with `flags` (O_CREAT among them where it may be made, with `mode` less the
-// umask). A link at the path, or at a name a trusted link leads to, is followed only when it belongs to this
-// user, to root or to the owner of the folder it stands in (the kernel's rule for sticky folders, applied in
-// every folder); an administrator may so still put a log on another disk. Another user's link fails as a file
-// that cannot be opened does (-1, errno EACCES); so does a chain of more than a few links (ELOOP). The
-// descriptor, opened close-on-exec; -1 with errno set on failure.
-int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);
+// A part of a temporary file's name that no other process writing at the same time has, on this machine or on
+// another one sharing the folder: "<host name>.<process id>".
+std::string WriterTag();
+
+// Removes the files of `folder` named "<prefix><WriterTag of a writer>.tmp" (or "...-<n>.tmp", see TempFile)
+// whose writer ran on this host and runs no more; a live writer's file and another host's are left. Returns
+// how many were removed.
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::string_view prefix);
+// The same for several prefixes at once, in one pass over the folder.
+std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const std::string> prefixes);
 
 // A writer's temporary file beside the file it will take the place of: "<prefix>.<WriterTag>.tmp", made new
 // and exclusive (no link followed, never an existing file emptied). Where that name is taken (a file a killed
@@ -27,7 +31,8 @@ int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);
 // goes without it having taken its place (Replace).
 class TempFile {
   public:
-    // Makes the file with kNewFileMode less the umask; Ok() tells whether it was made (errno why not).
+    // Makes the file with kNewFileMode less the umask, in the folder of `prefix` as OpenInPlace walks to it;
+    // Ok() tells whether it was made (errno why not).
     explicit TempFile(const std::string& prefix);
     ~TempFile();
     TempFile(TempFile&& other) noexcept;

@@ -13,6 +13,7 @@
 #include "BackupFixture.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"

@@ -17,6 +17,7 @@
 #include "core/SettingsFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"

@@ -15,6 +15,7 @@
 #include "core/PasswordHash.h"
 #include "core/SettingsFile.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"

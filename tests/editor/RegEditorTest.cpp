@@ -16,6 +16,7 @@
 #include "editor/EditorPages.h"
 #include "editor/TermModeRebuild.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "tests/support/ReadOnlyFile.h"

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 #include "core/AppState.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ForkedChild.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 
 class FileSizeLimit {
   public:

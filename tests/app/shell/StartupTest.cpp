@@ -21,6 +21,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "platform/ui/App.h"
 #include "platform/ui/ComboBox.h"

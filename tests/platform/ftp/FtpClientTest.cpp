@@ -2,6 +2,7 @@
 // kinds, the abort from another thread, and host names that could change the URL.
 #include "platform/ftp/FtpClient.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/WriterFile.h"
 #include "tests/link/PeerProcess.h"
 #include "tests/support/ReadOnlyFile.h"
 

@@ -22,6 +22,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/Process.h"
+#include "platform/os/WriterFile.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/OtherUser.h"

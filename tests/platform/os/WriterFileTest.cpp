@@ -22,6 +22,7 @@
 #include "OsTestSupport.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileLock.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/WriterFile.h"
 #include "platform/os/WritersLock.h"
@@ -179,33 +180,149 @@ struct LinkOwnerCase {
     bool followed;
 };
 
-class LinkOwners : public TeamFolder, public testing::WithParamInterface<LinkOwnerCase> {};
+class LinkOwners : public TeamFolder, public testing::WithParamInterface<LinkOwnerCase> {
+  protected:
+    void SetUp() override {
+        TeamFolder::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_EQ(::chown(team_.c_str(), GetParam().folderOwner, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(team_.c_str(), 02770), 0);
+        elsewhere_ = dir_ + "/disk2";
+        ASSERT_EQ(::mkdir(elsewhere_.c_str(), 0770), 0);
+        ASSERT_EQ(::chown(elsewhere_.c_str(), 0, testuser::kTeam), 0);
+        target_ = elsewhere_ + "/COMM.LOG";
+        MakeFile(target_, kLine, 0, 0660);
+    }
+    // Operator A appends to `log`; the target must then hold A's line only where the links were followed.
+    void ExpectAppendFollowsAsTrusted(const std::string& log) {
+        const int code = AsOperatorA([&] { return os::AppendWhole(log, kLine); });
+        EXPECT_EQ(code, GetParam().followed ? 0 : 1);
+        EXPECT_EQ(ReadFile(target_), GetParam().followed ? std::string(kLine) + kLine : std::string(kLine));
+    }
 
-// A log an administrator put on another disk through a link is still written: a link of this user, of root
-// or of the folder's owner is followed; another member's is not.
-TEST_P(LinkOwners, ALinkIsFollowedOnlyWhenItsOwnerIsTrusted) {
-    ASSERT_EQ(::chown(team_.c_str(), GetParam().folderOwner, testuser::kTeam), 0);
-    ASSERT_EQ(::chmod(team_.c_str(), 02770), 0);
-    const std::string elsewhere = dir_ + "/disk2";
-    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0770), 0);
-    ASSERT_EQ(::chown(elsewhere.c_str(), 0, testuser::kTeam), 0);
-    const std::string target = elsewhere + "/COMM.LOG";
-    MakeFile(target, kLine, 0, 0660);
+    std::string elsewhere_;
+    std::string target_;
+};
+
+// A log an administrator put on another disk through a link is still written: a link of this user or of root
+// is followed; another member's is not, also where that member owns the folder (one he made first).
+TEST_P(LinkOwners, ALinkAtTheNameIsFollowedOnlyWhenItsOwnerIsTrusted) {
     // A relative link through a second one, as "COMM.LOG -> current -> ../disk2/COMM.LOG".
     PlantLink("../disk2/COMM.LOG", team_ + "/current", GetParam().linkOwner);
     PlantLink("current", team_ + "/COMM.LOG", GetParam().linkOwner);
-    const int code = AsOperatorA([&] { return os::AppendWhole(team_ + "/COMM.LOG", kLine); });
-    EXPECT_EQ(code, GetParam().followed ? 0 : 1);
-    EXPECT_EQ(ReadFile(target), GetParam().followed ? std::string(kLine) + kLine : std::string(kLine));
+    ExpectAppendFollowsAsTrusted(team_ + "/COMM.LOG");
+}
+
+// The same rule for a link that stands for a folder on the way: "COMM -> ../disk2".
+TEST_P(LinkOwners, ALinkToAFolderOnTheWayIsFollowedOnlyWhenItsOwnerIsTrusted) {
+    PlantLink("../disk2", team_ + "/COMM", GetParam().linkOwner);
+    ExpectAppendFollowsAsTrusted(team_ + "/COMM/COMM.LOG");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Owners, LinkOwners,
     testing::Values(LinkOwnerCase{"OwnLink", 0, testuser::kOperatorA, true},
                     LinkOwnerCase{"RootsLink", 0, 0, true},
-                    LinkOwnerCase{"FolderOwnersLink", testuser::kOperatorB, testuser::kOperatorB, true},
+                    LinkOwnerCase{"FolderOwnersLink", testuser::kOperatorB, testuser::kOperatorB, false},
                     LinkOwnerCase{"AnotherMembersLink", 0, testuser::kOperatorB, false}),
     [](const testing::TestParamInfo<LinkOwnerCase>& info) { return std::string(info.param.name); });
+
+using MemberFolders = TeamFolder;
+
+// What a member does to the folders on the way: a folder of his own made first (OPE/), swapped in for the
+// team's (MDB/), or a link of his in a folder's place; and a link of root's whose way passes through his. No
+// write nor read of operator A reaches A's private file, and the file keeps its bytes, inode and mode.
+TEST_F(MemberFolders, NothingAMemberPutsOnTheWayLeadsToAnotherMembersFile) {
+    const auto memberFolder = [&](const std::string& name) {
+        const std::string folder = team_ + "/" + name;
+        EXPECT_EQ(::mkdir(folder.c_str(), 02770), 0);
+        EXPECT_EQ(::chown(folder.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+        return folder;
+    };
+    // B made OPE/ first and put his link at the log's name.
+    PlantLink(secret_, memberFolder("OPE") + "/OPE.LOG", testuser::kOperatorB);
+    // B swapped MDB/ for a folder of his own, with his link at a registration's mark.
+    PlantLink(secret_, memberFolder("MDB") + "/T70000500.mdb.pending", testuser::kOperatorB);
+    // B put a link of his in place of COMM/, to A's private folder.
+    PlantLink(home_, team_ + "/COMM", testuser::kOperatorB);
+    // Root's link to the log, whose way passes through B's link.
+    PlantLink(team_ + "/COMM/notes.txt", team_ + "/FTP.LOG", 0);
+    const Snapshot before = SnapshotOf(secret_);
+    const std::vector<std::string> names{secret_.substr(home_.size() + 1)};
+
+    const int code = AsOperatorA([&] {
+        int followed = 0;
+        followed |= os::AppendWhole(team_ + "/OPE/OPE.LOG", kLine) ? 1 : 0;
+        followed |=
+            os::OpenInPlace(team_ + "/MDB/T70000500.mdb.pending", O_WRONLY | O_CREAT, 0666) >= 0 ? 2 : 0;
+        followed |= os::AppendWhole(team_ + "/COMM/notes.txt", kLine) ? 4 : 0;
+        followed |= os::AppendWhole(team_ + "/COMM/COMM.LOG", kLine) ? 8 : 0;
+        followed |= os::AppendWhole(team_ + "/FTP.LOG", kLine) ? 16 : 0;
+        followed |=
+            os::ReadWhole(team_ + "/OPE/OPE.LOG") || os::ReadWhole(team_ + "/COMM/notes.txt") ? 32 : 0;
+        followed |= os::OpenStreamInPlace(team_ + "/FTP.LOG") != nullptr ? 64 : 0;
+        return followed == 0 && errno == EACCES;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(SnapshotOf(secret_), before);
+    std::vector<std::string> inHome;
+    for (const auto& e : fs::directory_iterator(home_)) {
+        inHome.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(inHome, names) << "a log or a lock was made in A's private folder";
+}
+
+struct NotAFileCase {
+    const char* name;
+    std::function<bool(const std::string&)> open;  // true when the open (wrongly) succeeded
+};
+
+class NotARegularFile : public ostest::RuntimeTest, public testing::WithParamInterface<NotAFileCase> {};
+
+// A named pipe that another member puts at a name is never waited on, by a reader nor by a writer: each open
+// returns at once and fails, as a file that cannot be opened does.
+TEST_P(NotARegularFile, APipeAtTheNameFailsAtOnce) {
+    const std::string path = dir_ + "/T70000500_Kihon.csv";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    ForkedChild child([&]() -> int { return GetParam().open(path) ? 1 : 0; });
+    EXPECT_EQ(child.Wait(10000), 0) << "hung (-1) or opened (1)";
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+bool Opened(int fd) {
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opens, NotARegularFile,
+    testing::Values(
+        NotAFileCase{"Read", [](const std::string& p) { return Opened(os::OpenInPlace(p, O_RDONLY)); }},
+        NotAFileCase{"Write", [](const std::string& p) { return Opened(os::OpenInPlace(p, O_WRONLY)); }},
+        NotAFileCase{"MakeOrEmpty",
+                     [](const std::string& p) {
+                         return Opened(os::OpenInPlace(p, O_WRONLY | O_CREAT | O_TRUNC, 0666));
+                     }},
+        NotAFileCase{"Stream",
+                     [](const std::string& p) {
+                         std::FILE* f = os::OpenStreamInPlace(p);
+                         return f != nullptr && std::fclose(f) == 0;
+                     }},
+        NotAFileCase{"ReadWhole", [](const std::string& p) { return os::ReadWhole(p).has_value(); }},
+        NotAFileCase{"Append", [](const std::string& p) { return os::AppendWhole(p, kLine); }},
+        NotAFileCase{"Rewrite",
+                     [](const std::string& p) {
+                         return os::RewriteWhole(
+                             p, [](const std::string&) { return std::optional<std::string>(""); });
+                     }}),
+    [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
 
 class TempFileTest : public ostest::RuntimeTest {};
 
@@ -257,6 +374,7 @@ TEST_F(TempFileTest, AKilledWritersFilesOfBothFormsGo) {
 
 struct StickyCase {
     const char* name;
+    mode_t folderMode;
     uid_t folderOwner;
     uid_t fileOwner;
     bool mayReplace;
@@ -268,7 +386,7 @@ class StickyFolder : public TeamFolder, public testing::WithParamInterface<Stick
 // own: the rule says so before anything is touched, and the file stays as it was.
 TEST_P(StickyFolder, ANameOfAnotherUserIsNotThisUsersToReplace) {
     ASSERT_EQ(::chown(team_.c_str(), GetParam().folderOwner, testuser::kTeam), 0);
-    ASSERT_EQ(::chmod(team_.c_str(), 03777), 0);
+    ASSERT_EQ(::chmod(team_.c_str(), GetParam().folderMode), 0);
     const std::string path = team_ + "/70000500_MailData.csv";
     MakeFile(path, kLine, GetParam().fileOwner, 0666);
     const Snapshot before = SnapshotOf(path);
@@ -284,14 +402,27 @@ TEST_P(StickyFolder, ANameOfAnotherUserIsNotThisUsersToReplace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(team_), fs::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, StickyFolder,
-                         testing::Values(StickyCase{"AnotherUsersFile", 0, testuser::kOperatorB, false},
-                                         StickyCase{"OwnFile", 0, testuser::kOperatorA, true},
-                                         StickyCase{"AnotherUsersFileInOwnFolder", testuser::kOperatorA,
-                                                    testuser::kOperatorB, true}),
-                         [](const testing::TestParamInfo<StickyCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Owners, StickyFolder,
+    testing::Values(StickyCase{"AnotherUsersFile", 03777, 0, testuser::kOperatorB, false},
+                    StickyCase{"AnotherUsersFileStickyOnly", 01777, 0, testuser::kOperatorB, false},
+                    StickyCase{"AnotherUsersFileSetgidOnly", 02777, 0, testuser::kOperatorB, true},
+                    StickyCase{"OwnFile", 03777, 0, testuser::kOperatorA, true},
+                    StickyCase{"AnotherUsersFileInOwnFolder", 03777, testuser::kOperatorA,
+                               testuser::kOperatorB, true}),
+    [](const testing::TestParamInfo<StickyCase>& info) { return std::string(info.param.name); });
+
+using StickyAppend = TeamFolder;
+
+// An append replaces nothing: operator A's entry goes into B's log in a sticky folder, where A may write the
+// log but not rename over it, also where the kernel refuses to make-open another user's file there.
+TEST_F(StickyAppend, AnEntryGoesIntoAnotherUsersLogOfAStickyFolder) {
+    ASSERT_EQ(::chmod(team_.c_str(), 01777), 0);
+    const std::string log = team_ + "/OPE.LOG";
+    MakeFile(log, kLine, testuser::kOperatorB, 0666);
+    EXPECT_EQ(AsOperatorA([&] { return os::AppendWhole(log, "2031/05/06 10:02:11 ログイン\r\n"); }), 0);
+    EXPECT_EQ(ReadFile(log), std::string(kLine) + "2031/05/06 10:02:11 ログイン\r\n");
+}
 
 // The ACL entry of the kernel's format: a tag, permissions and a user or group ID.
 struct AclEntry {
@@ -380,6 +511,31 @@ TEST_F(WritersLockTest, AReadOnlyFileLeavesNoLockBehind) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(std::distance(fs::directory_iterator(team_), fs::directory_iterator()), 1);
+}
+
+// What operator B puts at a log's lock name in place of a lock file: a terminal database of A's linked there
+// (next to a log of mode 0666, whose permissions a mend would give the lock), or a file with content. A's
+// entry is refused, and the file keeps its mode, bytes and ACL.
+TEST_F(WritersLockTest, OnlyALockFileIsEverMended) {
+    const std::string log = team_ + "/OPE.LOG";
+    const std::string lock = team_ + "/.OPE.LOG.lock";
+    const std::string database = team_ + "/T70000500.mdb";
+    MakeFile(log, kLine, testuser::kOperatorB, 0666);
+    MakeFile(database, "SQLite format 3", testuser::kOperatorA, 0660);
+    for (const bool linked : {true, false}) {
+        SCOPED_TRACE(linked ? "a database linked at the lock's name" : "a file of A's with content there");
+        ::unlink(lock.c_str());
+        if (linked) {
+            ASSERT_EQ(::link(database.c_str(), lock.c_str()), 0);
+        } else {
+            MakeFile(lock, "held", testuser::kOperatorA, 0644);
+        }
+        const Snapshot before = SnapshotOf(lock);
+        EXPECT_EQ(AsOperatorA([&] { return !os::AppendWhole(log, kLine); }), 0) << "the entry was made";
+        EXPECT_EQ(SnapshotOf(lock), before);
+        EXPECT_EQ(ReadFile(log), kLine);
+    }
+    EXPECT_EQ(SnapshotOf(database).mode, 0660u);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The one door through which the program opens a file in a folder that others may write too (a team's data
+// folder, a backup folder), for reading and for writing alike. In such a folder any member may put a link, a
+// folder of his own, a named pipe or a hard link under a name the program is about to use; none of them may
+// turn an open into a read or a write of somebody else's file, nor hold the program up.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace os {
+
+// A descriptor closed when it goes (errno kept).
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd = -1) : fd_(fd) {}
+    ~UniqueFd() { Reset(); }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            Reset(std::exchange(other.fd_, -1));
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return fd_; }
+    bool Ok() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd = -1);
+
+  private:
+    int fd_;
+};
+
+// The folder part of `path` ("" for a bare name, "/" for a name in the root) and the name after the last '/'.
+std::pair<std::string, std::string> SplitPath(const std::string& path);
+
+// True when a link of the user `owner` may be followed: this user's or root's. A link of any other user, also
+// of the owner of the folder it stands in (in a team folder, often just the member who came first), is not.
+bool IsTrustedLinkOwner(uid_t owner);
+
+// Opens the file at `path` with `flags` (O_CREAT among them where it may be made, with `mode` less the
+// umask), whatever another member put on the way:
+// - every component of the path is walked in turn, and a link, at the name or at any folder on the way, is
+//   followed only when IsTrustedLinkOwner; another user's link fails as a file that cannot be opened does
+//   (errno EACCES), and so does a chain of more than a few dozen links (ELOOP). With O_NOFOLLOW a link at the
+//   name itself is never followed (ELOOP);
+// - only a regular file is opened, and never waited on: a named pipe, a device or a socket at the name fails
+//   at once (EACCES; a folder EISDIR);
+// - a file is made new (O_CREAT|O_EXCL) where nothing is there; an existing file is opened without O_CREAT,
+//   so a sticky folder's rule against making another user's file lets it be written still;
+// - O_TRUNC empties only the file whose identity was checked, never one swapped in meanwhile.
+// With O_PATH, the object at the end (a folder or a file) is opened only to name or inspect it. The
+// descriptor is close-on-exec; -1 with errno set on failure.
+int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);
+
+// The folder at `path` opened by the same walk (O_PATH | O_DIRECTORY), as the base of *at calls.
+int OpenFolderInPlace(const std::string& path);
+
+// The file at `path` as a stdio stream for reading ("rb"), opened by OpenInPlace; nullptr with errno set.
+std::FILE* OpenStreamInPlace(const std::string& path);
+
+// What `fd` holds from where it stands, read to the end or up to `limit` bytes; nothing when a read fails.
+std::optional<std::string> ReadAll(int fd, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Writes all of `data` to `fd`, going on after short writes and interrupted calls; false at the first error
+// or when the file takes nothing more.
+bool WriteAll(int fd, std::string_view data);
+// The same, counting in `written` the bytes the file took, also when it took only a part.
+bool WriteAll(int fd, std::string_view data, std::size_t& written);
+
+}  // namespace os
