@@ -62,5 +62,5 @@ int PrintBasicData(const PrintRequest& req, const PrintSource& source) {
         Label({"HITAGⅡ", "フェリカVorn標準", "フェリカ一般", "TypeA"}, k.CARD_OPEMODE, " "),
         NoneOrYes(k.AUTO_UPLOAD)};
     row.insert(row.end(), rest.begin(), rest.end());
-    return RunReportScript(ReportScript().Table("T_Kihon", {row}).Macro("M_Kihon"), source.failed);
+    return RunReportScript(ReportScript().Table("T_Kihon", {row}).Macro("M_Kihon"), source);
 }

@@ -70,8 +70,8 @@ class Progress {
 struct Batch {
     bool paced;
     Progress* progress = nullptr;
-    // Set once a report's failure has been shown to the operator with the print error.
-    bool* failureShown = nullptr;
+    // Who tells the print error of a report that did not reach the printer.
+    PrintErrorTold told = PrintErrorTold::ByReport;
 
     void Log(const char* step, int result) const {
         if (paced) {
@@ -92,12 +92,7 @@ struct Batch {
             if (progress != nullptr) {
                 progress->Next();
             }
-            *source.failed = ReportFailure::None;
-            const int printed = FillerOf(req)(req, source);
-            if (failureShown != nullptr && PrintFailureShown(*source.failed)) {
-                *failureShown = true;
-            }
-            return printed;
+            return FillerOf(req)(req, source);
         };
         int result = run(PrintKind::Property);
 
@@ -232,7 +227,6 @@ struct Batch {
         // The management database on a connection of the batch's own.
         DbConnection system;
         DbConnection term;
-        ReportFailure failed = ReportFailure::None;
         int batch = 1;
         for (const TERMINFO_REC& entry :
              TermListEntries().first(static_cast<std::size_t>(std::max(TermCount, 0)))) {
@@ -264,7 +258,7 @@ struct Batch {
             req.TENANTO_ID = entry.TENANTO_ID;
             req.TUHO_MODE = entry.TUHO_MODE;
             const int end = progress != nullptr ? progress->Done() + ReportsOf(term, entry) : 0;
-            const int result = Terminal(req, PrintSource{&term, &system, &failed});
+            const int result = Terminal(req, PrintSource{&term, &system, nullptr, told});
             if (result < 0) {
                 return 0;
             }
@@ -279,9 +273,9 @@ struct Batch {
 
 }  // namespace
 
-int RunBatchPrint(const PrintRequest& range, bool* failureShown) {
+int RunBatchPrint(const PrintRequest& range) {
     Progress progress(range.OWNER_WND);
-    return Batch{true, &progress, failureShown}.Run(range);
+    return Batch{true, &progress, PrintErrorTold::ByCaller}.Run(range);
 }
 
 int PrintAllTerminals(const PrintRequest& range) {

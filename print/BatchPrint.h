@@ -6,10 +6,10 @@
 
 #include "print/PrintRequest.h"
 
-// On the print thread: a 100 ms pause per list entry and a debug-log line per step. `failureShown`, when
-// given, is set when a report's failure was shown to the operator on the way (the print error), so that the
-// batch's end need not show it again.
-int RunBatchPrint(const PrintRequest& range, bool* failureShown = nullptr);
+// On the print thread: a 100 ms pause per list entry and a debug-log line per step. The reports leave the
+// print error to the batch's end, which tells the operator of a failed batch with one box of its own.
+int RunBatchPrint(const PrintRequest& range);
 
-// Kind 20 through the dispatcher: the same batch on the calling thread, without pauses and log lines.
+// Kind 20 through the dispatcher: the same batch on the calling thread, without pauses and log lines; each
+// report tells its own print error.
 int PrintAllTerminals(const PrintRequest& range);

@@ -53,8 +53,8 @@ CPrintTermDlg::CPrintTermDlg(ui::Window* parent) : ui::Dialog(PrintTermTemplate(
     MapCommand(IDC_SEARCH_FROM, ui::Notify::Clicked, [this] { OnSearchFrom(); });
     MapCommand(IDC_SEARCH_TO, ui::Notify::Clicked, [this] { OnSearchTo(); });
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
-    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam l) {
-        OnPrintDone(w, l);
+    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam) {
+        OnPrintDone(w);
         return 0;
     });
     MapMessage(WM_PRINT_PROGRESS, [this](ui::WParam w, ui::LParam l) {
@@ -172,9 +172,9 @@ void CPrintTermDlg::OnPrintProgress(int report, int reports) {
                    std::string(kPrintingNotice) + text::StrPrintf("\n%d / %d", report, reports));
 }
 
-void CPrintTermDlg::OnPrintDone(ui::WParam result, ui::LParam failureShown) {
+void CPrintTermDlg::OnPrintDone(ui::WParam result) {
     m_running = 0;
-    if (PrintCancelFlag.load() == 0 && result == 0 && failureShown == 0) {
+    if (PrintCancelFlag.load() == 0 && result == 0) {
         Error(this, "印刷処理でエラーが発生しました。", "エラー");
     } else if (PrintCancelFlag.load() == 1 && result == 0) {
         Error(this, "印刷処理をキャンセルしました。", "中断");

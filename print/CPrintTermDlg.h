@@ -32,8 +32,7 @@ class CPrintTermDlg : public ui::Dialog {
     void OnSearchFrom();
     void OnSearchTo();
     void OnHelp();
-    // `failureShown`: a report's failure was shown on the way; the print error is not shown twice.
-    void OnPrintDone(ui::WParam result, ui::LParam failureShown);
+    void OnPrintDone(ui::WParam result);
     void OnPrintProgress(int report, int reports);
 
     bool IsRunning() const { return m_running != 0; }

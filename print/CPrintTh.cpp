@@ -18,8 +18,6 @@ void CPrintTh::OnPrintJob(ui::WParam wParam, ui::LParam /*lParam*/) {
     if (!req) {
         return;
     }
-    bool failureShown = false;
-    const int result = RunBatchPrint(*req, &failureShown);
-    ui::PostMessage(req->OWNER_WND, WM_PRINT_DONE, static_cast<ui::WParam>(result),
-                    static_cast<ui::LParam>(failureShown ? 1 : 0));
+    const int result = RunBatchPrint(*req);
+    ui::PostMessage(req->OWNER_WND, WM_PRINT_DONE, static_cast<ui::WParam>(result), 0);
 }

@@ -90,7 +90,7 @@ int Run(const PrintRequest& req, const PrintSource& source, const CardContext& c
         script.Table(s.table, s.rows);
     }
     script.Macro(macro);
-    return RunReportScript(script, source.failed);
+    return RunReportScript(script, source);
 }
 
 ReportRow BlankCard(const CardContext& c) {

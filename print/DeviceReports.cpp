@@ -41,7 +41,7 @@ int PrintProperty(const PrintRequest& req, const PrintSource& source) {
             row.push_back(present ? ch : "");
         }
     }
-    return RunReportScript(ReportScript().Table("T_bukken", {row}).Macro("M_Bukken"), source.failed);
+    return RunReportScript(ReportScript().Table("T_bukken", {row}).Macro("M_Bukken"), source);
 }
 
 namespace {
@@ -194,7 +194,7 @@ int PrintContacts(const PrintRequest& req, const PrintSource& source, bool sende
                                .Table("T_TERM_IN03", InputRows(id, in, 3, info.TUHO_MODE))
                                .Table("T_TERM_OUT", OutputRows(id, out))
                                .Macro("M_TERMIN"),
-                           source.failed);
+                           source);
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ int PrintOutputDevice(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_TERM", {PageHeader(req, req.TERM_NAME, connection, req.DEVICE_CODE)})
                                .Table("T_TERM_OUT", OutputRows(DisplayTermId(req.TERM_ID), out))
                                .Macro("M_OUTDEV"),
-                           source.failed);
+                           source);
 }
 
 int PrintAccessControllers(const PrintRequest& req, const PrintSource& source) {
@@ -304,5 +304,5 @@ int PrintAccessControllers(const PrintRequest& req, const PrintSource& source) {
             .Table("T_TENANTO01", std::move(positions[0]))
             .Table("T_TENANTO02", std::move(positions[1]))
             .Macro(req.TUHO_MODE == 2 || req.TUHO_MODE == 3 ? "M_CARDDEV_318" : "M_CARDDEV"),
-        source.failed);
+        source);
 }

@@ -2,7 +2,8 @@
 // PrintSource), builds its work-table rows and has the report printed. 1 printed or nothing to print (a
 // terminal without guard destinations, PINs, groups or cards of a kind: the batch goes on with the next
 // report), 0 failed (a database that could not be read, the print work database, the report application).
-// No filler shows a message of its own; RunReportMacro shows the report application's failures.
+// No filler shows a message of its own; RunReportMacro shows the report application's failures (the print
+// error only where the source leaves it to the report).
 #pragma once
 
 #include "platform/ui/CSpreadSheet.h"

@@ -56,8 +56,7 @@ inline constexpr std::int32_t LanMail = 33;
 
 // To the print thread: wParam a PrintRequest* allocated with new, which the thread owns from then on.
 inline constexpr unsigned WM_PRINT_START = ui::kAppMessageBase + 310;
-// To OWNER_WND when a batch has ended: wParam 1 done, 0 failed or cancelled; lParam 1 when a failure has been
-// shown to the operator already (the print error of a report on the way), else 0.
+// To OWNER_WND when a batch has ended: wParam 1 done, 0 failed or cancelled.
 inline constexpr unsigned WM_PRINT_DONE = ui::kAppMessageBase + 311;
 // To OWNER_WND while a batch runs: wParam the report about to run (1 for the first), lParam how many reports
 // the batch holds.

@@ -12,4 +12,11 @@ struct PrintSource {
     // Where the report's run notes which step ended it, for a caller that tells the operator; none by
     // default.
     ReportFailure* failed = nullptr;
+    // Who tells the print error when the report does not reach the printer.
+    PrintErrorTold printError = PrintErrorTold::ByReport;
 };
+
+// A filler's script run as its source asks.
+inline int RunReportScript(const ReportScript& script, const PrintSource& source) {
+    return RunReportScript(script, source.failed, source.printError);
+}

@@ -70,7 +70,7 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
     }
 }
 
-int RunReportMacro(const std::string& dbPath, const std::string& macro) {
+int RunReportMacro(const std::string& dbPath, const std::string& macro, PrintErrorTold told) {
     const std::string program = AppFolder + std::string(kReportProgram);
     if (::access(program.c_str(), X_OK) != 0) {
         // The message names the report program this system installs beside itself.
@@ -92,7 +92,9 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro) {
                   LastLine(process.ErrorOutput()).c_str());
     if (status != 0) {
         // A report that failed inside the report application is not printed.
-        ShowPrintFailure();
+        if (told == PrintErrorTold::ByReport) {
+            ShowPrintFailure();
+        }
         return 0;
     }
     return 1;

@@ -21,11 +21,18 @@ std::string PrintWorkLockPath();
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});
 
+// Who tells the operator that a report did not reach the printer (the report application failed, or another
+// program's report kept the print lock): the report itself with ShowPrintFailure, or its caller, which tells
+// it once for all its reports (the batch print, at its end).
+enum class PrintErrorTold { ByReport, ByCaller };
+
 // Starts <program folder>QuilmarReport on the database with the macro (an argument vector, never a shell)
 // and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
-// 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure. Its
-// exit status goes to the debug log with the line it ended with (the print server's reason for a failure).
-int RunReportMacro(const std::string& dbPath, const std::string& macro);
+// 1 when it printed; 0, after a message box, when it is missing or cannot be started; 0 when it ended in
+// failure, after the print error where the report tells it. Its exit status goes to the debug log with the
+// line it ended with (the print server's reason for a failure).
+int RunReportMacro(const std::string& dbPath, const std::string& macro,
+                   PrintErrorTold told = PrintErrorTold::ByReport);
 
 // Tells the operator that a report did not reach the printer: "印刷処理でエラーが発生しました。".
 void ShowPrintFailure();

@@ -30,7 +30,7 @@ std::string InsertStatement(const std::string& table, std::size_t values) {
     return s + ")";
 }
 
-ReportFailure RunSteps(const ReportScript& script) {
+ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
     const std::string path = PrintWorkDbPath();
     sql::Connection conn;
     try {
@@ -40,7 +40,7 @@ ReportFailure RunSteps(const ReportScript& script) {
     }
     for (const ReportStep& step : script.Steps()) {
         if (!step.macro.empty()) {
-            if (RunReportMacro(path, step.macro) != 1) {
+            if (RunReportMacro(path, step.macro, told) != 1) {
                 return ReportFailure::Macro;
             }
             continue;
@@ -82,7 +82,7 @@ ReportFailure TakePrintLock(os::FileLock& lock) {
 
 }  // namespace
 
-int RunReportScript(const ReportScript& script, ReportFailure* failure) {
+int RunReportScript(const ReportScript& script, ReportFailure* failure, PrintErrorTold told) {
     std::unique_lock lock(RunLock(), std::try_to_lock);
     if (!lock.owns_lock()) {
         if (holder.load() == std::this_thread::get_id()) {
@@ -97,12 +97,12 @@ int RunReportScript(const ReportScript& script, ReportFailure* failure) {
         os::FileLock writers(PrintWorkLockPath(), PrintWorkDbPath());
         failed = TakePrintLock(writers);
         if (failed == ReportFailure::None) {
-            failed = RunSteps(script);
+            failed = RunSteps(script, told);
         }
     }
     holder = std::thread::id();
     lock.unlock();
-    if (failed == ReportFailure::Lock) {
+    if (failed == ReportFailure::Lock && told == PrintErrorTold::ByReport) {
         ShowPrintFailure();
     }
     if (failure != nullptr) {

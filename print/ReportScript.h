@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "print/PrintWorkDb.h"
+
 using ReportRow = std::vector<std::string>;
 
 struct ReportStep {
@@ -31,20 +33,17 @@ class ReportScript {
 };
 
 // Which step ended a run that failed: the print work database (it did not open, this user may not write it,
-// or a statement failed; nothing was shown), a macro (the report application's failure was shown) or the
-// print lock (another program's report kept it past the wait; the print error was shown). A report over
-// several terminals also ends, before anything is written, when a terminal's database cannot be read (TermDb;
-// nothing was shown).
+// or a statement failed; nothing was shown), a macro (the report application's failure was shown, its print
+// error where the report tells it) or the print lock (another program's report kept it past the wait; the
+// print error was shown where the report tells it). A report over several terminals also ends, before
+// anything is written, when a terminal's database cannot be read (TermDb; nothing was shown).
 enum class ReportFailure { None, WorkDb, Macro, Lock, TermDb };
 
-// Whether the operator has been shown the print error for the failure already.
-inline bool PrintFailureShown(ReportFailure failure) {
-    return failure == ReportFailure::Macro || failure == ReportFailure::Lock;
-}
-
 // Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
-// 0 when the print work database could not be opened or a step failed (`failure`, when given, says which).
+// 0 when the print work database could not be opened or a step failed (`failure`, when given, says which;
+// `told` says who tells the print error of a failed macro or print lock).
 // Runs never interleave, in this program or across the programs printing from this program folder, whichever
 // user runs them: a run waits for the one in progress (on the UI thread without freezing the screens), for a
 // bounded time.
-int RunReportScript(const ReportScript& script, ReportFailure* failure = nullptr);
+int RunReportScript(const ReportScript& script, ReportFailure* failure = nullptr,
+                    PrintErrorTold told = PrintErrorTold::ByReport);

@@ -57,7 +57,7 @@ int PrintSignals(const PrintRequest& req, const PrintSource& source) {
     }
     ReportRow row{DisplayTermId(req.TERM_ID), req.TERM_NAME};
     row.insert(row.end(), sig.SIGNAL_CODE.begin(), sig.SIGNAL_CODE.end());
-    return RunReportScript(ReportScript().Table("T_SIG", {row}).Macro("M_Sig"), source.failed);
+    return RunReportScript(ReportScript().Table("T_SIG", {row}).Macro("M_Sig"), source);
 }
 
 int PrintSpecialLine(const PrintRequest& req, const PrintSource& source) {
@@ -132,7 +132,7 @@ int PrintSpecialLine(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_TOKOUT", {outputs})
                                .Macro("M_TOKKAIPRINT")
                                .Macro("M_TOKKAISEN"),
-                           source.failed);
+                           source);
 }
 
 int PrintSpecialMail(const PrintRequest& req, const PrintSource& source) {
@@ -183,7 +183,7 @@ int PrintSpecialMail(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_TOKMAIL02", std::move(halves[1]))
                                .Macro("M_TOKMAIL02PRINT")
                                .Macro("M_TOKMAIL02"),
-                           source.failed);
+                           source);
 }
 
 int PrintSchedule(const PrintRequest& req, const PrintSource& source) {
@@ -219,7 +219,7 @@ int PrintSchedule(const PrintRequest& req, const PrintSource& source) {
             row.push_back(output(pattern.SC_OUT[step], 1));
         }
     }
-    return RunReportScript(ReportScript().Table("T_SCHEDULE", {row}).Macro("M_SCHEDULE"), source.failed);
+    return RunReportScript(ReportScript().Table("T_SCHEDULE", {row}).Macro("M_SCHEDULE"), source);
 }
 
 int PrintSpecialDays(const PrintRequest& req, const PrintSource& source) {
@@ -233,7 +233,7 @@ int PrintSpecialDays(const PrintRequest& req, const PrintSource& source) {
         row.push_back(Split2(d.TOKU_DATE, "/"));
         row.push_back(Label({"", "特定日１", "特定日２"}, d.TOKU_MODE));
     }
-    return RunReportScript(ReportScript().Table("T_TOKUTEIBI", {row}).Macro("M_TOKUTEIBI"), source.failed);
+    return RunReportScript(ReportScript().Table("T_TOKUTEIBI", {row}).Macro("M_TOKUTEIBI"), source);
 }
 
 int PrintEntryExit(const PrintRequest& req, const PrintSource& source) {
@@ -248,7 +248,7 @@ int PrintEntryExit(const PrintRequest& req, const PrintSource& source) {
         row.push_back(i < n.SEND_ADDRESS.size() && n.SEND_ADDRESS[i] == '1' ? "○" : "");
     }
     row.push_back(Split2(n.SEND_TIME, "："));
-    return RunReportScript(ReportScript().Table("T_NYUTAI", {row}).Macro("M_NYUTAI"), source.failed);
+    return RunReportScript(ReportScript().Table("T_NYUTAI", {row}).Macro("M_NYUTAI"), source);
 }
 
 int PrintLanMail(const PrintRequest& req, const PrintSource& source) {
@@ -302,5 +302,5 @@ int PrintLanMail(const PrintRequest& req, const PrintSource& source) {
                                .Table("T_MAILDATA", {mail})
                                .Macro("M_ADRMAIL_Q")
                                .Macro("M_ADDRESS_STEP02"),
-                           source.failed);
+                           source);
 }

@@ -85,8 +85,7 @@ int PrintGuardDestinations(const PrintRequest& req, const PrintSource& source) {
     for (const std::string& out : d.KEIBI_OUTPUT) {
         row.push_back(OutputReference(out).second);
     }
-    return RunReportScript(ReportScript().Table("Ｔ_KeibisakiInfo", {row}).Macro("M_Keibisaki"),
-                           source.failed);
+    return RunReportScript(ReportScript().Table("Ｔ_KeibisakiInfo", {row}).Macro("M_Keibisaki"), source);
 }
 
 int PrintSharedAreas(const PrintRequest& req, const PrintSource& source) {
@@ -121,7 +120,7 @@ int PrintSharedAreas(const PrintRequest& req, const PrintSource& source) {
             script.Macro("M_KYOYO2");
         }
     }
-    return RunReportScript(script, source.failed);
+    return RunReportScript(script, source);
 }
 
 namespace {
@@ -179,7 +178,7 @@ int PrintGroups(const PrintRequest& req, const PrintSource& source, bool tenant)
     }
     script.Table("T_TNTGRP", GroupRows(id, GroupsByNumber<N>(groups, tenant ? "tenant" : "patrol")));
     script.Macro(tenant ? "M_TenantGrp" : "M_JyunkaiGrp");
-    return RunReportScript(script, source.failed);
+    return RunReportScript(script, source);
 }
 
 constexpr std::size_t kPinEntries = 100;
@@ -211,7 +210,7 @@ int PrintPins(const PrintRequest& req, const PrintSource& source, const char* fi
                                .Table(first, std::move(rows[0]))
                                .Table(second, std::move(rows[1]))
                                .Macro(macro),
-                           source.failed);
+                           source);
 }
 
 }  // namespace

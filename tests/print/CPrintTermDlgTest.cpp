@@ -33,6 +33,13 @@ class PrintTermDlgTest : public TerminalFixture {
         });
         return dlg.DoModal();
     }
+    // The last box is the print screen's own print error: its caption and its icon.
+    static void ExpectTheBatchsOwnBox(const ui::test::MessageBoxScript& boxes) {
+        ASSERT_FALSE(boxes.Calls().empty());
+        EXPECT_EQ(boxes.Calls().back().text, "印刷処理でエラーが発生しました。");
+        EXPECT_EQ(boxes.Calls().back().caption, "エラー");
+        EXPECT_EQ(boxes.Calls().back().icon, ui::mb::IconError);
+    }
     static std::vector<std::string> Texts(const ui::test::MessageBoxScript& boxes) {
         std::vector<std::string> texts;
         for (const auto& c : boxes.Calls()) {
@@ -113,6 +120,47 @@ TEST_F(PrintTermDlgTest, DetailModeRunsOnThePrintThreadAndClosesOnItsAnswer) {
     EXPECT_EQ(Pdfs("M_Kihon").size(), 0u);
 }
 
+// A report the report application fails (or cannot run) ends the batch, and the dialog tells it with the
+// batch's own box: the report application's print error is not shown on the way, so the operator sees one
+// box, with the caption and icon of the print screen. A report application that is missing is told by the
+// report runner as ever, before the batch's box.
+TEST_F(PrintTermDlgTest, DetailModeTellsAFailedReportWithTheBatchsOwnBox) {
+    AddTerminal("01000001", "本社", 0);
+    CPrintTh thread;
+    ASSERT_TRUE(thread.CreateThread());
+    PrintThread = &thread;
+    const struct {
+        const char* name;
+        const char* reportApp;  // the report application's script; empty: none in the program folder
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"failing",
+         "echo 'M_Bukken: exit 6: no printer took it' >&2; exit 6",
+         {"印刷処理でエラーが発生しました。"}},
+        {"missing", "", {"QuilmarReportが見つかりません", "印刷処理でエラーが発生しました。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.reportApp != '\0') {
+            ReplaceReportApp(c.reportApp);
+        } else {
+            std::filesystem::remove(folder_.Root() / "QuilmarReport");
+        }
+        boxes_.Uninstall();
+        ui::test::MessageBoxScript boxes;
+        boxes.Answer(ui::IDYES);
+        boxes.Install();
+        RunWith("01000001", "01000001", true,
+                [&](ui::Dialog& d) { ui::test::RunUntil([&] { return d.IsEnded(); }, 240000); });
+        std::vector<std::string> expected{"印刷対象の端末が１端末あります。印刷しますか？"};
+        expected.insert(expected.end(), c.boxes.begin(), c.boxes.end());
+        EXPECT_EQ(Texts(boxes), expected);
+        ExpectTheBatchsOwnBox(boxes);
+        EXPECT_EQ(PdfCount(), 0u);
+    }
+    PrintThread = nullptr;
+}
+
 // Detail mode against a print server that fails: a printer that refuses the jobs (the first report the server
 // does not take ends the batch), and a server that has stopped (told before the batch starts). The dialog
 // says the print failed instead of closing as if all had printed, once.
@@ -157,6 +205,7 @@ TEST_F(PrintTermDlgTest, DetailModeSaysOnceThatThePrintFailedWhenTheServerFails)
         EXPECT_EQ(stillOpen, stopped);
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"印刷対象の端末が１端末あります。印刷しますか？",
                                                           "印刷処理でエラーが発生しました。"}));
+        ExpectTheBatchsOwnBox(boxes);
         if (server) {
             EXPECT_TRUE(server->Jobs().empty());
         }

@@ -17,7 +17,10 @@ bool Readable(int fd, int ms) {
 }
 
 std::string StatusLine(int status) {
-    const char* text = status == 403 ? "Forbidden" : status == 503 ? "Service Unavailable" : "Error";
+    const char* text = status == 403   ? "Forbidden"
+                       : status == 404 ? "Not Found"
+                       : status == 503 ? "Service Unavailable"
+                                       : "Error";
     return "HTTP/1.1 " + std::to_string(status) + " " + text + "\r\n";
 }
 

@@ -10,7 +10,7 @@
 
 class FailingHttpServer {
   public:
-    // `status` 0: hangs up at once; else the HTTP status every request is answered with (403, 503, ...).
+    // `status` 0: hangs up at once; else the HTTP status every request is answered with (403, 404, 503, ...).
     explicit FailingHttpServer(int status);
     ~FailingHttpServer();
     FailingHttpServer(const FailingHttpServer&) = delete;

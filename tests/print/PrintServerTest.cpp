@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -269,10 +270,15 @@ TEST_F(PrintServerTest, AQueueThatAsksForAPasswordIsThePrintErrorWithoutAPrompt)
 
 using FailingServerTest = PrintServerFixture;
 
-// A print server that fails the lookup: nobody listens, it hangs up at once, answers an HTTP error, or takes
-// the connection and never answers. Each is the print error, never the missing printer, told after a bounded
-// wait with the screens painting meanwhile, and its reason goes to the debug log. The report application
-// asking on its own fails the same way, with the reason in its line.
+// How long a failing print server may keep a report waiting before the operator is told: the client waits a
+// few seconds for each answer, this leaves room for a loaded machine and no more.
+constexpr std::chrono::seconds kToldWithin{20};
+
+// A print server that fails the lookup: nobody listens, it hangs up at once, answers an HTTP error (404 among
+// them, which the client library turns into IPP's "not found"), or takes the connection and never answers.
+// Each is the print error, never the missing printer, told after a bounded wait with the screens painting
+// meanwhile, and its reason goes to the debug log. The report application asking on its own fails the same
+// way, with the reason in its line.
 TEST_F(FailingServerTest, IsThePrintErrorWithItsReason) {
     struct Case {
         const char* name;
@@ -283,6 +289,7 @@ TEST_F(FailingServerTest, IsThePrintErrorWithItsReason) {
     for (const Case& c : {Case{"nobody listens", -2, " cannot be reached: ", false},
                           Case{"hangs up", 0, " did not answer: ", false},
                           Case{"forbidden", 403, " did not answer: Forbidden", false},
+                          Case{"not found", 404, " did not answer: Not Found", false},
                           Case{"unavailable", 503, " did not answer: Service Unavailable", false},
                           Case{"never answers", -1, " did not answer: Connection timed out", true}}) {
         SCOPED_TRACE(c.name);
@@ -307,7 +314,9 @@ TEST_F(FailingServerTest, IsThePrintErrorWithItsReason) {
         probe.start(10);
         Settings.TraceLog = 1;
 
+        const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(PrintTerminalList(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, kToldWithin);
         Settings.TraceLog = 0;
         probe.stop();
         ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -319,7 +328,9 @@ TEST_F(FailingServerTest, IsThePrintErrorWithItsReason) {
         const std::string log = DebugLog();
         EXPECT_NE(log.find("CheckDefaultPrinter " + reason), std::string::npos) << log;
 
+        const auto started = std::chrono::steady_clock::now();
         const auto [code, line] = RunReportApp();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, kToldWithin);
         EXPECT_EQ(code, 6) << line;
         EXPECT_NE(line.find("exit 6: " + reason), std::string::npos) << line;
     }

@@ -25,6 +25,8 @@ namespace {
 using namespace quoril;
 using std::chrono::milliseconds;
 
+constexpr const char* kPeerName = "test_readerlib_usb_peer";
+
 // Another program holding the reader library: it opens port 101 at start and reports the result. With
 // `runtimeFolder`, it runs with a runtime folder of its own, as the program of another login does.
 class OtherProcess {
@@ -39,7 +41,7 @@ class OtherProcess {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
+        std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/" + kPeerName;
         std::string folder = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
         char* argv[] = {program.data(), folder.data(), nullptr};
         std::vector<std::string> environment;
@@ -65,15 +67,16 @@ class OtherProcess {
         toPeer_ = in[1];
         fromPeer_ = out[0];
     }
-    // The program of another user (testuser::Become, with a runtime folder of its own under `base`).
-    OtherProcess(uid_t user, const std::string& base) {
+    // The program of another user (testuser::Become, with a runtime folder of its own under `base`), started
+    // from `programs`, a folder that user may enter, with the reader library beside it.
+    OtherProcess(uid_t user, const std::string& base, const std::string& programs) {
         int in[2];
         int out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             return;
         }
-        std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
-        std::string folder = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        std::string program = programs + "/" + kPeerName;
+        std::string folder = programs;
         pid_ = fork();
         if (pid_ == 0) {
             if (testuser::Become(user, base) && dup2(in[0], STDIN_FILENO) >= 0 &&
@@ -391,26 +394,36 @@ class UsbTransportTeam : public UsbTransport {
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
-        // The operators' programs are started from the build folder: one that other users may not enter (a
-        // checkout in a private temporary folder) leaves nothing to try.
-        const std::string program = BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/test_readerlib_usb_peer";
-        const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
-        ForkedChild probe([&]() -> int {
-            if (!testuser::Become(testuser::kOperatorA, folders.Root())) {
-                return 9;
-            }
-            return access(program.c_str(), X_OK) == 0 && access(library.c_str(), X_OK) == 0 ? 0 : 1;
-        });
-        if (probe.Wait(30000) == 1) {
-            GTEST_SKIP() << "other users may not start programs of the build folder " << program;
-        }
         ASSERT_EQ(chmod(folders.Root().c_str(), 0755), 0);
+        ASSERT_NO_FATAL_FAILURE(CopyPrograms());
         ASSERT_TRUE(testuser::ShareWithTeam(folders.Devices()));
         const mode_t saved = umask(007);  // the bridge's sockets are the team's
         AddReader("a", 0x30);
         umask(saved);
     }
     std::string LockPath() const { return folders.Devices() + "/.NXDLMAP_Quoril.lock"; }
+    // The folder the operators' programs start from.
+    std::string Programs() const { return folders.Root() + "/programs"; }
+
+  private:
+    // The peer program and the reader libraries (the USB library beside the reader library, as in the program
+    // folder), copied into a folder that every user may enter and read: the build folder may be one that
+    // other users may not enter (a checkout in a private temporary folder).
+    void CopyPrograms() const {
+        namespace fs = std::filesystem;
+        const fs::path library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        const fs::path from[] = {fs::path(BuildFolder("QUILMAR_TESTS_DIR", "tests")) / kPeerName,
+                                 library / "libQuoril.so", library / "libTavrix.so"};
+        ASSERT_EQ(mkdir(Programs().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(Programs().c_str(), 0755), 0);  // whatever the umask
+        for (const fs::path& file : from) {
+            const fs::path to = fs::path(Programs()) / file.filename();
+            std::error_code ec;
+            fs::copy_file(file, to, ec);
+            ASSERT_FALSE(ec) << file << ": " << ec.message();
+            ASSERT_EQ(chmod(to.c_str(), 0755), 0) << to;
+        }
+    }
 };
 
 // A user outside the team tries all he can to hold the readers' lock (made by the team's earlier use): as the
@@ -418,7 +431,7 @@ class UsbTransportTeam : public UsbTransport {
 // team's program opens the reader while he keeps whatever he opened.
 TEST_F(UsbTransportTeam, AnOutsiderCannotHoldTheReaderFromTheTeam) {
     {
-        OtherProcess earlier(testuser::kOperatorA, folders.Root());
+        OtherProcess earlier(testuser::kOperatorA, folders.Root(), Programs());
         ASSERT_EQ(earlier.Line(), "OPEN 52530000");
         ASSERT_EQ(earlier.Say("close"), "CLOSED");
     }
@@ -452,7 +465,7 @@ TEST_F(UsbTransportTeam, AnOutsiderCannotHoldTheReaderFromTheTeam) {
     EXPECT_EQ(read(report[0], &answer, 1), 1);
     EXPECT_EQ(answer, '-') << "the outsider holds the lock";
     {
-        OtherProcess team(testuser::kOperatorB, folders.Root());
+        OtherProcess team(testuser::kOperatorB, folders.Root(), Programs());
         EXPECT_EQ(team.Line(), "OPEN 52530000") << "the outsider keeps the team from the reader";
         EXPECT_EQ(team.Say("close"), "CLOSED");
     }
@@ -464,14 +477,14 @@ TEST_F(UsbTransportTeam, AnOutsiderCannotHoldTheReaderFromTheTeam) {
 // Between the team's programs the one-reader rule holds: the second gets the open failure that the card page
 // shows as a reader not connected, until the first closes.
 TEST_F(UsbTransportTeam, ATeamMembersHoldExcludesAnother) {
-    OtherProcess first(testuser::kOperatorA, folders.Root());
+    OtherProcess first(testuser::kOperatorA, folders.Root(), Programs());
     ASSERT_EQ(first.Line(), "OPEN 52530000");
     {
-        OtherProcess second(testuser::kOperatorB, folders.Root());
+        OtherProcess second(testuser::kOperatorB, folders.Root(), Programs());
         EXPECT_EQ(second.Line(), "OPEN 52538000");
     }
     EXPECT_EQ(first.Say("close"), "CLOSED");
-    OtherProcess second(testuser::kOperatorB, folders.Root());
+    OtherProcess second(testuser::kOperatorB, folders.Root(), Programs());
     EXPECT_EQ(second.Line(), "OPEN 52530000");
 }
 
