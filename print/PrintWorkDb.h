@@ -11,9 +11,9 @@ namespace ui {
 class Window;
 }
 
-// <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
+// <data folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
-// <program folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
+// <data folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
 // the program whose report fills the work tables until its report application has finished; every program
 // that prints from this folder, whichever user runs it, takes it.
 std::string PrintWorkLockPath();
@@ -21,10 +21,11 @@ std::string PrintWorkLockPath();
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});
 
-// Starts <program folder>QuilmarReport on the database with the macro (an argument vector, never a shell)
-// and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
-// 1 when it printed; 0, after a message box, when it is missing, cannot be started or ended in failure. Its
-// exit status goes to the debug log with the line it ended with (the print server's reason for a failure).
+// Starts <ProgramFolder>QuilmarReport (the one beside the program file, never one of the data folder) on the
+// database with the macro (an argument vector, never a shell) and waits for it to end; on the UI thread the
+// screens keep painting and show that printing is under way. 1 when it printed; 0, after a message box, when
+// it is missing, cannot be started or ended in failure. Its exit status goes to the debug log with the line
+// it ended with (the print server's reason for a failure).
 int RunReportMacro(const std::string& dbPath, const std::string& macro);
 
 // Tells the operator that a report did not reach the printer: "印刷処理でエラーが発生しました。".
@@ -49,5 +50,5 @@ bool ConfirmDefaultPrinter(const ui::Window* owner);
 // What the waiting window says while a report is under way.
 inline constexpr const char* kPrintingNotice = "印刷中です。しばらくお待ちください。";
 
-// The report application's file name in the program folder.
+// The report application's file name beside the program file.
 inline constexpr std::string_view kReportProgram = "QuilmarReport";
