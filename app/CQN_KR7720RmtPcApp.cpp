@@ -10,6 +10,7 @@
 #include "app/CUserTable.h"
 #include "cards/CCardReaderTh.h"
 #include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "core/OperationLog.h"
 #include "core/SettingsFile.h"
 #include "core/VersionInfo.h"
@@ -68,7 +69,8 @@ std::string InstanceLockProblem(const std::string& lockPath) {
 
 }  // namespace
 
-CQN_KR7720RmtPcApp::CQN_KR7720RmtPcApp(std::string programPath) : programPath_(std::move(programPath)) {}
+CQN_KR7720RmtPcApp::CQN_KR7720RmtPcApp(std::string programPath, std::string dataFolder)
+    : programPath_(std::move(programPath)), dataFolder_(std::move(dataFolder)) {}
 
 CQN_KR7720RmtPcApp::~CQN_KR7720RmtPcApp() {
     if (frontListener_) {
@@ -92,6 +94,7 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     CurrentTermDisplayId.clear();
     CurrentTermName.clear();
     AppFolder.clear();
+    ProgramFolder.clear();
     FreeTermLists();
 
     switch (instance_.Acquire()) {
@@ -123,7 +126,8 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
 
     FileVersionText = "V1.0.3.1";
     ReadVersionInfo(programPath_);
-    AppFolder = programPath_.substr(0, programPath_.rfind('/') + 1);
+    ProgramFolder = programPath_.substr(0, programPath_.rfind('/') + 1);
+    AppFolder = dataFolder_.empty() ? ProgramFolder : dataFolder_;
 
     if (!FileExists(DbPaths::SystemDbPath())) {
         return Fail("端末管理ＭＤＢがありません。");
@@ -138,6 +142,7 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
         return Fail("INIファイルが異常です。");
     }
     settingsLoaded_ = true;
+    WriteDebugLog("データフォルダ %s", 1, AppFolder.c_str());
     // A new terminal's basic data takes its line-change PIN from the settings.
     CKihonTable::SetLineChangePinSource([] { return Settings.LineChangePin; });
     CNyutaiTable::SetLanLoginSource([] { return Settings.NyutaiLoginName; },

@@ -1,5 +1,5 @@
-// The application: start-up (single instance, program folder, management database, settings, worker threads,
-// terminal list, card numbers, users and login, main window) and shut-down.
+// The application: start-up (single instance, program and data folders, management database, settings, worker
+// threads, terminal list, card numbers, users and login, main window) and shut-down.
 #pragma once
 
 #include <atomic>
@@ -23,8 +23,9 @@ class CQN_KR7720RmtPcApp {
     static constexpr const char* kAppTitle = "QN_KR7720RmtPc";
     static constexpr const char* kInstanceName = "hPrevKR7720RmtPc";
 
-    // `programPath` is the program file; its folder becomes AppFolder.
-    explicit CQN_KR7720RmtPcApp(std::string programPath);
+    // `programPath` is the program file; its folder becomes ProgramFolder. `dataFolder` (absolute, with its
+    // trailing '/') becomes AppFolder; empty, the program's folder does.
+    explicit CQN_KR7720RmtPcApp(std::string programPath, std::string dataFolder = {});
     ~CQN_KR7720RmtPcApp();
     CQN_KR7720RmtPcApp(const CQN_KR7720RmtPcApp&) = delete;
     CQN_KR7720RmtPcApp& operator=(const CQN_KR7720RmtPcApp&) = delete;
@@ -45,6 +46,7 @@ class CQN_KR7720RmtPcApp {
     void StopThreads();
 
     std::string programPath_;
+    std::string dataFolder_;
     os::SingleInstance instance_{kInstanceName};
     std::unique_ptr<os::FrontRequestListener> frontListener_;
     std::atomic<ui::WindowHandle> frameHandle_{0};

@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 std::string AppFolder;
+std::string ProgramFolder;
 std::string FileVersionText;
 std::string ProductVersionText;
 

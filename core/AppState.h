@@ -7,8 +7,13 @@
 #include "core/AppSettings.h"
 #include "core/UserRec.h"
 
-// The folder of the program file, with its trailing '/'. Every file path of the program starts here.
+// The data folder, with its trailing '/': the settings file, MDB/, OPE/, COMM/, FTP/, RIREKI/, ERR/, the
+// logs. Every file the program writes or reads as data starts here. It is the folder named at start, else the
+// program's own folder.
 extern std::string AppFolder;
+// The folder of the program file, with its trailing '/'. The program's own files (the report application, the
+// help pages) are found only here, never in the data folder.
+extern std::string ProgramFolder;
 extern std::string FileVersionText;
 extern std::string ProductVersionText;
 

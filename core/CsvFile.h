@@ -20,6 +20,6 @@ std::string CsvFileBytes(const std::vector<CsvLine>& lines);
 // Writes the file; false, with the old file (if any) left as it was, when any step fails.
 bool WriteCsvFile(const std::string& path, const std::vector<CsvLine>& lines);
 
-// The folder `name` inside the program folder, created when missing; the program folder itself when it
+// The folder `name` inside the data folder, created when missing; the data folder itself when it
 // cannot be created. With the trailing "/".
 std::string ProgramSubfolder(std::string_view name);

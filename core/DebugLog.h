@@ -1,4 +1,4 @@
-// The daily debug log (DBGLog%Y%m%d.LOG) and serial trace log (CommTraceLog%Y%m%d.LOG) in the program folder,
+// The daily debug log (DBGLog%Y%m%d.LOG) and serial trace log (CommTraceLog%Y%m%d.LOG) in the data folder,
 // both switched on by [DEBUG] TraceLog. Each line is "%H:%M:%S  <message>\r\n" in CP932.
 #pragma once
 

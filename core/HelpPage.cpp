@@ -16,7 +16,7 @@ bool HasPage(int screen) {
 }  // namespace
 
 std::string HelpPagePath(int screen) {
-    return AppFolder + text::StrPrintf("HELP/%02d.html", screen);
+    return ProgramFolder + text::StrPrintf("HELP/%02d.html", screen);
 }
 
 void OpenHelpPage(const ui::Window* owner, int screen) {

@@ -1,4 +1,4 @@
-// The help pages HELP/<nn>.html of the program folder, opened with the desktop's handler.
+// The help pages HELP/<nn>.html beside the program file (ProgramFolder), opened with the desktop's handler.
 #pragma once
 
 #include <string>
@@ -11,5 +11,5 @@ class Window;
 // shows "ヘルプファイルがありません"; a page no program could show, a box that names its file.
 void OpenHelpPage(const ui::Window* owner, int screen);
 
-// <program folder>HELP/<nn>.html
+// <ProgramFolder>HELP/<nn>.html
 std::string HelpPagePath(int screen);

@@ -44,5 +44,5 @@ void RotateOperationLog();
 // The bytes of the log; nothing when it is not a file that can be read whole.
 std::optional<std::string> ReadOperationLog();
 
-// <program folder>OPE/OPE.LOG
+// <data folder>OPE/OPE.LOG
 std::string OperationLogPath();

@@ -17,5 +17,5 @@ int LoadSettings();
 // LoadSettings that returned 1, so that a start-up that ended early never overwrites the file.
 int SaveSettings();
 
-// <program folder>KR7720RMT.INI
+// <data folder>KR7720RMT.INI
 std::string SettingsFilePath();

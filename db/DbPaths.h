@@ -1,4 +1,4 @@
-// File paths of the databases, built from the program folder and a checked terminal ID.
+// File paths of the databases, built from the data folder and a checked terminal ID.
 #pragma once
 
 #include <optional>
@@ -7,10 +7,10 @@
 
 class DbPaths {
   public:
-    // <program folder>MDB/KR7720RMT.MDB
+    // <data folder>MDB/KR7720RMT.MDB
     static std::string SystemDbPath();
 
-    // <program folder>MDB/T<TERM_ID>.mdb, or nothing when the ID could not name a file safely.
+    // <data folder>MDB/T<TERM_ID>.mdb, or nothing when the ID could not name a file safely.
     static std::optional<std::string> TermDbPath(std::string_view termId);
 
     // A TERM_ID that names a file: exactly 8 printable ASCII characters, none of them '/', '\' or '.'. Every

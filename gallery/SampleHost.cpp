@@ -64,7 +64,9 @@ SampleHost::SampleHost() {
         throw std::runtime_error("no temporary folder for the sample program folder");
     folder_ = pattern;
     previousFolder_ = AppFolder;
+    previousProgramFolder_ = ProgramFolder;
     AppFolder = folder_.string() + "/";
+    ProgramFolder = AppFolder;
     install::SystemDbInstaller::Install(folder_);
     install::SettingsFileInstaller::Install(folder_);
     LoadSettings();  // the installed defaults
@@ -93,6 +95,7 @@ SampleHost::~SampleHost() {
     FreeTermLists();
     ClearTermNameIndex();
     AppFolder = previousFolder_;
+    ProgramFolder = previousProgramFolder_;
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

@@ -35,6 +35,7 @@ class SampleHost {
   private:
     std::filesystem::path folder_;
     std::string previousFolder_;
+    std::string previousProgramFolder_;
     ui::test::MessageBoxScript boxes_;
     std::unique_ptr<ui::Dialog> owner_;
     std::vector<std::shared_ptr<void>> kept_;

@@ -71,7 +71,7 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 }
 
 int RunReportMacro(const std::string& dbPath, const std::string& macro, PrintErrorTold told) {
-    const std::string program = AppFolder + std::string(kReportProgram);
+    const std::string program = ProgramFolder + std::string(kReportProgram);
     if (::access(program.c_str(), X_OK) != 0) {
         // The message names the report program this system installs beside itself.
         ui::MessageBox(nullptr, std::string(kReportProgram) + "が見つかりません", kCaption,

@@ -11,9 +11,9 @@ namespace ui {
 class Window;
 }
 
-// <program folder>MDB/Prt_Data.mdb — the one spelling of its path.
+// <data folder>MDB/Prt_Data.mdb — the one spelling of its path.
 std::string PrintWorkDbPath();
-// <program folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
+// <data folder>MDB/.Prt_Data.mdb.lock: the lock of those who may write the print work database, held by
 // the program whose report fills the work tables until its report application has finished; every program
 // that prints from this folder, whichever user runs it, takes it.
 std::string PrintWorkLockPath();
@@ -26,11 +26,12 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 // it once for all its reports (the batch print, at its end).
 enum class PrintErrorTold { ByReport, ByCaller };
 
-// Starts <program folder>QuilmarReport on the database with the macro (an argument vector, never a shell)
-// and waits for it to end; on the UI thread the screens keep painting and show that printing is under way.
-// 1 when it printed; 0, after a message box, when it is missing or cannot be started; 0 when it ended in
-// failure, after the print error where the report tells it. Its exit status goes to the debug log with the
-// line it ended with (the print server's reason for a failure).
+// Starts <ProgramFolder>QuilmarReport (the one beside the program file, never one of the data folder) on the
+// database with the macro (an argument vector, never a shell) and waits for it to end; on the UI thread the
+// screens keep painting and show that printing is under way. 1 when it printed; 0, after a message box, when
+// it is missing or cannot be started; 0 when it ended in failure, after the print error where the report
+// tells it. Its exit status goes to the debug log with the line it ended with (the print server's reason for
+// a failure).
 int RunReportMacro(const std::string& dbPath, const std::string& macro,
                    PrintErrorTold told = PrintErrorTold::ByReport);
 
@@ -56,5 +57,5 @@ bool ConfirmDefaultPrinter(const ui::Window* owner);
 // What the waiting window says while a report is under way.
 inline constexpr const char* kPrintingNotice = "印刷中です。しばらくお待ちください。";
 
-// The report application's file name in the program folder.
+// The report application's file name beside the program file.
 inline constexpr std::string_view kReportProgram = "QuilmarReport";

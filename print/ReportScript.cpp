@@ -63,7 +63,7 @@ ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
 // longer is stuck, and the waiting report ends with the print error rather than waiting for ever.
 constexpr int kPrintLockWaitMs = 30000;
 
-// Another program printing from this program folder (another operator's, or a second instance with a runtime
+// Another program printing from this data folder (another operator's, or a second instance with a runtime
 // folder of its own) prints through the same work tables: takes the print lock of those who may write them,
 // waiting while that program's report runs, the screens painting meanwhile. The kernel hands the lock on when
 // its holder ends, however it ends.

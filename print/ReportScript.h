@@ -42,7 +42,7 @@ enum class ReportFailure { None, WorkDb, Macro, Lock, TermDb };
 // Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
 // 0 when the print work database could not be opened or a step failed (`failure`, when given, says which;
 // `told` says who tells the print error of a failed macro or print lock).
-// Runs never interleave, in this program or across the programs printing from this program folder, whichever
+// Runs never interleave, in this program or across the programs printing from this data folder, whichever
 // user runs them: a run waits for the one in progress (on the UI thread without freezing the screens), for a
 // bounded time.
 int RunReportScript(const ReportScript& script, ReportFailure* failure = nullptr,

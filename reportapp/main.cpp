@@ -15,6 +15,7 @@
 // layout can be checked against filled work tables.
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -146,6 +147,9 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QGuiApplication app(argc, argv);
+    // Plugins loaded from now on come from Qt's own folder only (those of the platform, loaded as the
+    // application object is made, are also looked for beside this program: it stands where only root writes).
+    QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
 
     report::ReportData data;
     try {

@@ -63,7 +63,7 @@ std::string DynamicLibrary::FolderOf(const void* address) {
     // Libraries carry the path they were loaded from; the program itself is named as it was started
     // (argv[0]), which need not be a path at all, so its own file name is taken instead.
     if (file.empty() || file[0] != '/') {
-        return AppFolder();
+        return ProgramFolder();
     }
     return file.substr(0, file.rfind('/') + 1);
 }

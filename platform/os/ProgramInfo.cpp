@@ -17,7 +17,7 @@ std::string ProgramPath() {
     return std::string(buf, static_cast<std::size_t>(n));
 }
 
-std::string AppFolder() {
+std::string ProgramFolder() {
     const std::string path = ProgramPath();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

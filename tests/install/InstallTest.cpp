@@ -1,6 +1,7 @@
 // The installer program run on a fresh folder and on one that already holds the installed files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,6 +189,34 @@ TEST_F(InstallerTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
     ASSERT_EQ(RunInstaller(), 0);
     EXPECT_EQ(ReadBytes(Db()), "operator data");
     EXPECT_TRUE(fs::exists(Ini()));
+}
+
+// The folders the program would otherwise make on first use are made by the installer, under the umask it
+// runs with (a team's 007 here); one already there is kept as it is, with what it holds.
+TEST_F(InstallerTest, MakesTheFoldersTheProgramWritesInWhereMissing) {
+    fs::create_directories(programDir / "COMM");
+    fs::permissions(programDir / "COMM", fs::perms::owner_all);
+    std::ofstream(programDir / "COMM" / "COMM.LOG") << "earlier entries";
+    const mode_t saved = ::umask(007);
+    const int status = RunInstaller();
+    ::umask(saved);
+    ASSERT_EQ(status, 0);
+    for (const char* name : {"OPE", "FTP", "RIREKI", "ERR"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((programDir / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
+        EXPECT_EQ(st.st_mode & 07777, 0770u) << name;
+    }
+    EXPECT_EQ(fs::status(programDir / "COMM").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(programDir / "COMM" / "COMM.LOG"), "earlier entries");
+}
+
+// A file where one of those folders belongs is not taken for it: the installer fails and says so.
+TEST_F(InstallerTest, AFileInPlaceOfAFolderFailsTheInstall) {
+    fs::create_directories(programDir);
+    std::ofstream(programDir / "RIREKI") << "in the way";
+    EXPECT_EQ(RunInstaller(), 1);
+    EXPECT_EQ(ReadBytes(programDir / "RIREKI"), "in the way");
 }
 
 TEST_F(InstallerTest, FailureLeavesNoHalfMadeFiles) {

@@ -106,19 +106,32 @@ std::string Journey::Program(const std::string& relative) const {
     return Folder(relative.empty() ? "Quilmar" : "Quilmar/" + relative);
 }
 
+std::string Journey::Data(const std::string& relative) const {
+    if (!dataApart_) {
+        return Program(relative);
+    }
+    return Folder(relative.empty() ? "data" : "data/" + relative);
+}
+
+void Journey::KeepDataApart() {
+    const RunResult install = RunCommand({QUILMAR_INSTALLER, Folder("data")}, {});
+    ASSERT_EQ(install.code, 0) << install.out;
+    dataApart_ = true;
+}
+
 std::string Journey::Tool(const std::string& name) {
     return EnvOr("QUILMAR_TOOLS_DIR", "") + "/" + name;
 }
 
 void Journey::SeedUser(const std::string& name, const std::string& password, int authority) {
     sql::Connection db;
-    db.Open(Program("MDB/KR7720RMT.MDB"));
+    db.Open(Data("MDB/KR7720RMT.MDB"));
     db.Execute("INSERT INTO M_USER (USER_NAME, USER_PASS, USER_KENGEN, USER_DSPFLG) VALUES (?, ?, ?, 1)",
                {name, password, std::to_string(authority)});
 }
 
 void Journey::SetSetting(const std::string& section, const std::string& key, const std::string& value) {
-    const std::vector<std::string> lines = Lines(ReadFile(Program("KR7720RMT.INI")));
+    const std::vector<std::string> lines = Lines(ReadFile(Data("KR7720RMT.INI")));
     std::string out;
     std::string current;
     bool done = false;
@@ -140,7 +153,7 @@ void Journey::SetSetting(const std::string& section, const std::string& key, con
     if (!done) {
         out += (current == section ? "" : "[" + section + "]\r\n") + key + "=" + value + "\r\n";
     }
-    std::ofstream(Program("KR7720RMT.INI"), std::ios::binary | std::ios::trunc) << out;
+    std::ofstream(Data("KR7720RMT.INI"), std::ios::binary | std::ios::trunc) << out;
 }
 
 std::vector<std::string> Journey::ProgramEnv() const {
@@ -153,8 +166,11 @@ std::vector<std::string> Journey::ProgramEnv() const {
 
 void Journey::StartProgram() {
     Step("start the program");
-    program_ = std::make_unique<Process>(std::vector<std::string>{Program("Quilmar")}, ProgramEnv(),
-                                         Folder("quilmar.log"));
+    std::vector<std::string> argv{Program("Quilmar")};
+    if (dataApart_) {
+        argv.insert(argv.end(), {"--data-folder", Data()});
+    }
+    program_ = std::make_unique<Process>(argv, ProgramEnv(), Folder("quilmar.log"));
     if (!program_->Started()) {
         Fail("the program did not start");
     }
@@ -416,7 +432,7 @@ void Journey::ExitProgram() {
 std::vector<std::vector<std::string>> Journey::Rows(const std::string& db, const std::string& sqlText,
                                                     const std::vector<std::string>& columns) const {
     sql::Connection conn;
-    conn.OpenReadOnly(Program(db));
+    conn.OpenReadOnly(Data(db));
     sql::Recordset rs(conn, sqlText);
     std::vector<std::vector<std::string>> rows;
     for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) {
@@ -430,7 +446,7 @@ std::vector<std::vector<std::string>> Journey::Rows(const std::string& db, const
 }
 
 std::vector<std::string> Journey::OperationLog() const {
-    const std::string bytes = ReadFile(Program("OPE/OPE.LOG"));
+    const std::string bytes = ReadFile(Data("OPE/OPE.LOG"));
     std::vector<std::string> entries;
     for (std::size_t at = 0; at + OpeLogLine::kLineBytes <= bytes.size(); at += OpeLogLine::kLineBytes) {
         const std::string_view line(bytes.data() + at, OpeLogLine::kLineBytes);

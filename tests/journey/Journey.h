@@ -29,9 +29,16 @@ class Journey : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Paths inside the journey's folder; Program("MDB/KR7720RMT.MDB") inside its program folder.
+    // Paths inside the journey's folder; Program("MDB/KR7720RMT.MDB") inside its program folder; Data(...)
+    // inside the data folder the program runs on (its program folder unless the journey keeps them apart).
     std::string Folder(const std::string& relative = "") const;
     std::string Program(const std::string& relative = "") const;
+    std::string Data(const std::string& relative = "") const;
+
+    // Before the start: the data kept apart from the program, in the folder "data" of the journey that
+    // quilmar_install makes; the program is started with --data-folder on it. Seeds, settings, rows and the
+    // operation log are then those of that folder.
+    void KeepDataApart();
 
     // Before the start: a user of the management database (the password in the clear, as an older
     // installation kept it; the program keeps its hash after the first login), a settings key.
@@ -95,7 +102,7 @@ class Journey : public ::testing::Test {
     // Ends the program as the operator does (ESC on the main menu, then yes) and checks it ended cleanly.
     void ExitProgram();
 
-    // End state: rows of a database of the program folder (each row the listed columns, NULL as "<null>"),
+    // End state: rows of a database of the data folder (each row the listed columns, NULL as "<null>"),
     // and the operation log entries as "kind|detail|terminal|result|operator".
     std::vector<std::vector<std::string>> Rows(const std::string& db, const std::string& sql,
                                                const std::vector<std::string>& columns) const;
@@ -112,6 +119,7 @@ class Journey : public ::testing::Test {
     std::string WindowNames();
 
     std::string folder_;
+    bool dataApart_ = false;
     std::chrono::steady_clock::time_point started_;
     std::string step_ = "start";
     std::string shot_;

@@ -34,6 +34,7 @@ void SessionFixture::SetUp() {
     tracePath_ = (dir_ / "sim.trace").string();
     framesPath_ = (dir_ / "sim.frames").string();
     AppFolder = (dir_ / "prog").string() + "/";
+    ProgramFolder = AppFolder;
     Settings = AppSettings{};
     Settings.PortNo = kPort;
     Settings.Bps = 4;

@@ -42,6 +42,26 @@ TEST_F(RunnerTest, AReportThatFailedInsideTheApplicationIsAFailureWithAMessage) 
     EXPECT_EQ(boxes_.Calls()[0].caption, "QN_KR7720RmtPc");
 }
 
+// The program's data kept in a folder apart: the report application is the one beside the program file; one
+// put into the data folder is never run, and the report is printed all the same.
+TEST_F(RunnerTest, TheReportApplicationBesideTheProgramRunsNeverOneOfTheDataFolder) {
+    ReplaceReportApp("touch \"$(dirname \"$0\")/planted-ran\"");
+    const std::filesystem::path program = folder_.Root() / "program";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_symlink(
+        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
+        program / "QuilmarReport");
+    ProgramFolder = program.string() + "/";
+    ReportRow row{"03-000003", "三番ビル"};
+    for (int code = 1; code <= 48; ++code) {
+        row.push_back(std::to_string(300 + code));
+    }
+    EXPECT_EQ(RunReportScript(ReportScript().Table("T_SIG", {row}).Macro("M_Sig")), 1);
+    EXPECT_FALSE(folder_.Exists("planted-ran"));
+    EXPECT_EQ(Pdfs("M_Sig").size(), 1u);
+    EXPECT_TRUE(boxes_.Calls().empty());
+}
+
 TEST_F(RunnerTest, AMissingReportApplicationIsReportedAndNothingRuns) {
     std::filesystem::remove(folder_.Root() / "QuilmarReport");
     EXPECT_EQ(RunReportMacro(PrtPath(), "M_Sig"), 0);

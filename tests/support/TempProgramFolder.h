@@ -1,5 +1,6 @@
-// A program folder of its own for one test case: a fresh temporary directory that AppFolder points at while
-// the object lives, with helpers to put and read files in it.
+// A program folder of its own for one test case: a fresh temporary directory that AppFolder and ProgramFolder
+// point at while the object lives (a single user's layout: the data beside the program's own files), with
+// helpers to put and read files in it.
 #pragma once
 
 #include <unistd.h>
@@ -20,10 +21,13 @@ class TempProgramFolder {
         const char* made = ::mkdtemp(pattern.data());
         root_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
         previous_ = AppFolder;
+        previousProgram_ = ProgramFolder;
         AppFolder = root_.string() + "/";
+        ProgramFolder = AppFolder;
     }
     ~TempProgramFolder() {
         AppFolder = previous_;
+        ProgramFolder = previousProgram_;
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }
@@ -58,4 +62,5 @@ class TempProgramFolder {
   private:
     std::filesystem::path root_;
     std::string previous_;
+    std::string previousProgram_;
 };

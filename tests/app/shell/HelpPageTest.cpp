@@ -14,8 +14,8 @@ namespace {
 class HelpPageTest : public ShellFixture {};
 
 TEST_F(HelpPageTest, OnlyScreensWithPagesLookForTheirFile) {
-    EXPECT_EQ(HelpPagePath(4), AppFolder + "HELP/04.html");
-    EXPECT_EQ(HelpPagePath(99), AppFolder + "HELP/99.html");
+    EXPECT_EQ(HelpPagePath(4), ProgramFolder + "HELP/04.html");
+    EXPECT_EQ(HelpPagePath(99), ProgramFolder + "HELP/99.html");
     for (const int screen : {0, 1, 13, 39, 98, 100}) {
         OpenHelpPage(nullptr, screen);
     }
@@ -29,6 +29,20 @@ TEST_F(HelpPageTest, OnlyScreensWithPagesLookForTheirFile) {
         EXPECT_EQ(call.caption, "ヘルプファイル確認");
         EXPECT_EQ(call.icon, ui::mb::IconError);
     }
+}
+
+// The pages are the program's own: found beside the program file, never in a data folder kept apart, whatever
+// that folder holds.
+TEST_F(HelpPageTest, PagesAreFoundBesideTheProgramNotInTheDataFolder) {
+    const std::string program = folder_.Path("program") + "/";
+    const std::string data = folder_.Path("data") + "/";
+    folder_.Write("data/HELP/04.html", "<html><body>placed in the data folder</body></html>\n");
+    ProgramFolder = program;
+    AppFolder = data;
+    EXPECT_EQ(HelpPagePath(4), program + "HELP/04.html");
+    OpenHelpPage(nullptr, 4);
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "ヘルプファイルがありません");
 }
 
 // F12 on a screen whose page is there, with an xdg-open first in PATH that exits with `exitCode` (none at all

@@ -139,6 +139,72 @@ INSTANTIATE_TEST_SUITE_P(
                     "MDBのバージョンが違います。", true, kStartEnd}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The program started on a data folder of its own (the test's installed folder), its program file in a folder
+// that holds nothing else: the data are read and written there, the program's own files are looked for beside
+// the program file, and the name in use goes to the debug log.
+TEST_F(StartupTest, ANamedDataFolderHoldsEverythingTheProgramWrites) {
+    const std::filesystem::path program = folder_.Root() / "program";
+    std::filesystem::create_directories(program);
+    std::string ini = folder_.Read("KR7720RMT.INI");
+    const std::size_t at = ini.find("TraceLog=0");
+    ASSERT_NE(at, std::string::npos);
+    ini.replace(at, 10, "TraceLog=1");
+    folder_.Write("KR7720RMT.INI", ini);
+    const std::string data = folder_.Root().string() + "/";
+    {
+        CQN_KR7720RmtPcApp app((program / "Quilmar").string(), data);
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(AppFolder, data);
+        EXPECT_EQ(ProgramFolder, program.string() + "/");
+        app.ExitInstance();
+    }
+    EXPECT_TRUE(script_.Calls().empty());
+    EXPECT_EQ(LoggedOperations(), kStartEnd);
+    EXPECT_TRUE(std::filesystem::is_empty(program)) << "nothing is written beside the program file";
+    std::string debugLog;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.Root())) {
+        if (e.path().filename().string().starts_with("DBGLog")) {
+            debugLog += folder_.Read(e.path().filename().string());
+        }
+    }
+    EXPECT_NE(debugLog.find(text::ToCp932("データフォルダ " + data)), std::string::npos) << debugLog;
+}
+
+// A named data folder that is missing, or that holds no management database, is refused with the box of a
+// program folder without one; nothing is made in its place.
+struct RefusedFolderCase {
+    const char* name;
+    const char* folder;  // under the test's folder
+    bool made;           // the folder is there (empty)
+};
+
+class RefusedDataFolder : public StartupTest, public ::testing::WithParamInterface<RefusedFolderCase> {};
+
+TEST_P(RefusedDataFolder, IsRefusedWithTheManagementDatabaseBox) {
+    const RefusedFolderCase& c = GetParam();
+    const std::filesystem::path data = folder_.Root() / c.folder;
+    if (c.made) {
+        std::filesystem::create_directories(data);
+    }
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath(), data.string() + "/");
+        EXPECT_FALSE(app.InitInstance());
+        app.ExitInstance();
+    }
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text, "端末管理ＭＤＢがありません。");
+    EXPECT_EQ(script_.Calls()[0].caption, "登録器");
+    EXPECT_EQ(std::filesystem::exists(data), c.made);
+    EXPECT_FALSE(std::filesystem::exists(data / "MDB"));
+    EXPECT_FALSE(std::filesystem::exists(data / "KR7720RMT.INI"));
+    EXPECT_TRUE(LoggedOperations().empty()) << "the program folder's log is not the data folder's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedDataFolder,
+                         ::testing::Values(RefusedFolderCase{"Missing", "nowhere/daten", false},
+                                           RefusedFolderCase{"WithoutManagementDatabase", "leer", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Threads started while it lives ask for a stack no machine has, so that no thread can be created.
 class NoNewThreads {
   public:

@@ -7,7 +7,7 @@
 namespace {
 
 std::string PluginFolder() {
-    return os::AppFolder() + "plugin/";
+    return os::ProgramFolder() + "plugin/";
 }
 std::string PluginPath() {
     return PluginFolder() + "libtest_platform_os_plugin.so";
@@ -44,7 +44,8 @@ TEST(DynamicLibrary, FolderOfAnAddress) {
     ASSERT_TRUE(lib.Open(PluginPath())) << lib.Error();
     EXPECT_EQ(os::DynamicLibrary::FolderOf(lib.Symbol("quilmar_plugin_twice")), PluginFolder());
     // An address in the program itself gives the program's folder.
-    EXPECT_EQ(os::DynamicLibrary::FolderOf(reinterpret_cast<const void*>(&PluginFolder)), os::AppFolder());
+    EXPECT_EQ(os::DynamicLibrary::FolderOf(reinterpret_cast<const void*>(&PluginFolder)),
+              os::ProgramFolder());
     // One in the C library gives the C library's folder.
     const std::string libc = os::DynamicLibrary::FolderOf(reinterpret_cast<const void*>(&getpid));
     ASSERT_FALSE(libc.empty());

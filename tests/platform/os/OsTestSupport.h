@@ -48,7 +48,7 @@ class RuntimeTest : public testing::Test {
 };
 
 inline std::string PeerPath() {
-    return os::AppFolder() + "test_platform_os_peer";
+    return os::ProgramFolder() + "test_platform_os_peer";
 }
 
 // Waits up to `timeoutMs` for `path` to exist.

@@ -12,7 +12,7 @@ TEST(ProgramInfo, PathAndFolderOfTheRunningProgram) {
     EXPECT_EQ(path.front(), '/');
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
     EXPECT_EQ(std::filesystem::path(path).filename(), "test_platform_os");
-    const std::string folder = os::AppFolder();
+    const std::string folder = os::ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '/');
     EXPECT_EQ(folder + "test_platform_os", path);
