@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,8 +17,14 @@
 #include "core/CsvFile.h"
 #include "core/OperationLog.h"
 #include "core/SettingsFile.h"
+#include "db/DbPaths.h"
+#include "db/UnfinishedRegistration.h"
+#include "link/CommLog.h"
+#include "link/LinkFrame.h"
+#include "link/LinkState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
@@ -228,5 +236,252 @@ TEST_F(PlantedLinks, OperatorAsWorkNeverWritesThroughOperatorBsLinks) {
     EXPECT_EQ(text::FromCp932(program_->Read("RIREKI/70000500_RIREKI.CSV")), "1,発報\r\n");
     EXPECT_NE(text::FromCp932(ReadSetFile(kTerm, "Kihon.csv")).find("東倉庫"), std::string::npos);
 }
+
+// ---- What another member puts in the team's folders ----
+
+constexpr const char* kNewTerm = "70000600";
+constexpr const char* kRefusedTelno =
+    "MDB_NAME[M_KIHON] TERM_ID[70000500] FILD_NAME[TELNO] ROW[1] : 設定内容不正";
+
+// The places of one case: the team's folders, operator A's private folder with the file and the backup set
+// no other member may read, and the backup folder operator B makes for himself.
+struct Places {
+    std::string program;     // the team's program folder, with the '/' AppFolder ends in
+    std::string home;        // A's private folder (0700)
+    std::string secret;      // a file of A's in it (0600)
+    std::string privateSet;  // a backup set of A's in it, of kTerm under the name "Aの金庫" (0600 files)
+    std::string bsFolder;    // B's own backup folder in the team's backup folder
+};
+
+// Puts at `path` operator B's link to `target`, in place of what stood there.
+int LinkInPlaceOf(const std::string& path, const std::string& target) {
+    ::unlink(path.c_str());
+    return ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : 1;
+}
+
+// The same at a log, whose lock of the team's writers B takes away too: A's entry then makes a lock of the
+// writers of what the name leads to, and gets as far as the log's open.
+int LinkInPlaceOfLog(const std::string& path, const std::string& target) {
+    const auto [folder, name] = os::SplitPath(path);
+    ::unlink((folder + "/." + name + ".lock").c_str());
+    return LinkInPlaceOf(path, target);
+}
+
+void LogEntry(const std::string& who) {
+    OpeLogEntry entry;
+    entry.Kind = OpeTerminalRegistration;
+    entry.Detail = who;
+    entry.Operator = who;
+    WriteOperationLog(&entry);
+}
+
+void LogFrame() {
+    Settings.Log = 1;
+    CommLink.commMode = 1;
+    CommLink.txLen = linkframe::BuildFrame(CommLink.txBuf, "END_", false, {}, {});
+    WriteCommLog(0);
+}
+
+struct PlantCase {
+    const char* name;
+    // Operator B's first use of the team's folders and what he puts there then; 0 when all of it is there.
+    int (*plant)(const Places&);
+    // Operator A's work next; 0 when it was refused and told as on a file that cannot be opened.
+    int (*work)(const Places&);
+};
+
+const PlantCase kPlants[] = {
+    // B writes the first entry, so that OPE/ is his, and puts his link at the log; the entry is dropped, as
+    // on a log that cannot be opened.
+    {"OperationLogOfAFolderBMade",
+     [](const Places& p) {
+         LogEntry("opB");
+         return LinkInPlaceOfLog(OperationLogPath(), p.secret);
+     },
+     [](const Places&) {
+         LogEntry("opA");
+         return 0;
+     }},
+    {"FrameLogOfAFolderBMade",
+     [](const Places& p) {
+         LogFrame();
+         return LinkInPlaceOfLog(p.program + "COMM/COMM.LOG", p.secret);
+     },
+     [](const Places&) {
+         LogFrame();
+         return 0;
+     }},
+    // B renames OPE/ and puts his link to A's private folder in its place.
+    {"OperationLogFolderLinkedToAsFolder",
+     [](const Places& p) {
+         LogEntry("opB");
+         const std::string ope = p.program + "OPE";
+         return ::rename(ope.c_str(), (ope + ".B").c_str()) == 0 &&
+                        ::symlink(p.home.c_str(), ope.c_str()) == 0
+                    ? 0
+                    : 1;
+     },
+     [](const Places&) {
+         LogEntry("opA");
+         return 0;
+     }},
+    // B backs up into a folder of his own a terminal holding a value its restore refuses, and puts his link
+    // at the restore's error file there. The restore's lines do not reach it, and its box names the first.
+    {"RestoreErrorFileOfABackupFolderBMade",
+     [](const Places& p) {
+         if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
+             return 1;
+         }
+         if (CDbAccess::ConnectTermDb(kTerm) != 1) {
+             return 3;
+         }
+         TermConn->Execute("UPDATE M_KIHON SET TELNO = '12-AB'");
+         CDbAccess::DisconnectTermDb();
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         if (procs.BackupTerminal(kTerm) != -10) {
+             return 2;
+         }
+         return LinkInPlaceOf(p.bsFolder + "/" + backup::RestoreErrorLog::kFileName, p.secret);
+     },
+     [](const Places& p) {
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         const int rc = procs.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+         const backup::RestoreErrorLog& errors = procs.ErrorLog();
+         return rc == -10 && errors.LinesLost() && errors.FirstLine() == kRefusedTelno ? 0 : 1;
+     }},
+    // B swaps MDB/ for a folder of his own holding hard links of the databases, with his link at the mark of
+    // the terminal A registers next: the registration fails before its database is made, as where the mark
+    // cannot be written.
+    {"RegistrationMarkOfASwappedDatabaseFolder",
+     [](const Places& p) {
+         const std::string mdb = p.program + "MDB";
+         if (::rename(mdb.c_str(), (mdb + ".B").c_str()) != 0 || ::mkdir(mdb.c_str(), 0777) != 0) {
+             return 1;
+         }
+         for (const auto& e : fs::directory_iterator(mdb + ".B")) {
+             const std::string name = e.path().filename().string();
+             if (e.is_regular_file() && (name.ends_with(".mdb") || name.ends_with(".MDB")) &&
+                 ::link(e.path().c_str(), (mdb + "/" + name).c_str()) != 0) {
+                 return 2;
+             }
+         }
+         return LinkInPlaceOf(UnfinishedRegistration::MarkPath(kNewTerm), p.secret);
+     },
+     [](const Places&) {
+         TERMINFO_REC rec;
+         rec.TERM_ID = kNewTerm;
+         rec.TENANTO_ID = "0003";
+         rec.TERM_NAME = "新設倉庫";
+         rec.TUHO_MODE = 2;
+         return CTermInfoTable().CreateTerminalDatabase(rec) == 0 &&
+                        !fs::exists(*DbPaths::TermDbPath(kNewTerm))
+                    ? 0
+                    : 1;
+     }},
+    // B makes a backup folder whose set files are his links to A's private set (he knows their names). A's
+    // listing tells the set's Kihon.csv as a file that cannot be read, and a restore of the set is refused.
+    {"SetFilesLinkedToAsPrivateSet",
+     [](const Places& p) {
+         if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
+             return 1;
+         }
+         for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+             const std::string name = std::string(kTerm) + "_" + d.fileName;
+             if (::symlink((p.privateSet + "/" + name).c_str(), (p.bsFolder + "/" + name).c_str()) != 0) {
+                 return 2;
+             }
+         }
+         return 0;
+     },
+     [](const Places& p) {
+         std::vector<std::string> told;
+         backup::BackupProcedures procs(
+             [&](const std::string& text, const std::string&) { told.push_back(text); });
+         procs.SetFolder(p.bsFolder);
+         const bool listed = !procs.ListRestoreSets().empty();
+         const std::string kihon = p.bsFolder + "/" + kTerm + "_Kihon.csv";
+         const bool toldUnreadable =
+             told == std::vector<std::string>{"'M_KIHON'のリストアファイル " + kihon +
+                                              " を読み込めません。（" + std::strerror(EACCES) + "）"};
+         const int restored = procs.RestoreTerminal(kTerm, "Aの金庫", "0009", 2);
+         return !listed && toldUnreadable && restored != 0 ? 0 : 1;
+     }},
+};
+
+class MembersPlant : public BackupFixture, public testing::WithParamInterface<PlantCase> {
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "東倉庫", 1);
+        places_.program = AppFolder;
+        places_.home = backupDir_->Path(".homeA");
+        places_.secret = places_.home + "/private.txt";
+        places_.privateSet = places_.home + "/set";
+        places_.bsFolder = backupDir_->Path("byB");
+        ASSERT_TRUE(fs::create_directories(places_.privateSet));
+        // A's own backup of the terminal under another name, kept to herself.
+        Open(kTerm).Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'Aの金庫'");
+        procs_.SetFolder(places_.privateSet);
+        ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+        Open(kTerm).Execute("UPDATE M_KIHON SET BUKKEN_NAME = '東倉庫'");
+        std::ofstream(places_.secret, std::ios::binary) << "A's own notes";
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(program_->Root().string()));
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(backupDir_->Root().string()));
+        for (const auto& e : fs::recursive_directory_iterator(places_.home)) {
+            ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0700 : 0600), 0);
+        }
+        ASSERT_EQ(::chmod(places_.home.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(places_.secret.c_str(), 0600), 0);
+        runtimes_ = backupDir_->Path(".runtimes");
+        ASSERT_TRUE(fs::create_directory(runtimes_));
+        ASSERT_EQ(::stat(places_.secret.c_str(), &before_), 0);
+        home_ = Tree({places_.home});
+    }
+
+    // Runs `work` as the operator `uid` in a child of its own, on the team's management database: its code,
+    // 99 where it could not start as that operator, -1 where it did not end within a minute.
+    int As(uid_t uid, int (*work)(const Places&)) {
+        ForkedChild child([&]() -> int {
+            CloseConnections();
+            if (!testuser::Become(uid, runtimes_) || CDbAccess::ConnectSystemDb() != 1) {
+                return 99;
+            }
+            return work(places_);
+        });
+        return child.Wait(60000);
+    }
+
+    Places places_;
+    std::string runtimes_;
+    struct stat before_ {};
+    std::set<std::string> home_;
+};
+
+// In a team's folders set up as the README says, operator B puts his links where operator A's next work
+// opens a file: in folders B made (first use), in a folder B swapped for his own, and as a folder link. A's
+// work never writes or reads A's private file through them: its bytes, inode and mode stay, nothing comes
+// into A's private folder, and the work is refused as on a file that cannot be opened.
+TEST_P(MembersPlant, NeverTurnsOperatorAsWorkOntoHerPrivateFiles) {
+    ASSERT_EQ(As(testuser::kOperatorB, GetParam().plant), 0);
+    EXPECT_EQ(As(testuser::kOperatorA, GetParam().work), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(places_.secret.c_str(), &after), 0);
+    EXPECT_EQ(ReadBytes(places_.secret), "A's own notes");
+    EXPECT_EQ(after.st_ino, before_.st_ino);
+    EXPECT_EQ(after.st_mode, before_.st_mode);
+    EXPECT_EQ(Tree({places_.home}), home_);
+    sql::Connection db = Open(kTerm);
+    EXPECT_EQ(Rows(db, "M_KIHON", kTerm).at(0).at("BUKKEN_NAME"), "東倉庫");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MembersPlant, testing::ValuesIn(kPlants),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
