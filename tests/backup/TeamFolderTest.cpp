@@ -24,7 +24,6 @@
 #include "link/LinkState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
-#include "platform/os/FileOpen.h"
 #include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
@@ -262,8 +261,8 @@ int LinkInPlaceOf(const std::string& path, const std::string& target) {
 // The same at a log, whose lock of the team's writers B takes away too: A's entry then makes a lock of the
 // writers of what the name leads to, and gets as far as the log's open.
 int LinkInPlaceOfLog(const std::string& path, const std::string& target) {
-    const auto [folder, name] = os::SplitPath(path);
-    ::unlink((folder + "/." + name + ".lock").c_str());
+    const fs::path log(path);
+    ::unlink((log.parent_path() / ("." + log.filename().string() + ".lock")).c_str());
     return LinkInPlaceOf(path, target);
 }
 
@@ -482,6 +481,126 @@ TEST_P(MembersPlant, NeverTurnsOperatorAsWorkOntoHerPrivateFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MembersPlant, testing::ValuesIn(kPlants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A named pipe at a name the program opens ----
+
+class FifoAtAName;
+
+struct FifoCase {
+    const char* name;
+    // Readies the work: the name the pipe goes to.
+    std::string (*ready)(FifoAtAName&);
+    // The work; 0 when it ended told as on a file that cannot be opened.
+    int (*work)(FifoAtAName&);
+};
+
+// A member puts a named pipe, which no one ever opens for its other end, where the program opens a file next
+// (here the test's own user puts it: what stands at the name matters, not whose it is).
+class FifoAtAName : public BackupFixture, public testing::WithParamInterface<FifoCase> {
+  public:
+    static std::string MarkOfANewTerminal(FifoAtAName&) { return UnfinishedRegistration::MarkPath(kNewTerm); }
+    // The registration fails before the terminal's database is made, as where its mark cannot be written.
+    static int RegisterANewTerminal(FifoAtAName&) {
+        TERMINFO_REC rec;
+        rec.TERM_ID = kNewTerm;
+        rec.TENANTO_ID = "0003";
+        rec.TERM_NAME = "新設倉庫";
+        rec.TUHO_MODE = 2;
+        return CTermInfoTable().CreateTerminalDatabase(rec) == 0 &&
+                       !fs::exists(*DbPaths::TermDbPath(kNewTerm))
+                   ? 0
+                   : 1;
+    }
+
+    // A set of a terminal the program folder does not know: its restore registers it under a mark.
+    static std::string MarkOfARestoredTerminal(FifoAtAName& f) {
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), 0);
+        f.OpenProgramFolder();
+        return UnfinishedRegistration::MarkPath(kTerm);
+    }
+    static int RestoreAnUnknownTerminal(FifoAtAName& f) {
+        return f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1) ==
+                           backup::BackupProcedures::kRegisterFailed &&
+                       f.messages_.size() == 1 &&
+                       f.messages_[0].text == "リストア処理でエラーが発生しました。" &&
+                       !fs::exists(*DbPaths::TermDbPath(kTerm))
+                   ? 0
+                   : 1;
+    }
+
+    // A set holding a value its restore refuses: the restore writes the reason into the error file.
+    static std::string ErrorFileOfARefusedSet(FifoAtAName& f) {
+        Open(kTerm).Execute("UPDATE M_KIHON SET TELNO = '12-AB'");
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), -10);
+        return f.procs_.ErrorLog().Path();
+    }
+    // The reason does not reach the file, and the restore's box names it.
+    static int RestoreARefusedSet(FifoAtAName& f) {
+        const int rc = f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+        const backup::RestoreErrorLog& errors = f.procs_.ErrorLog();
+        return rc == -10 && errors.LinesLost() && errors.FirstLine() == kRefusedTelno ? 0 : 1;
+    }
+
+    static std::string KihonOfASet(FifoAtAName& f) {
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), 0);
+        return f.SetFile(kTerm, "Kihon.csv");
+    }
+    // Listed before the pipe came: the restore's reader tells the file it cannot open in the error file.
+    static std::string KihonOfAListedSet(FifoAtAName& f) {
+        const std::string kihon = KihonOfASet(f);
+        EXPECT_EQ(f.procs_.ListRestoreSets().size(), 1u);
+        return kihon;
+    }
+    static int RestoreTheSet(FifoAtAName& f) {
+        const int rc = f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+        const std::string line =
+            "リストアファイル " + f.SetFile(kTerm, "Kihon.csv") + " がオープンできませんでした";
+        return rc == -10 && f.procs_.ErrorLog().FirstLine() == line &&
+                       text::FromCp932(f.ErrorFile()) == line + "\r\n"
+                   ? 0
+                   : 1;
+    }
+    // The set is not complete without its Kihon.csv: it is left out without a word, as where the file is
+    // missing.
+    static int ListTheSets(FifoAtAName& f) {
+        return f.procs_.ListRestoreSets().empty() && f.messages_.empty() ? 0 : 1;
+    }
+
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "東倉庫", 1);
+    }
+};
+
+const FifoCase kFifos[] = {
+    {"MarkOfATerminalRegistered", &FifoAtAName::MarkOfANewTerminal, &FifoAtAName::RegisterANewTerminal},
+    {"MarkOfATerminalRestored", &FifoAtAName::MarkOfARestoredTerminal,
+     &FifoAtAName::RestoreAnUnknownTerminal},
+    {"RestoreErrorFile", &FifoAtAName::ErrorFileOfARefusedSet, &FifoAtAName::RestoreARefusedSet},
+    {"KihonOfARestoredSet", &FifoAtAName::KihonOfAListedSet, &FifoAtAName::RestoreTheSet},
+    {"KihonOfAListing", &FifoAtAName::KihonOfASet, &FifoAtAName::ListTheSets},
+};
+
+// Each path returns within seconds, told as on a file that cannot be opened, and the pipe stays as it was.
+TEST_P(FifoAtAName, IsNeverWaitedOn) {
+    const std::string fifo = GetParam().ready(*this);
+    ASSERT_FALSE(HasFailure());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << fifo;
+    ForkedChild work([&]() -> int {
+        CloseConnections();
+        return CDbAccess::ConnectSystemDb() == 1 ? GetParam().work(*this) : 99;
+    });
+    EXPECT_EQ(work.Wait(10000), 0) << "-1: still waiting on the pipe after 10 s";
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FifoAtAName, testing::ValuesIn(kFifos),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
