@@ -281,6 +281,19 @@ void LogFrame() {
     WriteCommLog(0);
 }
 
+// The registration of the terminal kNewTerm: 0 when it fails before the terminal's database is made, as
+// where its mark cannot be written.
+int RegistrationRefused() {
+    TERMINFO_REC rec;
+    rec.TERM_ID = kNewTerm;
+    rec.TENANTO_ID = "0003";
+    rec.TERM_NAME = "新設倉庫";
+    rec.TUHO_MODE = 2;
+    return CTermInfoTable().CreateTerminalDatabase(rec) == 0 && !fs::exists(*DbPaths::TermDbPath(kNewTerm))
+               ? 0
+               : 1;
+}
+
 struct PlantCase {
     const char* name;
     // Operator B's first use of the team's folders and what he puts there then; 0 when all of it is there.
@@ -368,17 +381,7 @@ const PlantCase kPlants[] = {
          }
          return LinkInPlaceOf(UnfinishedRegistration::MarkPath(kNewTerm), p.secret);
      },
-     [](const Places&) {
-         TERMINFO_REC rec;
-         rec.TERM_ID = kNewTerm;
-         rec.TENANTO_ID = "0003";
-         rec.TERM_NAME = "新設倉庫";
-         rec.TUHO_MODE = 2;
-         return CTermInfoTable().CreateTerminalDatabase(rec) == 0 &&
-                        !fs::exists(*DbPaths::TermDbPath(kNewTerm))
-                    ? 0
-                    : 1;
-     }},
+     [](const Places&) { return RegistrationRefused(); }},
     // B makes a backup folder whose set files are his links to A's private set (he knows their names). A's
     // listing tells the set's Kihon.csv as a file that cannot be read, and a restore of the set is refused.
     {"SetFilesLinkedToAsPrivateSet",
@@ -500,18 +503,7 @@ struct FifoCase {
 class FifoAtAName : public BackupFixture, public testing::WithParamInterface<FifoCase> {
   public:
     static std::string MarkOfANewTerminal(FifoAtAName&) { return UnfinishedRegistration::MarkPath(kNewTerm); }
-    // The registration fails before the terminal's database is made, as where its mark cannot be written.
-    static int RegisterANewTerminal(FifoAtAName&) {
-        TERMINFO_REC rec;
-        rec.TERM_ID = kNewTerm;
-        rec.TENANTO_ID = "0003";
-        rec.TERM_NAME = "新設倉庫";
-        rec.TUHO_MODE = 2;
-        return CTermInfoTable().CreateTerminalDatabase(rec) == 0 &&
-                       !fs::exists(*DbPaths::TermDbPath(kNewTerm))
-                   ? 0
-                   : 1;
-    }
+    static int RegisterANewTerminal(FifoAtAName&) { return RegistrationRefused(); }
 
     // A set of a terminal the program folder does not know: its restore registers it under a mark.
     static std::string MarkOfARestoredTerminal(FifoAtAName& f) {
