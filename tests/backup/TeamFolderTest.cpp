@@ -383,7 +383,8 @@ const PlantCase kPlants[] = {
      },
      [](const Places&) { return RegistrationRefused(); }},
     // B makes a backup folder whose set files are his links to A's private set (he knows their names). A's
-    // listing tells the set's Kihon.csv as a file that cannot be read, and a restore of the set is refused.
+    // listing tells the set's Kihon.csv as a file that cannot be read, and a restore of the set (which would
+    // put A's set into the team's terminal database) is refused at its first file.
     {"SetFilesLinkedToAsPrivateSet",
      [](const Places& p) {
          if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
@@ -407,8 +408,12 @@ const PlantCase kPlants[] = {
          const bool toldUnreadable =
              told == std::vector<std::string>{"'M_KIHON'のリストアファイル " + kihon +
                                               " を読み込めません。（" + std::strerror(EACCES) + "）"};
+         // The restore's first reader cannot open the set's first file.
          const int restored = procs.RestoreTerminal(kTerm, "Aの金庫", "0009", 2);
-         return !listed && toldUnreadable && restored != 0 ? 0 : 1;
+         const std::string unopened = "リストアファイル " + p.bsFolder + "/" + kTerm + "_" +
+                                      backup::kSetMarkerFile + " がオープンできませんでした";
+         return !listed && toldUnreadable && restored == -1 && procs.ErrorLog().FirstLine() == unopened ? 0
+                                                                                                        : 1;
      }},
 };
 
