@@ -294,6 +294,25 @@ int RegistrationRefused() {
                : 1;
 }
 
+// A's listing of B's backup folder and the restore of the terminal from it, where the set that B's links lead
+// to is A's private one: 0 when the listing tells the set's Kihon.csv as a file that cannot be read, and the
+// restore (which would put A's set into the team's terminal database) is refused at the set's first file.
+int RestoreOfAPrivateSetRefused(const Places& p) {
+    std::vector<std::string> told;
+    backup::BackupProcedures procs(
+        [&](const std::string& text, const std::string&) { told.push_back(text); });
+    procs.SetFolder(p.bsFolder);
+    const bool listed = !procs.ListRestoreSets().empty();
+    const std::string kihon = p.bsFolder + "/" + kTerm + "_Kihon.csv";
+    const bool toldUnreadable =
+        told == std::vector<std::string>{"'M_KIHON'のリストアファイル " + kihon + " を読み込めません。（" +
+                                         std::strerror(EACCES) + "）"};
+    const int restored = procs.RestoreTerminal(kTerm, "Aの金庫", "0009", 2);
+    const std::string unopened = "リストアファイル " + p.bsFolder + "/" + kTerm + "_" +
+                                 backup::kSetMarkerFile + " がオープンできませんでした";
+    return !listed && toldUnreadable && restored == -1 && procs.ErrorLog().FirstLine() == unopened ? 0 : 1;
+}
+
 struct PlantCase {
     const char* name;
     // Operator B's first use of the team's folders and what he puts there then; 0 when all of it is there.
@@ -382,9 +401,7 @@ const PlantCase kPlants[] = {
          return LinkInPlaceOf(UnfinishedRegistration::MarkPath(kNewTerm), p.secret);
      },
      [](const Places&) { return RegistrationRefused(); }},
-    // B makes a backup folder whose set files are his links to A's private set (he knows their names). A's
-    // listing tells the set's Kihon.csv as a file that cannot be read, and a restore of the set (which would
-    // put A's set into the team's terminal database) is refused at its first file.
+    // B makes a backup folder whose set files are his links to A's private set (he knows their names).
     {"SetFilesLinkedToAsPrivateSet",
      [](const Places& p) {
          if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
@@ -398,23 +415,12 @@ const PlantCase kPlants[] = {
          }
          return 0;
      },
-     [](const Places& p) {
-         std::vector<std::string> told;
-         backup::BackupProcedures procs(
-             [&](const std::string& text, const std::string&) { told.push_back(text); });
-         procs.SetFolder(p.bsFolder);
-         const bool listed = !procs.ListRestoreSets().empty();
-         const std::string kihon = p.bsFolder + "/" + kTerm + "_Kihon.csv";
-         const bool toldUnreadable =
-             told == std::vector<std::string>{"'M_KIHON'のリストアファイル " + kihon +
-                                              " を読み込めません。（" + std::strerror(EACCES) + "）"};
-         // The restore's first reader cannot open the set's first file.
-         const int restored = procs.RestoreTerminal(kTerm, "Aの金庫", "0009", 2);
-         const std::string unopened = "リストアファイル " + p.bsFolder + "/" + kTerm + "_" +
-                                      backup::kSetMarkerFile + " がオープンできませんでした";
-         return !listed && toldUnreadable && restored == -1 && procs.ErrorLog().FirstLine() == unopened ? 0
-                                                                                                        : 1;
-     }},
+     &RestoreOfAPrivateSetRefused},
+    // B's backup folder is his link to A's private backup folder: the restore's error file is not made there
+    // either.
+    {"BackupFolderLinkedToAsPrivateFolder",
+     [](const Places& p) { return ::symlink(p.privateSet.c_str(), p.bsFolder.c_str()) == 0 ? 0 : 1; },
+     &RestoreOfAPrivateSetRefused},
 };
 
 class MembersPlant : public BackupFixture, public testing::WithParamInterface<PlantCase> {
