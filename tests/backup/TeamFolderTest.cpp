@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,11 @@
 #include "core/CsvFile.h"
 #include "core/OperationLog.h"
 #include "core/SettingsFile.h"
+#include "db/DbPaths.h"
+#include "db/UnfinishedRegistration.h"
+#include "link/CommLog.h"
+#include "link/LinkFrame.h"
+#include "link/LinkState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/WriterFile.h"
@@ -228,5 +235,375 @@ TEST_F(PlantedLinks, OperatorAsWorkNeverWritesThroughOperatorBsLinks) {
     EXPECT_EQ(text::FromCp932(program_->Read("RIREKI/70000500_RIREKI.CSV")), "1,発報\r\n");
     EXPECT_NE(text::FromCp932(ReadSetFile(kTerm, "Kihon.csv")).find("東倉庫"), std::string::npos);
 }
+
+// ---- What another member puts in the team's folders ----
+
+constexpr const char* kNewTerm = "70000600";
+constexpr const char* kRefusedTelno =
+    "MDB_NAME[M_KIHON] TERM_ID[70000500] FILD_NAME[TELNO] ROW[1] : 設定内容不正";
+
+// The places of one case: the team's folders, operator A's private folder with the file and the backup set
+// no other member may read, and the backup folder operator B makes for himself.
+struct Places {
+    std::string program;     // the team's program folder, with the '/' AppFolder ends in
+    std::string home;        // A's private folder (0700)
+    std::string secret;      // a file of A's in it (0600)
+    std::string privateSet;  // a backup set of A's in it, of kTerm under the name "Aの金庫" (0600 files)
+    std::string bsFolder;    // B's own backup folder in the team's backup folder
+};
+
+// Puts at `path` operator B's link to `target`, in place of what stood there.
+int LinkInPlaceOf(const std::string& path, const std::string& target) {
+    ::unlink(path.c_str());
+    return ::symlink(target.c_str(), path.c_str()) == 0 ? 0 : 1;
+}
+
+// The same at a log, whose lock of the team's writers B takes away too: A's entry then makes a lock of the
+// writers of what the name leads to, and gets as far as the log's open.
+int LinkInPlaceOfLog(const std::string& path, const std::string& target) {
+    const fs::path log(path);
+    ::unlink((log.parent_path() / ("." + log.filename().string() + ".lock")).c_str());
+    return LinkInPlaceOf(path, target);
+}
+
+void LogEntry(const std::string& who) {
+    OpeLogEntry entry;
+    entry.Kind = OpeTerminalRegistration;
+    entry.Detail = who;
+    entry.Operator = who;
+    WriteOperationLog(&entry);
+}
+
+void LogFrame() {
+    Settings.Log = 1;
+    CommLink.commMode = 1;
+    CommLink.txLen = linkframe::BuildFrame(CommLink.txBuf, "END_", false, {}, {});
+    WriteCommLog(0);
+}
+
+// The registration of the terminal kNewTerm: 0 when it fails before the terminal's database is made, as
+// where its mark cannot be written.
+int RegistrationRefused() {
+    TERMINFO_REC rec;
+    rec.TERM_ID = kNewTerm;
+    rec.TENANTO_ID = "0003";
+    rec.TERM_NAME = "新設倉庫";
+    rec.TUHO_MODE = 2;
+    return CTermInfoTable().CreateTerminalDatabase(rec) == 0 && !fs::exists(*DbPaths::TermDbPath(kNewTerm))
+               ? 0
+               : 1;
+}
+
+// A's listing of B's backup folder and the restore of the terminal from it, where the set that B's links lead
+// to is A's private one: 0 when the listing tells the set's Kihon.csv as a file that cannot be read, and the
+// restore (which would put A's set into the team's terminal database) is refused at the set's first file.
+int RestoreOfAPrivateSetRefused(const Places& p) {
+    std::vector<std::string> told;
+    backup::BackupProcedures procs(
+        [&](const std::string& text, const std::string&) { told.push_back(text); });
+    procs.SetFolder(p.bsFolder);
+    const bool listed = !procs.ListRestoreSets().empty();
+    const std::string kihon = p.bsFolder + "/" + kTerm + "_Kihon.csv";
+    const bool toldUnreadable =
+        told == std::vector<std::string>{"'M_KIHON'のリストアファイル " + kihon + " を読み込めません。（" +
+                                         std::strerror(EACCES) + "）"};
+    const int restored = procs.RestoreTerminal(kTerm, "Aの金庫", "0009", 2);
+    const std::string unopened = "リストアファイル " + p.bsFolder + "/" + kTerm + "_" +
+                                 backup::kSetMarkerFile + " がオープンできませんでした";
+    return !listed && toldUnreadable && restored == -1 && procs.ErrorLog().FirstLine() == unopened ? 0 : 1;
+}
+
+struct PlantCase {
+    const char* name;
+    // Operator B's first use of the team's folders and what he puts there then; 0 when all of it is there.
+    int (*plant)(const Places&);
+    // Operator A's work next; 0 when it was refused and told as on a file that cannot be opened.
+    int (*work)(const Places&);
+};
+
+const PlantCase kPlants[] = {
+    // B writes the first entry, so that OPE/ is his, and puts his link at the log; the entry is dropped, as
+    // on a log that cannot be opened.
+    {"OperationLogOfAFolderBMade",
+     [](const Places& p) {
+         LogEntry("opB");
+         return LinkInPlaceOfLog(OperationLogPath(), p.secret);
+     },
+     [](const Places&) {
+         LogEntry("opA");
+         return 0;
+     }},
+    {"FrameLogOfAFolderBMade",
+     [](const Places& p) {
+         LogFrame();
+         return LinkInPlaceOfLog(p.program + "COMM/COMM.LOG", p.secret);
+     },
+     [](const Places&) {
+         LogFrame();
+         return 0;
+     }},
+    // B renames OPE/ and puts his link to A's private folder in its place.
+    {"OperationLogFolderLinkedToAsFolder",
+     [](const Places& p) {
+         LogEntry("opB");
+         const std::string ope = p.program + "OPE";
+         return ::rename(ope.c_str(), (ope + ".B").c_str()) == 0 &&
+                        ::symlink(p.home.c_str(), ope.c_str()) == 0
+                    ? 0
+                    : 1;
+     },
+     [](const Places&) {
+         LogEntry("opA");
+         return 0;
+     }},
+    // B backs up into a folder of his own a terminal holding a value its restore refuses, and puts his link
+    // at the restore's error file there. The restore's lines do not reach it, and its box names the first.
+    {"RestoreErrorFileOfABackupFolderBMade",
+     [](const Places& p) {
+         if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
+             return 1;
+         }
+         if (CDbAccess::ConnectTermDb(kTerm) != 1) {
+             return 3;
+         }
+         TermConn->Execute("UPDATE M_KIHON SET TELNO = '12-AB'");
+         CDbAccess::DisconnectTermDb();
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         if (procs.BackupTerminal(kTerm) != -10) {
+             return 2;
+         }
+         return LinkInPlaceOf(p.bsFolder + "/" + backup::RestoreErrorLog::kFileName, p.secret);
+     },
+     [](const Places& p) {
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         const int rc = procs.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+         const backup::RestoreErrorLog& errors = procs.ErrorLog();
+         return rc == -10 && errors.LinesLost() && errors.FirstLine() == kRefusedTelno ? 0 : 1;
+     }},
+    // B swaps MDB/ for a folder of his own holding hard links of the databases, with his link at the mark of
+    // the terminal A registers next: the registration fails before its database is made, as where the mark
+    // cannot be written.
+    {"RegistrationMarkOfASwappedDatabaseFolder",
+     [](const Places& p) {
+         const std::string mdb = p.program + "MDB";
+         if (::rename(mdb.c_str(), (mdb + ".B").c_str()) != 0 || ::mkdir(mdb.c_str(), 0777) != 0) {
+             return 1;
+         }
+         for (const auto& e : fs::directory_iterator(mdb + ".B")) {
+             const std::string name = e.path().filename().string();
+             if (e.is_regular_file() && (name.ends_with(".mdb") || name.ends_with(".MDB")) &&
+                 ::link(e.path().c_str(), (mdb + "/" + name).c_str()) != 0) {
+                 return 2;
+             }
+         }
+         return LinkInPlaceOf(UnfinishedRegistration::MarkPath(kNewTerm), p.secret);
+     },
+     [](const Places&) { return RegistrationRefused(); }},
+    // B makes a backup folder whose set files are his links to A's private set (he knows their names).
+    {"SetFilesLinkedToAsPrivateSet",
+     [](const Places& p) {
+         if (::mkdir(p.bsFolder.c_str(), 0777) != 0) {
+             return 1;
+         }
+         for (const backup::CsvFileDesc& d : backup::BackupSetFiles()) {
+             const std::string name = std::string(kTerm) + "_" + d.fileName;
+             if (::symlink((p.privateSet + "/" + name).c_str(), (p.bsFolder + "/" + name).c_str()) != 0) {
+                 return 2;
+             }
+         }
+         return 0;
+     },
+     &RestoreOfAPrivateSetRefused},
+    // B's backup folder is his link to A's private backup folder: the restore's error file is not made there
+    // either.
+    {"BackupFolderLinkedToAsPrivateFolder",
+     [](const Places& p) { return ::symlink(p.privateSet.c_str(), p.bsFolder.c_str()) == 0 ? 0 : 1; },
+     &RestoreOfAPrivateSetRefused},
+};
+
+class MembersPlant : public BackupFixture, public testing::WithParamInterface<PlantCase> {
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "東倉庫", 1);
+        places_.program = AppFolder;
+        places_.home = backupDir_->Path(".homeA");
+        places_.secret = places_.home + "/private.txt";
+        places_.privateSet = places_.home + "/set";
+        places_.bsFolder = backupDir_->Path("byB");
+        ASSERT_TRUE(fs::create_directories(places_.privateSet));
+        // A's own backup of the terminal under another name, kept to herself.
+        Open(kTerm).Execute("UPDATE M_KIHON SET BUKKEN_NAME = 'Aの金庫'");
+        procs_.SetFolder(places_.privateSet);
+        ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+        Open(kTerm).Execute("UPDATE M_KIHON SET BUKKEN_NAME = '東倉庫'");
+        std::ofstream(places_.secret, std::ios::binary) << "A's own notes";
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(program_->Root().string()));
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(backupDir_->Root().string()));
+        for (const auto& e : fs::recursive_directory_iterator(places_.home)) {
+            ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0700 : 0600), 0);
+        }
+        ASSERT_EQ(::chmod(places_.home.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(places_.secret.c_str(), 0600), 0);
+        runtimes_ = backupDir_->Path(".runtimes");
+        ASSERT_TRUE(fs::create_directory(runtimes_));
+        ASSERT_EQ(::stat(places_.secret.c_str(), &before_), 0);
+        home_ = Tree({places_.home});
+    }
+
+    // Runs `work` as the operator `uid` in a child of its own, on the team's management database: its code,
+    // 99 where it could not start as that operator, -1 where it did not end within a minute.
+    int As(uid_t uid, int (*work)(const Places&)) {
+        ForkedChild child([&]() -> int {
+            CloseConnections();
+            if (!testuser::Become(uid, runtimes_) || CDbAccess::ConnectSystemDb() != 1) {
+                return 99;
+            }
+            return work(places_);
+        });
+        return child.Wait(60000);
+    }
+
+    Places places_;
+    std::string runtimes_;
+    struct stat before_ {};
+    std::set<std::string> home_;
+};
+
+// In a team's folders set up as the README says, operator B puts his links where operator A's next work
+// opens a file: in folders B made (first use), in a folder B swapped for his own, and as a folder link. A's
+// work never writes or reads A's private file through them: its bytes, inode and mode stay, nothing comes
+// into A's private folder, and the work is refused as on a file that cannot be opened.
+TEST_P(MembersPlant, NeverTurnsOperatorAsWorkOntoHerPrivateFiles) {
+    ASSERT_EQ(As(testuser::kOperatorB, GetParam().plant), 0);
+    EXPECT_EQ(As(testuser::kOperatorA, GetParam().work), 0);
+
+    struct stat after {};
+    ASSERT_EQ(::stat(places_.secret.c_str(), &after), 0);
+    EXPECT_EQ(ReadBytes(places_.secret), "A's own notes");
+    EXPECT_EQ(after.st_ino, before_.st_ino);
+    EXPECT_EQ(after.st_mode, before_.st_mode);
+    EXPECT_EQ(Tree({places_.home}), home_);
+    sql::Connection db = Open(kTerm);
+    EXPECT_EQ(Rows(db, "M_KIHON", kTerm).at(0).at("BUKKEN_NAME"), "東倉庫");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MembersPlant, testing::ValuesIn(kPlants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A named pipe at a name the program opens ----
+
+class FifoAtAName;
+
+struct FifoCase {
+    const char* name;
+    // Readies the work: the name the pipe goes to.
+    std::string (*ready)(FifoAtAName&);
+    // The work; 0 when it ended told as on a file that cannot be opened.
+    int (*work)(FifoAtAName&);
+};
+
+// A member puts a named pipe, which no one ever opens for its other end, where the program opens a file next
+// (here the test's own user puts it: what stands at the name matters, not whose it is).
+class FifoAtAName : public BackupFixture, public testing::WithParamInterface<FifoCase> {
+  public:
+    static std::string MarkOfANewTerminal(FifoAtAName&) { return UnfinishedRegistration::MarkPath(kNewTerm); }
+    static int RegisterANewTerminal(FifoAtAName&) { return RegistrationRefused(); }
+
+    // A set of a terminal the program folder does not know: its restore registers it under a mark.
+    static std::string MarkOfARestoredTerminal(FifoAtAName& f) {
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), 0);
+        f.OpenProgramFolder();
+        return UnfinishedRegistration::MarkPath(kTerm);
+    }
+    static int RestoreAnUnknownTerminal(FifoAtAName& f) {
+        return f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1) ==
+                           backup::BackupProcedures::kRegisterFailed &&
+                       f.messages_.size() == 1 &&
+                       f.messages_[0].text == "リストア処理でエラーが発生しました。" &&
+                       !fs::exists(*DbPaths::TermDbPath(kTerm))
+                   ? 0
+                   : 1;
+    }
+
+    // A set holding a value its restore refuses: the restore writes the reason into the error file.
+    static std::string ErrorFileOfARefusedSet(FifoAtAName& f) {
+        Open(kTerm).Execute("UPDATE M_KIHON SET TELNO = '12-AB'");
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), -10);
+        return f.procs_.ErrorLog().Path();
+    }
+    // The reason does not reach the file, and the restore's box names it.
+    static int RestoreARefusedSet(FifoAtAName& f) {
+        const int rc = f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+        const backup::RestoreErrorLog& errors = f.procs_.ErrorLog();
+        return rc == -10 && errors.LinesLost() && errors.FirstLine() == kRefusedTelno ? 0 : 1;
+    }
+
+    static std::string KihonOfASet(FifoAtAName& f) {
+        EXPECT_EQ(f.procs_.BackupTerminal(kTerm), 0);
+        return f.SetFile(kTerm, "Kihon.csv");
+    }
+    // Listed before the pipe came: the restore's reader tells the file it cannot open in the error file.
+    static std::string KihonOfAListedSet(FifoAtAName& f) {
+        const std::string kihon = KihonOfASet(f);
+        EXPECT_EQ(f.procs_.ListRestoreSets().size(), 1u);
+        return kihon;
+    }
+    static int RestoreTheSet(FifoAtAName& f) {
+        const int rc = f.procs_.RestoreTerminal(kTerm, "東倉庫", "0007", 1);
+        const std::string line =
+            "リストアファイル " + f.SetFile(kTerm, "Kihon.csv") + " がオープンできませんでした";
+        return rc == -10 && f.procs_.ErrorLog().FirstLine() == line &&
+                       text::FromCp932(f.ErrorFile()) == line + "\r\n"
+                   ? 0
+                   : 1;
+    }
+    // The set is not complete without its Kihon.csv: it is left out without a word, as where the file is
+    // missing.
+    static int ListTheSets(FifoAtAName& f) {
+        return f.procs_.ListRestoreSets().empty() && f.messages_.empty() ? 0 : 1;
+    }
+
+  protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        AddTerminal(kTerm, 1);
+        AddKihon(kTerm, "東倉庫", 1);
+    }
+};
+
+const FifoCase kFifos[] = {
+    {"MarkOfATerminalRegistered", &FifoAtAName::MarkOfANewTerminal, &FifoAtAName::RegisterANewTerminal},
+    {"MarkOfATerminalRestored", &FifoAtAName::MarkOfARestoredTerminal,
+     &FifoAtAName::RestoreAnUnknownTerminal},
+    {"RestoreErrorFile", &FifoAtAName::ErrorFileOfARefusedSet, &FifoAtAName::RestoreARefusedSet},
+    {"KihonOfARestoredSet", &FifoAtAName::KihonOfAListedSet, &FifoAtAName::RestoreTheSet},
+    {"KihonOfAListing", &FifoAtAName::KihonOfASet, &FifoAtAName::ListTheSets},
+};
+
+// Each path returns within seconds, told as on a file that cannot be opened, and the pipe stays as it was.
+TEST_P(FifoAtAName, IsNeverWaitedOn) {
+    const std::string fifo = GetParam().ready(*this);
+    ASSERT_FALSE(HasFailure());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0) << fifo;
+    ForkedChild work([&]() -> int {
+        CloseConnections();
+        return CDbAccess::ConnectSystemDb() == 1 ? GetParam().work(*this) : 99;
+    });
+    EXPECT_EQ(work.Wait(10000), 0) << "-1: still waiting on the pipe after 10 s";
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FifoAtAName, testing::ValuesIn(kFifos),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

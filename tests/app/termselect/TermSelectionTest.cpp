@@ -1,6 +1,7 @@
 // The terminal selection's steps without its window: the switch of the current terminal, the input check,
 // registration, renaming and deletion against real databases, with faults injected by triggers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 #include "app/TermSelection.h"
 #include "db/UnfinishedRegistration.h"
 #include "tests/app/termselect/TermSelectFixture.h"
+#include "tests/support/ForkedChild.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -320,6 +322,38 @@ TEST_F(TermSelectionTest, DeleteRemovesRowAndFileOrNeither) {
     EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath("02000002")));
     EXPECT_EQ(StoredName("02000002"), "支社");
     EXPECT_EQ(BasicDataName("02000002"), "支社") << "and is whole";
+}
+
+// A named pipe that another member put at a terminal's mark of an unfinished change, and that no one opens
+// for its other end: a registration and a deletion each fail at once, as where the mark cannot be written,
+// and leave the terminal as it was.
+TEST_F(TermSelectionTest, ANamedPipeAtTheMarkFailsARegistrationOrADeletionAtOnce) {
+    AddTerminal("02000002", "支社");
+    for (const char* id : {"05000005", "02000002"}) {
+        ASSERT_EQ(::mkfifo(UnfinishedRegistration::MarkPath(id).c_str(), 0666), 0);
+    }
+    TERMINFO_REC rec;
+    rec.TERM_ID = "05000005";
+    rec.TENANTO_ID = "0001";
+    rec.TERM_NAME = "新館";
+    const std::function<bool()> works[] = {
+        [&] {
+            const auto notice = RegisterTerminal(rec, "", DefaultRegisterServices());
+            return notice && notice->text == "MDBの作成に失敗しました。" && notice->caption == "作成";
+        },
+        [] { return !DeleteTerminal("02000002"); },
+    };
+    for (const std::function<bool()>& work : works) {
+        ForkedChild child([&]() -> int {
+            SystemConn.Reset();
+            return CDbAccess::ConnectSystemDb() == 1 && work() ? 0 : 1;
+        });
+        EXPECT_EQ(child.Wait(10000), 0) << "-1: still waiting on the pipe after 10 s";
+    }
+    EXPECT_FALSE(folder_.Exists(DbFile("05000005")));
+    EXPECT_EQ(StoredName("05000005"), "");
+    EXPECT_TRUE(folder_.Exists(DbFile("02000002")));
+    EXPECT_EQ(StoredName("02000002"), "支社");
 }
 
 TEST_F(TermSelectionTest, SortOrdersByNumericIdAndRefreshesTheWorkingCopy) {

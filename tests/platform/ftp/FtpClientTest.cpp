@@ -4,9 +4,13 @@
 #include "platform/os/FileAppend.h"
 #include "platform/os/WriterFile.h"
 #include "tests/link/PeerProcess.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ReadOnlyFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -102,6 +106,68 @@ TEST_F(FtpClientTest, GetNeverReplacesAReadOnlyFile) {
         EXPECT_EQ(client.GetInto("missing.dat", work), ftp::Status::RemoteMissing);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "local"), fs::directory_iterator()), 1);
+}
+
+// Operator A writes the record file to send under a name of her own in a folder the team shares; before the
+// upload, operator B, a member too, puts his link to a private file of A's (0600, in A's 0700 folder) in its
+// place. The upload reads nothing through it and fails as for a local file that cannot be read; the server
+// gets nothing, and A's file stays as it was.
+TEST_F(FtpClientTest, AnUploadNeverSendsWhatAnotherMembersLinkLeadsTo) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const fs::path team = dir_ / "team";
+    const fs::path home = dir_ / "homeA";
+    const fs::path runtimes = dir_ / "runtimes";
+    for (const fs::path& folder : {team, home, runtimes}) {
+        ASSERT_TRUE(fs::create_directory(folder));
+    }
+    ASSERT_TRUE(testuser::ShareWithTeam(team.string()));
+    const fs::path secret = home / "private.dat";
+    WriteAll(secret, "A's own records");
+    for (const fs::path& mine : {home, secret}) {
+        ASSERT_EQ(::chown(mine.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    }
+    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(secret.c_str(), &before), 0);
+
+    const fs::path go = dir_ / "go";
+    ForkedChild a([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, runtimes.string())) {
+            return 99;
+        }
+        os::TempFile own((team / "WD318_SET.dat").string());
+        ftp::FtpClient client;
+        if (!own.Ok() || !own.WriteAndClose("records to send") ||
+            !os::PollUntil(30000, 2, [&] { return fs::exists(go); }) || !client.Open("FTPC") ||
+            client.Connect(Request()) != ftp::Status::Ok) {
+            return 98;
+        }
+        return client.Put(own.Path(), "WD318_SET.dat") == ftp::Status::LocalFileError ? 0 : 1;
+    });
+    ASSERT_TRUE(a.Started());
+    const std::string tag =
+        os::WriterTag().substr(0, os::WriterTag().rfind('.') + 1) + std::to_string(a.Pid());
+    const fs::path written = team / ("WD318_SET.dat." + tag + ".tmp");
+    ASSERT_TRUE(os::PollUntil(30000, 2, [&] { return ReadAll(written) == "records to send"; }));
+    ForkedChild b([&]() -> int {
+        return testuser::Become(testuser::kOperatorB, runtimes.string()) && ::unlink(written.c_str()) == 0 &&
+                       ::symlink(secret.c_str(), written.c_str()) == 0
+                   ? 0
+                   : 1;
+    });
+    ASSERT_EQ(b.Wait(30000), 0);
+    WriteAll(go, "go");
+    EXPECT_EQ(a.Wait(60000), 0) << "1: sent; 98: not written or not connected";
+
+    EXPECT_FALSE(fs::exists(dir_ / "server" / "WD318_SET.dat"));
+    struct stat after {};
+    ASSERT_EQ(::stat(secret.c_str(), &after), 0);
+    EXPECT_EQ(ReadAll(secret), "A's own records");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 TEST_F(FtpClientTest, TransfersOpenTheirDataConnectionInActiveMode) {
