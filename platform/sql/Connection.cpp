@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
@@ -18,6 +20,11 @@ namespace sql {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+
+bool IsRegularFile(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
 // Enough for the SELECT, INSERT, UPDATE and read-back of every table of a terminal database, which a
 // registration import writes one after another.
 constexpr std::size_t kCachedStatements = 128;
@@ -125,7 +132,7 @@ void Connection::Create(const std::string& path) {
     // empty file is a valid empty database. Made here rather than by SQLite (which would make it 0644) so
     // that it takes the folder's permissions as every new file of the program does (os::kNewFileMode): the
     // umask and the folder's default ACL narrow it, and the team sharing the folder may write it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, os::kNewFileMode);
+    const int fd = os::OpenInPlace(path, O_WRONLY | O_CREAT | O_EXCL, os::kNewFileMode);
     if (fd < 0) {
         const int err = errno;
         Fail("Create", SQLITE_CANTOPEN, path + ": " + std::strerror(err));
@@ -146,6 +153,16 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     Close();
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
+    }
+    // SQLite opens the file by its name itself, and follows any link on the way: the name is looked at first
+    // through the door of shared folders, so that a database reached through another user's link (at its name
+    // or at a folder on the way), or anything but a regular file at its name, is refused as a file that
+    // cannot be opened. A missing file is left to SQLite, which tells it as it always has. (The files SQLite
+    // makes beside the database, such as its journal, it opens without following a link.)
+    if (const os::UniqueFd found(os::OpenInPlace(path, O_PATH));
+        found.Ok() ? !IsRegularFile(found.Get()) : errno != ENOENT) {
+        const int err = found.Ok() ? EACCES : errno;
+        Fail(source, SQLITE_CANTOPEN, path + ": " + std::strerror(err));
     }
     sqlite3* db = nullptr;
     // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock

@@ -1,6 +1,8 @@
 // sql::Connection against real SQLite files: open/create rules, settings, parameters, transactions, errors.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,9 @@
 
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -48,6 +52,75 @@ TEST(SqlOpen, MissingFileFailsAndCreatesNothing) {
     EXPECT_FALSE(conn.IsOpen());
     EXPECT_EQ(conn.Errors().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// In a team folder, what another member put on the way to a database never leads operator A's open to a file
+// of somebody else's: a link of his in place of the databases' folder (to A's private folder, where A's own
+// database lies), a link of his at a database's name, or a named pipe there. Each open and create is refused
+// as a file that cannot be opened, returns at once, and A's private database and folder stay as they were.
+TEST(SqlOpen, NothingAnotherMemberPutsOnTheWayIsOpened) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    TempDir dir;
+    const std::string base = dir.Path().string();
+    ::chmod(base.c_str(), 0755);
+    const std::string team = base + "/team";
+    const std::string home = base + "/homeA";
+    ASSERT_EQ(::mkdir(team.c_str(), 02770), 0);
+    ASSERT_EQ(::chown(team.c_str(), 0, testuser::kTeam), 0);
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    const std::string own = home + "/T70000500.mdb";
+    {
+        sql::Connection made;
+        made.Create(own);
+        made.Execute("CREATE TABLE M_KIHON (TERM_ID TEXT)");
+    }
+    ASSERT_EQ(::chown(own.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    ASSERT_EQ(::chmod(own.c_str(), 0600), 0);
+    const auto plantLink = [](const std::string& target, const std::string& at) {
+        ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0);
+        ASSERT_EQ(::lchown(at.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    };
+    plantLink(home, team + "/MDB");
+    plantLink(own, team + "/T70000501.mdb");
+    ASSERT_EQ(::mkfifo((team + "/T70000502.mdb").c_str(), 0660), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(own.c_str(), &before), 0);
+
+    ForkedChild a([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, base)) {
+            return 9;
+        }
+        int opened = 0;
+        const auto tryOpen = [&](int bit, const std::function<void(sql::Connection&)>& open) {
+            sql::Connection conn;
+            try {
+                open(conn);
+                opened |= bit;
+            } catch (const sql::Error& e) {
+                if (e.Items().empty() || e.Items()[0].nativeError != SQLITE_CANTOPEN) {
+                    opened |= bit;
+                }
+            }
+        };
+        tryOpen(1, [&](sql::Connection& c) { c.Open(team + "/MDB/T70000500.mdb"); });
+        tryOpen(2, [&](sql::Connection& c) { c.OpenReadOnly(team + "/T70000501.mdb"); });
+        tryOpen(4, [&](sql::Connection& c) { c.Open(team + "/T70000502.mdb"); });
+        tryOpen(8, [&](sql::Connection& c) { c.Create(team + "/MDB/T70000503.mdb"); });
+        return opened;
+    });
+    EXPECT_EQ(a.Wait(20000), 0) << "opened: 1 through a folder link, 2 a link at the name, 4 a pipe; 8 made";
+    struct stat after {};
+    ASSERT_EQ(::stat(own.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    std::vector<std::string> inHome;
+    for (const auto& e : std::filesystem::directory_iterator(home)) {
+        inHome.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(inHome, std::vector<std::string>{"T70000500.mdb"});
 }
 
 TEST(SqlOpen, FileThatIsNotADatabaseFailsAtOpen) {
