@@ -25,9 +25,18 @@ bool StatOf(int fd, struct stat& st) {
     return ::fstatat(fd, "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// The target of the link `link` (an O_PATH descriptor of the link itself, so that the link whose owner was
-// checked is the one read); nothing when it cannot be read.
-std::optional<std::string> LinkTarget(int link) {
+// The target of the link `link` (an O_PATH descriptor of the link itself, `st` its stat, so that the link
+// whose owner was checked is the one read) when it may be followed: it is trusted, and `links`, which counts
+// the links of one open, stays within kMaxLinks. Nothing, with errno set, when not.
+std::optional<std::string> FollowedTarget(int link, const struct stat& st, int& links) {
+    if (!IsTrustedLinkOwner(st.st_uid)) {
+        errno = EACCES;
+        return std::nullopt;
+    }
+    if (++links > kMaxLinks) {
+        errno = ELOOP;
+        return std::nullopt;
+    }
     char target[PATH_MAX];
     const ssize_t length = ::readlinkat(link, "", target, sizeof target - 1);
     if (length <= 0) {
@@ -37,19 +46,6 @@ std::optional<std::string> LinkTarget(int link) {
         return std::nullopt;
     }
     return std::string(target, static_cast<std::size_t>(length));
-}
-
-// Checks that the link `link` may be followed and counts it; false with errno set when not.
-bool MayFollow(const struct stat& link, int& links) {
-    if (!IsTrustedLinkOwner(link.st_uid)) {
-        errno = EACCES;
-        return false;
-    }
-    if (++links > kMaxLinks) {
-        errno = ELOOP;
-        return false;
-    }
-    return true;
 }
 
 // The components of `path` from the last to the first, so that the next one is popped from the back.
@@ -94,10 +90,7 @@ int WalkFolders(int at, std::string_view path, int& links) {
             errno = ENOTDIR;
             return -1;
         }
-        if (!MayFollow(st, links)) {
-            return -1;
-        }
-        const std::optional<std::string> target = LinkTarget(next.Get());
+        const std::optional<std::string> target = FollowedTarget(next.Get(), st, links);
         if (!target) {
             return -1;
         }
@@ -176,10 +169,7 @@ int OpenInPlace(const std::string& path, int flags, mode_t mode) {
                 errno = ELOOP;
                 return -1;
             }
-            if (!MayFollow(seen, links)) {
-                return -1;
-            }
-            const std::optional<std::string> target = LinkTarget(at.Get());
+            const std::optional<std::string> target = FollowedTarget(at.Get(), seen, links);
             if (!target) {
                 return -1;
             }
