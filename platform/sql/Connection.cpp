@@ -12,6 +12,7 @@
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
+#include "platform/sql/FileDoor.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
 
@@ -144,7 +145,7 @@ void Connection::Create(const std::string& path) {
         Execute("PRAGMA user_version = 0");
     } catch (const Error&) {
         Close();
-        ::unlink(path.c_str());
+        RemoveFile(path);
         throw;
     }
 }
@@ -154,11 +155,13 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
     }
-    // SQLite opens the file by its name itself, and follows any link on the way: the name is looked at first
-    // through the door of shared folders, so that a database reached through another user's link (at its name
-    // or at a folder on the way), or anything but a regular file at its name, is refused as a file that
-    // cannot be opened. A missing file is left to SQLite, which tells it as it always has. (The files SQLite
-    // makes beside the database, such as its journal, it opens without following a link.)
+    if (!UseFileDoor()) {
+        Fail(source, SQLITE_CANTOPEN, path + ": the database file layer could not be set up");
+    }
+    // SQLite opens the database, its journal and its folder through the door (FileDoor.h). The name is looked
+    // at first all the same, so that a database reached through another user's link (at its name or at a
+    // folder on the way), or anything but a regular file at its name, is told as a file that cannot be
+    // opened, with the reason. A missing file is left to SQLite, which tells it as it always has.
     if (const os::UniqueFd found(os::OpenInPlace(path, O_PATH));
         found.Ok() ? !IsRegularFile(found.Get()) : errno != ENOENT) {
         const int err = found.Ok() ? EACCES : errno;
@@ -346,7 +349,7 @@ void Connection::Fail(std::string_view source, int rc, std::string_view descript
 
 bool RemoveFile(const std::string& path) {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (vfs == nullptr) {
+    if (vfs == nullptr || !UseFileDoor()) {
         return false;
     }
     const int rc = vfs->xDelete(vfs, path.c_str(), 1);
