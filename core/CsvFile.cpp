@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 
 #include <fcntl.h>
@@ -50,10 +51,10 @@ bool WriteCsvFile(const std::string& path, const std::vector<CsvLine>& lines) {
 }
 
 std::string ProgramSubfolder(std::string_view name) {
-    const std::filesystem::path folder = std::filesystem::path(AppFolder) / name;
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec) || std::filesystem::create_directory(folder, ec)) {
-        return folder.string() + "/";
+    const std::string folder = (std::filesystem::path(AppFolder) / name).string();
+    // Made in the data folder as the door walks to it: never through another member's link.
+    if (os::MakeFolder(folder)) {
+        return folder + "/";
     }
     return AppFolder;
 }

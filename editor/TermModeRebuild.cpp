@@ -1,12 +1,8 @@
 #include "editor/TermModeRebuild.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "db/CDbAccess.h"
 #include "db/CTermInfoTable.h"
@@ -17,23 +13,25 @@
 #include "db/TermDbSchema.h"
 #include "db/TermList.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/WriterFile.h"
 
 namespace editor {
 namespace {
 
-void RemoveDatabaseFile(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    std::filesystem::remove(path + "-journal", ignored);
+// Removes a database of this rebuild's own and its journal, in the folder the rebuild walked.
+void RemoveDatabaseFile(const os::WalkedName& db) {
+    os::RemoveFile(db);
+    os::RemoveFile(db.Sibling(db.Name() + "-journal"));
 }
 
 // Builds the complete new database at `path` through TermConn (emptied again afterwards): the tables, then
 // the default records of the terminal's new mode.
-bool BuildDatabase(const std::string& path, const TERMINFO_REC& changed,
+bool BuildDatabase(const os::WalkedName& building, const TERMINFO_REC& changed,
                    const std::vector<sql::TableDef>& tables) {
-    RemoveDatabaseFile(path);
+    RemoveDatabaseFile(building);
+    const std::string& path = building.Path();
     if (TermDbCreator::CreateEmptyMdbFile(path) == 0)
         return false;
     auto conn = std::make_shared<sql::Connection>();
@@ -58,12 +56,14 @@ bool BuildDatabase(const std::string& path, const TERMINFO_REC& changed,
 
 // Puts the complete database at `building` in the place of `target` together with the M_TERMINFO row: the
 // row is written in a management transaction that commits only after the file has moved, and the old file
-// is kept under a second name until then so that a failed commit can put it back.
-bool ReplaceDatabase(const std::string& building, const std::string& target, const TERMINFO_REC& changed) {
-    const std::string kept = target + "." + os::WriterTag() + ".old";
+// is kept under a second name until then so that a failed commit can put it back. Every name is one of the
+// folder walked once to the target: another member's link put at the folder's path meanwhile changes nothing.
+bool ReplaceDatabase(const os::WalkedName& building, const os::WalkedName& target,
+                     const TERMINFO_REC& changed) {
+    const os::WalkedName kept = target.Sibling(target.Name() + "." + os::WriterTag() + ".old");
     RemoveDatabaseFile(kept);
-    if (::link(target.c_str(), kept.c_str()) != 0) {
-        std::perror(kept.c_str());
+    if (!os::LinkFile(target, kept)) {
+        std::perror(kept.Path().c_str());
         return false;
     }
     bool moved = false;
@@ -74,7 +74,7 @@ bool ReplaceDatabase(const std::string& building, const std::string& target, con
         if (CTermInfoTable().UpdateColumns(changed, TermInfoColumns::Mode()) == 1) {
             moved = os::ReplaceFile(building, target);
             if (!moved)
-                std::perror(target.c_str());
+                std::perror(target.Path().c_str());
             else
                 system.Commit();
             committed = moved;
@@ -82,12 +82,12 @@ bool ReplaceDatabase(const std::string& building, const std::string& target, con
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(SystemConn);
     }
-    if (moved && !committed && std::rename(kept.c_str(), target.c_str()) != 0) {
+    if (moved && !committed && !os::ReplaceFile(kept, target)) {
         // The old database could not be put back: it stays under the second name rather than being lost.
-        std::perror(target.c_str());
+        std::perror(target.Path().c_str());
         return false;
     }
-    std::remove(kept.c_str());
+    os::RemoveFile(kept);
     return committed;
 }
 
@@ -98,18 +98,19 @@ int RebuildTerminalForMode(const TERMINFO_REC& changed) {
 }
 
 int RebuildTerminalForMode(const TERMINFO_REC& changed, const std::vector<sql::TableDef>& tables) {
-    const auto target = DbPaths::TermDbPath(changed.TERM_ID);
-    if (!target)
+    const auto targetPath = DbPaths::TermDbPath(changed.TERM_ID);
+    if (!targetPath)
         return kRebuildFailed;
+    const os::WalkedName target(*targetPath);
     // The old database goes only where this user may delete it: refused before anything is built or closed.
-    if (!os::MayReplace(*target)) {
-        std::perror(target->c_str());
+    if (!os::MayReplace(target)) {
+        std::perror(targetPath->c_str());
         return kOldDatabaseKept;
     }
     // Names of this process's own: another program may change the same terminal's mode at the same time.
-    const std::string building = *target + "." + os::WriterTag() + ".new";
+    const os::WalkedName building = target.Sibling(target.Name() + "." + os::WriterTag() + ".new");
     CDbAccess::DisconnectTermDb();
-    const bool done = BuildDatabase(building, changed, tables) && ReplaceDatabase(building, *target, changed);
+    const bool done = BuildDatabase(building, changed, tables) && ReplaceDatabase(building, target, changed);
     RemoveDatabaseFile(building);
     CDbAccess::ConnectTermDb(changed.TERM_ID);
     if (!done)

@@ -9,8 +9,16 @@
 #include <cstdlib>
 
 #include "platform/os/FileReplace.h"
+#include "platform/os/WriterFile.h"
 
 namespace report {
+
+namespace {
+
+// How many hidden names a report tries where the file system makes no unnamed file.
+constexpr int kMaxTempNames = 100;
+
+}  // namespace
 
 PdfFile::~PdfFile() {
     Drop();
@@ -19,14 +27,22 @@ PdfFile::~PdfFile() {
 bool PdfFile::Create(const std::string& folder, const std::string& macro) {
     folder_ = folder;
     macro_ = macro;
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, os::kNewFileMode);
+    folderFd_.Reset(os::OpenFolderInPlace(folder));
+    if (!folderFd_.Ok()) {
+        return false;
+    }
+    fd_ = ::openat(folderFd_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, os::kNewFileMode);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a hidden name that no report takes.
-        std::string path = folder + "/." + macro + "-XXXXXX.part";
-        fd_ = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd_ >= 0) {
-            tempPath_ = path;
-            ::fchmod(fd_, os::NewFileMode());
+        // A file system without unnamed files: a hidden name of this writer's that no report takes.
+        for (int n = 0; n < kMaxTempNames && fd_ < 0; ++n) {
+            std::string name = "." + macro + "-" + os::WriterTag() + "-" + std::to_string(n) + ".part";
+            fd_ = ::openat(folderFd_.Get(), name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, os::kNewFileMode);
+            if (fd_ >= 0) {
+                tempName_ = std::move(name);
+            } else if (errno != EEXIST) {
+                break;
+            }
         }
     }
     if (fd_ < 0) {
@@ -51,14 +67,15 @@ std::optional<std::string> PdfFile::Publish() {
     for (int n = 1; n <= 9999; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = folder_ + "/" + macro_ + "-" + number + ".pdf";
+        const std::string name = macro_ + "-" + number + ".pdf";
         // A link never replaces a file: a name another run took is passed over.
         const int linked =
-            tempPath_.empty() ? ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                              : ::link(tempPath_.c_str(), path.c_str());
+            tempName_.empty()
+                ? ::linkat(AT_FDCWD, unnamed.c_str(), folderFd_.Get(), name.c_str(), AT_SYMLINK_FOLLOW)
+                : ::linkat(folderFd_.Get(), tempName_.c_str(), folderFd_.Get(), name.c_str(), 0);
         if (linked == 0) {
             Drop();
-            return path;
+            return folder_ + "/" + name;
         }
         if (errno != EEXIST) {
             break;
@@ -91,9 +108,9 @@ bool PdfFile::WrittenWhole() {
 
 void PdfFile::Drop() {
     file_.close();
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+    if (!tempName_.empty()) {
+        ::unlinkat(folderFd_.Get(), tempName_.c_str(), 0);
+        tempName_.clear();
     }
     if (fd_ >= 0) {
         ::close(fd_);

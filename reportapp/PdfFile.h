@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/FileOpen.h"
+
 namespace report {
 
 class PdfFile {
@@ -18,7 +20,9 @@ class PdfFile {
     PdfFile(const PdfFile&) = delete;
     PdfFile& operator=(const PdfFile&) = delete;
 
-    // Makes the file to write in `folder`; false when none can be made there.
+    // Makes the file to write in `folder`, walked to once as the door of shared folders walks (another user's
+    // link on the way is not followed): the report is named in that same folder. False when none can be made
+    // there.
     bool Create(const std::string& folder, const std::string& macro);
     // Where the report is written, while the file is open.
     QIODevice& Device() { return file_; }
@@ -47,8 +51,9 @@ class PdfFile {
     void Drop();
 
     std::string folder_;
+    os::UniqueFd folderFd_;
     std::string macro_;
-    std::string tempPath_;  // empty while the file has no name
+    std::string tempName_;  // empty while the file has no name
     int fd_ = -1;
     CountedFile file_;
 };

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "platform/os/FileOpen.h"
@@ -54,15 +56,40 @@ class LogLock {
     WritersLock lock_;
 };
 
+// What `fd` holds, when it is no more than `limit` bytes; nothing, with errno EFBIG, when it is more (told by
+// its size, or by a read that goes past `limit` where the file grew meanwhile), or when a read fails.
+std::optional<std::string> ReadBounded(int fd, std::size_t limit) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    std::optional<std::string> data =
+        ReadAll(fd, limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1);
+    if (data && data->size() > limit) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return data;
+}
+
+// WriteAndRename in the folder already walked to `target`.
+bool WriteAndRename(const WalkedName& target, std::string_view data, std::optional<mode_t> mode) {
+    // Refused before anything is written: a file this user may not write stays as it is.
+    if (!MayReplace(target)) {
+        return false;
+    }
+    TempFile work(target);
+    return work.Ok() && work.WriteAndClose(data, mode) && work.Replace(target);
+}
+
 }  // namespace
 
 bool WriteAndRename(const std::string& path, std::string_view data, std::optional<mode_t> mode) {
-    // Refused before anything is written: a file this user may not write stays as it is.
-    if (!MayReplace(path)) {
-        return false;
-    }
-    TempFile work(path);
-    return work.Ok() && work.WriteAndClose(data, mode) && work.Replace(path);
+    return WriteAndRename(WalkedName(path), data, mode);
 }
 
 bool AppendWhole(const std::string& path, std::string_view bytes) {
@@ -71,14 +98,15 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     // under it: an append that waited while a rewrite put a new file in place writes to the new one.
     // A log this user may not write takes no entry (nor a lock that others would then find in its way). An
     // append replaces nothing: another user's log in a sticky folder takes it all the same.
-    if (!MayWrite(path)) {
+    const WalkedName log(path);
+    if (!MayWrite(log)) {
         return false;
     }
     LogLock lock(path);
     if (!lock.Take()) {
         return false;
     }
-    UniqueFd fd(OpenInPlace(path, O_WRONLY | O_CREAT | O_APPEND, kNewFileMode));
+    UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_WRONLY | O_CREAT | O_APPEND, kNewFileMode));
     struct stat before {};
     if (!fd.Ok() || ::fstat(fd.Get(), &before) != 0) {
         return false;
@@ -94,16 +122,19 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
 }
 
 bool RewriteWhole(const std::string& path,
-                  const std::function<std::optional<std::string>(const std::string&)>& rewrite) {
-    // A file this user may not write is neither read for a rewrite nor locked.
-    if (!MayReplace(path)) {
+                  const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                  std::size_t limit) {
+    // The read, the new file and the rename all act in the one folder walked here. A file this user may not
+    // write is neither read for a rewrite nor locked.
+    const WalkedName log(path);
+    if (!MayReplace(log)) {
         return false;
     }
     LogLock lock(path);
     if (!lock.Take()) {
         return false;
     }
-    const UniqueFd fd(OpenInPlace(path, O_RDONLY));
+    const UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_RDONLY));
     if (!fd.Ok()) {
         return false;
     }
@@ -114,15 +145,18 @@ bool RewriteWhole(const std::string& path,
     if (::fstat(fd.Get(), &held) != 0) {
         return false;
     }
-    const std::optional<std::string> old = ReadAll(fd.Get());
+    const std::optional<std::string> old = ReadBounded(fd.Get(), limit);
     const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
-    // Renamed while the lock is still held: an append waiting for it then opens the new file.
-    return data && WriteAndRename(path, *data, held.st_mode & 07777);
+    // Renamed while the lock is still held: an append waiting for it then opens the new file. The old file
+    // may be another member's, put there with any mode: the new one takes only its read and write bits, so
+    // that nothing this user writes becomes a program another can run, least of all one that runs as this
+    // user.
+    return data && WriteAndRename(log, *data, held.st_mode & 0666);
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
+std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {
     const UniqueFd fd(OpenInPlace(path, O_RDONLY));
-    return fd.Ok() ? ReadAll(fd.Get()) : std::nullopt;
+    return fd.Ok() ? ReadBounded(fd.Get(), limit) : std::nullopt;
 }
 
 }  // namespace os

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,18 +30,23 @@ bool AppendWhole(const std::string& path, std::string_view bytes);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
-// between and is lost. The new content goes into a TempFile beside `path` with the old file's mode, and is
-// renamed over `path` (WriteAndRename). Nothing changes, and no lock is taken, when this user may not write
-// the file (MayReplace); nothing changes either when the file is missing or cannot be read whole (it is read
-// in place, as AppendWhole opens it), when `rewrite` returns nothing, when the lock cannot be had as for
-// AppendWhole, or when a step fails; true when the file was replaced. What killed rewrites of this host left
-// beside it goes first.
+// between and is lost. The new content goes into a TempFile beside `path` with the read and write bits of the
+// old file's mode (never a set-user-ID, set-group-ID, sticky or execute bit of whoever put the old file
+// there), and is renamed over `path` (WriteAndRename). Nothing changes, and no lock is taken, when this user
+// may not write the file (MayReplace); nothing changes either when the file is missing or cannot be read
+// whole (it is read in place, as AppendWhole opens it), when it holds more than `limit` bytes (errno EFBIG:
+// nothing of it is read), when `rewrite` returns nothing, when the lock cannot be had as for AppendWhole, or
+// when a step fails; true when the file was replaced. What killed rewrites of this host left beside it goes
+// first.
 bool RewriteWhole(const std::string& path,
-                  const std::function<std::optional<std::string>(const std::string&)>& rewrite);
+                  const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                  std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // The whole content of the regular file at `path`, opened in place (OpenInPlace); nothing when it is missing,
-// not a regular file (a named pipe is never waited on), reached through another user's link, or a read fails.
-std::optional<std::string> ReadWhole(const std::string& path);
+// not a regular file (a named pipe is never waited on), reached through another user's link, or a read fails;
+// nothing either, with errno EFBIG and without reading it, when it holds more than `limit` bytes.
+std::optional<std::string> ReadWhole(const std::string& path,
+                                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Writes `data` into a TempFile beside `path` and renames it over `path` (ReplaceFile), so that a reader
 // finds the old file or the whole new one. The new file gets `mode` when one is given (else kNewFileMode less

@@ -130,14 +130,42 @@ bool IsTrustedLinkOwner(uid_t owner) {
 }
 
 int OpenFolderInPlace(const std::string& path) {
+    return OpenFolderInPlaceAt(AT_FDCWD, path);
+}
+
+WalkedName::WalkedName(const std::string& path) : path_(path) {
+    // "folder/" names the folder itself.
+    while (path_.size() > 1 && path_.ends_with('/')) {
+        path_.pop_back();
+    }
+    auto [folder, name] = SplitPath(path_);
+    folder_.Reset(OpenFolderInPlace(folder));
+    name_ = std::move(name);
+}
+
+WalkedName::WalkedName(UniqueFd folder, std::string name, std::string path)
+    : folder_(std::move(folder)), name_(std::move(name)), path_(std::move(path)) {}
+
+WalkedName WalkedName::Sibling(const std::string& name) const {
+    const auto [folder, ignored] = SplitPath(path_);
+    std::string path = folder.empty() ? name : folder == "/" ? "/" + name : folder + "/" + name;
+    UniqueFd copy(folder_.Ok() ? ::fcntl(folder_.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+    return WalkedName(std::move(copy), name, std::move(path));
+}
+
+int OpenFolderInPlaceAt(int at, const std::string& path) {
     int links = 0;
-    return WalkFolders(AT_FDCWD, path, links);
+    return WalkFolders(at, path, links);
 }
 
 int OpenInPlace(const std::string& path, int flags, mode_t mode) {
+    return OpenInPlaceAt(AT_FDCWD, path, flags, mode);
+}
+
+int OpenInPlaceAt(int at, const std::string& path, int flags, mode_t mode) {
     auto [folderPath, name] = SplitPath(path);
     int links = 0;
-    UniqueFd folder(WalkFolders(AT_FDCWD, folderPath, links));
+    UniqueFd folder(WalkFolders(at, folderPath, links));
     const bool pathOnly = (flags & O_PATH) != 0;
     const int openFlags = (flags & kOpenOnlyFlags) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int retries = 0; folder.Ok(); ++retries) {

@@ -63,8 +63,42 @@ bool IsTrustedLinkOwner(uid_t owner);
 // descriptor is close-on-exec; -1 with errno set on failure.
 int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);
 
+// The same open of `name` in the folder `folder` (a descriptor of a folder the door walked, or AT_FDCWD):
+// `name` may be a path too, walked from `folder` as OpenInPlace walks from the root.
+int OpenInPlaceAt(int folder, const std::string& name, int flags, mode_t mode = 0666);
+
 // The folder at `path` opened by the same walk (O_PATH | O_DIRECTORY), as the base of *at calls.
 int OpenFolderInPlace(const std::string& path);
+// The same walk from the folder `at` (a descriptor of a folder, or AT_FDCWD).
+int OpenFolderInPlaceAt(int at, const std::string& path);
+
+// A name in a folder the door walked once: the folder is held open, so that whatever acts on the name later
+// (a check, an open, a rename, a remove, a new folder) acts in that folder, whatever another member puts at
+// the folder's path meanwhile. Made from a path, whose folder part is walked as OpenInPlace walks it; Ok() is
+// false (errno telling why) when the walk failed.
+class WalkedName {
+  public:
+    explicit WalkedName(const std::string& path);
+    WalkedName(WalkedName&&) noexcept = default;
+    WalkedName& operator=(WalkedName&&) noexcept = default;
+
+    bool Ok() const { return folder_.Ok(); }
+    // The walked folder (O_PATH), the base of the *at calls.
+    int Folder() const { return folder_.Get(); }
+    // The last component of the path: a name in Folder().
+    const std::string& Name() const { return name_; }
+    // The path it was made from, for messages.
+    const std::string& Path() const { return path_; }
+    // Another name in the same walked folder.
+    WalkedName Sibling(const std::string& name) const;
+
+  private:
+    WalkedName(UniqueFd folder, std::string name, std::string path);
+
+    UniqueFd folder_;
+    std::string name_;
+    std::string path_;
+};
 
 // The file at `path` as a stdio stream for reading ("rb"), opened by OpenInPlace; nullptr with errno set.
 std::FILE* OpenStreamInPlace(const std::string& path);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/os/FileOpen.h"
+
 namespace os {
 
 namespace {
@@ -28,19 +30,17 @@ bool ReadUmask(mode_t& mask) {
     return false;
 }
 
-// False (errno EPERM) when the name `path` stands in a sticky folder (one every user may write, whose
-// entries only their owners may rename or remove) and is neither this user's nor in a folder of this user's:
-// the rename or removal would be refused midway, after other files of the same change had gone. True when
-// nothing stands there.
-bool MayTakeName(const std::string& path) {
+// False (errno EPERM) when the name stands in a sticky folder (one every user may write, whose entries only
+// their owners may rename or remove) and is neither this user's nor in a folder of this user's: the rename or
+// removal would be refused midway, after other files of the same change had gone. True when nothing stands
+// there.
+bool MayTakeName(const WalkedName& name) {
     struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0) {
+    if (::fstatat(name.Folder(), name.Name().c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return true;
     }
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     struct stat parent {};
-    if (::stat(folder.c_str(), &parent) != 0 || (parent.st_mode & S_ISVTX) == 0) {
+    if (::fstat(name.Folder(), &parent) != 0 || (parent.st_mode & S_ISVTX) == 0) {
         return true;
     }
     const uid_t user = ::geteuid();
@@ -48,6 +48,25 @@ bool MayTakeName(const std::string& path) {
         return true;
     }
     errno = EPERM;
+    return false;
+}
+
+// Whether this user may write the file `fd` stands for (an O_PATH descriptor), by its permissions as the
+// kernel decides them.
+bool MayWriteFile(int fd) {
+    if (::faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A kernel that takes no empty name here: the descriptor's own entry in /proc names the same file.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool Failed(int error) {
+    errno = error;
     return false;
 }
 
@@ -63,55 +82,90 @@ mode_t NewFileMode() {
     return kNewFileMode & ~mask;
 }
 
-bool MayReplace(const std::string& path) {
-    return MayTakeName(path) && MayWrite(path);
+bool MayReplace(const WalkedName& name) {
+    return MayTakeName(name) && MayWrite(name);
 }
 
-bool MayWrite(const std::string& path) {
+bool MayReplace(const std::string& path) {
+    const WalkedName name(path);
+    return name.Ok() && MayReplace(name);
+}
+
+bool MayWrite(const WalkedName& name) {
+    if (!name.Ok()) {
+        return false;
+    }
+    // A link at the name counts by what it names, and is followed only as the door follows it.
+    const UniqueFd at(OpenInPlaceAt(name.Folder(), name.Name(), O_PATH));
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (!at.Ok()) {
         // Nothing there, or a link that names nothing: the new file takes the name.
         return errno == ENOENT;
     }
+    if (::fstat(at.Get(), &st) != 0) {
+        return false;
+    }
     if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
+        return Failed(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
+        return Failed(EACCES);
+    }
+    return MayWriteFile(at.Get());
+}
+
+bool MayWrite(const std::string& path) {
+    const WalkedName name(path);
+    return MayWrite(name);
+}
+
+bool ReplaceFile(const WalkedName& from, const WalkedName& to) {
+    if (!from.Ok() || !MayReplace(to)) {
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        errno = EACCES;
-        return false;
-    }
-    if ((st.st_mode & 0222) == 0) {
-        errno = EACCES;
-        return false;
-    }
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    return ::renameat(from.Folder(), from.Name().c_str(), to.Folder(), to.Name().c_str()) == 0;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
-    if (!MayReplace(to)) {
+    return ReplaceFile(WalkedName(from), WalkedName(to));
+}
+
+bool RemoveFile(const WalkedName& name) {
+    struct stat st {};
+    if (!name.Ok()) {
         return false;
     }
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (::fstatat(name.Folder(), name.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT;
+    }
+    if (!MayReplace(name)) {
+        return false;
+    }
+    return ::unlinkat(name.Folder(), name.Name().c_str(), 0) == 0 || errno == ENOENT;
 }
 
 bool RemoveFile(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        return errno == ENOENT;
-    }
-    if (!MayReplace(path)) {
+    return RemoveFile(WalkedName(path));
+}
+
+bool LinkFile(const WalkedName& from, const WalkedName& to) {
+    return from.Ok() && to.Ok() &&
+           ::linkat(from.Folder(), from.Name().c_str(), to.Folder(), to.Name().c_str(), 0) == 0;
+}
+
+bool MakeFolder(const WalkedName& name) {
+    if (!name.Ok()) {
         return false;
     }
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (::mkdirat(name.Folder(), name.Name().c_str(), kNewFolderMode) == 0) {
+        return true;
+    }
+    // Already there: a folder, or a link the door follows to one.
+    return errno == EEXIST && UniqueFd(OpenFolderInPlaceAt(name.Folder(), name.Name())).Ok();
 }
 
 bool MakeFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), kNewFolderMode) == 0) {
-        return true;
-    }
-    struct stat st {};
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return MakeFolder(WalkedName(path));
 }
 
 }  // namespace os

@@ -116,13 +116,27 @@ std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const st
 }
 
 TempFile::TempFile(const std::string& prefix) {
+    Make(WalkedName(prefix));
+}
+
+TempFile::TempFile(const WalkedName& target) {
+    Make(target);
+}
+
+void TempFile::Make(const WalkedName& prefix) {
+    if (!prefix.Ok()) {
+        return;
+    }
     const std::string tag = WriterTag();
     for (int n = 0; n < kMaxTempNames; ++n) {
-        std::string name = prefix + "." + tag + (n == 0 ? "" : "-" + std::to_string(n)) + ".tmp";
-        const int fd = OpenInPlace(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+        WalkedName name =
+            prefix.Sibling(prefix.Name() + "." + tag + (n == 0 ? "" : "-" + std::to_string(n)) + ".tmp");
+        const int fd = ::openat(name.Folder(), name.Name().c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             fd_ = fd;
-            path_ = std::move(name);
+            path_ = name.Path();
+            name_.emplace(std::move(name));
             return;
         }
         if (errno != EEXIST) {
@@ -133,7 +147,9 @@ TempFile::TempFile(const std::string& prefix) {
 }
 
 TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::exchange(other.path_, {})), fd_(std::exchange(other.fd_, -1)) {}
+    : name_(std::exchange(other.name_, std::nullopt)),
+      path_(std::exchange(other.path_, {})),
+      fd_(std::exchange(other.fd_, -1)) {}
 
 TempFile::~TempFile() {
     Remove();
@@ -157,7 +173,7 @@ bool TempFile::WriteAndClose(std::string_view data, std::optional<mode_t> mode) 
     if (fd_ < 0) {
         return false;
     }
-    const bool written = WriteAll(fd_, data) && (!mode || ::fchmod(fd_, *mode) == 0);
+    const bool written = WriteAll(fd_, data) && (!mode || ::fchmod(fd_, *mode & 0666) == 0);
     if (!written) {
         const int error = errno;
         Close();
@@ -168,9 +184,17 @@ bool TempFile::WriteAndClose(std::string_view data, std::optional<mode_t> mode) 
 }
 
 bool TempFile::Replace(const std::string& target) {
-    if (path_.empty() || fd_ >= 0 || !ReplaceFile(path_, target)) {
+    if (name_ && SplitPath(target).first == SplitPath(path_).first) {
+        return Replace(name_->Sibling(SplitPath(target).second));
+    }
+    return Replace(WalkedName(target));
+}
+
+bool TempFile::Replace(const WalkedName& target) {
+    if (!name_ || fd_ >= 0 || !ReplaceFile(*name_, target)) {
         return false;
     }
+    name_.reset();
     path_.clear();
     return true;
 }
@@ -181,8 +205,9 @@ void TempFile::Remove() {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!path_.empty()) {
-        ::unlink(path_.c_str());
+    if (name_) {
+        ::unlinkat(name_->Folder(), name_->Name().c_str(), 0);
+        name_.reset();
         path_.clear();
     }
     errno = error;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/FileOpen.h"
+
 namespace os {
 
 // A part of a temporary file's name that no other process writing at the same time has, on this machine or on
@@ -28,12 +30,15 @@ std::size_t RemoveStaleWriterFiles(const std::string& folder, std::span<const st
 // and exclusive (no link followed, never an existing file emptied). Where that name is taken (a file a killed
 // program of the same process ID left, or something another user put there), "<prefix>.<WriterTag>-<n>.tmp"
 // with the first free n; RemoveStaleWriterFiles takes both forms. The file is removed again when the object
-// goes without it having taken its place (Replace).
+// goes without it having taken its place (Replace). The folder is walked once, when the file is made: the
+// rename and the removal act in that same folder, whatever another member puts at its path meanwhile.
 class TempFile {
   public:
     // Makes the file with kNewFileMode less the umask, in the folder of `prefix` as OpenInPlace walks to it;
     // Ok() tells whether it was made (errno why not).
     explicit TempFile(const std::string& prefix);
+    // The same beside `target`, in the folder already walked to it (its name the prefix).
+    explicit TempFile(const WalkedName& target);
     ~TempFile();
     TempFile(TempFile&& other) noexcept;
     TempFile& operator=(TempFile&&) = delete;
@@ -45,18 +50,24 @@ class TempFile {
     // The open file (-1 once closed, or when none was made).
     int Fd() const { return fd_; }
 
-    // Writes all of `data`, forces it to the disk, sets `mode` where one is given, and closes the file; false
+    // Writes all of `data`, forces it to the disk, sets the read and write bits of `mode` where one is given
+    // (never a set-id, sticky or execute bit), and closes the file; false
     // at the first failure (the file is then closed too), errno telling why.
     bool WriteAndClose(std::string_view data, std::optional<mode_t> mode = std::nullopt);
     // Closes the file after what was written to Fd(), forcing it to the disk; false when that fails.
     bool Close();
     // Renames the closed file over `target` (ReplaceFile: never over a file this user may not replace). True
     // when it took the name; the object then no longer removes it. On failure the file stays to be removed.
+    // A target beside the file (the same folder path) is renamed to in the folder the file was made in.
     bool Replace(const std::string& target);
+    bool Replace(const WalkedName& target);
     // Removes the file now, if it is still there under its name.
     void Remove();
 
   private:
+    void Make(const WalkedName& prefix);
+
+    std::optional<WalkedName> name_;
     std::string path_;
     int fd_ = -1;
 };

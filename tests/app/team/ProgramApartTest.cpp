@@ -285,4 +285,35 @@ TEST_F(ProgramApart, WhatAMemberPutsInTheDataFolderIsNeverRunOrLoaded) {
     EXPECT_EQ(loaded.find(data_.string()), std::string::npos) << loaded;
 }
 
+// The PDF folder named by QUILMAR_PDF_DIR is one of the team's, where the second member put his link to the
+// first member's private folder on the way: the first member's print writes nothing there (the report is not
+// made, as in a folder that cannot be written).
+TEST_F(ProgramApart, APdfFolderReachedThroughAMembersLinkGetsNoReport) {
+    const fs::path home = shared_ / "homeA";
+    const fs::path reports = home / "reports";
+    ASSERT_TRUE(fs::create_directory(home));
+    ASSERT_TRUE(fs::create_directory(reports));
+    for (const fs::path& folder : {home, reports}) {
+        ASSERT_EQ(::chown(folder.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    const fs::path link = shared_ / "pdf";
+    ASSERT_EQ(::symlink(home.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+
+    const std::string peer = (TestsFolder() / "test_print_peer").string();
+    ForkedChild prints([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, shared_.string()) ||
+            ::setenv("QUILMAR_PDF_DIR", (link / "reports").c_str(), 1) != 0) {
+            return 99;
+        }
+        ::execl(peer.c_str(), peer.c_str(), data_.c_str(), "04-000004", "四番ビル", program_.c_str(),
+                static_cast<char*>(nullptr));
+        return 98;
+    });
+    // The print peer has no window to tell the failure in: it ends at the box.
+    EXPECT_NE(prints.Wait(120000), 0) << "printed";
+    EXPECT_TRUE(fs::is_empty(reports)) << "a report was written into the private folder";
+}
+
 }  // namespace
