@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/os/WritersLock.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/SwapLoop.h"
 
 namespace {
 
@@ -53,6 +55,11 @@ struct Snapshot {
     mode_t mode = 0;
     bool operator==(const Snapshot&) const = default;
 };
+
+void PrintTo(const Snapshot& s, std::ostream* out) {
+    *out << (s.bytes ? testing::PrintToString(*s.bytes) : std::string("(unreadable)")) << ", inode "
+         << s.inode << ", owner " << s.owner << ", mode " << std::oct << s.mode << std::dec;
+}
 
 Snapshot SnapshotOf(const std::string& path) {
     struct stat st {};
@@ -324,6 +331,78 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const testing::TestParamInfo<NotAFileCase>& info) { return std::string(info.param.name); });
 
+// Operator B keeps exchanging a name of the team folder with something of his while operator A's program
+// opens that name through the door, for reading and for writing that empties it.
+class SwappedName : public TeamFolder {
+  protected:
+    // A's opens of `path` while B swaps it with `other`: batches of opens, each in a child of A's that must
+    // end within 10 s, so that an open that waits on what was swapped in fails the test instead of hanging
+    // it. Every open gives a regular file or fails, and `written` (when given) holds after every write, told
+    // the descriptor it gave (-1 when it failed).
+    void OpenWhileSwapped(const std::string& path, const std::string& other,
+                          const std::function<bool(int)>& written = {}) {
+        SwapLoop swap(path, other, testuser::kOperatorB, dir_);
+        for (int batch = 0; batch < kBatches; ++batch) {
+            ForkedChild opener([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorA, dir_)) {
+                    return 9;
+                }
+                for (int i = 0; i < kOpensPerBatch; ++i) {
+                    const bool write = i % 2 != 0;
+                    const os::UniqueFd fd(os::OpenInPlace(path, write ? O_WRONLY | O_TRUNC : O_RDONLY));
+                    struct stat st {};
+                    if (fd.Ok() && (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))) {
+                        return 1;
+                    }
+                    if (write && written && !written(fd.Get())) {
+                        return 2;
+                    }
+                }
+                return 0;
+            });
+            ASSERT_EQ(opener.Wait(10000), 0)
+                << "batch " << batch << ": -1 waited on an open, 1 opened no file, 2 emptied another file";
+        }
+        EXPECT_TRUE(swap.Stop()) << "B's loop never swapped the names";
+    }
+
+    static constexpr int kBatches = 5;
+    static constexpr int kOpensPerBatch = 400;
+};
+
+// A named pipe of B's, which nobody opens for its other end, swapped in for a team file between the door's
+// look at the name and its open: no open waits on it.
+TEST_F(SwappedName, APipeSwappedInIsNeverWaitedOn) {
+    const std::string path = team_ + "/T70000500_Kihon.csv";
+    const std::string pipe = team_ + "/T70000500_Kihon.csv.new";
+    MakeFile(path, kLine, testuser::kOperatorA, 0660);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+    ASSERT_EQ(::chown(pipe.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    OpenWhileSwapped(path, pipe);
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A second name of A's private file, swapped in for a team file: a write that empties what it opens empties
+// the private file only where it gave that file (the door's look found it at the name; its bytes are then
+// written back), never one swapped in between the look and the open.
+TEST_F(SwappedName, AHardLinkSwappedInIsEmptiedOnlyWhereItIsOpened) {
+    const std::string path = team_ + "/T70000500_Kihon.csv";
+    const std::string link = team_ + "/T70000500_Kihon.csv.new";
+    MakeFile(path, kLine, testuser::kOperatorA, 0660);
+    ASSERT_EQ(::link(secret_.c_str(), link.c_str()), 0);
+    const Snapshot before = SnapshotOf(secret_);
+    OpenWhileSwapped(path, link, [&](int fd) {
+        struct stat opened {};
+        if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == before.inode) {
+            return os::WriteAll(fd, kPrivate);
+        }
+        return ReadFile(secret_) == kPrivate;
+    });
+    EXPECT_EQ(SnapshotOf(secret_), before);
+}
+
 class TempFileTest : public ostest::RuntimeTest {};
 
 // A temporary file is made new: a name taken by anything (a file, a folder, a link to nothing) is left as it
@@ -513,27 +592,60 @@ TEST_F(WritersLockTest, AReadOnlyFileLeavesNoLockBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(team_), fs::directory_iterator()), 1);
 }
 
-// What operator B puts at a log's lock name in place of a lock file: a terminal database of A's linked there
-// (next to a log of mode 0666, whose permissions a mend would give the lock), or a file with content. A's
-// entry is refused, and the file keeps its mode, bytes and ACL.
+// The access ACL of the file at `path` as the kernel stores it; empty when it has none.
+std::string AccessAclOf(const std::string& path) {
+    std::string acl(256, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+    acl.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return acl;
+}
+
+// What stands at a log's lock name (next to a log of mode 0666, whose permissions a mend would give the
+// lock): operator B's hard link of a terminal database of A's, or of A's empty registration mark (0660, with
+// an ACL naming the team), a file of A's with content, and B's own lock file, open to the team only. A's
+// entry goes in only through a lock file of one name; none of them is mended, since only A's own lock file
+// ever is: each keeps its mode, owner, bytes and ACL.
 TEST_F(WritersLockTest, OnlyALockFileIsEverMended) {
     const std::string log = team_ + "/OPE.LOG";
     const std::string lock = team_ + "/.OPE.LOG.lock";
     const std::string database = team_ + "/T70000500.mdb";
-    MakeFile(log, kLine, testuser::kOperatorB, 0666);
+    const std::string mark = team_ + "/T70000600.mdb.pending";
+    const std::string entry = "2031/05/06 10:02:11 ログイン\r\n";
     MakeFile(database, "SQLite format 3", testuser::kOperatorA, 0660);
-    for (const bool linked : {true, false}) {
-        SCOPED_TRACE(linked ? "a database linked at the lock's name" : "a file of A's with content there");
+    MakeFile(mark, "", testuser::kOperatorA, 0660);
+    const std::string teamAcl = AclBytes({{0x01, 6, 0xffffffff},
+                                          {0x04, 6, 0xffffffff},
+                                          {0x08, 6, testuser::kTeam},
+                                          {0x10, 6, 0xffffffff},
+                                          {0x20, 0, 0xffffffff}});
+    // Without ACLs on this file system the mark's mode alone shows a mend.
+    ::setxattr(mark.c_str(), "system.posix_acl_access", teamAcl.data(), teamAcl.size(), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool entered;
+    };
+    const Case cases[] = {
+        {"a database of A's linked at the lock's name",
+         [&] { ASSERT_EQ(::link(database.c_str(), lock.c_str()), 0); }, false},
+        {"A's empty mark linked there", [&] { ASSERT_EQ(::link(mark.c_str(), lock.c_str()), 0); }, false},
+        {"a file of A's with content there", [&] { MakeFile(lock, "held", testuser::kOperatorA, 0644); },
+         false},
+        {"B's lock file, open to the team only", [&] { MakeFile(lock, "", testuser::kOperatorB, 0660); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ::unlink(lock.c_str());
-        if (linked) {
-            ASSERT_EQ(::link(database.c_str(), lock.c_str()), 0);
-        } else {
-            MakeFile(lock, "held", testuser::kOperatorA, 0644);
-        }
+        MakeFile(log, kLine, testuser::kOperatorB, 0666);
+        c.plant();
         const Snapshot before = SnapshotOf(lock);
-        EXPECT_EQ(AsOperatorA([&] { return !os::AppendWhole(log, kLine); }), 0) << "the entry was made";
+        const std::string aclBefore = AccessAclOf(lock);
+        EXPECT_EQ(AsOperatorA([&] { return os::AppendWhole(log, entry) == c.entered; }), 0)
+            << (c.entered ? "the entry was refused" : "the entry was made");
         EXPECT_EQ(SnapshotOf(lock), before);
-        EXPECT_EQ(ReadFile(log), kLine);
+        EXPECT_EQ(AccessAclOf(lock), aclBefore);
+        EXPECT_EQ(ReadFile(log), c.entered ? kLine + entry : std::string(kLine));
     }
     EXPECT_EQ(SnapshotOf(database).mode, 0660u);
 }
