@@ -47,6 +47,13 @@ class InstallerTest : public ::testing::Test {
         ::waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The same under the umask a team's operators use.
+    int RunInstallerWithTeamUmask() {
+        const mode_t saved = ::umask(007);
+        const int status = RunInstaller();
+        ::umask(saved);
+        return status;
+    }
     fs::path Db() const { return programDir / "MDB" / "KR7720RMT.MDB"; }
     fs::path Ini() const { return programDir / "KR7720RMT.INI"; }
 
@@ -191,21 +198,32 @@ TEST_F(InstallerTest, ExistingFileThatIsNotADatabaseIsKeptToo) {
     EXPECT_TRUE(fs::exists(Ini()));
 }
 
+// The folder at `path` made by the installer under the team's umask: a folder, 0770.
+void ExpectMadeFolder(const fs::path& path) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
+    EXPECT_EQ(st.st_mode & 07777, 0770u) << path;
+}
+
 // The folders the program would otherwise make on first use are made by the installer, under the umask it
-// runs with (a team's 007 here); one already there is kept as it is, with what it holds.
+// runs with (a team's 007 here): every one of them in a folder that has none.
+TEST_F(InstallerTest, MakesEveryFolderTheProgramWritesIn) {
+    fs::create_directories(programDir);
+    ASSERT_EQ(RunInstallerWithTeamUmask(), 0);
+    for (const char* name : {"OPE", "COMM", "FTP", "RIREKI", "ERR"}) {
+        ExpectMadeFolder(programDir / name);
+    }
+}
+
+// One already there is kept as it is, with what it holds, and the others are made beside it.
 TEST_F(InstallerTest, MakesTheFoldersTheProgramWritesInWhereMissing) {
     fs::create_directories(programDir / "COMM");
     fs::permissions(programDir / "COMM", fs::perms::owner_all);
     std::ofstream(programDir / "COMM" / "COMM.LOG") << "earlier entries";
-    const mode_t saved = ::umask(007);
-    const int status = RunInstaller();
-    ::umask(saved);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(RunInstallerWithTeamUmask(), 0);
     for (const char* name : {"OPE", "FTP", "RIREKI", "ERR"}) {
-        struct stat st {};
-        ASSERT_EQ(::lstat((programDir / name).c_str(), &st), 0) << name;
-        EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
-        EXPECT_EQ(st.st_mode & 07777, 0770u) << name;
+        ExpectMadeFolder(programDir / name);
     }
     EXPECT_EQ(fs::status(programDir / "COMM").permissions(), fs::perms::owner_all);
     EXPECT_EQ(ReadBytes(programDir / "COMM" / "COMM.LOG"), "earlier entries");
