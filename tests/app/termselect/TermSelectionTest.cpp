@@ -2,9 +2,14 @@
 // registration, renaming and deletion against real databases, with faults injected by triggers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/TermSelection.h"
 #include "db/UnfinishedRegistration.h"
@@ -354,6 +359,40 @@ TEST_F(TermSelectionTest, ANamedPipeAtTheMarkFailsARegistrationOrADeletionAtOnce
     EXPECT_EQ(StoredName("05000005"), "");
     EXPECT_TRUE(folder_.Exists(DbFile("02000002")));
     EXPECT_EQ(StoredName("02000002"), "支社");
+}
+
+// Another terminal's database that a member hard-linked at a terminal's mark before its change: the mark is
+// never emptied, so a registration and a deletion go through, each linked database keeps every byte, and the
+// mark's name goes with the change.
+TEST_F(TermSelectionTest, ADatabaseLinkedAtTheMarkKeepsItsBytes) {
+    AddTerminal("01000001", "本社");
+    AddTerminal("02000002", "支社");
+    AddTerminal("03000003", "別館");
+    // The terminal whose change begins, and the terminal whose database is linked at its mark.
+    const std::pair<const char*, const char*> marks[] = {{"05000005", "01000001"}, {"02000002", "03000003"}};
+    std::vector<std::string> before;
+    for (const auto& [changed, linked] : marks) {
+        before.push_back(folder_.Read(DbFile(linked)));
+        ASSERT_EQ(
+            ::link(folder_.Path(DbFile(linked)).c_str(), UnfinishedRegistration::MarkPath(changed).c_str()),
+            0);
+    }
+    TERMINFO_REC rec;
+    rec.TERM_ID = "05000005";
+    rec.TENANTO_ID = "0001";
+    rec.TERM_NAME = "新館";
+    EXPECT_EQ(RegisterTerminal(rec, "", DefaultRegisterServices()), std::nullopt);
+    EXPECT_TRUE(DeleteTerminal("02000002"));
+    EXPECT_EQ(StoredName("05000005"), "新館");
+    EXPECT_EQ(StoredName("02000002"), "");
+    for (std::size_t i = 0; i < std::size(marks); ++i) {
+        const auto& [changed, linked] = marks[i];
+        SCOPED_TRACE(linked);
+        const std::string after = folder_.Read(DbFile(linked));
+        EXPECT_TRUE(!before[i].empty() && after == before[i])
+            << "the database holds " << after.size() << " of its " << before[i].size() << " bytes";
+        EXPECT_FALSE(std::filesystem::exists(UnfinishedRegistration::MarkPath(changed))) << changed;
+    }
 }
 
 TEST_F(TermSelectionTest, SortOrdersByNumericIdAndRefreshesTheWorkingCopy) {
