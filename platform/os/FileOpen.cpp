@@ -234,8 +234,16 @@ int OpenInPlaceAt(int at, const std::string& path, int flags, mode_t mode) {
         if (!S_ISREG(opened.st_mode) || !SameFile(opened, seen)) {
             continue;
         }
-        if ((flags & O_TRUNC) != 0 && ::ftruncate(fd.Get(), 0) != 0) {
-            return -1;
+        if ((flags & O_TRUNC) != 0) {
+            // A file of more than one name is never emptied: its other name may be in somebody's private
+            // folder, linked here by another member.
+            if (opened.st_nlink > 1) {
+                errno = EACCES;
+                return -1;
+            }
+            if (::ftruncate(fd.Get(), 0) != 0) {
+                return -1;
+            }
         }
         return fd.Release();
     }

@@ -58,7 +58,9 @@ bool IsTrustedLinkOwner(uid_t owner);
 //   at once (EACCES; a folder EISDIR);
 // - a file is made new (O_CREAT|O_EXCL) where nothing is there; an existing file is opened without O_CREAT,
 //   so a sticky folder's rule against making another user's file lets it be written still;
-// - O_TRUNC empties only the file whose identity was checked, never one swapped in meanwhile.
+// - O_TRUNC empties only the file whose identity was checked, never one swapped in meanwhile, and never a
+// file
+//   of more than one name (EACCES): another member may have linked somebody's private file at the name.
 // With O_PATH, the object at the end (a folder or a file) is opened only to name or inspect it. The
 // descriptor is close-on-exec; -1 with errno set on failure.
 int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);

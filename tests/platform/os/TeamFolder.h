@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ struct Snapshot {
     mode_t mode = 0;
     bool operator==(const Snapshot&) const = default;
 };
+
+inline void PrintTo(const Snapshot& s, std::ostream* out) {
+    *out << (s.bytes ? testing::PrintToString(*s.bytes) : std::string("(unreadable)")) << ", inode "
+         << s.inode << ", owner " << s.owner << ", mode " << std::oct << s.mode << std::dec;
+}
 
 inline Snapshot SnapshotOf(const std::string& path) {
     struct stat st {};

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "OsTestSupport.h"
+#include "TeamFolder.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/FileOpen.h"
@@ -35,92 +36,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPrivate = "operator A's own notes, 2031/05/06\n";
 constexpr const char* kLine = "2031/05/06 09:41:27 受信 L 4F4B\r\n";
 constexpr const char* kSettings = "[COMM]\r\nPortNo=7\r\n";
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A file as another program would find it: its bytes, inode, owner and mode.
-struct Snapshot {
-    std::optional<std::string> bytes;
-    ino_t inode = 0;
-    uid_t owner = 0;
-    mode_t mode = 0;
-    bool operator==(const Snapshot&) const = default;
-};
-
-void PrintTo(const Snapshot& s, std::ostream* out) {
-    *out << (s.bytes ? testing::PrintToString(*s.bytes) : std::string("(unreadable)")) << ", inode "
-         << s.inode << ", owner " << s.owner << ", mode " << std::oct << s.mode << std::dec;
-}
-
-Snapshot SnapshotOf(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        return {};
-    }
-    return {ReadFile(path), st.st_ino, st.st_uid, st.st_mode & 07777};
-}
+using ostest::kPrivate;
+using ostest::ReadFile;
+using ostest::Snapshot;
+using ostest::SnapshotOf;
+using ostest::TeamFolder;
 
 // The host part of this machine's writer tags.
 std::string ThisHost() {
     const std::string tag = os::WriterTag();
     return tag.substr(0, tag.rfind('.'));
 }
-
-// A team folder (root:team 2770, as an administrator sets one up) and operator A's private folder with a
-// file only A may read or write. The test process is root and plants what operator B would.
-class TeamFolder : public ostest::RuntimeTest {
-  protected:
-    void SetUp() override {
-        ostest::RuntimeTest::SetUp();
-        if (!testuser::CanSwitch()) {
-            GTEST_SKIP() << testuser::kCannotSwitch;
-        }
-        ::chmod(dir_.c_str(), 0755);
-        team_ = dir_ + "/team";
-        home_ = dir_ + "/homeA";
-        ASSERT_EQ(::mkdir(team_.c_str(), 0), 0);
-        ASSERT_EQ(::chown(team_.c_str(), 0, testuser::kTeam), 0);
-        ASSERT_EQ(::chmod(team_.c_str(), 02770), 0);
-        ASSERT_EQ(::mkdir(home_.c_str(), 0700), 0);
-        ASSERT_EQ(::chown(home_.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
-        secret_ = home_ + "/notes.txt";
-        MakeFile(secret_, kPrivate, testuser::kOperatorA, 0600);
-    }
-
-    static void MakeFile(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode) {
-        std::ofstream(path, std::ios::binary) << bytes;
-        ASSERT_EQ(::chown(path.c_str(), owner, testuser::kTeam), 0);
-        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    }
-    // A link at `path` to `target`, owned by `owner` (as if that user had made it).
-    static void PlantLink(const std::string& target, const std::string& path, uid_t owner) {
-        ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
-        ASSERT_EQ(::lchown(path.c_str(), owner, testuser::kTeam), 0);
-    }
-    // Runs `body` as operator A; the child's exit code (0: `body` held).
-    int AsOperatorA(const std::function<bool()>& body) {
-        ForkedChild child([&]() -> int {
-            if (!testuser::Become(testuser::kOperatorA, dir_)) {
-                return 9;
-            }
-            return body() ? 0 : 1;
-        });
-        return child.Wait(60000);
-    }
-
-    std::string team_;
-    std::string home_;
-    std::string secret_;
-};
 
 using PlantedLinks = TeamFolder;
 
@@ -384,22 +313,16 @@ TEST_F(SwappedName, APipeSwappedInIsNeverWaitedOn) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// A second name of A's private file, swapped in for a team file: a write that empties what it opens empties
-// the private file only where it gave that file (the door's look found it at the name; its bytes are then
-// written back), never one swapped in between the look and the open.
-TEST_F(SwappedName, AHardLinkSwappedInIsEmptiedOnlyWhereItIsOpened) {
+// A second name of A's private file, swapped in for a team file: a write that empties what it opens never
+// empties it, whether the door's look found it at the name or it was swapped in between the look and the
+// open.
+TEST_F(SwappedName, AHardLinkSwappedInIsNeverEmptied) {
     const std::string path = team_ + "/T70000500_Kihon.csv";
     const std::string link = team_ + "/T70000500_Kihon.csv.new";
     MakeFile(path, kLine, testuser::kOperatorA, 0660);
     ASSERT_EQ(::link(secret_.c_str(), link.c_str()), 0);
     const Snapshot before = SnapshotOf(secret_);
-    OpenWhileSwapped(path, link, [&](int fd) {
-        struct stat opened {};
-        if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == before.inode) {
-            return os::WriteAll(fd, kPrivate);
-        }
-        return ReadFile(secret_) == kPrivate;
-    });
+    OpenWhileSwapped(path, link, [&](int) { return ReadFile(secret_) == kPrivate; });
     EXPECT_EQ(SnapshotOf(secret_), before);
 }
 
