@@ -7,6 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/OpeLogLine.h"
+#include "core/PaintingWait.h"
 #include "core/TimeStamp.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
@@ -15,6 +16,11 @@ namespace {
 
 constexpr std::size_t kTrimAt = 1000;
 constexpr std::size_t kKeep = 900;
+// The largest log that is read, for the history screen or the trim. The trim at each shut-down keeps it near
+// 1000 lines of 168 bytes; a run would have to log a hundred thousand operations to come near this bound, so
+// a larger log is none this program wrote (another member may have made it any size: reading it whole would
+// take as much memory). It is then neither read nor trimmed, as a log that cannot be read.
+constexpr std::size_t kMaxLogBytes = std::size_t{16} << 20;
 
 std::string OperationLogFolder() {
     return AppFolder + "OPE";
@@ -31,26 +37,30 @@ void WriteOperationLog(const OpeLogEntry* entry) {
         return;
     }
     os::MakeFolder(OperationLogFolder());
-    os::AppendWhole(OperationLogPath(), OpeLogLine::Build(*entry, LocalNow()));
+    const std::string line = OpeLogLine::Build(*entry, LocalNow());
+    RunWhilePainting([&] { os::AppendWhole(OperationLogPath(), line); });
 }
 
 std::optional<std::string> ReadOperationLog() {
-    return os::ReadWhole(OperationLogPath());
+    return os::ReadWhole(OperationLogPath(), kMaxLogBytes);
 }
 
 void RotateOperationLog() {
     // Counted and copied under the lock the appends take, so that no entry another program writes meanwhile
     // is lost, and only from a log read whole.
-    os::RewriteWhole(OperationLogPath(), [](const std::string& data) -> std::optional<std::string> {
-        const std::vector<std::string_view> lines = OpeLogLine::WholeLines(data);
-        if (lines.size() < kTrimAt) {
-            return std::nullopt;
-        }
-        std::string kept;
-        kept.reserve(kKeep * OpeLogLine::kLineBytes);
-        for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
-            kept += lines[i];
-        }
-        return kept;
-    });
+    os::RewriteWhole(
+        OperationLogPath(),
+        [](const std::string& data) -> std::optional<std::string> {
+            const std::vector<std::string_view> lines = OpeLogLine::WholeLines(data);
+            if (lines.size() < kTrimAt) {
+                return std::nullopt;
+            }
+            std::string kept;
+            kept.reserve(kKeep * OpeLogLine::kLineBytes);
+            for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
+                kept += lines[i];
+            }
+            return kept;
+        },
+        kMaxLogBytes);
 }

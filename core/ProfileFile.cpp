@@ -6,12 +6,18 @@
 
 #include <strings.h>
 
+#include "core/PaintingWait.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 
 namespace {
+
+// The largest settings file that is read. The program's own settings file holds a few dozen keys of at most
+// 255 bytes each (kilobytes); a file of a megabyte is none it uses, and another member may have made it any
+// size: reading it whole would take as much memory. It is refused as a file that cannot be read.
+constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -56,7 +62,7 @@ bool MayReplace(const std::string& path) {
 
 bool ProfileFile::Load(const std::string& path) {
     lines_.clear();
-    const std::optional<std::string> data = os::ReadWhole(path);
+    const std::optional<std::string> data = os::ReadWhole(path, kMaxFileBytes);
     if (!data) {
         return false;
     }
@@ -174,7 +180,7 @@ ProfileFile::Change ProfileFile::Update(const std::string& path,
     if (!IsRegularFile(path)) {
         return Change::Missing;
     }
-    std::optional<Change> outcome;  // set once the file was read under its lock
+    std::optional<Change> outcome;  // set by each reading of the file
     const auto rewrite = [&](const std::string& data) -> std::optional<std::string> {
         ProfileFile file;
         file.Parse(data);
@@ -192,15 +198,21 @@ ProfileFile::Change ProfileFile::Update(const std::string& path,
         }
         return after;
     };
-    if (!MayReplace(path)) {
-        // Read without the lock, which a file this user may not write never takes: whether the save would
-        // change anything tells an unchanged file from a failed save.
-        if (const std::optional<std::string> data = os::ReadWhole(path)) {
-            rewrite(*data);
-        }
+    // Looked at first without the lock: a change that leaves every line as it is takes no lock and so never
+    // waits for another program's save, and a file this user may not write is never locked. Whether the
+    // change would alter anything tells an unchanged file from a failed save.
+    const std::optional<std::string> now = os::ReadWhole(path, kMaxFileBytes);
+    if (!now) {
+        return IsRegularFile(path) ? Change::Failed : Change::Missing;
+    }
+    if (!rewrite(*now)) {
         return outcome.value_or(Change::Failed);
     }
-    if (os::RewriteWhole(path, rewrite)) {
+    // Changed again under the lock, from what the file holds then.
+    outcome.reset();
+    bool written = false;
+    RunWhilePainting([&] { written = os::RewriteWhole(path, rewrite, kMaxFileBytes); });
+    if (written) {
         return Change::Written;
     }
     if (outcome) {

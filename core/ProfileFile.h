@@ -17,7 +17,8 @@ class ProfileFile {
     // How a change of the file went.
     enum class Change { Missing, Unchanged, Written, Failed };
 
-    // False when the file does not exist, is not a regular file or cannot be read (the object is then empty).
+    // False when the file does not exist, is not a regular file, cannot be read or is far larger than any
+    // settings file (a megabyte; it is then not read at all): the object is then empty.
     bool Load(const std::string& path);
     // Takes the lines of a file's whole content.
     void Parse(std::string_view data);
@@ -35,10 +36,12 @@ class ProfileFile {
     // Changes the file at `path` as `change` changes its lines, holding the file's lock from reading it to
     // putting the new one in place, so that what another program wrote before is read first and kept. The new
     // file goes through a temporary file of this process's own renamed over the old one, so that a failed
-    // write never leaves half a file. Missing when there is no file (none is made); Unchanged when `change`
-    // leaves every line as it was, and nothing is written; Failed when the file cannot be read or written (a
-    // file that is not writable, or has no write permission at all, is left as it is), or another program
-    // keeps the lock.
+    // write never leaves half a file. `change` is first made on the file as it is, without the lock, and
+    // again under the lock only when it alters a line there. Missing when there is no file (none is made);
+    // Unchanged when `change` leaves every line as it was: nothing is written and no lock taken; Failed when
+    // the file cannot be read (as for Load) or written (a file that is not writable, or has no write
+    // permission at all, is left as it is), or another program keeps the lock. While the save waits for the
+    // lock, the windows keep painting.
     static Change Update(const std::string& path, const std::function<void(ProfileFile&)>& change);
 
     // Removes the temporary files that saves of `path` left when their program was killed before the rename:

@@ -1,11 +1,22 @@
 #include "link/LogFile.h"
 
+#include "core/PaintingWait.h"
 #include "platform/os/FileAppend.h"
 #include "platform/text/Text.h"
 
 #include <optional>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The largest log a trim reads. The program trims its logs at a few megabytes (the FTP log at 2,048,000
+// bytes, ten lines at a time), so a log many times that size is none it wrote: another member may have made
+// it any size, and reading it whole would take as much memory and write as much back at each line. Such a log
+// is left as it is, unread; lines are still appended to it.
+constexpr std::uintmax_t kMaxTrimmedBytes = std::uintmax_t{16} << 20;
+
+}  // namespace
 
 LogFile::LogFile(const std::string& appFolder, const std::string& folder, const std::string& name)
     : folder_(fs::path(appFolder) / folder), path_(folder_ / name) {}
@@ -16,17 +27,20 @@ bool LogFile::Append(const std::string& utf8Line) {
     if (!fs::is_directory(folder_, ec)) {
         return false;
     }
-    return os::AppendWhole(path_.string(), text::ToCp932(utf8Line) + "\r\n");
+    const std::string bytes = text::ToCp932(utf8Line) + "\r\n";
+    bool appended = false;
+    RunWhilePainting([&] { appended = os::AppendWhole(path_.string(), bytes); });
+    return appended;
 }
 
 void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
     std::error_code ec;
     const auto size = fs::file_size(path_, ec);
-    if (ec || size < limit) {
+    if (ec || size < limit || size > kMaxTrimmedBytes) {
         return;
     }
     // Measured again under the lock the appends take: another program may have trimmed it meanwhile.
-    os::RewriteWhole(path_.string(), [&](const std::string& data) -> std::optional<std::string> {
+    const auto rewrite = [&](const std::string& data) -> std::optional<std::string> {
         if (data.size() < limit) {
             return std::nullopt;
         }
@@ -36,5 +50,6 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
             start = end == std::string::npos ? data.size() : end + 1;
         }
         return data.substr(start);
-    });
+    };
+    RunWhilePainting([&] { os::RewriteWhole(path_.string(), rewrite, kMaxTrimmedBytes); });
 }

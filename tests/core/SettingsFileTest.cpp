@@ -21,6 +21,12 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
+// No allocation of this test comes near a gigabyte: one that does (a file of gigabytes read whole) aborts at
+// once instead of taking the machine's memory first.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=1024";
+}
+
 namespace {
 
 // The temporary file this process saves the settings through.
@@ -277,6 +283,23 @@ INSTANTIATE_TEST_SUITE_P(
                       UnwritableCase{"ReadOnlyUnchanged", &ReadOnly, false, 1},
                       UnwritableCase{"EveryWorkNameTakenChanged", &EveryWorkNameTaken, true, 0}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+
+// Another member made the settings file 8 GB (a sparse file, so no disk is used). No settings file of the
+// program comes near that size, and reading it whole would take the memory and abort the program: it is
+// refused as a file that cannot be read, at a save and at start, and stays as it is.
+TEST_F(SettingsFileTest, AFileOfGigabytesIsRefusedUnread) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
+    WriteIni("[COMM]\r\nPortNo=2\r\n");
+    ASSERT_EQ(LoadSettings(), 1);
+    Settings.PortNo = 5;
+    std::filesystem::resize_file(folder_.Path("KR7720RMT.INI"), kHuge);
+    EXPECT_EQ(SaveSettings(), 0);
+    EXPECT_EQ(std::filesystem::file_size(folder_.Path("KR7720RMT.INI")), kHuge);
+    EXPECT_FALSE(folder_.Exists(IniWork()));
+    Settings = AppSettings{};
+    EXPECT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(Settings.PortNo, 0);
+}
 
 TEST_F(SettingsFileTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {
     WriteIni("[COMM]\r\nPortNo=2\r\n");

@@ -17,6 +17,12 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
 
+// No allocation of this test comes near a gigabyte: one that does (a file of gigabytes read whole) aborts at
+// once instead of taking the machine's memory first.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=1024";
+}
+
 namespace {
 
 struct TrimCase {
@@ -47,6 +53,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"FewerLinesThanDropped", std::string(40, 'x') + "\r\ny\r\n", 10, ""},
                       TrimCase{"LastLineWithoutItsEnd", "a\r\nb\r\nc\r\nd", 10, "d"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another member made the FTP log 8 GB (a sparse file, so no disk is used): far beyond the size at which the
+// program trims it, so none it wrote. An FTP step's line (the trim at the limit, then the line) neither reads
+// it whole, which would take the memory and abort the program, nor writes it back: the line is added.
+TEST(LogFileOfGigabytesTest, AnFtpLineIsAddedWithoutTrimmingIt) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
+    const TempProgramFolder folder;
+    folder.Write("FTP/FTP.LOG", "");
+    std::filesystem::resize_file(folder.Path("FTP/FTP.LOG"), kHuge);
+    LogFile log(AppFolder, "FTP", "FTP.LOG");
+    log.DropFirstLinesAtSize(2048000, 10);
+    EXPECT_TRUE(log.Append("2031/04/27 13:52:08 FTP接続"));
+    EXPECT_EQ(std::filesystem::file_size(folder.Path("FTP/FTP.LOG")),
+              kHuge + text::ToCp932("2031/04/27 13:52:08 FTP接続").size() + 2);
+    EXPECT_TRUE(folder.TempFilesIn("FTP").empty());
+}
 
 struct AppendCase {
     const char* name;
