@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "app/AppMessages.h"
 #include "app/CEnvSettingsDlg.h"
 #include "app/CLoginDlg.h"
@@ -70,7 +72,10 @@ std::string InstanceLockProblem(const std::string& lockPath) {
 }  // namespace
 
 CQN_KR7720RmtPcApp::CQN_KR7720RmtPcApp(std::string programPath, std::string dataFolder)
-    : programPath_(std::move(programPath)), dataFolder_(std::move(dataFolder)) {}
+    : CQN_KR7720RmtPcApp(std::move(programPath), DataFolderOption{std::move(dataFolder), {}}) {}
+
+CQN_KR7720RmtPcApp::CQN_KR7720RmtPcApp(std::string programPath, DataFolderOption option)
+    : programPath_(std::move(programPath)), option_(std::move(option)) {}
 
 CQN_KR7720RmtPcApp::~CQN_KR7720RmtPcApp() {
     if (frontListener_) {
@@ -82,8 +87,9 @@ CQN_KR7720RmtPcApp::~CQN_KR7720RmtPcApp() {
     PrintThread = nullptr;
 }
 
-bool CQN_KR7720RmtPcApp::Fail(const char* message) {
+bool CQN_KR7720RmtPcApp::Fail(const std::string& message, int exitCode) {
     ui::MessageBox(nullptr, message, "登録器", ui::mb::Ok | ui::mb::IconError);
+    exitCode_ = exitCode;
     return false;
 }
 
@@ -96,6 +102,15 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     AppFolder.clear();
     ProgramFolder.clear();
     FreeTermLists();
+    dataFolderTaken_ = false;
+    exitCode_ = 0;
+
+    // Told on standard error for a start from a terminal, and in the box for one from a menu, which shows no
+    // standard error.
+    if (!option_.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", option_.refusal.c_str());
+        return Fail(option_.refusal, 2);
+    }
 
     switch (instance_.Acquire()) {
         case os::SingleInstance::Outcome::Acquired:
@@ -127,11 +142,12 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     FileVersionText = "V1.0.3.1";
     ReadVersionInfo(programPath_);
     ProgramFolder = programPath_.substr(0, programPath_.rfind('/') + 1);
-    AppFolder = dataFolder_.empty() ? ProgramFolder : dataFolder_;
+    AppFolder = option_.folder.empty() ? ProgramFolder : option_.folder;
 
     if (!FileExists(DbPaths::SystemDbPath())) {
         return Fail("端末管理ＭＤＢがありません。");
     }
+    dataFolderTaken_ = true;
     WriteShellLog(OpeSystemStart);
     if (db_.ConnectSystemDb() == 0) {
         return Fail("データベースに接続できません");
@@ -148,6 +164,7 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     CNyutaiTable::SetLanLoginSource([] { return Settings.NyutaiLoginName; },
                                     [] { return Settings.NyutaiPassword; });
     if (!StartThreads()) {
+        exitCode_ = 1;
         return false;
     }
 
@@ -179,6 +196,7 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
 
     frame_ = std::make_unique<CMainFrame>();
     if (!frame_->CreateFrame()) {
+        exitCode_ = 1;
         return false;
     }
     if (ui::App* app = ui::App::Instance()) {
@@ -201,15 +219,19 @@ int CQN_KR7720RmtPcApp::ExitInstance() {
     }
     db_.DisconnectSystemDb();
     StopThreads();
-    WriteShellLog(OpeSystemEnd);
+    if (dataFolderTaken_) {
+        WriteShellLog(OpeSystemEnd);
+    }
     frameHandle_ = 0;
     if (ui::App* app = ui::App::Instance(); app != nullptr && app->MainWindow() == frame_.get()) {
         app->SetMainWindow(nullptr);
     }
     frame_.reset();
     FreeTermLists();
-    RotateOperationLog();
-    return 0;
+    if (dataFolderTaken_) {
+        RotateOperationLog();
+    }
+    return exitCode_;
 }
 
 bool CQN_KR7720RmtPcApp::StartThreads() {

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/text/Text.h"
+
 namespace {
 
 constexpr std::string_view kOption = "--data-folder";
+constexpr const char* kUsage = "使い方: Quilmar [--data-folder <データフォルダ>]";
 
 std::string AbsoluteFolder(const std::string& named) {
     std::string folder = std::filesystem::absolute(named).lexically_normal().string();
@@ -13,6 +16,10 @@ std::string AbsoluteFolder(const std::string& named) {
         folder += '/';
     }
     return folder;
+}
+
+DataFolderOption Refused(const std::string& why) {
+    return DataFolderOption{{}, why + "\n" + kUsage};
 }
 
 }  // namespace
@@ -23,17 +30,16 @@ DataFolderOption ParseDataFolderOption(const std::vector<std::string>& args) {
         const std::string_view arg = args[i];
         std::string named;
         if (arg == kOption) {
-            if (i + 1 >= args.size()) {
-                return DataFolderOption{{}, false};
+            if (i + 1 < args.size()) {
+                named = args[++i];
             }
-            named = args[++i];
         } else if (arg.starts_with(kOption) && arg[kOption.size()] == '=') {
             named = arg.substr(kOption.size() + 1);
         } else {
-            continue;
+            return Refused(text::StrPrintf("起動オプション %s は使用できません。", args[i].c_str()));
         }
         if (named.empty()) {
-            return DataFolderOption{{}, false};
+            return Refused("起動オプション --data-folder にデータフォルダが指定されていません。");
         }
         option.folder = AbsoluteFolder(named);
     }

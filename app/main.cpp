@@ -4,7 +4,6 @@
 // beside the program file; the program's own files are always found beside the program file.
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/CQN_KR7720RmtPcApp.h"
@@ -22,10 +21,7 @@ DataFolderOption OptionOf(int argc, char** argv) {
 class QuilmarApp : public ui::App {
   public:
     // The Qt application object takes its own arguments out first; the data folder is read from the rest.
-    QuilmarApp(int& argc, char** argv)
-        : ui::App(argc, argv), option_(OptionOf(argc, argv)), app_(os::ProgramPath(), option_.folder) {}
-
-    const DataFolderOption& Option() const { return option_; }
+    QuilmarApp(int& argc, char** argv) : ui::App(argc, argv), app_(os::ProgramPath(), OptionOf(argc, argv)) {}
 
     bool InitInstance() override {
         if (app_.InitInstance()) {
@@ -38,12 +34,12 @@ class QuilmarApp : public ui::App {
         return false;
     }
     int ExitInstance() override {
-        app_.ExitInstance();
-        return ui::App::ExitInstance();
+        const int failedStart = app_.ExitInstance();
+        const int run = ui::App::ExitInstance();
+        return failedStart != 0 ? failedStart : run;
     }
 
   private:
-    DataFolderOption option_;
     CQN_KR7720RmtPcApp app_;
 };
 
@@ -56,9 +52,5 @@ int main(int argc, char** argv) {
     // made (the platform, its theme) are also looked for beside the program file, which is why the program
     // files stand where only root writes; a data folder is never looked in.
     QCoreApplication::setLibraryPaths({QLibraryInfo::path(QLibraryInfo::PluginsPath)});
-    if (!app.Option().valid) {
-        std::fprintf(stderr, "usage: %s [--data-folder <folder>]\n", argv[0]);
-        return 2;
-    }
     return app.Run();
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <atomic>
+#include <map>
 #include <optional>
 
 #include "app/CEnvSettingsDlg.h"
@@ -12,13 +18,16 @@
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "app/CQN_KR7720RmtPcView.h"
 #include "app/CUserRegDlg.h"
+#include "app/DataFolderOption.h"
 #include "cards/CCardReaderTh.h"
 #include "core/OpeLogLine.h"
+#include "core/OperationLog.h"
 #include "db/TermList.h"
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/FrontRequestListener.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/os/WriterFile.h"
@@ -30,8 +39,10 @@
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 
+// No allocation of this test comes near a gigabyte: one that does (a file of gigabytes read whole) aborts at
+// once instead of taking the machine's memory first.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
+    return "detect_leaks=0:max_allocation_size_mb=1024";
 }
 
 namespace {
@@ -62,6 +73,30 @@ class StartupTest : public ShellFixture {
             ui::test::PressKey(d, ui::Key::Escape);
         });
     }
+    // Every entry under `folder` with its mode, size, inode and time of last change: what any write, new file
+    // or folder changes. The test's runtime folder, which holds the single-instance lock, is left out.
+    std::map<std::string, std::string> Listing(const std::filesystem::path& folder) const {
+        std::map<std::string, std::string> entries;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->path() == folder_.Root() / "run") {
+                it.disable_recursion_pending();
+                continue;
+            }
+            entries[it->path().string()] = Identity(it->path());
+        }
+        return entries;
+    }
+    static std::string Identity(const std::filesystem::path& path) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            return "missing";
+        }
+        return std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+               std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    }
     std::vector<bool> FunctionKeysEnabled(const ui::Window& view) const {
         std::vector<bool> on;
         for (int id : {View::IDC_F1, View::IDC_F2, View::IDC_F3, View::IDC_F4, View::IDC_F5, View::IDC_F6,
@@ -85,12 +120,12 @@ class StartupFailureTest : public StartupTest, public ::testing::WithParamInterf
 TEST_P(StartupFailureTest, ShowsItsMessageAndShutsDown) {
     const FailureCase& c = GetParam();
     c.breakIt(folder_);
-    const std::string iniBefore = folder_.Read("KR7720RMT.INI");
+    const std::string iniBefore = Identity(folder_.Path("KR7720RMT.INI"));
     {
         CQN_KR7720RmtPcApp app(ProgramPath());
         EXPECT_FALSE(app.InitInstance());
         EXPECT_FALSE(app.AlreadyRunning());
-        app.ExitInstance();
+        EXPECT_EQ(app.ExitInstance(), 1) << "a failed start ends with a status that says so";
     }
     if (c.message != nullptr) {
         ASSERT_EQ(script_.Calls().size(), 1u);
@@ -101,7 +136,7 @@ TEST_P(StartupFailureTest, ShowsItsMessageAndShutsDown) {
         EXPECT_TRUE(script_.Calls().empty());
     }
     if (!c.settingsRead) {
-        EXPECT_EQ(folder_.Read("KR7720RMT.INI"), iniBefore);
+        EXPECT_EQ(Identity(folder_.Path("KR7720RMT.INI")), iniBefore);
     }
     EXPECT_EQ(LoggedOperations(), c.logged);
     EXPECT_EQ(TermList, nullptr);
@@ -116,12 +151,19 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempProgramFolder& f) { std::filesystem::remove(f.Path("MDB/KR7720RMT.MDB")); },
                     "端末管理ＭＤＢがありません。",
                     false,
-                    {"システム終了"}},
+                    {}},
         FailureCase{"BrokenManagementDatabase",
                     [](const TempProgramFolder& f) { f.Write("MDB/KR7720RMT.MDB", std::string(4096, 'x')); },
                     "データベースに接続できません", false, kStartEnd},
         FailureCase{"NoSettingsFile",
                     [](const TempProgramFolder& f) { std::filesystem::remove(f.Path("KR7720RMT.INI")); },
+                    "INIファイルが異常です。", false, kStartEnd},
+        // Another member made it 8 GB (a sparse file: no disk is used); reading it whole would abort the
+        // start.
+        FailureCase{"SettingsFileOfGigabytes",
+                    [](const TempProgramFolder& f) {
+                        std::filesystem::resize_file(f.Path("KR7720RMT.INI"), std::uintmax_t{8} << 30);
+                    },
                     "INIファイルが異常です。", false, kStartEnd},
         FailureCase{"TerminalListOfOldLayout",
                     [](const TempProgramFolder& f) {
@@ -171,39 +213,93 @@ TEST_F(StartupTest, ANamedDataFolderHoldsEverythingTheProgramWrites) {
 }
 
 // A named data folder that is missing, or that holds no management database, is refused with the box of a
-// program folder without one; nothing is made in its place.
+// program folder without one, and so is a program folder without one started without the option: nothing is
+// written or made in the folder refused, not even the log entry of the shut-down, and the program ends with a
+// status that tells the failure.
 struct RefusedFolderCase {
     const char* name;
-    const char* folder;  // under the test's folder
+    const char* folder;  // under the test's folder; nullptr: the program folder, started without the option
     bool made;           // the folder is there (empty)
 };
 
 class RefusedDataFolder : public StartupTest, public ::testing::WithParamInterface<RefusedFolderCase> {};
 
-TEST_P(RefusedDataFolder, IsRefusedWithTheManagementDatabaseBox) {
+TEST_P(RefusedDataFolder, IsRefusedWithTheManagementDatabaseBoxAndWrittenNothing) {
     const RefusedFolderCase& c = GetParam();
-    const std::filesystem::path data = folder_.Root() / c.folder;
-    if (c.made) {
+    const bool named = c.folder != nullptr;
+    const std::filesystem::path data = named ? folder_.Root() / c.folder : folder_.Root();
+    if (!named) {
+        std::filesystem::remove(data / "MDB/KR7720RMT.MDB");
+    } else if (c.made) {
         std::filesystem::create_directories(data);
     }
+    const auto before = Listing(folder_.Root());
     {
-        CQN_KR7720RmtPcApp app(ProgramPath(), data.string() + "/");
+        CQN_KR7720RmtPcApp app(ProgramPath(), named ? data.string() + "/" : std::string());
         EXPECT_FALSE(app.InitInstance());
-        app.ExitInstance();
+        EXPECT_EQ(app.ExitInstance(), 1);
     }
     ASSERT_EQ(script_.Calls().size(), 1u);
     EXPECT_EQ(script_.Calls()[0].text, "端末管理ＭＤＢがありません。");
     EXPECT_EQ(script_.Calls()[0].caption, "登録器");
-    EXPECT_EQ(std::filesystem::exists(data), c.made);
-    EXPECT_FALSE(std::filesystem::exists(data / "MDB"));
-    EXPECT_FALSE(std::filesystem::exists(data / "KR7720RMT.INI"));
-    EXPECT_TRUE(LoggedOperations().empty()) << "the program folder's log is not the data folder's";
+    EXPECT_EQ(Listing(folder_.Root()), before) << "nothing is written in the folder refused, nor beside it";
+    EXPECT_EQ(std::filesystem::exists(data), !named || c.made);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDataFolder,
                          ::testing::Values(RefusedFolderCase{"Missing", "nowhere/daten", false},
-                                           RefusedFolderCase{"WithoutManagementDatabase", "leer", true}),
+                                           RefusedFolderCase{"WithoutManagementDatabase", "leer", true},
+                                           RefusedFolderCase{"ProgramFolderWithoutManagementDatabase",
+                                                             nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A command line the program does not understand is told in the start-up box (someone who starts it from a
+// menu sees no standard error) and ends it with status 2 before anything is looked at or written: a misspelt
+// option does not leave the program running on its own folder.
+struct RefusedCommandLineCase {
+    const char* name;
+    std::vector<std::string> args;  // "<data>" stands for a data folder made whole
+    const char* told;               // the first line of the box
+};
+
+class RefusedCommandLine : public StartupTest,
+                           public ::testing::WithParamInterface<RefusedCommandLineCase> {};
+
+TEST_P(RefusedCommandLine, IsToldInABoxAndTouchesNoFolder) {
+    const RefusedCommandLineCase& c = GetParam();
+    const std::string data = folder_.Path("daten");
+    std::filesystem::create_directories(data);
+    install::SystemDbInstaller::Install(data);
+    install::SettingsFileInstaller::Install(data);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+        args.push_back(arg == "<data>" ? data : arg);
+    }
+    const auto before = Listing(folder_.Root());
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath(), ParseDataFolderOption(args));
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_FALSE(app.EndsAtOnce());
+        EXPECT_EQ(app.ExitInstance(), 2);
+    }
+    ASSERT_EQ(script_.Calls().size(), 1u);
+    EXPECT_EQ(script_.Calls()[0].text,
+              std::string(c.told) + "\n使い方: Quilmar [--data-folder <データフォルダ>]");
+    EXPECT_EQ(script_.Calls()[0].caption, "登録器");
+    EXPECT_EQ(script_.Calls()[0].icon, ui::mb::IconError);
+    EXPECT_EQ(Listing(folder_.Root()), before)
+        << "neither the program's folder nor the data folder is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLine,
+    ::testing::Values(
+        RefusedCommandLineCase{
+            "MisspeltOption", {"--data-foler", "<data>"}, "起動オプション --data-foler は使用できません。"},
+        RefusedCommandLineCase{"OptionWithoutFolder",
+                               {"--data-folder"},
+                               "起動オプション --data-folder にデータフォルダが指定されていません。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Threads started while it lives ask for a stack no machine has, so that no thread can be created.
 class NoNewThreads {
@@ -239,7 +335,7 @@ TEST_F(StartupTest, WorkerThreadThatCannotStartEndsStartUpQuietly) {
         EXPECT_FALSE(started);
         EXPECT_FALSE(app.EndsAtOnce());
         EXPECT_EQ(CardReaderThread, nullptr);
-        app.ExitInstance();
+        EXPECT_EQ(app.ExitInstance(), 1);
     }
     EXPECT_TRUE(script_.Calls().empty()) << "a thread that does not start ends start-up without a message";
     EXPECT_EQ(LoggedOperations(), kStartEnd);
@@ -438,7 +534,7 @@ TEST_F(StartupTest, LoginRunsWhenUsersExistAndCancelEndsSilently) {
     EXPECT_FALSE(app.InitInstance());
     EXPECT_TRUE(loginShown);
     EXPECT_TRUE(script_.Calls().empty());
-    app.ExitInstance();
+    EXPECT_EQ(app.ExitInstance(), 0) << "the operator ended it: no failure";
     EXPECT_EQ(LoggedOperations(), kStartEnd);
 }
 
@@ -616,6 +712,141 @@ INSTANTIATE_TEST_SUITE_P(
                                          false,
                                          {"システム起動  正常 ", kLoginEntry, "システム終了  正常 "}}),
     [](const ::testing::TestParamInfo<SettingsAtExitCase>& info) { return std::string(info.param.name); });
+
+// Another program (a member's, on the same data folder) that holds the writers' lock of the file at `path`
+// until it is told to let go, or for twenty seconds at most.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path)
+        : child_([this, path] {
+              const std::size_t slash = path.rfind('/');
+              os::FileLock lock(path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock", path);
+              const char held = lock.TryLock() ? 'y' : 'n';
+              if (::write(ready_[1], &held, 1) != 1) {
+                  return 1;
+              }
+              pollfd told{release_[0], POLLIN, 0};
+              return ::poll(&told, 1, 20000) == 1 ? 0 : 2;
+          }) {}
+    ~LockHolder() {
+        Release();
+        child_.Wait(30000);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    // True once the other program holds the lock.
+    bool Held() const {
+        pollfd ready{ready_[0], POLLIN, 0};
+        char held = 0;
+        return ::poll(&ready, 1, 20000) == 1 && ::read(ready_[0], &held, 1) == 1 && held == 'y';
+    }
+    // Tells the other program to let go (any thread or handler may call it).
+    void Release() const {
+        const char go = 'g';
+        [[maybe_unused]] const ssize_t told = ::write(release_[1], &go, 1);
+    }
+
+  private:
+    struct Pipe {
+        Pipe() { [[maybe_unused]] const int made = ::pipe(fd); }
+        ~Pipe() {
+            ::close(fd[0]);
+            ::close(fd[1]);
+        }
+        int operator[](int i) const { return fd[i]; }
+        int fd[2] = {-1, -1};
+    };
+    Pipe ready_;
+    Pipe release_;
+    ForkedChild child_;
+};
+
+// An exit whose settings this program left as the file holds them writes nothing and takes no lock: it never
+// waits for another member's program that holds the settings file's lock, nor tells of a failed save.
+TEST_F(StartupTest, AnExitWithUnchangedSettingsTakesNoLockAndSaysNothing) {
+    const std::string ini = folder_.Path("KR7720RMT.INI");
+    for (const bool anotherHoldsTheLock : {false, true}) {
+        SCOPED_TRACE(anotherHoldsTheLock ? "another program holds the lock" : "nobody holds the lock");
+        std::optional<LockHolder> other;
+        if (anotherHoldsTheLock) {
+            other.emplace(ini);
+            ASSERT_TRUE(other->Held());
+        }
+        const std::string before = Identity(ini);
+        {
+            CQN_KR7720RmtPcApp app(ProgramPath());
+            ASSERT_TRUE(app.InitInstance());
+            app.ExitInstance();
+        }
+        EXPECT_TRUE(script_.Calls().empty()) << script_.Calls().front().text;
+        EXPECT_EQ(Identity(ini), before);
+        EXPECT_EQ(folder_.Exists(".KR7720RMT.INI.lock"), anotherHoldsTheLock) << "the exit made a lock file";
+    }
+}
+
+// A log entry that waits for the lock another member's program holds on the operation log keeps the main
+// window painting: the other program lets go only once the window has painted, so an entry that froze the
+// window would wait out its time and be lost.
+TEST_F(StartupTest, ALogEntryWaitingForTheLockKeepsTheWindowPainting) {
+    CQN_KR7720RmtPcApp app(ProgramPath());
+    ASSERT_TRUE(app.InitInstance());
+    QWidget* window = app.MainFrame()->Widget();
+
+    LockHolder other(OperationLogPath());
+    ASSERT_TRUE(other.Held());
+    // Counts the paints of the main window and its children, and lets the other program go at the first.
+    class PaintWatch : public QObject {
+      public:
+        PaintWatch(const QWidget* window, const LockHolder& other) : window_(window), other_(other) {}
+        int painted = 0;
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == window_) {
+                ++painted;
+                other_.Release();
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+      private:
+        const QWidget* window_;
+        const LockHolder& other_;
+    } watch(window, other);
+    qApp->installEventFilter(&watch);
+    window->update();
+
+    OpeLogEntry entry;
+    entry.Kind = OpeLogin;
+    WriteOperationLog(&entry);
+    qApp->removeEventFilter(&watch);
+
+    EXPECT_GT(watch.painted, 0) << "the window did not paint while the entry waited";
+    EXPECT_EQ(LoggedOperations(), (std::vector<std::string>{"システム起動", "ログイン"}))
+        << "the entry waited out its time for the lock";
+    app.ExitInstance();
+}
+
+// Another member made the operation log 8 GB (a sparse file, so no disk is used); no program of ours writes
+// one that size, and reading it whole would take the memory and abort the program. It is neither read nor
+// trimmed: the start, its entries and the exit go on, and the history finds nothing to show. (A settings file
+// that size is refused with its box at start: StartupFailureTest.)
+TEST_F(StartupTest, AnOperationLogOfGigabytesIsNeitherReadNorTrimmed) {
+    constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
+    folder_.Write("OPE/OPE.LOG", "");
+    std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), kHuge);
+    {
+        CQN_KR7720RmtPcApp app(ProgramPath());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(ReadOperationLog(), std::nullopt);
+        EXPECT_EQ(app.ExitInstance(), 0);
+    }
+    EXPECT_TRUE(script_.Calls().empty());
+    EXPECT_EQ(std::filesystem::file_size(folder_.Path("OPE/OPE.LOG")), kHuge + 2 * OpeLogLine::kLineBytes)
+        << "the start's and the end's entries are added, and nothing is trimmed";
+}
 
 TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
     os::SingleInstance first(CQN_KR7720RmtPcApp::kInstanceName);
