@@ -27,26 +27,14 @@ bool IsSystemDevice(const char* path) {
     return std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0;
 }
 
-// An entry of a folder: the folder walked through the door, and the entry's name in it ("." for the folder
-// itself).
-struct Entry {
-    os::UniqueFd folder;
-    std::string name;
-};
-
-Entry EntryOf(const char* path) {
-    auto [folder, name] = os::SplitPath(path);
-    return {os::UniqueFd(os::OpenFolderInPlace(folder.empty() ? "." : folder)), name.empty() ? "." : name};
-}
-
 // The entry at `path` itself, never followed (O_PATH), with its stat in `st`: -1 with EACCES when it is a
 // link of a user whose links are not followed, so that nobody turns the name into one of his choosing.
 int EntryAt(const char* path, struct stat& st) {
-    const Entry entry = EntryOf(path);
-    if (!entry.folder.Ok()) {
+    const os::WalkedName entry(path);
+    if (!entry.Ok()) {
         return -1;
     }
-    os::UniqueFd at(::openat(entry.folder.Get(), entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    os::UniqueFd at(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!at.Ok() || ::fstatat(at.Get(), "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
         return -1;
     }
@@ -83,8 +71,8 @@ int Open(const char* path, int flags, int mode) {
 }
 
 int Unlink(const char* path) {
-    const Entry entry = EntryOf(path);
-    return entry.folder.Ok() ? ::unlinkat(entry.folder.Get(), entry.name.c_str(), 0) : -1;
+    const os::WalkedName entry(path);
+    return entry.Ok() ? ::unlinkat(entry.Folder(), entry.Name().c_str(), 0) : -1;
 }
 
 int Stat(const char* path, struct stat* st) {
