@@ -2,6 +2,7 @@
 
 #include "core/PaintingWait.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
 
 #include <optional>
@@ -22,9 +23,8 @@ LogFile::LogFile(const std::string& appFolder, const std::string& folder, const 
     : folder_(fs::path(appFolder) / folder), path_(folder_ / name) {}
 
 bool LogFile::Append(const std::string& utf8Line) {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (!fs::is_directory(folder_, ec)) {
+    // Made in the data folder as the door walks to it: never through another member's link.
+    if (!os::MakeFolder(folder_.string())) {
         return false;
     }
     const std::string bytes = text::ToCp932(utf8Line) + "\r\n";

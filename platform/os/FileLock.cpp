@@ -143,11 +143,16 @@ bool FileLock::OpenForWriters() {
         return false;
     }
     bool made = false;
+    // The lock's folder is walked once: a lock made here and then refused is removed in that same folder.
+    const WalkedName name(path_);
     // Open for writing only: the write lock needs no more, and a lock file that an administrator opened to
     // the team with "g+w" alone serves the team all the same.
-    int fd = OpenInPlace(path_, O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode);
+    int fd = name.Ok()
+                 ? OpenInPlaceAt(name.Folder(), name.Name(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, mode)
+                 : -1;
+    struct stat madeFile {};
     if (fd >= 0) {
-        made = true;
+        made = fstat(fd, &madeFile) == 0;
         // Of the group of what it guards (a setgid folder gives it anyway), and exactly those permissions,
         // whatever the umask. Root makes it the guarded file's owner's too, so that owner can open it.
         [[maybe_unused]] const int owned =
@@ -155,7 +160,7 @@ bool FileLock::OpenForWriters() {
     } else if (errno == EEXIST) {
         // A lock file that is there but this user may not open (one an earlier build left owner-only) is
         // no reason for a lock of this user's own: the other writers would not see it.
-        fd = OpenInPlace(path_, O_WRONLY | kOpenFlags);
+        fd = OpenInPlaceAt(name.Folder(), name.Name(), O_WRONLY | kOpenFlags);
     } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
         // The folder takes no new file from this user: no writer can make the lock here.
         noLockFile_ = true;
@@ -179,7 +184,12 @@ bool FileLock::OpenForWriters() {
     if (!exact) {
         close(fd);
         if (made) {
-            unlink(path_.c_str());
+            // Removed only while the name is still the file made here.
+            struct stat now {};
+            if (fstatat(name.Folder(), name.Name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                now.st_dev == madeFile.st_dev && now.st_ino == madeFile.st_ino) {
+                unlinkat(name.Folder(), name.Name().c_str(), 0);
+            }
             // Made here but not with the permissions asked: a file system of fixed modes, where no writer
             // can make the lock.
             noLockFile_ = ok;

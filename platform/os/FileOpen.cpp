@@ -134,10 +134,6 @@ int OpenFolderInPlace(const std::string& path) {
 }
 
 WalkedName::WalkedName(const std::string& path) : path_(path) {
-    // "folder/" names the folder itself.
-    while (path_.size() > 1 && path_.ends_with('/')) {
-        path_.pop_back();
-    }
     auto [folder, name] = SplitPath(path_);
     folder_.Reset(OpenFolderInPlace(folder));
     name_ = std::move(name);

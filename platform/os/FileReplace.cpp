@@ -83,17 +83,23 @@ mode_t NewFileMode() {
 }
 
 bool MayReplace(const WalkedName& name) {
+    if (!name.Ok()) {
+        return MayWrite(name);
+    }
     return MayTakeName(name) && MayWrite(name);
 }
 
 bool MayReplace(const std::string& path) {
-    const WalkedName name(path);
-    return name.Ok() && MayReplace(name);
+    return MayReplace(WalkedName(path));
 }
 
 bool MayWrite(const WalkedName& name) {
     if (!name.Ok()) {
-        return false;
+        // No folder there: nothing stands at the name either (a new file then fails to be made).
+        return errno == ENOENT;
+    }
+    if (name.Name().empty()) {
+        return Failed(EISDIR);
     }
     // A link at the name counts by what it names, and is followed only as the door follows it.
     const UniqueFd at(OpenInPlaceAt(name.Folder(), name.Name(), O_PATH));
@@ -120,7 +126,7 @@ bool MayWrite(const std::string& path) {
 }
 
 bool ReplaceFile(const WalkedName& from, const WalkedName& to) {
-    if (!from.Ok() || !MayReplace(to)) {
+    if (!from.Ok() || !MayReplace(to) || !to.Ok()) {
         return false;
     }
     return ::renameat(from.Folder(), from.Name().c_str(), to.Folder(), to.Name().c_str()) == 0;
@@ -133,7 +139,11 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 bool RemoveFile(const WalkedName& name) {
     struct stat st {};
     if (!name.Ok()) {
-        return false;
+        // No folder there, so no file either.
+        return errno == ENOENT;
+    }
+    if (name.Name().empty()) {
+        return Failed(EISDIR);
     }
     if (::fstatat(name.Folder(), name.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT;
@@ -157,6 +167,10 @@ bool MakeFolder(const WalkedName& name) {
     if (!name.Ok()) {
         return false;
     }
+    if (name.Name().empty()) {
+        // The root folder.
+        return true;
+    }
     if (::mkdirat(name.Folder(), name.Name().c_str(), kNewFolderMode) == 0) {
         return true;
     }
@@ -165,7 +179,12 @@ bool MakeFolder(const WalkedName& name) {
 }
 
 bool MakeFolder(const std::string& path) {
-    return MakeFolder(WalkedName(path));
+    // "folder/" names the folder itself.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.ends_with('/')) {
+        folder.pop_back();
+    }
+    return MakeFolder(WalkedName(folder));
 }
 
 }  // namespace os

@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,10 @@ struct FolderOpCase {
     const char* name;
     std::function<void(const std::string& team)> run;
 };
+
+void PrintTo(const FolderOpCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::vector<FolderOpCase>& FolderOps() {
     static const std::vector<FolderOpCase> ops{
@@ -125,6 +133,10 @@ struct ModeCase {
     mode_t planted;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class PlantedMode : public ostest::TeamFolder, public testing::WithParamInterface<ModeCase> {};
 
 // B puts a file of his at a name A rewrites (a log trimmed, the settings saved), with a set-id, sticky or
@@ -151,5 +163,56 @@ INSTANTIATE_TEST_SUITE_P(Modes, PlantedMode,
                          [](const testing::TestParamInfo<ModeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+struct PathFormCase {
+    const char* name;
+    const char* path;  // under the test's folder, which holds the file "f" and the folder "d"
+    std::function<bool(const std::string&)> op;
+    bool expected;
+    int error;  // errno when `expected` is false
+};
+
+void PrintTo(const PathFormCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PathForms : public ostest::RuntimeTest, public testing::WithParamInterface<PathFormCase> {};
+
+// The forms of a path the callers give keep their meaning now that every operation walks its folder first: a
+// missing folder holds nothing to remove or to keep a new file from, a name with a slash after it is a
+// folder, the root folder is there.
+TEST_P(PathForms, MeanWhatTheyMeantBefore) {
+    std::ofstream(dir_ + "/f") << "kept";
+    ASSERT_EQ(::mkdir((dir_ + "/d").c_str(), 0700), 0);
+    const std::string path = GetParam().path[0] == '/' ? GetParam().path : dir_ + "/" + GetParam().path;
+    errno = 0;
+    EXPECT_EQ(GetParam().op(path), GetParam().expected);
+    if (!GetParam().expected) {
+        EXPECT_EQ(errno, GetParam().error) << std::strerror(errno);
+    }
+    EXPECT_EQ(ostest::ReadFile(dir_ + "/f"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PathForms,
+    testing::Values(PathFormCase{"RemoveInAMissingFolder", "none/f",
+                                 [](const std::string& p) { return os::RemoveFile(p); }, true, 0},
+                    PathFormCase{"ReplaceInAMissingFolder", "none/f",
+                                 [](const std::string& p) { return os::MayReplace(p); }, true, 0},
+                    PathFormCase{"RemoveAFileNamedAsAFolder", "f/",
+                                 [](const std::string& p) { return os::RemoveFile(p); }, false, ENOTDIR},
+                    PathFormCase{"ReplaceAFileNamedAsAFolder", "f/",
+                                 [](const std::string& p) { return os::MayReplace(p); }, false, ENOTDIR},
+                    PathFormCase{"RemoveAFolderNamedWithASlash", "d/",
+                                 [](const std::string& p) { return os::RemoveFile(p); }, false, EISDIR},
+                    PathFormCase{"RemoveTheRoot", "/", [](const std::string& p) { return os::RemoveFile(p); },
+                                 false, EISDIR},
+                    PathFormCase{"MakeTheRoot", "/", [](const std::string& p) { return os::MakeFolder(p); },
+                                 true, 0},
+                    PathFormCase{"MakeAFolderThereWithASlash", "d/",
+                                 [](const std::string& p) { return os::MakeFolder(p); }, true, 0},
+                    PathFormCase{"MakeAFolderInAMissingFolder", "none/d",
+                                 [](const std::string& p) { return os::MakeFolder(p); }, false, ENOENT}),
+    [](const testing::TestParamInfo<PathFormCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
