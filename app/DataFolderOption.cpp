@@ -39,7 +39,7 @@ DataFolderOption ParseDataFolderOption(const std::vector<std::string>& args) {
             return Refused(text::StrPrintf("起動オプション %s は使用できません。", args[i].c_str()));
         }
         if (named.empty()) {
-            return Refused("起動オプション --data-folder にデータフォルダが指定されていません。");
+            return Refused("起動オプション --data-folder にフォルダの指定がありません。");
         }
         option.folder = AbsoluteFolder(named);
     }

@@ -31,7 +31,7 @@ TEST_P(DataFolderOptionTest, NamesTheFolderAbsoluteWithItsSlashOrRefusesTheComma
                   : std::string(c.refused) + "\n使い方: Quilmar [--data-folder <データフォルダ>]");
 }
 
-constexpr const char* kNoFolder = "起動オプション --data-folder にデータフォルダが指定されていません。";
+constexpr const char* kNoFolder = "起動オプション --data-folder にフォルダの指定がありません。";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataFolderOptionTest,

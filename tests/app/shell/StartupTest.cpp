@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MisspeltOption", {"--data-foler", "<data>"}, "起動オプション --data-foler は使用できません。"},
         RefusedCommandLineCase{"OptionWithoutFolder",
                                {"--data-folder"},
-                               "起動オプション --data-folder にデータフォルダが指定されていません。"}),
+                               "起動オプション --data-folder にフォルダの指定がありません。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Threads started while it lives ask for a stack no machine has, so that no thread can be created.
