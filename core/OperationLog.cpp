@@ -7,7 +7,6 @@
 
 #include "core/AppState.h"
 #include "core/OpeLogLine.h"
-#include "core/PaintingWait.h"
 #include "core/TimeStamp.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
@@ -38,7 +37,7 @@ void WriteOperationLog(const OpeLogEntry* entry) {
     }
     os::MakeFolder(OperationLogFolder());
     const std::string line = OpeLogLine::Build(*entry, LocalNow());
-    RunWhilePainting([&] { os::AppendWhole(OperationLogPath(), line); });
+    os::AppendWhole(OperationLogPath(), line);
 }
 
 std::optional<std::string> ReadOperationLog() {

@@ -6,7 +6,6 @@
 
 #include <strings.h>
 
-#include "core/PaintingWait.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/WriterFile.h"
@@ -210,9 +209,7 @@ ProfileFile::Change ProfileFile::Update(const std::string& path,
     }
     // Changed again under the lock, from what the file holds then.
     outcome.reset();
-    bool written = false;
-    RunWhilePainting([&] { written = os::RewriteWhole(path, rewrite, kMaxFileBytes); });
-    if (written) {
+    if (os::RewriteWhole(path, rewrite, kMaxFileBytes)) {
         return Change::Written;
     }
     if (outcome) {

@@ -1,6 +1,5 @@
 #include "link/LogFile.h"
 
-#include "core/PaintingWait.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
 #include "platform/text/Text.h"
@@ -28,9 +27,7 @@ bool LogFile::Append(const std::string& utf8Line) {
         return false;
     }
     const std::string bytes = text::ToCp932(utf8Line) + "\r\n";
-    bool appended = false;
-    RunWhilePainting([&] { appended = os::AppendWhole(path_.string(), bytes); });
-    return appended;
+    return os::AppendWhole(path_.string(), bytes);
 }
 
 void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
@@ -51,5 +48,5 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
         }
         return data.substr(start);
     };
-    RunWhilePainting([&] { os::RewriteWhole(path_.string(), rewrite, kMaxTrimmedBytes); });
+    os::RewriteWhole(path_.string(), rewrite, kMaxTrimmedBytes);
 }

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QEvent>
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -293,12 +291,12 @@ TEST_P(RefusedCommandLine, IsToldInABoxAndTouchesNoFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedCommandLine,
-    ::testing::Values(
-        RefusedCommandLineCase{
-            "MisspeltOption", {"--data-foler", "<data>"}, "起動オプション --data-foler は使用できません。"},
-        RefusedCommandLineCase{"OptionWithoutFolder",
-                               {"--data-folder"},
-                               "起動オプション --data-folder にフォルダの指定がありません。"}),
+    ::testing::Values(RefusedCommandLineCase{"MisspeltOption",
+                                             {"--data-foler", "<data>"},
+                                             "起動オプション --data-foler は使用できません。"},
+                      RefusedCommandLineCase{"OptionWithoutFolder",
+                                             {"--data-folder"},
+                                             "起動オプション --data-folder にフォルダの指定がありません。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Threads started while it lives ask for a stack no machine has, so that no thread can be created.
@@ -783,50 +781,6 @@ TEST_F(StartupTest, AnExitWithUnchangedSettingsTakesNoLockAndSaysNothing) {
         EXPECT_EQ(Identity(ini), before);
         EXPECT_EQ(folder_.Exists(".KR7720RMT.INI.lock"), anotherHoldsTheLock) << "the exit made a lock file";
     }
-}
-
-// A log entry that waits for the lock another member's program holds on the operation log keeps the main
-// window painting: the other program lets go only once the window has painted, so an entry that froze the
-// window would wait out its time and be lost.
-TEST_F(StartupTest, ALogEntryWaitingForTheLockKeepsTheWindowPainting) {
-    CQN_KR7720RmtPcApp app(ProgramPath());
-    ASSERT_TRUE(app.InitInstance());
-    QWidget* window = app.MainFrame()->Widget();
-
-    LockHolder other(OperationLogPath());
-    ASSERT_TRUE(other.Held());
-    // Counts the paints of the main window and its children, and lets the other program go at the first.
-    class PaintWatch : public QObject {
-      public:
-        PaintWatch(const QWidget* window, const LockHolder& other) : window_(window), other_(other) {}
-        int painted = 0;
-
-      protected:
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            const auto* widget = qobject_cast<const QWidget*>(watched);
-            if (event->type() == QEvent::Paint && widget != nullptr && widget->window() == window_) {
-                ++painted;
-                other_.Release();
-            }
-            return QObject::eventFilter(watched, event);
-        }
-
-      private:
-        const QWidget* window_;
-        const LockHolder& other_;
-    } watch(window, other);
-    qApp->installEventFilter(&watch);
-    window->update();
-
-    OpeLogEntry entry;
-    entry.Kind = OpeLogin;
-    WriteOperationLog(&entry);
-    qApp->removeEventFilter(&watch);
-
-    EXPECT_GT(watch.painted, 0) << "the window did not paint while the entry waited";
-    EXPECT_EQ(LoggedOperations(), (std::vector<std::string>{"システム起動", "ログイン"}))
-        << "the entry waited out its time for the lock";
-    app.ExitInstance();
 }
 
 // Another member made the operation log 8 GB (a sparse file, so no disk is used); no program of ours writes
