@@ -246,6 +246,17 @@ int OpenInPlaceAt(int at, const std::string& path, int flags, mode_t mode) {
     return -1;
 }
 
+int AccessOf(int fd, int mode) {
+    if (::faccessat(fd, "", mode, AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    // A kernel that takes no empty name here: the descriptor's own entry in /proc names the same object.
+    return ::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode);
+}
+
 std::FILE* OpenStreamInPlace(const std::string& path) {
     UniqueFd fd(OpenInPlace(path, O_RDONLY));
     if (!fd.Ok()) {

@@ -102,6 +102,10 @@ class WalkedName {
     std::string path_;
 };
 
+// access(2) of the object `fd` stands for (an O_PATH descriptor or any other): 0 when this user may `mode` it
+// (R_OK, W_OK, X_OK or F_OK), by the permissions as the kernel decides them; -1 with errno set when not.
+int AccessOf(int fd, int mode);
+
 // The file at `path` as a stdio stream for reading ("rb"), opened by OpenInPlace; nullptr with errno set.
 std::FILE* OpenStreamInPlace(const std::string& path);
 

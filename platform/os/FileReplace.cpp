@@ -51,20 +51,6 @@ bool MayTakeName(const WalkedName& name) {
     return false;
 }
 
-// Whether this user may write the file `fd` stands for (an O_PATH descriptor), by its permissions as the
-// kernel decides them.
-bool MayWriteFile(int fd) {
-    if (::faccessat(fd, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    // A kernel that takes no empty name here: the descriptor's own entry in /proc names the same file.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::faccessat(AT_FDCWD, self.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
 bool Failed(int error) {
     errno = error;
     return false;
@@ -117,7 +103,7 @@ bool MayWrite(const WalkedName& name) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
         return Failed(EACCES);
     }
-    return MayWriteFile(at.Get());
+    return AccessOf(at.Get(), W_OK) == 0;
 }
 
 bool MayWrite(const std::string& path) {

@@ -101,17 +101,7 @@ ssize_t Readlink(const char* path, char* buffer, size_t size) {
 
 int Access(const char* path, int mode) {
     const os::UniqueFd at(ObjectAt(path));
-    if (!at.Ok()) {
-        return -1;
-    }
-    if (::faccessat(at.Get(), "", mode, AT_EMPTY_PATH) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return -1;
-    }
-    // A kernel that takes no flags here: the descriptor's name under /proc reaches the same object.
-    return ::access(("/proc/self/fd/" + std::to_string(at.Get())).c_str(), mode);
+    return at.Ok() ? os::AccessOf(at.Get(), mode) : -1;
 }
 
 // SQLite gives a journal the database's mode; what goes beyond reading and writing is left off.
