@@ -7,7 +7,7 @@
 
 #include "core/AppState.h"
 #include "core/TimeStamp.h"
-#include "platform/os/FileAppend.h"
+#include "platform/os/LogQueue.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -37,7 +37,7 @@ void AppendDailyLine(const char* namePattern, const char* format, int count, va_
     const std::tm now = LocalNow();
     const std::string line = text::ToCp932(FormatTime("%H:%M:%S", now) + "  " + message) + "\r\n";
     const std::string path = AppFolder + FormatTime(namePattern, now);
-    os::AppendWhole(path, line);
+    os::AppendInOrder(path, line);
 }
 
 }  // namespace

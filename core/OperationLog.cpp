@@ -10,6 +10,7 @@
 #include "core/TimeStamp.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/LogQueue.h"
 
 namespace {
 
@@ -36,15 +37,22 @@ void WriteOperationLog(const OpeLogEntry* entry) {
         return;
     }
     os::MakeFolder(OperationLogFolder());
-    const std::string line = OpeLogLine::Build(*entry, LocalNow());
-    os::AppendWhole(OperationLogPath(), line);
+    // Stamped now, written in order when another program lets go of the log.
+    os::AppendInOrder(OperationLogPath(), OpeLogLine::Build(*entry, LocalNow()));
 }
 
 std::optional<std::string> ReadOperationLog() {
-    return os::ReadWhole(OperationLogPath(), kMaxLogBytes);
+    const std::string path = OperationLogPath();
+    std::optional<std::string> data = os::ReadWhole(path, kMaxLogBytes);
+    if (data) {
+        *data += os::QueuedBytes(path);
+    }
+    return data;
 }
 
 void RotateOperationLog() {
+    // Every entry of this run goes in before the log is counted.
+    os::FinishWritesInOrder();
     // Counted and copied under the lock the appends take, so that no entry another program writes meanwhile
     // is lost, and only from a log read whole.
     os::RewriteWhole(

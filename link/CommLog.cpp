@@ -89,5 +89,5 @@ void WriteCommLog(int received) {
     const int length = rx ? CommLink.rxLen : CommLink.txLen;
     const std::string line =
         FormatTime("%Y/%m/%d %H:%M:%S ", LocalNow()) + CommLogBody(rx, CommLink.commMode == 0, frame, length);
-    LogFile(AppFolder, "COMM", "COMM.LOG").Append(line);
+    LogFile(AppFolder, "COMM", "COMM.LOG").AppendInOrder(line);
 }

@@ -242,7 +242,6 @@ void CommSession::WriteFtpLog(int kind, int success) {
     const std::string line = FormatTime("%Y/%m/%d %H:%M:%S ", LocalNow()) + PadCp932(CommJob.DisplayId, 20) +
                              " " + "端末制御         " + PadCp932(step, 36) + " " +
                              (success ? "正常  " : "異常  ") + CurrentUser.USER_NAME;
-    LogFile log(AppFolder, "FTP", "FTP.LOG");
-    log.DropFirstLinesAtSize(kFtpLogLimit, kFtpLogDroppedLines);
-    log.Append(line);
+    LogFile(AppFolder, "FTP", "FTP.LOG")
+        .AppendInOrder(line, LogFile::Trim{kFtpLogLimit, kFtpLogDroppedLines});
 }

@@ -2,6 +2,7 @@
 
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
+#include "platform/os/LogQueue.h"
 #include "platform/text/Text.h"
 
 #include <optional>
@@ -16,25 +17,15 @@ namespace {
 // is left as it is, unread; lines are still appended to it.
 constexpr std::uintmax_t kMaxTrimmedBytes = std::uintmax_t{16} << 20;
 
-}  // namespace
-
-LogFile::LogFile(const std::string& appFolder, const std::string& folder, const std::string& name)
-    : folder_(fs::path(appFolder) / folder), path_(folder_ / name) {}
-
-bool LogFile::Append(const std::string& utf8Line) {
-    // Made in the data folder as the door walks to it: never through another member's link.
-    if (!os::MakeFolder(folder_.string())) {
-        return false;
-    }
-    const std::string bytes = text::ToCp932(utf8Line) + "\r\n";
-    return os::AppendWhole(path_.string(), bytes);
+std::string Cp932Line(const std::string& utf8Line) {
+    return text::ToCp932(utf8Line) + "\r\n";
 }
 
-void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
+os::Written DropFirstLines(const std::string& path, std::uintmax_t limit, int lines, os::LockWait wait) {
     std::error_code ec;
-    const auto size = fs::file_size(path_, ec);
+    const auto size = fs::file_size(path, ec);
     if (ec || size < limit || size > kMaxTrimmedBytes) {
-        return;
+        return os::Written::No;
     }
     // Measured again under the lock the appends take: another program may have trimmed it meanwhile.
     const auto rewrite = [&](const std::string& data) -> std::optional<std::string> {
@@ -48,5 +39,36 @@ void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) {
         }
         return data.substr(start);
     };
-    os::RewriteWhole(path_.string(), rewrite, kMaxTrimmedBytes);
+    return os::RewriteWhole(path, rewrite, kMaxTrimmedBytes, wait);
+}
+
+}  // namespace
+
+LogFile::LogFile(const std::string& appFolder, const std::string& folder, const std::string& name)
+    : folder_(fs::path(appFolder) / folder), path_(folder_ / name) {}
+
+bool LogFile::Append(const std::string& utf8Line) const {
+    // Made in the data folder as the door walks to it: never through another member's link.
+    return os::MakeFolder(folder_.string()) && os::AppendWhole(path_.string(), Cp932Line(utf8Line));
+}
+
+void LogFile::DropFirstLinesAtSize(std::uintmax_t limit, int lines) const {
+    DropFirstLines(path_.string(), limit, lines, os::LockWait::Patient);
+}
+
+void LogFile::AppendInOrder(const std::string& utf8Line, std::optional<Trim> trim) const {
+    if (!os::MakeFolder(folder_.string())) {
+        return;
+    }
+    const std::string path = path_.string();
+    const std::string bytes = Cp932Line(utf8Line);
+    os::WriteInOrder(
+        [path, bytes, trim](os::LockWait wait) {
+            // A trim done once and then run again finds the log below its limit and leaves it.
+            if (trim && DropFirstLines(path, trim->limit, trim->lines, wait) == os::Written::LockHeld) {
+                return os::Written::LockHeld;
+            }
+            return os::AppendWhole(path, bytes, wait);
+        },
+        path, bytes);
 }

@@ -5,20 +5,32 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class LogFile {
   public:
     LogFile(const std::string& appFolder, const std::string& folder, const std::string& name);
 
-    // Appends one UTF-8 line; false when the folder or the file could not be opened or the line could not be
-    // written whole (the file then stays as it was).
-    bool Append(const std::string& utf8Line);
+    // When the file has reached `limit` bytes, its first `lines` lines go (DropFirstLinesAtSize).
+    struct Trim {
+        std::uintmax_t limit = 0;
+        int lines = 0;
+    };
+
+    // Appends one UTF-8 line after the trim, if one is given, in the order of the program's log writes
+    // (os::WriteInOrder): the caller never waits for another program that holds the log's lock; a line that
+    // cannot be written then is lost as on a full disk.
+    void AppendInOrder(const std::string& utf8Line, std::optional<Trim> trim = std::nullopt) const;
+
+    // Appends one UTF-8 line, waiting for the log's lock; false when the folder or the file could not be
+    // opened or the line could not be written whole (the file then stays as it was).
+    bool Append(const std::string& utf8Line) const;
 
     // When the file has reached `limit` bytes, drops its first `lines` lines through a work file of this
     // program's own beside it, which then takes the log's name; under the lock the appends take, so that no
     // line another program appends meanwhile is lost.
-    void DropFirstLinesAtSize(std::uintmax_t limit, int lines);
+    void DropFirstLinesAtSize(std::uintmax_t limit, int lines) const;
 
   private:
     std::filesystem::path folder_;

@@ -39,9 +39,9 @@ class LogLock {
   public:
     explicit LogLock(const std::string& path) : lock_(SharedPathOf(path), GuardedOf(path)) {}
 
-    // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs;
-    // false when that time passes or no lock can be had.
-    bool Take() { return lock_.Take(kLockWaitMs, kLockRetryMs); }
+    // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
+    // when `wait` is Patient, or once; false when that time passes or no lock can be had.
+    bool Take(LockWait wait) { return lock_.Take(wait == LockWait::Patient ? kLockWaitMs : 0, kLockRetryMs); }
 
   private:
     static std::string SharedPathOf(const std::string& path) {
@@ -92,7 +92,7 @@ bool WriteAndRename(const std::string& path, std::string_view data, std::optiona
     return WriteAndRename(WalkedName(path), data, mode);
 }
 
-bool AppendWhole(const std::string& path, std::string_view bytes) {
+Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wait) {
     // The lock is held from taking the length to the cut-back, so that the length is the end of every other
     // append before this one, of this process or another, and none comes in between. The log is opened only
     // under it: an append that waited while a rewrite put a new file in place writes to the new one.
@@ -100,16 +100,16 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     // append replaces nothing: another user's log in a sticky folder takes it all the same.
     const WalkedName log(path);
     if (!MayWrite(log)) {
-        return false;
+        return Written::No;
     }
     LogLock lock(path);
-    if (!lock.Take()) {
-        return false;
+    if (!lock.Take(wait)) {
+        return wait == LockWait::Once ? Written::LockHeld : Written::No;
     }
     UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_WRONLY | O_CREAT | O_APPEND, kNewFileMode));
     struct stat before {};
     if (!fd.Ok() || ::fstat(fd.Get(), &before) != 0) {
-        return false;
+        return Written::No;
     }
     std::size_t written = 0;
     const bool ok = WriteAll(fd.Get(), bytes, written);
@@ -118,32 +118,36 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
         [[maybe_unused]] const int cut = ::ftruncate(fd.Get(), before.st_size);
     }
     // A full disk may show only at the close.
-    return ::close(fd.Release()) == 0 && ok;
+    return ::close(fd.Release()) == 0 && ok ? Written::Yes : Written::No;
 }
 
-bool RewriteWhole(const std::string& path,
-                  const std::function<std::optional<std::string>(const std::string&)>& rewrite,
-                  std::size_t limit) {
+bool AppendWhole(const std::string& path, std::string_view bytes) {
+    return AppendWhole(path, bytes, LockWait::Patient) == Written::Yes;
+}
+
+Written RewriteWhole(const std::string& path,
+                     const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                     std::size_t limit, LockWait wait) {
     // The read, the new file and the rename all act in the one folder walked here. A file this user may not
     // write is neither read for a rewrite nor locked.
     const WalkedName log(path);
     if (!MayReplace(log)) {
-        return false;
+        return Written::No;
     }
     LogLock lock(path);
-    if (!lock.Take()) {
-        return false;
+    if (!lock.Take(wait)) {
+        return wait == LockWait::Once ? Written::LockHeld : Written::No;
     }
     const UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_RDONLY));
     if (!fd.Ok()) {
-        return false;
+        return Written::No;
     }
     // What a killed rewrite left goes while no other rewrite can be writing.
     const auto [folder, name] = FolderAndName(path);
     RemoveStaleWriterFiles(folder, name + ".");
     struct stat held {};
     if (::fstat(fd.Get(), &held) != 0) {
-        return false;
+        return Written::No;
     }
     const std::optional<std::string> old = ReadBounded(fd.Get(), limit);
     const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
@@ -151,7 +155,13 @@ bool RewriteWhole(const std::string& path,
     // may be another member's, put there with any mode: the new one takes only its read and write bits, so
     // that nothing this user writes becomes a program another can run, least of all one that runs as this
     // user.
-    return data && WriteAndRename(log, *data, held.st_mode & 0666);
+    return data && WriteAndRename(log, *data, held.st_mode & 0666) ? Written::Yes : Written::No;
+}
+
+bool RewriteWhole(const std::string& path,
+                  const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                  std::size_t limit) {
+    return RewriteWhole(path, rewrite, limit, LockWait::Patient) == Written::Yes;
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {

@@ -13,6 +13,19 @@
 
 namespace os {
 
+// How long a write waits for the lock of its file while another program holds it.
+enum class LockWait {
+    Patient,  // ten seconds, after which the write fails as on a full disk
+    Once,     // not at all: the lock is tried once
+};
+
+// What came of a write that may try its lock only once.
+enum class Written {
+    Yes,
+    No,        // it failed (the file, the disk, a lock that could not be had in the time it waited)
+    LockHeld,  // another program held the lock that was tried once: nothing was done
+};
+
 // Appends `bytes` to the file at `path` (created when missing, with kNewFileMode less the umask) whole or not
 // at all: when the file system takes only a part (a full disk, the file size limit), the file is cut back to
 // its length before, so that no line is ever left cut short to run into the next. True when every byte was
@@ -27,6 +40,7 @@ namespace os {
 // only read the file can hold it. An append that cannot have the lock within seconds (a program that keeps
 // it, a lock file that is refused) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);
+Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wait);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
@@ -41,6 +55,9 @@ bool AppendWhole(const std::string& path, std::string_view bytes);
 bool RewriteWhole(const std::string& path,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite,
                   std::size_t limit = std::numeric_limits<std::size_t>::max());
+Written RewriteWhole(const std::string& path,
+                     const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                     std::size_t limit, LockWait wait);
 
 // The whole content of the regular file at `path`, opened in place (OpenInPlace); nothing when it is missing,
 // not a regular file (a named pipe is never waited on), reached through another user's link, or a read fails;

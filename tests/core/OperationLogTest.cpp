@@ -4,6 +4,9 @@
 
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
+#include "core/TimeStamp.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/LogQueue.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ForkedChild.h"
@@ -265,6 +268,8 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
             e.Detail = std::to_string(i);
             WriteOperationLog(&e);
         }
+        // As the program does before it ends: the entries that found the log locked go in.
+        os::FinishWritesInOrder();
         return 0;
     });
     const auto trimmer = [&] {
@@ -297,6 +302,39 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
         gaps += written[i] == written[i - 1] + 1 ? 0 : 1;
     }
     EXPECT_EQ(gaps, 0) << "entries lost between " << written.front() << " and " << written.back();
+}
+
+// Another program holds the log's lock (it writes or trims the log) while this one logs operations: each
+// entry is stamped when it is made, the caller goes on at once, the history shows the entries after what the
+// file holds, and once the lock is let go they go in after the file's entries, in the order they were made,
+// with any made meanwhile behind them. The shut-down's trim waits for them.
+TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItInOrder) {
+    WriteNumberedEntries(3);
+    const std::string old = Log();
+    os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+    ASSERT_TRUE(other.TryLock());
+    std::string made;
+    const auto log = [&made](int second, const char* detail) {
+        const FixedClock clock(2031, 4, 27, 13, 52, second);
+        OpeLogEntry e;
+        e.TermId = "61830274";
+        e.Kind = OpeTerminalControl;
+        e.Detail = detail;
+        e.Result = OpeResultNg;
+        e.Operator = "waiter";
+        made += OpeLogLine::Build(e, LocalNow());
+        WriteOperationLog(&e);
+    };
+    log(8, "first");
+    log(9, "second");
+    EXPECT_EQ(Log(), old) << "written while another program held the lock";
+    EXPECT_EQ(ReadOperationLog(), old + made) << "the history shows the waiting entries last";
+
+    other.Unlock();
+    log(10, "third");  // behind the two, whether or not they are in yet
+    RotateOperationLog();
+    EXPECT_EQ(Log(), old + made);
+    EXPECT_EQ(ReadOperationLog(), old + made);
 }
 
 }  // namespace

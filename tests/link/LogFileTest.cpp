@@ -11,6 +11,8 @@
 #include "link/CommLog.h"
 #include "link/LinkState.h"
 #include "link/LogFile.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/LogQueue.h"
 #include "platform/text/Text.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ForkedChild.h"
@@ -53,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"FewerLinesThanDropped", std::string(40, 'x') + "\r\ny\r\n", 10, ""},
                       TrimCase{"LastLineWithoutItsEnd", "a\r\nb\r\nc\r\nd", 10, "d"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// FTP steps logged while another program holds the FTP log's lock: the caller goes on at once, and once the
+// lock is let go each step's trim and line go in, in order: the first step's trim at the limit, then its
+// line, then the second step's, whose trim finds the log below the limit.
+TEST(LogFileInOrderTest, StepsLoggedWhileAnotherProgramHoldsTheLockGoInAfterIt) {
+    const TempProgramFolder folder;
+    const std::string old = "a1234567\r\nb2\r\nc3\r\n";  // 18 bytes
+    folder.Write("FTP/FTP.LOG", old);
+    os::FileLock other(folder.Path("FTP/.FTP.LOG.lock"), folder.Path("FTP/FTP.LOG"));
+    ASSERT_TRUE(other.TryLock());
+    const LogFile log(AppFolder, "FTP", "FTP.LOG");
+    log.AppendInOrder("工注書込み", LogFile::Trim{18, 2});
+    log.AppendInOrder("工注読込み", LogFile::Trim{18, 2});
+    EXPECT_EQ(folder.Read("FTP/FTP.LOG"), old);
+    other.Unlock();
+    os::FinishWritesInOrder();
+    EXPECT_EQ(folder.Read("FTP/FTP.LOG"),
+              "c3\r\n" + text::ToCp932("工注書込み") + "\r\n" + text::ToCp932("工注読込み") + "\r\n");
+    EXPECT_TRUE(folder.TempFilesIn("FTP").empty());
+}
 
 // Another member made the FTP log 8 GB (a sparse file, so no disk is used): far beyond the size at which the
 // program trims it, so none it wrote. An FTP step's line (the trim at the limit, then the line) neither reads
