@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -39,9 +40,17 @@ class LogQueue {
             return;
         }
         jobs_.push_back(Job{std::move(write), path, bytes});
-        if (!working_) {
-            working_ = true;
+        if (working_) {
+            return;
+        }
+        try {
             std::thread([this] { Work(); }).detach();
+            working_ = true;
+        } catch (const std::system_error&) {
+            // No thread to be had (the system's limit): the write waits for its lock here, as it always may.
+            const LogWrite waiting = std::move(jobs_.back().write);
+            jobs_.pop_back();
+            waiting(LockWait::Patient);
         }
     }
 
