@@ -2,6 +2,12 @@
 
 namespace termsim {
 
+namespace {
+// A modem answers its escape only after a guard time without data (one second at the real tick of 100 ms), so
+// a frame of the terminal that was still on its way never reaches the program together with the "OK".
+constexpr int kEscapeGuardTicks = 10;
+}  // namespace
+
 HayesFront::HayesFront(const SimOptions& options, Sink reply, SimTrace& trace)
     : options_(options), reply_(std::move(reply)), trace_(trace) {}
 
@@ -83,8 +89,16 @@ bool HayesFront::FeedOnline(char c, bool betweenFrames) {
     plusCount_ = 0;
     online_ = false;
     trace_.Line("M +++");
-    reply_("\r\nOK\r\n");
+    escapeAnswerAt_ =
+        std::chrono::steady_clock::now() + kEscapeGuardTicks * std::chrono::milliseconds(options_.tickMs);
     return true;
+}
+
+void HayesFront::OnTick() {
+    if (escapeAnswerAt_ && std::chrono::steady_clock::now() >= *escapeAnswerAt_) {
+        escapeAnswerAt_.reset();
+        reply_("\r\nOK\r\n");
+    }
 }
 
 }  // namespace termsim

@@ -5,6 +5,7 @@
 #include "SimOptions.h"
 #include "SimTrace.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,8 +24,11 @@ class HayesFront {
     bool LineEndDue() const { return lineEndOf_.has_value(); }
     // Command mode: one byte of a command line.
     void FeedCommand(char c);
-    // On-line: true when the byte completed "+++" (the modem is back in command mode then).
+    // On-line: true when the byte completed "+++" (the modem is back in command mode then; its "OK" follows
+    // after the escape guard time, as with a real modem).
     bool FeedOnline(char c, bool betweenFrames);
+    // One tick of the simulator: answers an escape whose guard time has passed.
+    void OnTick();
 
   private:
     void Command(const std::string& line);
@@ -38,6 +42,9 @@ class HayesFront {
     bool online_ = false;
     int initCount_ = 0;
     int plusCount_ = 0;
+    // When the "OK" of an escape is due: counted in time, not in ticks, so that ticks caught up after a stall
+    // of the simulator do not shorten it.
+    std::optional<std::chrono::steady_clock::time_point> escapeAnswerAt_;
 };
 
 }  // namespace termsim

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
         if (Clock::now() >= nextTick) {
             nextTick += tick;
             terminal.OnTick();
+            modem.OnTick();
         }
     }
     std::filesystem::remove(options.link, ec);
