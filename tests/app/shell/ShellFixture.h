@@ -36,6 +36,7 @@ class ShellFixture : public ::testing::Test {
         Settings = AppSettings{};
         CurrentUser = USER_REC{};
         CurrentTerminal = TERMINFO_REC{};
+        DbSchemaState = 0;  // as at the start of a process: an earlier case's start-up set it
     }
     void TearDown() override {
         script_.Uninstall();
