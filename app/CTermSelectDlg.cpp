@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "app/TermScreens.h"
 #include "app/TermSelection.h"
@@ -108,6 +109,28 @@ ui::DialogTemplate TermSelectTemplate() {
     return t;
 }
 
+// A terminal a search found that the program's list lacks (another program registered it after the list was
+// read) joins that list in its order, so that it is selected, deleted and printed as any other.
+void JoinTermList(std::span<const TERMINFO_REC> found) {
+    const std::span<TERMINFO_REC> work = TermListWorkEntries();
+    std::size_t count =
+        static_cast<std::size_t>(std::clamp<int>(TermCount, 0, static_cast<int>(work.size())));
+    std::unordered_set<std::string> known;
+    for (const TERMINFO_REC& entry : work.first(count)) {
+        known.insert(entry.TERM_ID);
+    }
+    const std::size_t before = count;
+    for (const TERMINFO_REC& entry : found) {
+        if (count < work.size() && known.insert(entry.TERM_ID).second) {
+            work[count++] = entry;
+        }
+    }
+    if (count != before) {
+        SortTerminalList(work, static_cast<int>(count));
+        TermCount = static_cast<std::int32_t>(count);
+    }
+}
+
 std::string Padded(const std::string& typed, const char* format) {
     return typed.empty() ? typed : text::StrPrintf(format, text::AtoI(typed));
 }
@@ -163,6 +186,12 @@ bool CTermSelectDlg::MayRegister() const {
 int CTermSelectDlg::ActiveRow() const {
     const int row = List().GetActiveRow();
     return row <= List().GetRowCount() ? row : 0;
+}
+
+void CTermSelectDlg::EnableRowKeys(bool anyRow) {
+    EnableDlgItem(IDC_SELECT, anyRow);
+    EnableDlgItem(IDC_PRINT, anyRow);
+    EnableDlgItem(IDC_DELETE, anyRow && MayRegister());
 }
 
 void CTermSelectDlg::SetCancelLabel(bool pending) {
@@ -280,10 +309,6 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
     if (m_bSearched == 0) {
         list.SetRowCount(TermCount);
     }
-    const bool any = TermCount > 0;
-    for (const int id : {IDC_SELECT, IDC_DELETE, IDC_PRINT}) {
-        EnableDlgItem(id, any);
-    }
     const std::span<TermNameEntry> index = TermNameIndex();
     int marked = 1;
     int rows = 0;
@@ -299,6 +324,7 @@ void CTermSelectDlg::ShowTermList(const std::string& highlightId) {
             marked = rows;
         }
     }
+    EnableRowKeys(rows > 0);
     if (rows == 0) {
         FillDetails(TERMINFO_REC{});
         ShowItemDates(TERMINFO_REC{});
@@ -413,8 +439,10 @@ void CTermSelectDlg::ShowSearchResult(const std::string& prefix, const std::stri
     if (found < 0) {
         return;
     }
+    JoinTermList(m_display.first(static_cast<std::size_t>(found)));
     ui::CSpreadSheet& list = List();
     list.SetRowCount(found);
+    EnableRowKeys(found > 0);
     Untracked([&] {
         if (found > 0) {
             FillDetails(m_display[0]);
@@ -535,10 +563,11 @@ void CTermSelectDlg::EnableBrowsing(bool idFieldsToo) {
             EnableDlgItem(id, false);
         }
     }
-    for (const int id : {IDC_DELETE, IDC_NEW, IDC_SELECT, IDC_PRINT, IDC_SEARCH, IDC_SEARCH_CLEAR,
-                         IDC_SEARCH_PREFIX, IDC_SEARCH_NUMBER, IDC_SEARCH_NAME}) {
+    for (const int id :
+         {IDC_NEW, IDC_SEARCH, IDC_SEARCH_CLEAR, IDC_SEARCH_PREFIX, IDC_SEARCH_NUMBER, IDC_SEARCH_NAME}) {
         EnableDlgItem(id, true);
     }
+    EnableRowKeys(List().GetRowCount() > 0);
     SetCancelLabel(false);
 }
 
@@ -698,16 +727,12 @@ void CTermSelectDlg::OnDelete() {
         removeAt(m_display, n);
     }
     const std::span<TERMINFO_REC> work = TermListWorkEntries();
-    if (TermCount == 1) {
-        std::fill(work.begin(), work.end(), TERMINFO_REC{});
-    } else {
-        const auto it = std::find_if(work.begin(), work.end(),
-                                     [&](const TERMINFO_REC& r) { return r.TERM_ID == termId; });
-        if (it != work.end()) {
-            removeAt(work, static_cast<std::size_t>(it - work.begin()));
-        }
+    const auto it =
+        std::find_if(work.begin(), work.end(), [&](const TERMINFO_REC& r) { return r.TERM_ID == termId; });
+    if (it != work.end()) {
+        removeAt(work, static_cast<std::size_t>(it - work.begin()));
+        --TermCount;
     }
-    --TermCount;
     m_bTracking = 0;
     m_bModified = 0;
     EnableBrowsing(false);
@@ -766,10 +791,11 @@ void CTermSelectDlg::OnCancel() {
     for (const int id : {IDC_COPY, IDC_SAVE, IDC_ID_PREFIX, IDC_ID_NUMBER, IDC_MODE, IDC_TENANT}) {
         EnableDlgItem(id, false);
     }
-    for (const int id : {IDC_DELETE, IDC_NEW, IDC_SELECT, IDC_PRINT, IDC_SEARCH, IDC_SEARCH_PREFIX,
-                         IDC_SEARCH_NUMBER, IDC_SEARCH_NAME, IDC_SEARCH_CLEAR}) {
+    for (const int id :
+         {IDC_NEW, IDC_SEARCH, IDC_SEARCH_PREFIX, IDC_SEARCH_NUMBER, IDC_SEARCH_NAME, IDC_SEARCH_CLEAR}) {
         EnableDlgItem(id, true);
     }
+    EnableRowKeys(List().GetRowCount() > 0);
     m_strCopySource.clear();
     SetCancelLabel(false);
     if (const int row = ActiveRow(); row >= 1) {

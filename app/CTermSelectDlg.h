@@ -85,6 +85,9 @@ class CTermSelectDlg : public ui::Dialog {
     void FillDetails(const TERMINFO_REC& entry);
     void EnableBrowsing(bool idFieldsToo);
     void SetCancelLabel(bool pending);
+    // Select, delete and print act on a row of the list: offered while it shows one (delete only to those who
+    // may register).
+    void EnableRowKeys(bool anyRow);
     // The operator changed the name or tenant: the save key is offered and everything else waits for it.
     void MarkModified(const char* handler);
     bool MayRegister() const;

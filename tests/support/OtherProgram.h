@@ -33,6 +33,11 @@ class OtherProgram {
         return rec;
     }
 
+    // A new terminal's row, stored as that program's registration stores it.
+    void Register(const TERMINFO_REC& rec) {
+        EXPECT_EQ(CTermInfoTable(slot_).WriteRecord(rec), 1) << rec.TERM_ID;
+    }
+
     // The row loaded, changed and stored; the row as stored.
     TERMINFO_REC Change(const std::string& id, const std::function<void(TERMINFO_REC&)>& change) {
         TERMINFO_REC rec = Load(id);

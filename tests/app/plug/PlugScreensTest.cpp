@@ -23,6 +23,7 @@
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
 #include "support/TempProgramFolder.h"
+#include "tests/support/ReportApp.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,6 @@ class PlugScreensTest : public ::testing::Test {
     ui::test::MessageBoxScript boxes_;
     ui::Window caller_;
 };
-
-// Installs the print work database and the report application of the program folder; PDF files go to pdf/.
-void UseReportApp(const TempProgramFolder& folder) {
-    install::PrintDbInstaller::Install(folder.Root());
-    std::filesystem::create_symlink(
-        std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport",
-        folder.Root() / "QuilmarReport");
-    std::filesystem::create_directories(folder.Path("pdf"));
-    ::setenv("QUILMAR_PDF_DIR", folder.Path("pdf").c_str(), 1);
-}
 
 TEST_F(PlugScreensTest, EachKeyOpensItsScreen) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/CTermSelectDlg.h"
+#include "app/TermScreens.h"
 #include "core/CCopySourceDlg.h"
 #include "core/OpeLogLine.h"
 #include "core/TermNameIndex.h"
@@ -12,10 +13,12 @@
 #include "platform/text/Text.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
+#include "print/CPrintTermDlg.h"
 #include "tests/app/termselect/TermSelectFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/OtherProgram.h"
 #include "tests/support/ReadOnlyFile.h"
+#include "tests/support/ReportApp.h"
 
 namespace {
 
@@ -208,6 +211,93 @@ TEST_F(TermSelectDlgTest, SelectMakesTheRowCurrentAndCloses) {
     EXPECT_EQ(CurrentTermDisplayId, "10-000100");
     EXPECT_EQ(CurrentTermName, "本町倉庫");
     EXPECT_EQ(Settings.PcMode, 1);
+}
+
+// A program started before another member registered the first terminal: its list is empty, the search finds
+// the terminal, and select, delete and print then act on it as on any terminal the list held from the start.
+TEST_F(TermSelectDlgTest, ATerminalAnotherProgramRegisteredIsFoundSelectedDeletedAndPrinted) {
+    UseReportApp(folder_);
+    SetTermScreen(TermScreen::PrintTerminals, [](ui::Window&) {
+        CPrintTermDlg dlg;
+        dlg.DoModal();
+    });
+    constexpr const char* kId = "31000777";
+    constexpr const char* kName = "後から登録された送信機";
+    struct Case {
+        const char* name;
+        std::function<void(ui::Dialog&, ui::test::MessageBoxScript&)> act;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"print",
+         [&](ui::Dialog& d, ui::test::MessageBoxScript& script) {
+             ui::test::ModalHook::Push([&](ui::Dialog& print) {
+                 print.SetDlgItemText(CPrintTermDlg::IDC_FROM, kId);
+                 print.SetDlgItemText(CPrintTermDlg::IDC_TO, kId);
+                 script.Answer(ui::IDYES);
+                 ui::test::PressKey(print, ui::Key::F1);
+                 if (!print.IsEnded()) {
+                     ADD_FAILURE() << "the print screen did not print";
+                     ui::test::PressKey(print, ui::Key::Escape);
+                 }
+             });
+             ui::test::PressKey(d, ui::Key::F9);
+         },
+         [&] {
+             ASSERT_FALSE(script_.Calls().empty());
+             EXPECT_EQ(script_.Calls().back().text, "印刷対象の端末が１端末あります。印刷しますか？");
+             EXPECT_TRUE(folder_.Exists("pdf/M_TERMLIST-0001.pdf"));
+             EXPECT_TRUE(term_select::DeleteTerminal(kId));
+         }},
+        {"delete",
+         [&](ui::Dialog& d, ui::test::MessageBoxScript& script) {
+             script.Answer(ui::IDYES);
+             ui::test::PressKey(d, ui::Key::F4);
+             EXPECT_TRUE(Rows(d).empty());
+             for (const int id : {D::IDC_SELECT, D::IDC_DELETE, D::IDC_PRINT}) {
+                 EXPECT_FALSE(Enabled(d, id)) << id;
+             }
+         },
+         [&] {
+             EXPECT_EQ(StoredName(kId), "");
+             EXPECT_FALSE(folder_.Exists(DbFile(kId)));
+             EXPECT_EQ(TermCount, 0);
+             EXPECT_NE(text::FromCp932(Log()).find(std::string("削除(送信機ID:") + kId + ")"),
+                       std::string::npos);
+         }},
+        {"select", [&](ui::Dialog& d, ui::test::MessageBoxScript&) { ui::test::PressKey(d, ui::Key::F1); },
+         [&] {
+             EXPECT_TRUE(result_) << "the selection closes";
+             EXPECT_EQ(CurrentTerminal.TERM_ID, kId);
+             EXPECT_EQ(CurrentTermName, kName);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllocateTermLists();
+        LoadLists();
+        ASSERT_EQ(TermCount, 0);
+        Run([&](ui::Dialog& d) {
+            for (const int id : {D::IDC_SELECT, D::IDC_DELETE, D::IDC_PRINT}) {
+                EXPECT_FALSE(Enabled(d, id)) << "an empty list: " << id;
+            }
+            TERMINFO_REC rec;
+            rec.TERM_ID = kId;
+            rec.TENANTO_ID = "0312";
+            rec.TERM_NAME = kName;
+            OtherProgram().Register(rec);
+            FillTerminalDb(kId, kName, 2);
+            ui::test::Click(d, D::IDC_SEARCH);
+            ASSERT_EQ(Rows(d), (std::vector<std::string>{std::string("31-000777 ") + kName}));
+            for (const int id : {D::IDC_SELECT, D::IDC_DELETE, D::IDC_PRINT}) {
+                EXPECT_TRUE(Enabled(d, id)) << "the list shows a terminal: " << id;
+            }
+            c.act(d, script_);
+        });
+        c.check();
+    }
+    ::unsetenv("QUILMAR_PDF_DIR");
+    SetTermScreen(TermScreen::PrintTerminals, nullptr);
 }
 
 TEST_F(TermSelectDlgTest, NewTerminalIsRegisteredListedAndLogged) {
