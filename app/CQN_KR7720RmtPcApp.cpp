@@ -128,6 +128,7 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
             ui::MessageBox(nullptr, InstanceLockProblem(instance_.LockPath()), "登録器",
                            ui::mb::Ok | ui::mb::IconError);
             noInstanceLock_ = true;
+            exitCode_ = 1;
             return false;
     }
     frontListener_ = std::make_unique<os::FrontRequestListener>(kAppTitle, [this] {
@@ -145,7 +146,10 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     AppFolder = option_.folder.empty() ? ProgramFolder : option_.folder;
 
     if (!FileExists(DbPaths::SystemDbPath())) {
-        return Fail("端末管理ＭＤＢがありません。");
+        // The box of a start from a menu names no folder: standard error tells where it was looked for.
+        constexpr const char* kNoSystemDb = "端末管理ＭＤＢがありません。";
+        std::fprintf(stderr, "%s\nデータフォルダ: %s\n", kNoSystemDb, AppFolder.c_str());
+        return Fail(kNoSystemDb);
     }
     dataFolderTaken_ = true;
     WriteShellLog(OpeSystemStart);

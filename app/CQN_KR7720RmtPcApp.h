@@ -35,7 +35,7 @@ class CQN_KR7720RmtPcApp {
 
     // true: run the message loop. false: end the program; ExitInstance runs all the same unless another
     // instance was found running (AlreadyRunning) or the single-instance lock could not be had at all: then
-    // the process ends at once (EndsAtOnce).
+    // the process ends at once (EndsAtOnce) with the status StatusAtOnce gives.
     bool InitInstance();
     // Shut-down. Nothing is written into a data folder that start-up refused (no management database, or
     // none reached). The exit status: 0 after a run or a login the operator called off, 2 for a command line
@@ -43,6 +43,8 @@ class CQN_KR7720RmtPcApp {
     int ExitInstance();
     bool AlreadyRunning() const { return alreadyRunning_; }
     bool EndsAtOnce() const { return alreadyRunning_ || noInstanceLock_; }
+    // 0 for a second start, 1 when the single-instance lock could not be had at all.
+    int StatusAtOnce() const { return exitCode_; }
 
     CMainFrame* MainFrame() const { return frame_.get(); }
 

@@ -29,7 +29,7 @@ class QuilmarApp : public ui::App {
         }
         if (app_.EndsAtOnce()) {
             // A running instance keeps running untouched: nothing of the shut-down runs here.
-            std::_Exit(0);
+            std::_Exit(app_.StatusAtOnce());
         }
         return false;
     }

@@ -166,14 +166,35 @@ std::vector<std::string> Journey::ProgramEnv() const {
 
 void Journey::StartProgram() {
     Step("start the program");
+    StartProgramWith(dataApart_ ? std::vector<std::string>{"--data-folder", Data()}
+                                : std::vector<std::string>{});
+}
+
+void Journey::StartProgramWith(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> argv{Program("Quilmar")};
-    if (dataApart_) {
-        argv.insert(argv.end(), {"--data-folder", Data()});
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> merged = env;
+    for (const std::string& entry : ProgramEnv()) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.starts_with(name); })) {
+            merged.push_back(entry);
+        }
     }
-    program_ = std::make_unique<Process>(argv, ProgramEnv(), Folder("quilmar.log"));
+    program_ = std::make_unique<Process>(argv, merged, Folder("quilmar.log"));
     if (!program_->Started()) {
         Fail("the program did not start");
     }
+}
+
+int Journey::ProgramExitStatus() {
+    const std::optional<int> status = program_->WaitExit(kWindowMs);
+    if (!status) {
+        Fail("the program is still running after " + std::to_string(kWindowMs / 1000) + " s");
+    }
+    if (!WIFEXITED(*status)) {
+        Fail("the program was ended by signal " + std::to_string(WTERMSIG(*status)) + " (see quilmar.log)");
+    }
+    return WEXITSTATUS(*status);
 }
 
 Process& Journey::StartPeer(const std::string& name, const std::vector<std::string>& argv, bool withInput) {
@@ -419,12 +440,8 @@ void Journey::ExitProgram() {
     WaitWindow("登録器 メインメニュー");
     Key({"Escape"});
     Answer("終了確認");
-    const std::optional<int> status = program_->WaitExit(kWindowMs);
-    if (!status) {
-        Fail("the program is still running after its end was confirmed");
-    }
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-        Fail("the program ended with status " + std::to_string(*status) + " (see quilmar.log)");
+    if (const int status = ProgramExitStatus(); status != 0) {
+        Fail("the program ended with status " + std::to_string(status) + " (see quilmar.log)");
     }
     Step("check what the journey left");
 }

@@ -47,6 +47,12 @@ class Journey : public ::testing::Test {
 
     // Starts the program on the journey's display and waits for its main window.
     void StartProgram();
+    // Starts the program with these arguments only (no data folder added) and these environment entries over
+    // the journey's ("NAME=value"): a start that may be refused, so nothing is waited for.
+    void StartProgramWith(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    // Waits for the program to end by itself; its exit status (a program that runs on, or is killed by a
+    // signal, fails the step).
+    int ProgramExitStatus();
     // A peer of tools/ (or any program) that lives until the journey ends; its output goes to <name>.log.
     // With `withInput` its standard input is a pipe that `Process::Send` writes lines to.
     Process& StartPeer(const std::string& name, const std::vector<std::string>& argv, bool withInput = false);

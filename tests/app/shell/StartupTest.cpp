@@ -348,6 +348,7 @@ TEST_F(StartupTest, RuntimeFolderOpenToOthersIsNamedNotTakenForARunningInstance)
         EXPECT_FALSE(app.InitInstance());
         EXPECT_FALSE(app.AlreadyRunning());
         EXPECT_TRUE(app.EndsAtOnce());
+        EXPECT_EQ(app.StatusAtOnce(), 1) << "a refused start ends with a status that says so";
     }
     ASSERT_EQ(script_.Calls().size(), 1u);
     EXPECT_EQ(script_.Calls()[0].text,
@@ -813,6 +814,7 @@ TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
     CQN_KR7720RmtPcApp second(ProgramPath());
     EXPECT_FALSE(second.InitInstance());
     EXPECT_TRUE(second.AlreadyRunning());
+    EXPECT_EQ(second.StatusAtOnce(), 0);
     EXPECT_TRUE(ui::test::RunUntil([&] { return requests.load() == 1; }, 2000));
     ASSERT_EQ(script_.Calls().size(), 1u);
     EXPECT_EQ(script_.Calls()[0].text, "システムはすでに起動中です。");
