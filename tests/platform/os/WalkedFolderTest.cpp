@@ -41,7 +41,16 @@ void PrintTo(const FolderOpCase& c, std::ostream* out) {
 
 const std::vector<FolderOpCase>& FolderOps() {
     static const std::vector<FolderOpCase> ops{
-        {"RemoveFile", [](const std::string& team) { os::RemoveFile(team + "/COMM/notes.txt"); }},
+        {"RemoveFile",
+         [](const std::string& team) {
+             // Put back through the door first, so that every turn has a team file to remove and can race.
+             const std::string notes = team + "/COMM/notes.txt";
+             const os::UniqueFd back(os::OpenInPlace(notes, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode));
+             if (back.Ok()) {
+                 os::WriteAll(back.Get(), kTeamNotes);
+             }
+             os::RemoveFile(notes);
+         }},
         {"ReplaceFile",
          [](const std::string& team) {
              os::WriteAndRename(team + "/staged.txt", kTeamNotes, std::nullopt);
