@@ -190,8 +190,11 @@ bool FileLock::OpenForWriters() {
         ok = DropNamedAclEntries(fd) && fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
     }
     // A lock that others who may not write could open (for reading, to hold a read lock) would let them hold
-    // up the writers: refused, with its permissions or its ACL naming anyone more.
-    const bool exact = ok && (st.st_mode & 0777 & ~mode) == 0 && !HasNamedAclEntries(fd);
+    // up the writers: refused, with its permissions or its ACL naming anyone more. Another user's lock is
+    // held to the writers alone, not to this user's umask: he may have made it beside his own file open to
+    // everyone, and refusing it would only fail this user's entries.
+    const mode_t allowed = mayMend ? mode : WritersLockMode(guarded.st_mode, 0666);
+    const bool exact = ok && (st.st_mode & 0777 & ~allowed) == 0 && !HasNamedAclEntries(fd);
     if (!exact) {
         close(fd);
         if (made) {
