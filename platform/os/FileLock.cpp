@@ -183,17 +183,24 @@ bool FileLock::OpenForWriters() {
     // A lock file holds nothing and has no other name: anything else at the lock's name (a file of the team
     // linked there, one with content) is refused, and no mode or ACL of it is ever changed.
     bool ok = fstat(fd, &st) == 0 && IsLockFile(st);
-    const bool mayMend = ok && (st.st_uid == geteuid() || geteuid() == 0);
-    if (ok && mayMend && ((st.st_mode & 0777) != mode || HasNamedAclEntries(fd))) {
+    // Every writer of what it guards, whatever anyone's umask.
+    const mode_t writers = WritersLockMode(guarded.st_mode, 0666);
+    const bool own = st.st_uid == geteuid();
+    // This user's own lock takes what a lock made now would have. Root, who may mend another user's lock
+    // (one it made for the guarded file's owner), takes away what goes beyond the writers and opens it to
+    // no writer that its own umask would keep out, but never shuts out writers the lock already serves.
+    const mode_t target = own ? mode : writers & (mode | (st.st_mode & 0777));
+    const bool mayMend = ok && (own || geteuid() == 0);
+    if (ok && mayMend && ((st.st_mode & 0777) != target || HasNamedAclEntries(fd))) {
         // Made just now in a folder whose default ACL names other users, or made while the guarded file's
         // permissions were others: the lock follows the guarded file.
-        ok = DropNamedAclEntries(fd) && fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
+        ok = DropNamedAclEntries(fd) && fchmod(fd, target) == 0 && fstat(fd, &st) == 0;
     }
     // A lock that others who may not write could open (for reading, to hold a read lock) would let them hold
     // up the writers: refused, with its permissions or its ACL naming anyone more. Another user's lock is
     // held to the writers alone, not to this user's umask: he may have made it beside his own file open to
     // everyone, and refusing it would only fail this user's entries.
-    const mode_t allowed = mayMend ? mode : WritersLockMode(guarded.st_mode, 0666);
+    const mode_t allowed = mayMend ? target : writers;
     const bool exact = ok && (st.st_mode & 0777 & ~allowed) == 0 && !HasNamedAclEntries(fd);
     if (!exact) {
         close(fd);
