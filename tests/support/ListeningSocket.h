@@ -1,6 +1,6 @@
-// A Unix stream socket listening at a path, served by a thread of the test: every connection made to it is
-// counted, and talked to by `serve` (when one is given) before it is closed. The socket is made by the test
-// (root) and given to `owner` with `mode`, as the user who owns it would have made it.
+// A Unix stream socket listening at a path, served by a thread of the test that counts every connection made
+// to it and closes it again. The socket is made by the test (root) and given to `owner` with `mode`, as the
+// user who owns it would have made it (an agent's socket in somebody's private folder).
 #pragma once
 
 #include <fcntl.h>
@@ -12,15 +12,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 
 class ListeningSocket {
   public:
-    ListeningSocket(const std::string& path, uid_t owner, gid_t group, mode_t mode,
-                    std::function<void(int)> serve = {})
-        : serve_(std::move(serve)) {
+    ListeningSocket(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path || ::pipe2(stop_, O_CLOEXEC) != 0) {
@@ -73,14 +70,10 @@ class ListeningSocket {
                 continue;
             }
             ++connections_;
-            if (serve_) {
-                serve_(fd);
-            }
             ::close(fd);
         }
     }
 
-    std::function<void(int)> serve_;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     bool ok_ = false;

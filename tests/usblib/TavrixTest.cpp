@@ -2,12 +2,11 @@
 // temporary USB device folder.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,9 +17,7 @@
 #include <vector>
 
 #include "CardSimPeer.h"
-#include "platform/os/Clock.h"
 #include "platform/text/Text.h"
-#include "platform/usb/Framing.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ListeningSocket.h"
 #include "tests/support/OtherUser.h"
@@ -394,36 +391,11 @@ TEST_F(TavrixTest, ReaderWhoseServerDiedIsMissing) {
     EXPECT_TRUE(WaitFor([&] { return Exchange(5, kResetFrame, reply, 100) == kNoDevice; }));
 }
 
-// A reader as member B's bridge serves one: every request on a connection is answered with success and the
-// reader's serial number, until the library hangs up or stays silent for a moment (the next connection
-// waits).
-void ServeSerialNumber(int fd, std::uint32_t serial, std::atomic<int>& answered) {
-    usb::RequestParser parser;
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        std::uint8_t buffer[512];
-        const ssize_t n = ::poll(&p, 1, 50) > 0 ? ::recv(fd, buffer, sizeof buffer, 0) : 0;
-        if (n <= 0) {
-            return;
-        }
-        parser.Feed(buffer, static_cast<std::size_t>(n));
-        while (const auto request = parser.Next()) {
-            std::uint8_t number[4];
-            usb::PutU32(number, serial);
-            const usb::Bytes answer = usb::EncodeAnswer(usb::Status::kSuccess, number, sizeof number);
-            if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) !=
-                static_cast<ssize_t>(answer.size())) {
-                return;
-            }
-            ++answered;
-        }
-    }
-}
-
-// A device folder that the team shares (root:team 2770) with member B's reader in it, and operator A's
-// private folder (0700) with an agent's socket of A's; B keeps exchanging his reader socket with his link to
-// A's socket while A's program has the library loaded: the library's watch sees the reader come and go and
-// connects to it each time, but never to A's private socket.
+// A device folder that the team shares (root:team 2770) with member B's reader in it (the card reader
+// simulator, its socket given to B), and operator A's private folder (0700) with an agent's socket of A's; B
+// keeps exchanging his reader socket with his link to A's socket while A's program has the library loaded:
+// the library's watch sees the reader come and go and asks it for its number each time, but never connects
+// to A's private socket.
 TEST(TavrixTeamFolder, AMembersLinkSwappedForHisReaderReachesNoPrivateSocket) {
     if (!testuser::CanSwitch()) {
         GTEST_SKIP() << testuser::kCannotSwitch;
@@ -439,19 +411,20 @@ TEST(TavrixTeamFolder, AMembersLinkSwappedForHisReaderReachesNoPrivateSocket) {
     ASSERT_EQ(chmod(folder.c_str(), 02770), 0);
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
     ASSERT_EQ(chown(home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
-    constexpr std::uint32_t kSerial = 0x51A0B7C3;
-    std::atomic<int> answered{0};
     ListeningSocket agent(home + "/agent.sock", testuser::kOperatorA, testuser::kTeam, 0600);
-    ListeningSocket reader(folder + "/reader", testuser::kOperatorB, testuser::kTeam, 0660,
-                           [&](int fd) { ServeSerialNumber(fd, kSerial, answered); });
     ASSERT_TRUE(agent.Ok());
-    ASSERT_TRUE(reader.Ok());
+    const std::string reader = folder + "/reader";
+    CardSimPeer sim(1, 1.0, reader, 0x51A0B7C3);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(chown(reader.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    ASSERT_EQ(chmod(reader.c_str(), 0660), 0);
     const std::string link = folder + "/.agent";
     ASSERT_EQ(symlink((home + "/agent.sock").c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
     const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar") + "/libTavrix.so";
+    sim.UsbRequests();
     {
-        SwapLoop member(folder + "/reader", link, testuser::kOperatorB, base);
+        SwapLoop member(reader, link, testuser::kOperatorB, base);
         ForkedChild a([&]() -> int {
             if (!testuser::Become(testuser::kOperatorA, base) ||
                 setenv("QUILMAR_USB_DIR", folder.c_str(), 1) != 0) {
@@ -469,12 +442,11 @@ TEST(TavrixTeamFolder, AMembersLinkSwappedForHisReaderReachesNoPrivateSocket) {
         EXPECT_TRUE(member.Stop()) << "the member never swapped the names";
     }
     agent.Stop();
-    reader.Stop();
+    const Names asked = sim.UsbRequests();
     std::error_code ignored;
     std::filesystem::remove_all(base, ignored);
     EXPECT_EQ(agent.Connections(), 0) << "A's private socket was connected";
-    EXPECT_GT(reader.Connections(), 0) << "B's reader was never reached";
-    EXPECT_GT(answered.load(), 0) << "the library never asked B's reader for its number";
+    EXPECT_NE(std::count(asked.begin(), asked.end(), "serial"), 0) << "B's reader was never asked";
 }
 
 TEST_F(TavrixTest, UnloadAndInitialiseAgain) {
