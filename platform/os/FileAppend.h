@@ -47,8 +47,8 @@ Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wa
 // between and is lost. The new content goes into a TempFile beside `path` with the old file's read and write
 // bits as far as a new file of this user's has them (never a set-user-ID, set-group-ID, sticky or execute
 // bit of whoever put the old file there, nor a bit this user's umask takes away), and is renamed over `path`
-// (WriteAndRename). Nothing changes, and no lock is taken, when this user
-// may not write the file (MayReplace); nothing changes either when the file is missing or cannot be read
+// (WriteAndRename). Nothing changes, and no lock is taken, when this user may not write the file
+// (MayReplace); nothing changes either when the file is missing or cannot be read
 // whole (it is read in place, as AppendWhole opens it), when it holds more than `limit` bytes (errno EFBIG:
 // nothing of it is read), when `rewrite` returns nothing, when the lock cannot be had as for AppendWhole, or
 // when a step fails; true when the file was replaced. What killed rewrites of this host left beside it goes
