@@ -152,10 +152,11 @@ Written RewriteWhole(const std::string& path,
     const std::optional<std::string> old = ReadBounded(fd.Get(), limit);
     const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
     // Renamed while the lock is still held: an append waiting for it then opens the new file. The old file
-    // may be another member's, put there with any mode: the new one takes only its read and write bits, so
-    // that nothing this user writes becomes a program another can run, least of all one that runs as this
-    // user.
-    return data && WriteAndRename(log, *data, held.st_mode & 0666) ? Written::Yes : Written::No;
+    // may be another member's, put there with any mode: the new one takes only those of its read and write
+    // bits that a new file of this user's has (TempFile::WriteAndClose), so that nothing this user writes
+    // becomes a program another can run, least of all one that runs as this user, nor open to more users
+    // than his umask lets a file of his be.
+    return data && WriteAndRename(log, *data, held.st_mode) ? Written::Yes : Written::No;
 }
 
 bool RewriteWhole(const std::string& path,

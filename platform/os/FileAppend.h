@@ -44,10 +44,11 @@ Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wa
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in
-// between and is lost. The new content goes into a TempFile beside `path` with the read and write bits of the
-// old file's mode (never a set-user-ID, set-group-ID, sticky or execute bit of whoever put the old file
-// there), and is renamed over `path` (WriteAndRename). Nothing changes, and no lock is taken, when this user
-// may not write the file (MayReplace); nothing changes either when the file is missing or cannot be read
+// between and is lost. The new content goes into a TempFile beside `path` with the old file's read and write
+// bits as far as a new file of this user's has them (never a set-user-ID, set-group-ID, sticky or execute
+// bit of whoever put the old file there, nor a bit this user's umask takes away), and is renamed over `path`
+// (WriteAndRename). Nothing changes, and no lock is taken, when this user may not write the file
+// (MayReplace); nothing changes either when the file is missing or cannot be read
 // whole (it is read in place, as AppendWhole opens it), when it holds more than `limit` bytes (errno EFBIG:
 // nothing of it is read), when `rewrite` returns nothing, when the lock cannot be had as for AppendWhole, or
 // when a step fails; true when the file was replaced. What killed rewrites of this host left beside it goes
@@ -66,9 +67,10 @@ std::optional<std::string> ReadWhole(const std::string& path,
                                      std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Writes `data` into a TempFile beside `path` and renames it over `path` (ReplaceFile), so that a reader
-// finds the old file or the whole new one. The new file gets `mode` when one is given (else kNewFileMode less
-// the umask). Nothing is written when `path` is a file this user may not write (MayReplace). On any failure
-// the temporary file is removed and false returned, errno telling why.
+// finds the old file or the whole new one. The new file is made with kNewFileMode less the umask and then
+// gets `mode`, when one is given, as far as it had those bits (TempFile::WriteAndClose). Nothing is written
+// when `path` is a file this user may not write (MayReplace). On any failure the temporary file is removed
+// and false returned, errno telling why.
 bool WriteAndRename(const std::string& path, std::string_view data, std::optional<mode_t> mode);
 
 }  // namespace os

@@ -14,6 +14,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/FileOpen.h"
+#include "platform/os/FileReplace.h"
 
 namespace os {
 
@@ -28,10 +29,17 @@ constexpr int kOpenFlags = O_NOFOLLOW;
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The permissions of the lock of those who may write a file or folder of mode `guarded`: read and write for
-// each class (owner, group, others) that may write it, nothing for the rest.
-mode_t WritersLockMode(mode_t guarded) {
-    return ((guarded & S_IWUSR) ? 0600 : 0) | ((guarded & S_IWGRP) ? 0060 : 0) |
-           ((guarded & S_IWOTH) ? 0006 : 0);
+// each class (owner, group, others) that may write it and that a new file of this user's (of mode `newFile`)
+// gives both, nothing for the rest. Never both or one: a class that could only read the lock could hold a
+// read lock against the writers.
+mode_t WritersLockMode(mode_t guarded, mode_t newFile) {
+    mode_t mode = 0;
+    for (const mode_t readWrite : {mode_t{0600}, mode_t{0060}, mode_t{0006}}) {
+        if ((guarded & readWrite & 0222) != 0 && (newFile & readWrite) == readWrite) {
+            mode |= readWrite;
+        }
+    }
+    return mode;
 }
 
 // A write lock on the whole file, held by the open file description (not the process, so two objects of one
@@ -138,7 +146,9 @@ bool FileLock::OpenForWriters() {
         faccessat(found.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
         return false;
     }
-    const mode_t mode = WritersLockMode(guarded.st_mode);
+    // Never open to more than a new file of this user's: what it guards may be another member's file open
+    // to everyone.
+    const mode_t mode = WritersLockMode(guarded.st_mode, NewFileMode());
     if (mode == 0) {
         return false;
     }
@@ -154,7 +164,8 @@ bool FileLock::OpenForWriters() {
     if (fd >= 0) {
         made = fstat(fd, &madeFile) == 0;
         // Of the group of what it guards (a setgid folder gives it anyway), and exactly those permissions,
-        // whatever the umask. Root makes it the guarded file's owner's too, so that owner can open it.
+        // whatever a folder's default ACL gave. Root makes it the guarded file's owner's too, so that owner
+        // can open it.
         [[maybe_unused]] const int owned =
             fchown(fd, geteuid() == 0 ? guarded.st_uid : static_cast<uid_t>(-1), guarded.st_gid);
     } else if (errno == EEXIST) {
@@ -172,15 +183,25 @@ bool FileLock::OpenForWriters() {
     // A lock file holds nothing and has no other name: anything else at the lock's name (a file of the team
     // linked there, one with content) is refused, and no mode or ACL of it is ever changed.
     bool ok = fstat(fd, &st) == 0 && IsLockFile(st);
-    const bool mayMend = ok && (st.st_uid == geteuid() || geteuid() == 0);
-    if (ok && mayMend && ((st.st_mode & 0777) != mode || HasNamedAclEntries(fd))) {
+    // Every writer of what it guards, whatever anyone's umask.
+    const mode_t writers = WritersLockMode(guarded.st_mode, 0666);
+    const bool own = st.st_uid == geteuid();
+    // This user's own lock takes what a lock made now would have. Root, who may mend another user's lock
+    // (one it made for the guarded file's owner), takes away what goes beyond the writers and opens it to
+    // no writer that its own umask would keep out, but never shuts out writers the lock already serves.
+    const mode_t target = own ? mode : writers & (mode | (st.st_mode & 0777));
+    const bool mayMend = ok && (own || geteuid() == 0);
+    if (ok && mayMend && ((st.st_mode & 0777) != target || HasNamedAclEntries(fd))) {
         // Made just now in a folder whose default ACL names other users, or made while the guarded file's
         // permissions were others: the lock follows the guarded file.
-        ok = DropNamedAclEntries(fd) && fchmod(fd, mode) == 0 && fstat(fd, &st) == 0;
+        ok = DropNamedAclEntries(fd) && fchmod(fd, target) == 0 && fstat(fd, &st) == 0;
     }
     // A lock that others who may not write could open (for reading, to hold a read lock) would let them hold
-    // up the writers: refused, with its permissions or its ACL naming anyone more.
-    const bool exact = ok && (st.st_mode & 0777 & ~mode) == 0 && !HasNamedAclEntries(fd);
+    // up the writers: refused, with its permissions or its ACL naming anyone more. Another user's lock is
+    // held to the writers alone, not to this user's umask: he may have made it beside his own file open to
+    // everyone, and refusing it would only fail this user's entries.
+    const mode_t allowed = mayMend ? target : writers;
+    const bool exact = ok && (st.st_mode & 0777 & ~allowed) == 0 && !HasNamedAclEntries(fd);
     if (!exact) {
         close(fd);
         if (made) {

@@ -16,17 +16,19 @@ class FileLock {
     // opened does.
     explicit FileLock(std::string path);
     // The lock of everyone who may write `guarded` (a file, or a folder), whichever user they are: the lock
-    // file's read and write permissions are exactly those that `guarded` gives to write it, and the lock is a
-    // write lock, which needs the file open for writing, so a user who may only read `guarded` can neither
-    // open the lock nor hold it. The file is made by the first user who may write `guarded`, in the group of
-    // `guarded`. An ACL naming other users, which a folder's default ACL gives a new file, is taken off it.
-    // The lock file is opened through OpenInPlace (no link followed at its name, none of another user's on
-    // the way) and must be a regular, empty file of one name: anything else there (a file of the team linked
-    // at the name, one with content) is refused, and only such a file of this user's is ever mended.
-    // Opening fails (IsOpen() false after a failed TryLock) when this user may not write `guarded`, when the
-    // folder cannot hold the file with those permissions (a file system of fixed modes), or when the file is
-    // there but this user may not open it, is not a lock file, or is open to more than those writers (by its
-    // mode or its ACL) and is not this user's to mend.
+    // file's read and write permissions are exactly those that `guarded` gives to write it, less each class
+    // whose read or write bit the umask takes away (never open to more than a new file of this user's,
+    // whatever mode another member gave `guarded`), and the lock is a write lock, which needs the file open
+    // for writing, so a user who may only read `guarded` can neither open the lock nor hold it. The file is
+    // made by the first user who may write `guarded`, in the group of `guarded`. An ACL naming other users,
+    // which a folder's default ACL gives a new file, is taken off it. The lock file is opened through
+    // OpenInPlace (no link followed at its name, none of another user's on the way) and must be a regular,
+    // empty file of one name: anything else there (a file of the team linked at the name, one with content)
+    // is refused, and only such a file of this user's is ever mended. Opening fails (IsOpen() false after a
+    // failed TryLock) when this user may not write `guarded`, when the folder cannot hold the file with those
+    // permissions (a file system of fixed modes), or when the file is there but this user may not open it, is
+    // not a lock file, or is open to more than those writers (by its mode or its ACL) and is not this user's
+    // to mend.
     FileLock(std::string path, std::string guarded);
     ~FileLock();
     FileLock(const FileLock&) = delete;

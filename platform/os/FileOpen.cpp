@@ -1,11 +1,14 @@
 #include "platform/os/FileOpen.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 namespace os {
@@ -244,6 +247,36 @@ int OpenInPlaceAt(int at, const std::string& path, int flags, mode_t mode) {
         return fd.Release();
     }
     return -1;
+}
+
+int OpenSocketInPlace(const std::string& path) {
+    UniqueFd at(OpenInPlace(path, O_PATH));
+    struct stat st {};
+    if (!at.Ok() || !StatOf(at.Get(), st)) {
+        return -1;
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        errno = ENOTSOCK;
+        return -1;
+    }
+    return at.Release();
+}
+
+int ConnectInPlace(int socket, const std::string& path) {
+    const UniqueFd at(OpenSocketInPlace(path));
+    if (!at.Ok()) {
+        return -1;
+    }
+    // The descriptor's entry in /proc leads the kernel to the object the walk found, not to a name.
+    const std::string entry = "/proc/self/fd/" + std::to_string(at.Get());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, entry.c_str(), entry.size() + 1);
+    int r;
+    do {
+        r = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (r != 0 && errno == EINTR);
+    return r;
 }
 
 int AccessOf(int fd, int mode) {

@@ -65,6 +65,18 @@ bool IsTrustedLinkOwner(uid_t owner);
 // descriptor is close-on-exec; -1 with errno set on failure.
 int OpenInPlace(const std::string& path, int flags, mode_t mode = 0666);
 
+// The Unix socket at `path`, reached by OpenInPlace's walk (a link followed only when IsTrustedLinkOwner, at
+// the name or at any folder on the way): an O_PATH descriptor of it, close-on-exec, which names that socket
+// and no other whatever is put at the path afterwards. Anything else at the name fails (ENOTSOCK; another
+// user's link EACCES); -1 with errno set.
+int OpenSocketInPlace(const std::string& path);
+
+// Connects `socket` (a new Unix socket of the type of the one at the name) to the socket at `path` as
+// OpenSocketInPlace reaches it, through that descriptor's own entry in /proc ("/proc/self/fd/<n>"), never by
+// a path the kernel resolves again: a link swapped in at the name after the walk changes nothing. 0, or -1
+// with errno set.
+int ConnectInPlace(int socket, const std::string& path);
+
 // The same open of `name` in the folder `folder` (a descriptor of a folder the door walked, or AT_FDCWD):
 // `name` may be a path too, walked from `folder` as OpenInPlace walks from the root.
 int OpenInPlaceAt(int folder, const std::string& name, int flags, mode_t mode = 0666);

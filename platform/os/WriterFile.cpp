@@ -173,7 +173,13 @@ bool TempFile::WriteAndClose(std::string_view data, std::optional<mode_t> mode) 
     if (fd_ < 0) {
         return false;
     }
-    const bool written = WriteAll(fd_, data) && (!mode || ::fchmod(fd_, *mode & 0666) == 0);
+    // A mode given keeps only the bits the file was made with (kNewFileMode less the umask, or what the
+    // folder's default ACL gave): a mode taken over from another member's file never opens this user's file
+    // wider than a new one of his.
+    struct stat made {};
+    const bool written =
+        WriteAll(fd_, data) &&
+        (!mode || (::fstat(fd_, &made) == 0 && ::fchmod(fd_, *mode & made.st_mode & 0666) == 0));
     if (!written) {
         const int error = errno;
         Close();

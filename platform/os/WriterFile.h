@@ -50,9 +50,10 @@ class TempFile {
     // The open file (-1 once closed, or when none was made).
     int Fd() const { return fd_; }
 
-    // Writes all of `data`, forces it to the disk, sets the read and write bits of `mode` where one is given
-    // (never a set-id, sticky or execute bit), and closes the file; false
-    // at the first failure (the file is then closed too), errno telling why.
+    // Writes all of `data`, forces it to the disk, sets `mode` where one is given, less every bit the file
+    // was not made with (never a set-id, sticky or execute bit, nor one the umask takes away: never wider
+    // than a new file of this user's), and closes the file; false at the first failure (the file is then
+    // closed too), errno telling why.
     bool WriteAndClose(std::string_view data, std::optional<mode_t> mode = std::nullopt);
     // Closes the file after what was written to Fd(), forcing it to the disk; false when that fails.
     bool Close();

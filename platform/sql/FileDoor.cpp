@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/os/FileOpen.h"
+#include "platform/os/FileReplace.h"
 
 namespace sql {
 
@@ -104,9 +105,10 @@ int Access(const char* path, int mode) {
     return at.Ok() ? os::AccessOf(at.Get(), mode) : -1;
 }
 
-// SQLite gives a journal the database's mode; what goes beyond reading and writing is left off.
+// SQLite gives a journal the database's mode, which may be another member's, open to everyone: the journal
+// keeps only the read and write bits a new file of this user's has.
 int Fchmod(int fd, mode_t mode) {
-    return ::fchmod(fd, mode & kFileBits);
+    return ::fchmod(fd, mode & kFileBits & os::NewFileMode());
 }
 
 template <typename Call>

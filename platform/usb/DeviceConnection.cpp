@@ -2,13 +2,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/os/Clock.h"
+#include "platform/os/FileOpen.h"
 
 namespace usb {
 
@@ -18,25 +18,12 @@ DeviceConnection::~DeviceConnection() {
 
 bool DeviceConnection::Open(const std::string& socketPath) {
     Close();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path) {
+    os::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Connected to the socket the door's walk reached at the name, never to whatever a path names by then.
+    if (!fd.Ok() || os::ConnectInPlace(fd.Get(), socketPath) != 0) {
         return false;
     }
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return false;
-    }
-    int r;
-    do {
-        r = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        close(fd);
-        return false;
-    }
-    fd_ = fd;
+    fd_ = fd.Release();
     return true;
 }
 

@@ -20,6 +20,9 @@ class DeviceConnection {
     DeviceConnection(const DeviceConnection&) = delete;
     DeviceConnection& operator=(const DeviceConnection&) = delete;
 
+    // Connects to the reader's socket at `socketPath` as the door reaches it (os::ConnectInPlace): a link at
+    // the name or on the way is followed only when it is this user's or root's, and what is connected is the
+    // socket the walk found, whatever is put at the path meanwhile. False when no socket is reached there.
     bool Open(const std::string& socketPath);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }

@@ -70,29 +70,26 @@ std::vector<DeviceEvent> DeviceWatcher::Wait(int timeoutMs) {
     if (ready <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLIN)) {
         return events;
     }
+    // One buffer of events per call, never read until none is left: a folder whose names keep changing
+    // (another member renaming in it as fast as he can) would keep the caller from ever seeing Stop().
     alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-        const ssize_t n = read(inotify_, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
+    const ssize_t n = read(inotify_, buffer, sizeof buffer);
+    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        inotify_event event;
+        std::memcpy(&event, buffer + at, sizeof event);
+        const char* name = buffer + at + sizeof(inotify_event);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+        if (event.len == 0 || at > n) {
+            continue;
         }
-        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-            inotify_event event;
-            std::memcpy(&event, buffer + at, sizeof event);
-            const char* name = buffer + at + sizeof(inotify_event);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-            if (event.len == 0 || at > n) {
-                continue;
+        const std::string path = folder_ + "/" + std::string(name, strnlen(name, event.len));
+        if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+            // A socket only: lock files and other things left in the folder are no readers.
+            if (IsReaderNode(path)) {
+                events.push_back({DeviceEvent::Kind::Arrived, path});
             }
-            const std::string path = folder_ + "/" + std::string(name, strnlen(name, event.len));
-            if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
-                // A socket only: lock files and other things left in the folder are no readers.
-                if (IsReaderNode(path)) {
-                    events.push_back({DeviceEvent::Kind::Arrived, path});
-                }
-            } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && !IsHiddenName(path)) {
-                events.push_back({DeviceEvent::Kind::Removed, path});
-            }
+        } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && !IsHiddenName(path)) {
+            events.push_back({DeviceEvent::Kind::Removed, path});
         }
     }
     return events;

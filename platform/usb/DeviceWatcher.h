@@ -26,6 +26,8 @@ class DeviceWatcher {
     void Close();
 
     // Waits up to `timeoutMs` (-1: without end) for events; empty on time-out, after Stop() or on failure.
+    // Returns what one read of the queue gives, so that a folder whose names never stop changing cannot keep
+    // it from returning: the caller waits again for the rest.
     std::vector<DeviceEvent> Wait(int timeoutMs);
     // Makes the current and every later Wait return at once (safe from any thread).
     void Stop();

@@ -1,7 +1,8 @@
-// A member of the team puts a file of his own, with a set-id or execute bit, at a name another member's
-// program rewrites (the operation log trimmed at exit, the settings file saved): the file the program puts in
-// its place is the other member's and carries only read and write bits, so that it never becomes a program he
-// can run as her.
+// A member of the team puts a file of his own, with a set-id or execute bit or open to everyone, at a name
+// another member's program rewrites (the operation log trimmed at exit, the settings file saved, a
+// communication log trimmed): the file the program puts in its place is the other member's and carries only
+// the read and write bits a new file of hers has, so that it never becomes a program he can run as her nor
+// one open to everyone, and so does the lock her program makes beside it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +60,21 @@ const RewrittenName kNames[] = {
          LogFile(AppFolder, "COMM", "COMM.LOG").DropFirstLinesAtSize(10, 1);
          return true;
      }},
+    {"FtpLogTrim", "FTP/FTP.LOG", [] { return std::string("ftp 1\r\nftp 2\r\nftp 3\r\nftp 4\r\n"); },
+     [](const std::string&) {
+         LogFile(AppFolder, "FTP", "FTP.LOG").DropFirstLinesAtSize(12, 2);
+         return true;
+     }},
 };
+
+// The umask the README gives every operator of a team.
+constexpr mode_t kTeamUmask = 007;
+
+// The lock the program takes beside the file at `path`: ".<name>.lock".
+std::string LockOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".lock";
+}
 
 struct Planted {
     RewrittenName name;
@@ -78,7 +93,7 @@ class MemberFileMode : public testing::TestWithParam<Planted> {
         }
         // The data folder given to the team as the README sets one up; the member's file in it.
         ASSERT_TRUE(testuser::ShareWithTeam(folder_.Root().string()));
-        for (const char* sub : {"OPE", "COMM"}) {
+        for (const char* sub : {"OPE", "COMM", "FTP"}) {
             ASSERT_EQ(::mkdir(folder_.Path(sub).c_str(), 02770), 0);
             ASSERT_EQ(::chown(folder_.Path(sub).c_str(), testuser::kOperatorA, testuser::kTeam), 0);
         }
@@ -92,25 +107,30 @@ class MemberFileMode : public testing::TestWithParam<Planted> {
     std::string path_;
 };
 
-TEST_P(MemberFileMode, TheRewrittenFileIsTheOperatorsWithoutSetIdOrExecuteBits) {
+TEST_P(MemberFileMode, TheRewrittenFileAndItsLockAreTheOperatorsWithinHerUmask) {
     ForkedChild a([&]() -> int {
         if (!testuser::Become(testuser::kOperatorA, folder_.Root().string())) {
             return 9;
         }
+        ::umask(kTeamUmask);
         return GetParam().name.rewrite(path_) ? 0 : 1;
     });
     ASSERT_EQ(a.Wait(60000), 0);
     struct stat st {};
     ASSERT_EQ(::stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, testuser::kOperatorA) << "not rewritten";
-    EXPECT_EQ(st.st_mode & 07777, GetParam().mode & 0666);
+    EXPECT_EQ(st.st_mode & 07777, GetParam().mode & 0666 & ~kTeamUmask);
+    struct stat lock {};
+    ASSERT_EQ(::stat(LockOf(path_).c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_uid, testuser::kOperatorA);
+    EXPECT_EQ(lock.st_mode & 07777, 0660u);
 }
 
 // Each rewritten name with each of the member's modes.
 std::vector<Planted> EveryPlanted() {
     std::vector<Planted> planted;
     for (const RewrittenName& name : kNames) {
-        for (const mode_t mode : {06770, 02770, 0770}) {
+        for (const mode_t mode : {06770, 02770, 0770, 0777, 0666}) {
             planted.push_back({name, mode});
         }
     }
@@ -122,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Names, MemberFileMode, testing::ValuesIn(EveryPlanted()
                              const mode_t mode = info.param.mode;
                              return std::string(info.param.name.name) + (mode & 04000   ? "SetUserId"
                                                                          : mode & 02000 ? "SetGroupId"
-                                                                                        : "Executable");
+                                                                         : (mode & 0777) == 0777 ? "OpenToAll"
+                                                                         : mode & 0006 ? "WritableByAll"
+                                                                                       : "Executable");
                          });
 
 }  // namespace

@@ -198,8 +198,12 @@ TEST_F(RunnerTest, NoOneStallsPrintingBeyondTheWait) {
         row.push_back(std::to_string(200 + code));
     }
     const ReportScript script = ReportScript().Table("T_SIG", {row}).Macro("M_Sig");
-    // The team's first print makes the lock: open to those who may write the work tables, and no one else.
-    ASSERT_EQ(RunReportScript(script), 1);
+    // The team's first print, under the team's umask, makes the lock: open to those who may write the work
+    // tables, and no one else.
+    const mode_t mask = ::umask(007);
+    const int printed = RunReportScript(script);
+    ::umask(mask);
+    ASSERT_EQ(printed, 1);
     const std::string lock = folder_.Path("MDB/.Prt_Data.mdb.lock");
     struct stat st {};
     ASSERT_EQ(::stat(lock.c_str(), &st), 0);

@@ -3,7 +3,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,10 @@
 
 #include "CardSimPeer.h"
 #include "platform/text/Text.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/ListeningSocket.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/SwapLoop.h"
 
 namespace {
 
@@ -382,6 +389,64 @@ TEST_F(TavrixTest, ReaderWhoseServerDiedIsMissing) {
     ASSERT_EQ(kill(sim.Pid(), SIGKILL), 0);
     std::vector<std::uint8_t> reply;
     EXPECT_TRUE(WaitFor([&] { return Exchange(5, kResetFrame, reply, 100) == kNoDevice; }));
+}
+
+// A device folder that the team shares (root:team 2770) with member B's reader in it (the card reader
+// simulator, its socket given to B), and operator A's private folder (0700) with an agent's socket of A's; B
+// keeps exchanging his reader socket with his link to A's socket while A's program has the library loaded:
+// the library's watch sees the reader come and go and asks it for its number each time, but never connects
+// to A's private socket.
+TEST(TavrixTeamFolder, AMembersLinkSwappedForHisReaderReachesNoPrivateSocket) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    char dir[] = "/tmp/quilmar-usbteam-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string base = dir;
+    const std::string folder = base + "/usb";
+    const std::string home = base + "/homeA";
+    ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0), 0);
+    ASSERT_EQ(chown(folder.c_str(), 0, testuser::kTeam), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 02770), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chown(home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+    ListeningSocket agent(home + "/agent.sock", testuser::kOperatorA, testuser::kTeam, 0600);
+    ASSERT_TRUE(agent.Ok());
+    const std::string reader = folder + "/reader";
+    CardSimPeer sim(1, 1.0, reader, 0x51A0B7C3);
+    ASSERT_TRUE(sim.Ready());
+    ASSERT_EQ(chown(reader.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    ASSERT_EQ(chmod(reader.c_str(), 0660), 0);
+    const std::string link = folder + "/.agent";
+    ASSERT_EQ(symlink((home + "/agent.sock").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar") + "/libTavrix.so";
+    sim.UsbRequests();
+    {
+        SwapLoop member(reader, link, testuser::kOperatorB, base);
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base) ||
+                setenv("QUILMAR_USB_DIR", folder.c_str(), 1) != 0) {
+                return 9;
+            }
+            void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (loaded == nullptr) {
+                return 8;
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            dlclose(loaded);
+            return 0;
+        });
+        EXPECT_EQ(a.Wait(30000), 0);
+        EXPECT_TRUE(member.Stop()) << "the member never swapped the names";
+    }
+    agent.Stop();
+    const Names asked = sim.UsbRequests();
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    EXPECT_EQ(agent.Connections(), 0) << "A's private socket was connected";
+    EXPECT_NE(std::count(asked.begin(), asked.end(), "serial"), 0) << "B's reader was never asked";
 }
 
 TEST_F(TavrixTest, UnloadAndInitialiseAgain) {

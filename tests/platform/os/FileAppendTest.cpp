@@ -210,22 +210,24 @@ INSTANTIATE_TEST_SUITE_P(Locks, LogReaderTest, testing::Values(LOCK_EX, LOCK_SH)
 class LogLockTest : public ostest::RuntimeTest {};
 
 struct LockModeCase {
-    mode_t log;   // nothing yet when 0: the folder's then count
-    mode_t lock;  // read and write for each class that may write the log
+    mode_t log;    // nothing yet when 0: the folder's then count
+    mode_t umask;  // the appending user's
+    mode_t lock;   // read and write for each class that may write the log and a new file of the user's
 };
 
 class LogLockModeTest : public ostest::RuntimeTest, public testing::WithParamInterface<LockModeCase> {};
 
-// The lock the appends take is one file beside the log that exactly those who may write the log may open,
-// whatever the umask: a user who may only read the log can neither open it nor hold it.
-TEST_P(LogLockModeTest, TheLockIsOpenToExactlyThoseWhoMayWriteTheLog) {
+// The lock the appends take is one file beside the log that exactly those who may write the log may open: a
+// user who may only read the log can neither open it nor hold it. A log open to everyone (another member's)
+// gives the lock no more than a new file of the user's would have.
+TEST_P(LogLockModeTest, TheLockIsOpenToExactlyThoseWhoMayWriteTheLogWithinTheUmask) {
     const std::string log = dir_ + "/COMM.LOG";
     ::chmod(dir_.c_str(), 0750);
     if (GetParam().log != 0) {
         std::ofstream(log, std::ios::binary) << kOld;
         ::chmod(log.c_str(), GetParam().log);
     }
-    const mode_t umaskBefore = ::umask(0);
+    const mode_t umaskBefore = ::umask(GetParam().umask);
     const bool appended = os::AppendWhole(log, kLine);
     ::umask(umaskBefore);
     ASSERT_TRUE(appended);
@@ -237,16 +239,19 @@ TEST_P(LogLockModeTest, TheLockIsOpenToExactlyThoseWhoMayWriteTheLog) {
     EXPECT_EQ(st.st_mode & 07777, GetParam().lock) << std::oct << st.st_mode;
 }
 
-INSTANTIATE_TEST_SUITE_P(LogModes, LogLockModeTest,
-                         testing::Values(LockModeCase{0644, 0600}, LockModeCase{0664, 0660},
-                                         LockModeCase{0620, 0660}, LockModeCase{0666, 0666},
-                                         LockModeCase{0, 0600}),
-                         [](const testing::TestParamInfo<LockModeCase>& info) {
-                             const mode_t m = info.param.log;
-                             return m == 0 ? std::string("NoLogYet")
-                                           : "Log0" + std::to_string(m >> 6 & 7) +
-                                                 std::to_string(m >> 3 & 7) + std::to_string(m & 7);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    LogModes, LogLockModeTest,
+    testing::Values(LockModeCase{0644, 0, 0600}, LockModeCase{0664, 0, 0660}, LockModeCase{0620, 0, 0660},
+                    LockModeCase{0666, 0, 0666}, LockModeCase{0, 0, 0600}, LockModeCase{0666, 007, 0660},
+                    LockModeCase{0666, 002, 0660}, LockModeCase{0664, 022, 0600},
+                    LockModeCase{0666, 004, 0660}),
+    [](const testing::TestParamInfo<LockModeCase>& info) {
+        const auto octal = [](mode_t m) {
+            return "0" + std::to_string(m >> 6 & 7) + std::to_string(m >> 3 & 7) + std::to_string(m & 7);
+        };
+        const mode_t m = info.param.log;
+        return (m == 0 ? std::string("NoLogYet") : "Log" + octal(m)) + "Umask" + octal(info.param.umask);
+    });
 
 // Two programs of this user started with different runtime folders (one from the desktop, one without its
 // session): an entry one of them makes while the other trims the log waits for the trim and is kept.

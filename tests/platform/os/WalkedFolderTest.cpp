@@ -1,7 +1,7 @@
 // What the program removes, renames, links and makes in a team folder acts in the folder it walked to, as its
 // opens do: another member's link put at a folder of the path, before the operation or swapped in while it
 // runs, never turns it onto an operator's private folder. And a file a rewrite puts in place of another
-// member's never takes a set-id, sticky or execute bit from it.
+// member's never takes a set-id, sticky or execute bit from it, nor one the umask takes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,7 +41,16 @@ void PrintTo(const FolderOpCase& c, std::ostream* out) {
 
 const std::vector<FolderOpCase>& FolderOps() {
     static const std::vector<FolderOpCase> ops{
-        {"RemoveFile", [](const std::string& team) { os::RemoveFile(team + "/COMM/notes.txt"); }},
+        {"RemoveFile",
+         [](const std::string& team) {
+             // Put back through the door first, so that every turn has a team file to remove and can race.
+             const std::string notes = team + "/COMM/notes.txt";
+             const os::UniqueFd back(os::OpenInPlace(notes, O_WRONLY | O_CREAT | O_TRUNC, os::kNewFileMode));
+             if (back.Ok()) {
+                 os::WriteAll(back.Get(), kTeamNotes);
+             }
+             os::RemoveFile(notes);
+         }},
         {"ReplaceFile",
          [](const std::string& team) {
              os::WriteAndRename(team + "/staged.txt", kTeamNotes, std::nullopt);
@@ -137,14 +146,20 @@ void PrintTo(const ModeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The umask the README gives every operator of a team.
+constexpr mode_t kTeamUmask = 007;
+
 class PlantedMode : public ostest::TeamFolder, public testing::WithParamInterface<ModeCase> {};
 
 // B puts a file of his at a name A rewrites (a log trimmed, the settings saved), with a set-id, sticky or
-// execute bit: A's new file keeps only the read and write bits, so that B cannot run it as A.
-TEST_P(PlantedMode, ARewriteTakesOnlyTheReadAndWriteBits) {
+// execute bit, or open to everyone: A's new file keeps only the read and write bits a new file of A's has, so
+// that B cannot run it as A and no one outside the team may read or write it; and so does the lock A's
+// program makes beside it.
+TEST_P(PlantedMode, ARewriteTakesOnlyTheReadAndWriteBitsANewFileHas) {
     const std::string log = team_ + "/OPE.LOG";
     MakeFile(log, "line 1\nline 2\n", testuser::kOperatorB, GetParam().planted);
     EXPECT_EQ(AsOperatorA([&] {
+                  ::umask(kTeamUmask);
                   return os::RewriteWhole(log, [](const std::string& data) {
                       return std::optional<std::string>(data.substr(data.find('\n') + 1));
                   });
@@ -153,13 +168,17 @@ TEST_P(PlantedMode, ARewriteTakesOnlyTheReadAndWriteBits) {
     struct stat st {};
     ASSERT_EQ(::stat(log.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, testuser::kOperatorA) << "not rewritten";
-    EXPECT_EQ(st.st_mode & 07777, GetParam().planted & 0666);
+    EXPECT_EQ(st.st_mode & 07777, GetParam().planted & 0666 & ~kTeamUmask);
     EXPECT_EQ(ostest::ReadFile(log), "line 2\n");
+    struct stat lock {};
+    ASSERT_EQ(::stat((team_ + "/.OPE.LOG.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 07777, 0660u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PlantedMode,
                          testing::Values(ModeCase{"SetUserAndGroupId", 06770}, ModeCase{"SetGroupId", 02770},
-                                         ModeCase{"Executable", 0770}, ModeCase{"StickyAndOpen", 01777}),
+                                         ModeCase{"Executable", 0770}, ModeCase{"StickyAndOpen", 01777},
+                                         ModeCase{"OpenToAll", 0777}, ModeCase{"WritableByAll", 0666}),
                          [](const testing::TestParamInfo<ModeCase>& info) {
                              return std::string(info.param.name);
                          });

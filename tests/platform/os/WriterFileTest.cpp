@@ -525,9 +525,10 @@ std::string AccessAclOf(const std::string& path) {
 
 // What stands at a log's lock name (next to a log of mode 0666, whose permissions a mend would give the
 // lock): operator B's hard link of a terminal database of A's, or of A's empty registration mark (0660, with
-// an ACL naming the team), a file of A's with content, and B's own lock file, open to the team only. A's
-// entry goes in only through a lock file of one name; none of them is mended, since only A's own lock file
-// ever is: each keeps its mode, owner, bytes and ACL.
+// an ACL naming the team), a file of A's with content, and B's own lock file, open to the team only or, as
+// his log, to everyone (more than A's umask would let a lock of A's be, but no more than the log's writers).
+// A's entry goes in only through a lock file of one name; none of them is mended, since only A's own lock
+// file ever is: each keeps its mode, owner, bytes and ACL.
 TEST_F(WritersLockTest, OnlyALockFileIsEverMended) {
     const std::string log = team_ + "/OPE.LOG";
     const std::string lock = team_ + "/.OPE.LOG.lock";
@@ -556,6 +557,8 @@ TEST_F(WritersLockTest, OnlyALockFileIsEverMended) {
          false},
         {"B's lock file, open to the team only", [&] { MakeFile(lock, "", testuser::kOperatorB, 0660); },
          true},
+        {"B's lock file, open to everyone as his log is",
+         [&] { MakeFile(lock, "", testuser::kOperatorB, 0666); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // sql::Connection in a team folder where another member swaps a folder of a database's path for his link to
 // operator A's private folder: SQLite's own opens, looks and removals of the database and its journal never
-// reach A's private files, whenever the link stands there. A journal SQLite makes takes no execute bit.
+// reach A's private files, whenever the link stands there. A journal SQLite makes takes no execute bit, and
+// none the umask takes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -177,21 +178,25 @@ TEST_F(SqlSharedFolderTest, ARemovalThroughAnotherMembersFolderLinkRemovesNothin
     EXPECT_TRUE(std::filesystem::exists(teamDb));
 }
 
-// SQLite gives a journal the mode of its database; a database another member made executable for all (he may
-// chmod his own file) gives the journal of A's write no execute bit.
-TEST(SqlJournal, TakesNoExecuteBitFromTheDatabase) {
+// SQLite gives a journal the mode of its database; a database another member made executable and writable
+// for all (he may chmod his own file) gives the journal of A's write no execute bit, and none the team's
+// umask 007 takes away.
+TEST(SqlJournal, TakesNoExecuteBitNorOneTheUmaskTakesAwayFromTheDatabase) {
     TempDir dir;
     const std::string path = dir.File(kDbName);
     MakeDatabase(path, "team");
     ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+    const mode_t mask = ::umask(007);
     sql::Connection conn;
     conn.Open(path);
     conn.BeginTrans();
     conn.Execute("INSERT INTO t VALUES ('a')");
     struct stat journal {};
-    ASSERT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
-    EXPECT_EQ(journal.st_mode & 07777, 0666u);
+    const int looked = ::stat((path + "-journal").c_str(), &journal);
     conn.CommitTrans();
+    ::umask(mask);
+    ASSERT_EQ(looked, 0);
+    EXPECT_EQ(journal.st_mode & 07777, 0660u);
 }
 
 }  // namespace

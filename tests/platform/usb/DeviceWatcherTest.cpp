@@ -1,14 +1,20 @@
 // Arrival and removal of reader sockets in the device folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/usb/DeviceFolder.h"
 #include "platform/usb/DeviceWatcher.h"
@@ -82,6 +88,34 @@ TEST_F(DeviceWatcherTest, StopWakesAWaitOnAnotherThread) {
     EXPECT_TRUE(watcher.Wait(-1).empty());
     stopper.join();
     EXPECT_TRUE(watcher.Stopped());
+}
+
+// Other users of the folder exchange names in it without a pause: each Wait still returns with what it read,
+// so that the thread waiting can see a Stop() between two waits.
+TEST_F(DeviceWatcherTest, NamesThatNeverStopChangingDoNotHoldAWait) {
+    usb::DeviceWatcher watcher;
+    ASSERT_TRUE(watcher.Open(folder));
+    std::atomic<bool> done{false};
+    std::vector<std::thread> members;
+    for (const std::string pair : {"a", "b"}) {
+        std::ofstream(folder + "/" + pair + "1") << "x";
+        std::ofstream(folder + "/" + pair + "2") << "x";
+        members.emplace_back([&, pair] {
+            const std::string one = folder + "/" + pair + "1";
+            const std::string two = folder + "/" + pair + "2";
+            while (!done) {
+                renameat2(AT_FDCWD, one.c_str(), AT_FDCWD, two.c_str(), RENAME_EXCHANGE);
+            }
+        });
+    }
+    auto waited = std::async(std::launch::async, [&] { return watcher.Wait(-1); });
+    const bool returned = waited.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    done = true;
+    for (std::thread& member : members) {
+        member.join();
+    }
+    waited.get();
+    EXPECT_TRUE(returned) << "the wait went on reading while the names changed";
 }
 
 TEST(DeviceFolder, ComesFromTheEnvironmentOrTheDefault) {
