@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
@@ -17,6 +19,17 @@ namespace {
 
 constexpr std::size_t kLine = OpeLogLine::kLineBytes;
 
+// An entry whose detail is its number.
+std::string NumberedEntry(int i) {
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mday = 1;
+    OpeLogEntry e;
+    e.Detail = std::to_string(i);
+    e.Operator = "op" + std::to_string(i);
+    return OpeLogLine::Build(e, when);
+}
+
 class OperationLogTest : public ::testing::Test {
   protected:
     std::string Log() const { return folder_.Read("OPE/OPE.LOG"); }
@@ -30,15 +43,7 @@ class OperationLogTest : public ::testing::Test {
         }
         folder_.Write("OPE/OPE.LOG", bytes);
     }
-    static std::string NumberedLine(int i) {
-        std::tm when{};
-        when.tm_year = 126;
-        when.tm_mday = 1;
-        OpeLogEntry e;
-        e.Detail = std::to_string(i);
-        e.Operator = "op" + std::to_string(i);
-        return OpeLogLine::Build(e, when);
-    }
+    static std::string NumberedLine(int i) { return NumberedEntry(i); }
     static std::string DetailOf(const std::string& log, std::size_t entry) {
         return OpeLogLine::Field(std::string_view(log).substr(entry * kLine, kLine), OpeLogLine::kDetail);
     }
@@ -268,9 +273,9 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
             e.Detail = std::to_string(i);
             WriteOperationLog(&e);
         }
-        // As the program does before it ends: the entries that found the log locked go in.
-        os::FinishWritesInOrder();
-        return 0;
+        // The entries that found the log locked go in; the trimmers keep taking the lock, so this may take
+        // longer than the shut-down would wait.
+        return os::FinishWritesInOrder(std::chrono::minutes(2)).empty() ? 0 : 1;
     });
     const auto trimmer = [&] {
         while (!std::filesystem::exists(stop)) {
@@ -309,7 +314,8 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
 // file holds, and once the lock is let go they go in after the file's entries, in the order they were made,
 // with any made meanwhile behind them. The shut-down's trim waits for them.
 TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItInOrder) {
-    WriteNumberedEntries(3);
+    // With them the log holds more than the trim leaves: it keeps them, once each.
+    WriteNumberedEntries(998);
     const std::string old = Log();
     os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
     ASSERT_TRUE(other.TryLock());
@@ -333,8 +339,61 @@ TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItIn
     other.Unlock();
     log(10, "third");  // behind the two, whether or not they are in yet
     RotateOperationLog();
-    EXPECT_EQ(Log(), old + made);
-    EXPECT_EQ(ReadOperationLog(), old + made);
+    const std::string kept = (old + made).substr(101 * kLine);
+    EXPECT_EQ(Log(), kept);
+    EXPECT_EQ(ReadOperationLog(), kept);
 }
+
+// A log far larger than the program keeps it (another member made it so): only its end is read, the history
+// shows its newest entries, and the exit trims it back to them. What stands before the first whole line read
+// (the end of a line, a hole of zeros, a line cut short after one) is no entry.
+struct LargeLogCase {
+    const char* name;
+    std::size_t hole;     // bytes of zeros first (a sparse file)
+    std::string front;    // bytes after the hole, before the entries
+    int entries;          // numbered entries after them
+    std::size_t tornEnd;  // bytes of a line cut short at the end
+};
+
+class OperationLogLargeTest : public OperationLogTest, public ::testing::WithParamInterface<LargeLogCase> {};
+
+TEST_P(OperationLogLargeTest, TheHistoryShowsTheNewestEntriesAndTheExitTrimsItBack) {
+    const LargeLogCase& c = GetParam();
+    std::string entries;
+    for (int i = 0; i < c.entries; ++i) {
+        entries += NumberedLine(i);
+    }
+    std::filesystem::create_directories(folder_.Path("OPE"));
+    {
+        std::ofstream out(folder_.Path("OPE/OPE.LOG"), std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(c.hole));
+        out << c.front << entries << NumberedLine(c.entries).substr(0, c.tornEnd);
+    }
+    ASSERT_GE(std::filesystem::file_size(OperationLogPath()), std::uintmax_t{20} << 20);
+
+    const std::optional<std::string> shown = ReadOperationLog();
+    ASSERT_TRUE(shown);
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*shown);
+    ASSERT_GE(lines.size(), std::min<std::size_t>(static_cast<std::size_t>(c.entries), 999));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], NumberedLine(c.entries - static_cast<int>(lines.size() - i))) << i;
+    }
+
+    RotateOperationLog();
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(c.entries), 900);
+    EXPECT_EQ(Log(), entries.substr(entries.size() - kept * kLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OperationLogLargeTest,
+                         ::testing::Values(LargeLogCase{"Entries", 0, "", 125000, 0},
+                                           LargeLogCase{"EntriesAndALineCutAtTheEnd", 0, "", 125000, 100},
+                                           LargeLogCase{"AHoleThenEntries", 20u << 20, "", 50, 0},
+                                           LargeLogCase{"AHoleThenTheEndOfALine", 20u << 20,
+                                                        NumberedEntry(7777).substr(60), 30, 0},
+                                           LargeLogCase{"AHoleThenALineCutShort", 20u << 20,
+                                                        NumberedEntry(7777).substr(0, 60), 30, 0}),
+                         [](const ::testing::TestParamInfo<LargeLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
