@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
 #include "core/TimeStamp.h"
@@ -208,6 +210,23 @@ TEST_F(OperationLogTest, AFullDeviceLosesTheEntryQuietly) {
     WriteOperationLog(&e);
     RotateOperationLog();
     EXPECT_TRUE(std::filesystem::is_symlink(OperationLogPath()));
+}
+
+// Something at the name of the log's lock that is refused (here a folder): the entry is lost as on a full
+// disk, at once. It does not wait in the queue for a lock it can never have, holding up every later entry of
+// every log.
+TEST_F(OperationLogTest, ALockThatIsRefusedLosesTheEntryAndHoldsUpNoOther) {
+    Settings = AppSettings{};
+    Settings.TraceLog = 1;
+    std::filesystem::create_directories(folder_.Path("OPE/.OPE.LOG.lock"));
+    OpeLogEntry e;
+    e.Detail = "refused";
+    WriteOperationLog(&e);
+    EXPECT_EQ(os::QueuedBytes(OperationLogPath()), "");
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    WriteDebugLog("after %s", 1, "refused");
+    EXPECT_EQ(folder_.Read("DBGLog20310427.LOG"), "13:52:08  after refused\r\n");
+    Settings = AppSettings{};
 }
 
 // A log that an earlier version left damaged: each whole line is still one entry, and the trim keeps whole
