@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -361,6 +365,41 @@ TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItIn
     const std::string kept = (old + made).substr(101 * kLine);
     EXPECT_EQ(Log(), kept);
     EXPECT_EQ(ReadOperationLog(), kept);
+}
+
+// A program that ends without the shut-down's wait (exit after the entries were made): the end of the
+// process waits for them at most ten seconds while another program keeps the lock, then says on standard
+// error how many lines of which log it could not write.
+TEST_F(OperationLogTest, TheEndOfTheProcessWaitsTenSecondsAtMostAndTellsWhatItCouldNotWrite) {
+    WriteNumberedEntries(2);
+    const std::string old = Log();
+    os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+    ASSERT_TRUE(other.TryLock());
+    const std::string errors = folder_.Path("stderr.txt");
+    const auto start = std::chrono::steady_clock::now();
+    ForkedChild program([&]() -> int {
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+            return 9;
+        }
+        for (int i = 0; i < 3; ++i) {
+            OpeLogEntry e;
+            WriteOperationLog(&e);
+        }
+        std::exit(0);
+    });
+    EXPECT_EQ(program.Wait(30000), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(9));
+    EXPECT_LE(took, std::chrono::seconds(15));
+    EXPECT_EQ(folder_.Read("stderr.txt"),
+              OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
+                  OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
+                  OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n");
+    EXPECT_EQ(Log(), old);
 }
 
 // A log far larger than the program keeps it (another member made it so): only its end is read, the history
