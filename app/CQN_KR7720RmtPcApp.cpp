@@ -233,6 +233,7 @@ int CQN_KR7720RmtPcApp::ExitInstance() {
     frame_.reset();
     FreeTermLists();
     if (dataFolderTaken_) {
+        // With the entries still waiting for the log's lock: ten seconds at most, once the window has gone.
         RotateOperationLog();
     }
     return exitCode_;

@@ -11,8 +11,8 @@ struct OpeLogRow {
 
 class OpeLogReader {
   public:
-    // Every whole line of the file (OpeLogLine::WholeLines), the last first: a torn part at the front, or a
-    // line cut short anywhere, is not shown and moves no other entry. An empty list when the log cannot be
-    // opened.
+    // The newest 999 whole lines of the log's end and of the entries still waiting for its lock
+    // (ReadOperationLog, OpeLogLine::WholeLines), the last first: a torn part at the front, or a line cut
+    // short anywhere, is not shown and moves no other entry. An empty list when the log cannot be opened.
     static std::vector<OpeLogRow> ReadNewestFirst();
 };

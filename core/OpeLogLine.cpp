@@ -20,6 +20,19 @@ void Put(std::string& line, OpeLogLine::Slot slot, std::string_view utf8) {
     line[slot.offset + bytes.size()] = '\0';
 }
 
+// Whether the line begins with the time of an entry, "YYYY/MM/DD hh:mm:ss": the bytes of a hole (zeros) or
+// of an earlier line before a line cut short do not.
+bool BeginsWithTime(std::string_view line) {
+    constexpr std::string_view kShape = "0000/00/00 00:00:00";
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (kShape[i] == '0' ? !digit : line[i] != kShape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* OpeLogLine::KindText(unsigned kind) {
@@ -47,7 +60,10 @@ std::vector<std::string_view> OpeLogLine::WholeLines(std::string_view log) {
     std::size_t from = 0;  // just after the last whole line
     for (std::size_t end = log.find("\r\n", from + kFieldBytes); end != std::string_view::npos;
          end = log.find("\r\n", from + kFieldBytes)) {
-        lines.push_back(log.substr(end - kFieldBytes, kLineBytes));
+        const std::string_view line = log.substr(end - kFieldBytes, kLineBytes);
+        if (BeginsWithTime(line)) {
+            lines.push_back(line);
+        }
         from = end + 2;
     }
     return lines;

@@ -32,8 +32,9 @@ class OpeLogLine {
     static std::string Field(std::string_view line, Slot slot);
 
     // The whole lines of a log, oldest first: the 166 bytes before each CR LF that ends at least a line's
-    // length after the previous whole line. A line cut short (a write the disk took only part of) is passed
-    // over with the bytes up to the next whole line, so that every entry after it keeps its fields.
+    // length after the previous whole line, when they begin with an entry's time. A line cut short (a write
+    // the disk took only part of, the first of a log read from inside a line, one after a hole of zeros) is
+    // passed over with the bytes up to the next whole line, so that every entry after it keeps its fields.
     static std::vector<std::string_view> WholeLines(std::string_view log);
 
     // The operation text of a kind; empty for a kind outside 0 to 7.

@@ -2,25 +2,28 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "core/OpeLogLine.h"
 #include "core/TimeStamp.h"
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileReplace.h"
 #include "platform/os/LogQueue.h"
+#include "platform/text/Text.h"
 
 namespace {
 
 constexpr std::size_t kTrimAt = 1000;
 constexpr std::size_t kKeep = 900;
-// The largest log that is read, for the history screen or the trim. The trim at each shut-down keeps it near
-// 1000 lines of 168 bytes; a run would have to log a hundred thousand operations to come near this bound, so
-// a larger log is none this program wrote (another member may have made it any size: reading it whole would
-// take as much memory). It is then neither read nor trimmed, as a log that cannot be read.
-constexpr std::size_t kMaxLogBytes = std::size_t{16} << 20;
+// What is read of the log, for the history screen or the trim: its end, a line more than the trim counts.
+// Whatever comes first may be the end of a line, which is not taken for an entry (OpeLogLine::WholeLines);
+// a log of the entries the trim leaves, and those of a run, is read whole. A log of any size (another member
+// may have made it any size) is read within this bound.
+constexpr std::size_t kReadBytes = (kTrimAt + 1) * OpeLogLine::kLineBytes;
 
 std::string OperationLogFolder() {
     return AppFolder + "OPE";
@@ -43,31 +46,63 @@ void WriteOperationLog(const OpeLogEntry* entry) {
 
 std::optional<std::string> ReadOperationLog() {
     const std::string path = OperationLogPath();
-    std::optional<std::string> data = os::ReadWhole(path, kMaxLogBytes);
+    std::optional<std::string> data = os::ReadEnd(path, kReadBytes);
     if (data) {
         *data += os::QueuedBytes(path);
     }
     return data;
 }
 
+namespace {
+
+// The newest kKeep whole lines of a log that holds kTrimAt or more, or is larger than what is read of it;
+// nothing for a shorter log, which stays as it is.
+std::optional<std::string> Trimmed(const std::string& end, bool whole) {
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(end);
+    if (whole && lines.size() < kTrimAt) {
+        return std::nullopt;
+    }
+    std::string kept;
+    kept.reserve(kKeep * OpeLogLine::kLineBytes);
+    for (std::size_t i = lines.size() > kKeep ? lines.size() - kKeep : 0; i < lines.size(); ++i) {
+        kept += lines[i];
+    }
+    return kept;
+}
+
+// How the shut-down tells an entry it could not write: the operation log's by its fields, any other log's
+// line as it is.
+std::string UnwrittenText(const os::Unwritten& lost) {
+    std::string line;
+    if (lost.path == OperationLogPath()) {
+        for (const OpeLogLine::Slot slot :
+             {OpeLogLine::kTime, OpeLogLine::kTermId, OpeLogLine::kKind, OpeLogLine::kDetail,
+              OpeLogLine::kResult, OpeLogLine::kOperator}) {
+            const std::string field = OpeLogLine::Field(lost.bytes, slot);
+            const std::string_view shown = text::Trim(field);
+            line += std::string(line.empty() || shown.empty() ? "" : " ") + std::string(shown);
+        }
+        return line;
+    }
+    line = text::FromCp932(lost.bytes);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+    return line;
+}
+
+}  // namespace
+
 void RotateOperationLog() {
-    // Every entry of this run goes in before the log is counted.
-    os::FinishWritesInOrder();
-    // Counted and copied under the lock the appends take, so that no entry another program writes meanwhile
-    // is lost, and only from a log read whole.
-    os::RewriteWhole(
-        OperationLogPath(),
-        [](const std::string& data) -> std::optional<std::string> {
-            const std::vector<std::string_view> lines = OpeLogLine::WholeLines(data);
-            if (lines.size() < kTrimAt) {
-                return std::nullopt;
-            }
-            std::string kept;
-            kept.reserve(kKeep * OpeLogLine::kLineBytes);
-            for (std::size_t i = lines.size() - kKeep; i < lines.size(); ++i) {
-                kept += lines[i];
-            }
-            return kept;
-        },
-        kMaxLogBytes);
+    // Behind every entry of this run, so that the trim counts them all; under the lock the appends take, so
+    // that no entry another program writes meanwhile is lost.
+    const std::string path = OperationLogPath();
+    os::WriteInOrder([path](os::LockWait wait) { return os::RewriteEnd(path, Trimmed, kReadBytes, wait); });
+    for (const os::Unwritten& lost : os::FinishWritesInOrder()) {
+        const std::string line = UnwrittenText(lost);
+        std::fprintf(stderr, "%s に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: %s\n",
+                     lost.path.c_str(), line.c_str());
+        WriteDebugLog("%s に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: %s", 2,
+                      lost.path.c_str(), line.c_str());
+    }
 }

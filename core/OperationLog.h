@@ -34,20 +34,22 @@ struct OpeLogEntry {
 // Appends one line, whole or not at all: a line the disk cannot take whole is cut back, so that the log
 // keeps whole lines. A folder or file that cannot be made, or a full disk, loses the entry silently. An entry
 // that finds the log's lock held (another program writing or trimming the log) keeps the time it was made and
-// is written by a thread of the program once the lock is let go, after every earlier entry
-// (os::AppendInOrder): the caller never waits, and the windows go on painting.
+// is written by a thread of the program once the lock is let go, however long that takes, after every earlier
+// entry (os::AppendInOrder): the caller never waits, and the windows go on painting.
 void WriteOperationLog(const OpeLogEntry* entry);
 
-// Writes every entry still waiting for the lock, then keeps the newest 900 entries once the log holds 1000 or
-// more whole lines (OpeLogLine::WholeLines: a line cut short is neither counted nor kept). The trimmed copy
-// is written beside the log and renamed over it, so that a failure at any step leaves the whole old log in
-// place; the lock the appends take is held from the read to the rename, so that no entry another program
-// appends meanwhile is lost. A log far larger than the trim ever leaves it (megabytes) is left as it is,
-// unread.
+// At shut-down: keeps the newest 900 entries once the log holds 1000 or more whole lines
+// (OpeLogLine::WholeLines: a line cut short is neither counted nor kept), or is larger than a log of 1001
+// lines (only its end is read: a log of any size is trimmed back). The trim comes after every entry still
+// waiting for the lock; the program waits for them and the trim up to ten seconds in all
+// (os::FinishWritesInOrder), and an entry still not written then is never written: it is told on standard
+// error and in the debug log. The trimmed copy is written beside the log and renamed over it, so that a
+// failure at any step leaves the whole old log in place; the lock the appends take is held from the read to
+// the rename, so that no entry another program appends meanwhile is lost.
 void RotateOperationLog();
 
-// The bytes of the log, followed by the entries of this program still waiting for its lock; nothing when it
-// is not a file that can be read whole, or is far larger than the trim ever leaves it.
+// The end of the log (the newest 1000 lines and more; what comes first may be the end of a line), followed
+// by the entries of this program still waiting for its lock; nothing when it is not a file that can be read.
 std::optional<std::string> ReadOperationLog();
 
 // <data folder>OPE/OPE.LOG

@@ -19,8 +19,8 @@ class LogFile {
     };
 
     // Appends one UTF-8 line after the trim, if one is given, in the order of the program's log writes
-    // (os::WriteInOrder): the caller never waits for another program that holds the log's lock; a line that
-    // cannot be written then is lost as on a full disk.
+    // (os::WriteInOrder): the caller never waits for another program that holds the log's lock, and the line
+    // goes in once that program lets go; a line that fails for another reason is lost as on a full disk.
     void AppendInOrder(const std::string& utf8Line, std::optional<Trim> trim = std::nullopt) const;
 
     // Appends one UTF-8 line, waiting for the log's lock; false when the folder or the file could not be

@@ -42,6 +42,8 @@ class LogLock {
     // Takes the lock, trying again every kLockRetryMs while another program holds it, for up to kLockWaitMs
     // when `wait` is Patient, or once; false when that time passes or no lock can be had.
     bool Take(LockWait wait) { return lock_.Take(wait == LockWait::Patient ? kLockWaitMs : 0, kLockRetryMs); }
+    // What a write that could not Take the lock did: nothing, and whether that was for another holder.
+    Written NotTaken() const { return lock_.HeldByAnother() ? Written::LockHeld : Written::No; }
 
   private:
     static std::string SharedPathOf(const std::string& path) {
@@ -76,6 +78,24 @@ std::optional<std::string> ReadBounded(int fd, std::size_t limit) {
     return data;
 }
 
+// The last `bytes` bytes of what `fd` holds, and whether they are all of it; nothing when a read fails.
+std::optional<std::pair<std::string, bool>> ReadEnd(int fd, std::size_t bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    const off_t from = size > bytes ? static_cast<off_t>(size - bytes) : 0;
+    if (::lseek(fd, from, SEEK_SET) != from) {
+        return std::nullopt;
+    }
+    std::optional<std::string> data = ReadAll(fd, bytes);
+    if (!data) {
+        return std::nullopt;
+    }
+    return std::pair{std::move(*data), from == 0};
+}
+
 // WriteAndRename in the folder already walked to `target`.
 bool WriteAndRename(const WalkedName& target, std::string_view data, std::optional<mode_t> mode) {
     // Refused before anything is written: a file this user may not write stays as it is.
@@ -104,7 +124,7 @@ Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wa
     }
     LogLock lock(path);
     if (!lock.Take(wait)) {
-        return wait == LockWait::Once ? Written::LockHeld : Written::No;
+        return lock.NotTaken();
     }
     UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_WRONLY | O_CREAT | O_APPEND, kNewFileMode));
     struct stat before {};
@@ -125,9 +145,11 @@ bool AppendWhole(const std::string& path, std::string_view bytes) {
     return AppendWhole(path, bytes, LockWait::Patient) == Written::Yes;
 }
 
-Written RewriteWhole(const std::string& path,
-                     const std::function<std::optional<std::string>(const std::string&)>& rewrite,
-                     std::size_t limit, LockWait wait) {
+namespace {
+
+// RewriteWhole and RewriteEnd: `rewrite` makes the new content of what `read` gives of the open file.
+Written Rewrite(const std::string& path, const std::function<std::optional<std::string>(int fd)>& rewrite,
+                LockWait wait) {
     // The read, the new file and the rename all act in the one folder walked here. A file this user may not
     // write is neither read for a rewrite nor locked.
     const WalkedName log(path);
@@ -136,7 +158,7 @@ Written RewriteWhole(const std::string& path,
     }
     LogLock lock(path);
     if (!lock.Take(wait)) {
-        return wait == LockWait::Once ? Written::LockHeld : Written::No;
+        return lock.NotTaken();
     }
     const UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_RDONLY));
     if (!fd.Ok()) {
@@ -149,8 +171,7 @@ Written RewriteWhole(const std::string& path,
     if (::fstat(fd.Get(), &held) != 0) {
         return Written::No;
     }
-    const std::optional<std::string> old = ReadBounded(fd.Get(), limit);
-    const std::optional<std::string> data = old ? rewrite(*old) : std::nullopt;
+    const std::optional<std::string> data = rewrite(fd.Get());
     // Renamed while the lock is still held: an append waiting for it then opens the new file. The old file
     // may be another member's, put there with any mode: the new one takes only those of its read and write
     // bits that a new file of this user's has (TempFile::WriteAndClose), so that nothing this user writes
@@ -159,10 +180,45 @@ Written RewriteWhole(const std::string& path,
     return data && WriteAndRename(log, *data, held.st_mode) ? Written::Yes : Written::No;
 }
 
+}  // namespace
+
+Written RewriteWhole(const std::string& path,
+                     const std::function<std::optional<std::string>(const std::string&)>& rewrite,
+                     std::size_t limit, LockWait wait) {
+    return Rewrite(
+        path,
+        [&](int fd) {
+            const std::optional<std::string> old = ReadBounded(fd, limit);
+            return old ? rewrite(*old) : std::nullopt;
+        },
+        wait);
+}
+
+Written RewriteEnd(const std::string& path,
+                   const std::function<std::optional<std::string>(const std::string&, bool whole)>& rewrite,
+                   std::size_t bytes, LockWait wait) {
+    return Rewrite(
+        path,
+        [&](int fd) {
+            const auto end = ReadEnd(fd, bytes);
+            return end ? rewrite(end->first, end->second) : std::nullopt;
+        },
+        wait);
+}
+
 bool RewriteWhole(const std::string& path,
                   const std::function<std::optional<std::string>(const std::string&)>& rewrite,
                   std::size_t limit) {
     return RewriteWhole(path, rewrite, limit, LockWait::Patient) == Written::Yes;
+}
+
+std::optional<std::string> ReadEnd(const std::string& path, std::size_t bytes) {
+    const UniqueFd fd(OpenInPlace(path, O_RDONLY));
+    if (!fd.Ok()) {
+        return std::nullopt;
+    }
+    auto end = ReadEnd(fd.Get(), bytes);
+    return end ? std::optional(std::move(end->first)) : std::nullopt;
 }
 
 std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {

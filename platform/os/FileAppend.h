@@ -15,15 +15,15 @@ namespace os {
 
 // How long a write waits for the lock of its file while another program holds it.
 enum class LockWait {
-    Patient,  // ten seconds, after which the write fails as on a full disk
+    Patient,  // ten seconds, after which the write fails (Written::LockHeld) as on a full disk
     Once,     // not at all: the lock is tried once
 };
 
-// What came of a write that may try its lock only once.
+// What came of a write.
 enum class Written {
     Yes,
-    No,        // it failed (the file, the disk, a lock that could not be had in the time it waited)
-    LockHeld,  // another program held the lock that was tried once: nothing was done
+    No,        // it failed (the file, the disk, a lock file that is refused): trying again would not help
+    LockHeld,  // another program held the lock all the time the write waited for it: nothing was done
 };
 
 // Appends `bytes` to the file at `path` (created when missing, with kNewFileMode less the umask) whole or not
@@ -59,6 +59,18 @@ bool RewriteWhole(const std::string& path,
 Written RewriteWhole(const std::string& path,
                      const std::function<std::optional<std::string>(const std::string&)>& rewrite,
                      std::size_t limit, LockWait wait);
+
+// RewriteWhole of the file's last `bytes` bytes only, so that a file of any size is read within that bound:
+// `rewrite` is given them, and whether they are the whole file (else they may begin inside a line), and what
+// it returns replaces the whole file.
+Written RewriteEnd(const std::string& path,
+                   const std::function<std::optional<std::string>(const std::string&, bool whole)>& rewrite,
+                   std::size_t bytes, LockWait wait);
+
+// The last `bytes` bytes of the regular file at `path` (all of it when it holds no more), opened as ReadWhole
+// opens it; nothing when it is missing, not a regular file, reached through another user's link, or a read
+// fails. What comes first may be the end of a line.
+std::optional<std::string> ReadEnd(const std::string& path, std::size_t bytes);
 
 // The whole content of the regular file at `path`, opened in place (OpenInPlace); nothing when it is missing,
 // not a regular file (a named pipe is never waited on), reached through another user's link, or a read fails;

@@ -1,24 +1,29 @@
 // The program's writes to its logs in the order they were asked for, without the asking thread ever waiting
 // for another program that holds a log's lock: a window that logs an operation goes on painting and taking
-// input while another member's program writes or trims that log.
+// input while another member's program writes or trims that log, however long it keeps the lock.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/os/FileAppend.h"
 
 namespace os {
 
-// One write to a log, trying the log's lock as it is told (AppendWhole, RewriteWhole). It may run twice: once
-// trying the lock once, then again waiting for it, so what it did the first time must be harmless to do again
-// (a trim measures the log again under the lock).
+// One write to a log, trying the log's lock as it is told (AppendWhole, RewriteWhole). It may run many times:
+// each run that finds the lock held (Written::LockHeld) has done nothing since the lock was tried, and what a
+// run did before it tried the lock must be harmless to do again (a trim measures the log again under the
+// lock).
 using LogWrite = std::function<Written(LockWait)>;
 
-// Runs `write` at once, trying its lock once, when no earlier write is still queued. When that lock is held,
-// or an earlier write is queued, `write` joins the queue, which one thread of the program works through in
-// order, each write waiting for its lock as long as AppendWhole does; a write that still fails is lost as on
-// a full disk. `path` and `bytes` tell what `write` adds to which log (QueuedBytes); a trim gives none.
+// Runs `write` at once, trying its lock once, when no earlier write is still queued. When another program
+// holds that lock, or an earlier write is queued, `write` joins the queue, which one thread of the program
+// works through in order: the first write tries its lock again and again, however long the other program
+// keeps it, and every later write waits behind it. A write that fails for another reason (the disk, a lock
+// file that is refused) is lost as on a full disk. `path` and `bytes` tell what `write` adds to which log
+// (QueuedBytes); a trim gives none.
 void WriteInOrder(LogWrite write, const std::string& path = {}, const std::string& bytes = {});
 
 // AppendWhole of `bytes` to the log at `path`, in order (WriteInOrder).
@@ -28,8 +33,21 @@ void AppendInOrder(const std::string& path, const std::string& bytes);
 // entries of this program that wait for the lock after what the file holds.
 std::string QueuedBytes(const std::string& path);
 
-// Returns once every queued write has run: at shut-down, and before a trim of the logs, which must find every
-// entry this program made. It waits as long as the queued writes wait for their locks.
-void FinishWritesInOrder();
+// How long the program's end waits for its queued writes, in all.
+inline constexpr std::chrono::milliseconds kEndWait{10000};
+
+// What a queued write that was given up would have added to a log.
+struct Unwritten {
+    std::string path;
+    std::string bytes;
+};
+
+// Waits up to `within` for every queued write to run (those queued meanwhile too), then gives up those still
+// queued: nothing of them is written, ever, and what they would have added is returned in their order (a
+// trim, which adds nothing, is left out). For the shut-down, so that a program whose log another program
+// keeps locked still ends, and says what it could not write. The end of the process (exit) does the same
+// within what is left of kEndWait after the waits of this function, and tells what it gives up on standard
+// error.
+std::vector<Unwritten> FinishWritesInOrder(std::chrono::milliseconds within = kEndWait);
 
 }  // namespace os

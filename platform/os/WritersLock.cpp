@@ -28,6 +28,7 @@ std::string WritersLock::OwnLockPath() const {
 
 bool WritersLock::Take(int timeoutMs, int retryMs) {
     noneToHave_ = false;
+    heldByAnother_ = false;
     if (!own_ && !shared_.TryLock() && !shared_.IsOpen()) {
         if (!shared_.NoLockFile()) {
             return false;
@@ -41,6 +42,7 @@ bool WritersLock::Take(int timeoutMs, int retryMs) {
     const bool held =
         PollUntil(timeoutMs, retryMs, [&] { return lock.TryLock() || !lock.IsOpen(); }) && lock.IsLocked();
     noneToHave_ = !held && !lock.IsOpen() && own_.has_value();
+    heldByAnother_ = !held && lock.IsOpen();
     return held;
 }
 

@@ -25,6 +25,9 @@ class WritersLock {
     // After a failed Take: true when no lock could be had at all, neither the writers' nor this user's own
     // (no runtime folder); false when it was refused, or held by another for the whole time.
     bool NoneToHave() const { return noneToHave_; }
+    // After a failed Take: true when the lock could be opened and another holder had it the whole time, so
+    // that a later attempt may have it; false when it was refused or none could be had.
+    bool HeldByAnother() const { return heldByAnother_; }
 
   private:
     std::string OwnLockPath() const;
@@ -33,6 +36,7 @@ class WritersLock {
     FileLock shared_;
     std::optional<FileLock> own_;
     bool noneToHave_ = false;
+    bool heldByAnother_ = false;
 };
 
 }  // namespace os

@@ -1,7 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "core/AppState.h"
+#include "core/DebugLog.h"
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
 #include "core/TimeStamp.h"
@@ -17,6 +25,17 @@ namespace {
 
 constexpr std::size_t kLine = OpeLogLine::kLineBytes;
 
+// An entry whose detail is its number.
+std::string NumberedEntry(int i) {
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mday = 1;
+    OpeLogEntry e;
+    e.Detail = std::to_string(i);
+    e.Operator = "op" + std::to_string(i);
+    return OpeLogLine::Build(e, when);
+}
+
 class OperationLogTest : public ::testing::Test {
   protected:
     std::string Log() const { return folder_.Read("OPE/OPE.LOG"); }
@@ -30,15 +49,7 @@ class OperationLogTest : public ::testing::Test {
         }
         folder_.Write("OPE/OPE.LOG", bytes);
     }
-    static std::string NumberedLine(int i) {
-        std::tm when{};
-        when.tm_year = 126;
-        when.tm_mday = 1;
-        OpeLogEntry e;
-        e.Detail = std::to_string(i);
-        e.Operator = "op" + std::to_string(i);
-        return OpeLogLine::Build(e, when);
-    }
+    static std::string NumberedLine(int i) { return NumberedEntry(i); }
     static std::string DetailOf(const std::string& log, std::size_t entry) {
         return OpeLogLine::Field(std::string_view(log).substr(entry * kLine, kLine), OpeLogLine::kDetail);
     }
@@ -205,6 +216,23 @@ TEST_F(OperationLogTest, AFullDeviceLosesTheEntryQuietly) {
     EXPECT_TRUE(std::filesystem::is_symlink(OperationLogPath()));
 }
 
+// Something at the name of the log's lock that is refused (here a folder): the entry is lost as on a full
+// disk, at once. It does not wait in the queue for a lock it can never have, holding up every later entry of
+// every log.
+TEST_F(OperationLogTest, ALockThatIsRefusedLosesTheEntryAndHoldsUpNoOther) {
+    Settings = AppSettings{};
+    Settings.TraceLog = 1;
+    std::filesystem::create_directories(folder_.Path("OPE/.OPE.LOG.lock"));
+    OpeLogEntry e;
+    e.Detail = "refused";
+    WriteOperationLog(&e);
+    EXPECT_EQ(os::QueuedBytes(OperationLogPath()), "");
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    WriteDebugLog("after %s", 1, "refused");
+    EXPECT_EQ(folder_.Read("DBGLog20310427.LOG"), "13:52:08  after refused\r\n");
+    Settings = AppSettings{};
+}
+
 // A log that an earlier version left damaged: each whole line is still one entry, and the trim keeps whole
 // lines only.
 struct DamageCase {
@@ -268,9 +296,9 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
             e.Detail = std::to_string(i);
             WriteOperationLog(&e);
         }
-        // As the program does before it ends: the entries that found the log locked go in.
-        os::FinishWritesInOrder();
-        return 0;
+        // The entries that found the log locked go in; the trimmers keep taking the lock, so this may take
+        // longer than the shut-down would wait.
+        return os::FinishWritesInOrder(std::chrono::minutes(2)).empty() ? 0 : 1;
     });
     const auto trimmer = [&] {
         while (!std::filesystem::exists(stop)) {
@@ -309,7 +337,8 @@ TEST_F(OperationLogTest, EntriesWrittenWhileAnotherProgramTrimsAreKept) {
 // file holds, and once the lock is let go they go in after the file's entries, in the order they were made,
 // with any made meanwhile behind them. The shut-down's trim waits for them.
 TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItInOrder) {
-    WriteNumberedEntries(3);
+    // With them the log holds more than the trim leaves: it keeps them, once each.
+    WriteNumberedEntries(998);
     const std::string old = Log();
     os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
     ASSERT_TRUE(other.TryLock());
@@ -333,8 +362,96 @@ TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItIn
     other.Unlock();
     log(10, "third");  // behind the two, whether or not they are in yet
     RotateOperationLog();
-    EXPECT_EQ(Log(), old + made);
-    EXPECT_EQ(ReadOperationLog(), old + made);
+    const std::string kept = (old + made).substr(101 * kLine);
+    EXPECT_EQ(Log(), kept);
+    EXPECT_EQ(ReadOperationLog(), kept);
 }
+
+// A program that ends without the shut-down's wait (exit after the entries were made): the end of the
+// process waits for them at most ten seconds while another program keeps the lock, then says on standard
+// error how many lines of which log it could not write.
+TEST_F(OperationLogTest, TheEndOfTheProcessWaitsTenSecondsAtMostAndTellsWhatItCouldNotWrite) {
+    WriteNumberedEntries(2);
+    const std::string old = Log();
+    os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+    ASSERT_TRUE(other.TryLock());
+    const std::string errors = folder_.Path("stderr.txt");
+    const auto start = std::chrono::steady_clock::now();
+    ForkedChild program([&]() -> int {
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+            return 9;
+        }
+        for (int i = 0; i < 3; ++i) {
+            OpeLogEntry e;
+            WriteOperationLog(&e);
+        }
+        std::exit(0);
+    });
+    EXPECT_EQ(program.Wait(30000), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(9));
+    EXPECT_LE(took, std::chrono::seconds(15));
+    EXPECT_EQ(folder_.Read("stderr.txt"),
+              OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
+                  OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
+                  OperationLogPath() +
+                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n");
+    EXPECT_EQ(Log(), old);
+}
+
+// A log far larger than the program keeps it (another member made it so): only its end is read, the history
+// shows its newest entries, and the exit trims it back to them. What stands before the first whole line read
+// (the end of a line, a hole of zeros, a line cut short after one) is no entry.
+struct LargeLogCase {
+    const char* name;
+    std::size_t hole;     // bytes of zeros first (a sparse file)
+    std::string front;    // bytes after the hole, before the entries
+    int entries;          // numbered entries after them
+    std::size_t tornEnd;  // bytes of a line cut short at the end
+};
+
+class OperationLogLargeTest : public OperationLogTest, public ::testing::WithParamInterface<LargeLogCase> {};
+
+TEST_P(OperationLogLargeTest, TheHistoryShowsTheNewestEntriesAndTheExitTrimsItBack) {
+    const LargeLogCase& c = GetParam();
+    std::string entries;
+    for (int i = 0; i < c.entries; ++i) {
+        entries += NumberedLine(i);
+    }
+    std::filesystem::create_directories(folder_.Path("OPE"));
+    {
+        std::ofstream out(folder_.Path("OPE/OPE.LOG"), std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(c.hole));
+        out << c.front << entries << NumberedLine(c.entries).substr(0, c.tornEnd);
+    }
+    ASSERT_GE(std::filesystem::file_size(OperationLogPath()), std::uintmax_t{20} << 20);
+
+    const std::optional<std::string> shown = ReadOperationLog();
+    ASSERT_TRUE(shown);
+    const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*shown);
+    ASSERT_GE(lines.size(), std::min<std::size_t>(static_cast<std::size_t>(c.entries), 999));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], NumberedLine(c.entries - static_cast<int>(lines.size() - i))) << i;
+    }
+
+    RotateOperationLog();
+    const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(c.entries), 900);
+    EXPECT_EQ(Log(), entries.substr(entries.size() - kept * kLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OperationLogLargeTest,
+                         ::testing::Values(LargeLogCase{"Entries", 0, "", 125000, 0},
+                                           LargeLogCase{"EntriesAndALineCutAtTheEnd", 0, "", 125000, 100},
+                                           LargeLogCase{"AHoleThenEntries", 20u << 20, "", 50, 0},
+                                           LargeLogCase{"AHoleThenTheEndOfALine", 20u << 20,
+                                                        NumberedEntry(7777).substr(60), 30, 0},
+                                           LargeLogCase{"AHoleThenALineCutShort", 20u << 20,
+                                                        NumberedEntry(7777).substr(0, 60), 30, 0}),
+                         [](const ::testing::TestParamInfo<LargeLogCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,8 +1,9 @@
-// The log readers and trimmers on any file content. The history screen's reader shows every whole line (166
-// bytes and CR LF, ending at least a line's length after the previous whole line), newest first, as UTF-8;
-// the operation log's rotation keeps exactly the newest 900 whole lines once 1000 are there and leaves a
-// shorter log as it is; the FTP log's trimming drops exactly the first lines once the
-// limit is reached (an empty remainder is an empty log) and leaves a smaller log as it is.
+// The log readers and trimmers on any file content. Of the operation log only its last 1001 lines' length is
+// read. The history screen's reader shows every whole line of it (166 bytes beginning with a time and CR LF,
+// ending at least a line's length after the previous whole line), newest first, as UTF-8; the operation
+// log's rotation keeps exactly the newest 900 whole lines once 1000 are there, or once the log is longer
+// than what is read, and leaves a shorter log as it is; the FTP log's trimming drops exactly the first lines
+// once the limit is reached (an empty remainder is an empty log) and leaves a smaller log as it is.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -69,16 +70,34 @@ FUZZ_HARNESS std::string Repeated(const std::string& pattern, std::size_t size) 
 }
 
 constexpr std::size_t kRotateAt = 1000;  // lines
+constexpr std::size_t kReadBytes = (kRotateAt + 1) * OpeLogLine::kLineBytes;
+
+FUZZ_HARNESS bool BeginsWithTime(const std::string& line) {
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char c = line[i];
+        const bool ok = i == 4 || i == 7     ? c == '/'
+                        : i == 10            ? c == ' '
+                        : i == 13 || i == 16 ? c == ':'
+                                             : c >= '0' && c <= '9';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The whole lines of a log, byte by byte: a CR LF ends one when the 166 bytes before it lie after the end of
-// the previous one.
+// the previous one; it is an entry when they begin with a time.
 std::vector<std::string> WholeLines(const std::string& log) {
     constexpr std::size_t kFields = OpeLogLine::kLineBytes - 2;
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i + 1 < log.size(); ++i) {
         if (log[i] == '\r' && log[i + 1] == '\n' && i >= start + kFields) {
-            lines.push_back(log.substr(i - kFields, OpeLogLine::kLineBytes));
+            std::string line = log.substr(i - kFields, OpeLogLine::kLineBytes);
+            if (BeginsWithTime(line)) {
+                lines.push_back(std::move(line));
+            }
             start = i + 2;
             i = start - 1;
         }
@@ -90,7 +109,9 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
     const std::string log = Repeated(pattern, lines * OpeLogLine::kLineBytes + tail);
     const std::string path = OperationLogPath();
     WriteFile(path, log);
-    const std::vector<std::string> wholeLines = WholeLines(log);
+    const bool longer = log.size() > kReadBytes;
+    const std::vector<std::string> wholeLines =
+        WholeLines(longer ? log.substr(log.size() - kReadBytes) : log);
     const std::size_t whole = wholeLines.size();
 
     // The reader reads every line alike, whatever their number: the small logs check it, and the logs big
@@ -107,9 +128,9 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
 
     RotateOperationLog();
     const std::string after = ReadFile(path);
-    if (whole >= kRotateAt) {
+    if (whole >= kRotateAt || longer) {
         std::string kept;
-        for (std::size_t i = whole - 900; i < whole; ++i) {
+        for (std::size_t i = whole > 900 ? whole - 900 : 0; i < whole; ++i) {
             kept += wholeLines[i];
         }
         FUZZ_CHECK(after == kept);

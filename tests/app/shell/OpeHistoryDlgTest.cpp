@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/COpeHistoryDlg.h"
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
@@ -58,6 +61,27 @@ TEST_F(OpeHistoryDlgTest, ShowsEntriesNewestFirst) {
 TEST_F(OpeHistoryDlgTest, WithoutLogTheGridIsEmptyAndNothingIsSaid) {
     RunScreen<COpeHistoryDlg>([](ui::Dialog& d) { EXPECT_EQ(Grid(d).GetRowCount(), 0); });
     EXPECT_TRUE(script_.Calls().empty());
+}
+
+// A log of 20 MB (another member's hole of zeros, then the entries): the screen shows the newest 999 entries,
+// as many as the log keeps, newest first.
+TEST_F(OpeHistoryDlgTest, ALogOfMegabytesShowsItsNewest999Entries) {
+    constexpr int kEntries = 1200;
+    std::string entries;
+    for (int i = 0; i < kEntries; ++i) {
+        OpeLogEntry e;
+        e.Detail = "entry " + std::to_string(i);
+        entries += OpeLogLine::Build(e, LocalNow());
+    }
+    folder_.Write("OPE/OPE.LOG", "");
+    std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), std::uintmax_t{20} << 20);
+    std::ofstream(folder_.Path("OPE/OPE.LOG"), std::ios::binary | std::ios::app) << entries;
+    RunScreen<COpeHistoryDlg>([](ui::Dialog& d) {
+        auto& grid = Grid(d);
+        ASSERT_EQ(grid.GetRowCount(), 999);
+        EXPECT_EQ(grid.GetCellText(4, 1), "entry 1199");
+        EXPECT_EQ(grid.GetCellText(4, 999), "entry 201");
+    });
 }
 
 // An entry the disk could not take whole: the program cuts it back; a log an earlier version left with the

@@ -785,22 +785,30 @@ TEST_F(StartupTest, AnExitWithUnchangedSettingsTakesNoLockAndSaysNothing) {
 }
 
 // Another member made the operation log 8 GB (a sparse file, so no disk is used); no program of ours writes
-// one that size, and reading it whole would take the memory and abort the program. It is neither read nor
-// trimmed: the start, its entries and the exit go on, and the history finds nothing to show. (A settings file
-// that size is refused with its box at start: StartupFailureTest.)
-TEST_F(StartupTest, AnOperationLogOfGigabytesIsNeitherReadNorTrimmed) {
+// one that size, and reading it whole would take the memory and abort the program. Only its end is read: the
+// start, its entries and the exit go on, the history shows the start's entry, and the exit trims the log back
+// to the entries of the run. (A settings file that size is refused with its box at start:
+// StartupFailureTest.)
+TEST_F(StartupTest, AnOperationLogOfGigabytesShowsItsNewestEntriesAndIsTrimmedBack) {
     constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
     folder_.Write("OPE/OPE.LOG", "");
     std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), kHuge);
     {
         CQN_KR7720RmtPcApp app(ProgramPath());
         ASSERT_TRUE(app.InitInstance());
-        EXPECT_EQ(ReadOperationLog(), std::nullopt);
+        const std::optional<std::string> shown = ReadOperationLog();
+        ASSERT_TRUE(shown);
+        const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*shown);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(OpeLogLine::Field(lines[0], OpeLogLine::kKind), "システム起動");
         EXPECT_EQ(app.ExitInstance(), 0);
     }
     EXPECT_TRUE(script_.Calls().empty());
-    EXPECT_EQ(std::filesystem::file_size(folder_.Path("OPE/OPE.LOG")), kHuge + 2 * OpeLogLine::kLineBytes)
-        << "the start's and the end's entries are added, and nothing is trimmed";
+    const std::string log = folder_.Read("OPE/OPE.LOG");
+    ASSERT_EQ(log.size(), 2 * OpeLogLine::kLineBytes) << "the run's two entries are all that is kept";
+    EXPECT_EQ(OpeLogLine::Field(log, OpeLogLine::kKind), "システム起動");
+    EXPECT_EQ(OpeLogLine::Field(std::string_view(log).substr(OpeLogLine::kLineBytes), OpeLogLine::kKind),
+              "システム終了");
 }
 
 TEST_F(StartupTest, SecondStartAsksTheFirstToComeForwardAndEnds) {
