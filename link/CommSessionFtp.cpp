@@ -74,6 +74,9 @@ void CommSession::FtpTransferStep() {
             request.user = CommJob.FtpUser.substr(0, CommJobData::kFtpTextMax);
             request.password = CommJob.FtpPassword.substr(0, CommJobData::kFtpTextMax);
             request.connectTimeoutMs = Settings.FtpTimeOut > 0 ? Settings.FtpTimeOut : 0;
+            // The fetch and the upload run on this thread: a server that stops answering or sending for as
+            // long as the connection may take ends them with their error.
+            request.stallTimeoutMs = request.connectTimeoutMs;
             ftp::FtpClient* session = ftpSession_.get();
             std::packaged_task<int()> task(
                 [session, request] { return FtpConnectThreadProc(session, request); });
@@ -109,8 +112,11 @@ void CommSession::FtpTransferStep() {
             os::TempFile own(CommJob.LocalFile);
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                const bool fetched = own.Ok() && os::MayReplace(CommJob.LocalFile) &&
-                                     ftpSession_->GetInto(CommJob.RemoteFile, own) == ftp::Status::Ok;
+                // No terminal's record file holds more than its slots: a server that sends more is cut off
+                // there, and the read fails.
+                const bool fetched =
+                    own.Ok() && os::MayReplace(CommJob.LocalFile) &&
+                    ftpSession_->GetInto(CommJob.RemoteFile, own, kMaxRecordFileBytes) == ftp::Status::Ok;
                 if (fetched) {
                     RecordFileReady();
                 }
