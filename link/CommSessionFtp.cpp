@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxRecordFileBytes =
     static_cast<std::size_t>(CommJobData::kRecordSlots) * linkframe::kRecordLength;  // 286,720
 constexpr std::uintmax_t kFtpLogLimit = 2048000;
+constexpr int kFtpStallMs = 30000;
 constexpr int kFtpLogDroppedLines = 10;
 
 // Pads a UTF-8 text with blanks to `bytes` CP932 bytes (a longer text stays as it is).
@@ -74,9 +75,10 @@ void CommSession::FtpTransferStep() {
             request.user = CommJob.FtpUser.substr(0, CommJobData::kFtpTextMax);
             request.password = CommJob.FtpPassword.substr(0, CommJobData::kFtpTextMax);
             request.connectTimeoutMs = Settings.FtpTimeOut > 0 ? Settings.FtpTimeOut : 0;
-            // The fetch and the upload run on this thread: a server that stops answering or sending for as
-            // long as the connection may take ends them with their error.
-            request.stallTimeoutMs = request.connectTimeoutMs;
+            // The fetch and the upload run on this thread: a server that stops answering or sending for this
+            // long ends them with their error. A terminal that stores what it took before it answers is
+            // given its time.
+            request.stallTimeoutMs = Scaled(kFtpStallMs);
             ftp::FtpClient* session = ftpSession_.get();
             std::packaged_task<int()> task(
                 [session, request] { return FtpConnectThreadProc(session, request); });

@@ -183,8 +183,8 @@ TEST_F(FtpSession, AFileBeyondTheSlotsIsRefusedAndOneOfThemLoads) {
 }
 
 // A server that sends the first bytes of the record file and then nothing, its connections open: the read
-// ends once nothing came for the FTP time-out (the time the connection may take), with the read's error, and
-// the window is held no longer.
+// ends once nothing came for the stall time (30 s, here at the tests' pace), with the read's error, and the
+// window is held no longer.
 TEST_F(FtpSession, AServerThatStallsEndsTheReadWithItsError) {
     std::string file;
     for (int i = 0; i < 1000; ++i) {
@@ -195,7 +195,6 @@ TEST_F(FtpSession, AServerThatStallsEndsTheReadWithItsError) {
     server_ =
         std::make_unique<PeerProcess>(StallingFtpServer(port_, serverDir_.string(), kUser, kPassword, 1120));
     ASSERT_TRUE(WaitForTcpPort(port_, 10000));
-    Settings.FtpTimeOut = 1500;
     // In a child of its own, so that a read that never ends fails the test instead of holding it.
     ForkedChild reading([&]() -> int {
         auto session = LanSession(kCommRegRead);
