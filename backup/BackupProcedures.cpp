@@ -343,10 +343,12 @@ int BackupProcedures::ReadKihonSummary(const std::string& termId, RestoreSet& ou
     if (IsCutShort(*kihon, SetFilePath(ctx_.folder, termId, kihon->fileName))) {
         return kCutShort;
     }
+    // Read within the bounds of a set file all the same: the file may have grown since.
+    LineReader lines(file.get());
     std::string line;
-    ReadWholeLine(file.get(), line);
-    if (!ReadWholeLine(file.get(), line)) {
-        return 0;
+    lines.Next(line);
+    if (!lines.Next(line)) {
+        return lines.TooLarge() ? kCutShort : 0;
     }
     LineCursor cur(line);
     cur.TakePlain();

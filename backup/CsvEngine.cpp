@@ -548,12 +548,14 @@ int FileReader::Run(const std::string& path) {
 }
 
 int FileReader::Run(std::FILE* file) {
+    LineReader lines(file);
     std::string header;
     bool ended = false;
-    ReadWholeLine(file, header, &ended);
+    lines.Next(header, &ended);
     CutShort cut(desc_);
     if (cut.Header(header, ended)) {
-        // Neither are the terminal's rows cleared for a file cut short in its header.
+        // Neither are the terminal's rows cleared for a file cut short in its header, nor for one too large
+        // from its start.
         ReportCut(0);
         return result_;
     }
@@ -590,14 +592,18 @@ int FileReader::Run(std::FILE* file) {
         }
     }
     std::string line;
-    while (!stop_ && ReadWholeLine(file, line, &ended)) {
+    while (!stop_ && lines.Next(line, &ended)) {
         if (cut.Line(line, ended)) {
             ReportCut(row_++);
             continue;
         }
         ReadLine(line);
     }
-    if (cut.LineMissing()) {
+    // A line or a file beyond what any backup holds is refused as a file cut short there: nothing of it is
+    // kept, and the reading stops.
+    if (lines.TooLarge()) {
+        ReportCut(row_);
+    } else if (cut.LineMissing()) {
         ReportCut(1);
     }
     return result_;
@@ -622,19 +628,20 @@ bool IsCutShort(const CsvFileDesc& desc, const std::string& path) {
     if (!file) {
         return false;
     }
+    LineReader lines(file.get());
     std::string line;
     bool ended = false;
-    ReadWholeLine(file.get(), line, &ended);
+    lines.Next(line, &ended);
     CutShort cut(desc);
     if (cut.Header(line, ended)) {
         return true;
     }
-    while (ReadWholeLine(file.get(), line, &ended)) {
+    while (lines.Next(line, &ended)) {
         if (cut.Line(line, ended)) {
             return true;
         }
     }
-    return cut.LineMissing();
+    return lines.TooLarge() || cut.LineMissing();
 }
 
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,

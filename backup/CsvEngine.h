@@ -61,15 +61,17 @@ std::vector<std::string> CheckCsvFile(const CsvFileDesc& desc, sql::Connection& 
 
 // Reads the terminal's file of the set into the table through `conn`, inside the caller's transaction.
 // 0 done; -1 file missing; -2 a field failed its check, or the file is cut short (IsCutShort) and the lines
-// it cut are not stored; -3 a row was not written (reading stopped); -4 clearing the terminal's rows (or the
-// mode query of the customer cards) failed.
+// it cut are not stored, or a line or the file is beyond the bounds of a set file (LineReader) and nothing
+// from that line on is read; -3 a row was not written (reading stopped); -4 clearing the terminal's rows (or
+// the mode query of the customer cards) failed.
 int RestoreCsvFile(const CsvFileDesc& desc, sql::Connection& conn, std::string_view termId,
                    const CsvContext& ctx);
 
 // True when the file at `path` is cut short, as a copy pulled off a medium too early leaves it, and its
 // restore is refused: its header lacks its line end, a data line holds fewer fields than the file's own
 // header names or the file ends in the last of them or inside a quoted text field, or it is a Kihon.csv
-// without its data line. False for a whole file and for one that cannot be opened.
+// without its data line; and a file holding a line or bytes beyond the bounds of a set file (LineReader),
+// which is read no further. False for a whole file and for one that cannot be opened.
 bool IsCutShort(const CsvFileDesc& desc, const std::string& path);
 
 // The same read of a file's bytes held in memory (a file the set lacks and its folder cannot take), with the

@@ -1,5 +1,9 @@
 #include "backup/CsvText.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
+
 #include "platform/text/Text.h"
 
 namespace backup {
@@ -121,24 +125,54 @@ std::string_view LineCursor::TakeRest() {
     return rest;
 }
 
-bool ReadWholeLine(std::FILE* file, std::string& line, bool* ended) {
+LineReader::LineReader(std::FILE* file, std::size_t maxLine, std::size_t maxFile)
+    : file_(file), maxLine_(maxLine), left_(maxFile) {
+    // A file that is already beyond its bound is not read at all (a stream in memory has no descriptor).
+    struct stat st {};
+    const int fd = ::fileno(file);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uintmax_t>(st.st_size) > maxFile) {
+        tooLarge_ = true;
+    }
+}
+
+bool LineReader::Next(std::string& line, bool* ended) {
     line.clear();
-    for (int c = getc_unlocked(file); c != EOF; c = getc_unlocked(file)) {
+    if (ended != nullptr) {
+        *ended = false;
+    }
+    const auto tooLarge = [&] {
+        tooLarge_ = true;
+        line.clear();
+        return false;
+    };
+    if (tooLarge_) {
+        return false;
+    }
+    for (int c = getc_unlocked(file_); c != EOF; c = getc_unlocked(file_)) {
+        if (left_ == 0) {
+            return tooLarge();
+        }
+        --left_;
         if (c == '\n') {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
+            }
+            if (line.size() > maxLine_) {
+                return tooLarge();
             }
             if (ended != nullptr) {
                 *ended = true;
             }
             return true;
         }
+        // One byte more than a line may hold stands for a CR before the line end; a second one cannot.
+        if (line.size() > maxLine_) {
+            return tooLarge();
+        }
         line.push_back(static_cast<char>(c));
     }
-    if (ended != nullptr) {
-        *ended = false;
-    }
-    return !line.empty();
+    return line.size() > maxLine_ ? tooLarge() : !line.empty();
 }
 
 }  // namespace backup

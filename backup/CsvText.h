@@ -1,8 +1,8 @@
 // The text of a backup file line: fields split from the front of a CP932 line, the "~&" escape of quoted
-// text fields, and whole-line reading. Every search steps over double-byte characters, so the trail byte of
-// one is never taken for a ",", a quote or the "~" of "~&". A lead byte whose next byte cannot follow it is a
-// byte of its own: it never hides a ",", a quote or the line's end, and the field holding it reads with it,
-// for the restore to refuse.
+// text fields, and line reading within the bounds of a set file. Every search steps over double-byte
+// characters, so the trail byte of one is never taken for a ",", a quote or the "~" of "~&". A lead byte
+// whose next byte cannot follow it is a byte of its own: it never hides a ",", a quote or the line's end, and
+// the field holding it reads with it, for the restore to refuse.
 #pragma once
 
 #include <cstdio>
@@ -64,9 +64,35 @@ class LineCursor {
     bool consumedLast_ = false;
 };
 
-// Reads one whole line, however long, without its line end (CR LF or LF). False at the end of the file with
-// nothing read. `ended`, when given, tells whether the line had its line end: a file cut short ends without
-// one.
-bool ReadWholeLine(std::FILE* file, std::string& line, bool* ended = nullptr);
+// The longest line a file of a set may hold. The widest file the program writes (Termconstruct.csv, 244
+// fields) stays far below it even were every field a quoted text of 40 double-byte characters; a line beyond
+// it comes from no backup, and reading it on would take memory without end (a sparse file of gigabytes costs
+// whoever made it no disk).
+inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 10;
+// The most bytes a file of a set may hold: far beyond the largest (1000 customer cards of a few hundred bytes
+// each).
+inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
+// Reads a set file line by line, within the bounds above: a line longer than `maxLine`, or a file beyond
+// `maxFile` bytes (by its size at the start, or by what the reads give), ends the reading, and TooLarge()
+// then tells it; nothing of that line is given.
+class LineReader {
+  public:
+    explicit LineReader(std::FILE* file, std::size_t maxLine = kMaxLineBytes,
+                        std::size_t maxFile = kMaxFileBytes);
+
+    // One line without its line end (CR LF or LF). False at the end of the file with nothing read, and once
+    // a bound was passed. `ended`, when given, tells whether the line had its line end: a file cut short ends
+    // without one (and a line or file too large counts as not ended).
+    bool Next(std::string& line, bool* ended = nullptr);
+
+    bool TooLarge() const { return tooLarge_; }
+
+  private:
+    std::FILE* file_;
+    std::size_t maxLine_;
+    std::size_t left_;  // bytes of the file still to be read within its bound
+    bool tooLarge_ = false;
+};
 
 }  // namespace backup

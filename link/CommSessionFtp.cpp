@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxRecordFileBytes =
     static_cast<std::size_t>(CommJobData::kRecordSlots) * linkframe::kRecordLength;  // 286,720
 constexpr std::uintmax_t kFtpLogLimit = 2048000;
+constexpr int kFtpStallMs = 30000;
 constexpr int kFtpLogDroppedLines = 10;
 
 // Pads a UTF-8 text with blanks to `bytes` CP932 bytes (a longer text stays as it is).
@@ -74,6 +75,10 @@ void CommSession::FtpTransferStep() {
             request.user = CommJob.FtpUser.substr(0, CommJobData::kFtpTextMax);
             request.password = CommJob.FtpPassword.substr(0, CommJobData::kFtpTextMax);
             request.connectTimeoutMs = Settings.FtpTimeOut > 0 ? Settings.FtpTimeOut : 0;
+            // The fetch and the upload run on this thread: a server that stops answering or sending for this
+            // long ends them with their error. A terminal that stores what it took before it answers is
+            // given its time.
+            request.stallTimeoutMs = Scaled(kFtpStallMs);
             ftp::FtpClient* session = ftpSession_.get();
             std::packaged_task<int()> task(
                 [session, request] { return FtpConnectThreadProc(session, request); });
@@ -109,8 +114,11 @@ void CommSession::FtpTransferStep() {
             os::TempFile own(CommJob.LocalFile);
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                const bool fetched = own.Ok() && os::MayReplace(CommJob.LocalFile) &&
-                                     ftpSession_->GetInto(CommJob.RemoteFile, own) == ftp::Status::Ok;
+                // No terminal's record file holds more than its slots: a server that sends more is cut off
+                // there, and the read fails.
+                const bool fetched =
+                    own.Ok() && os::MayReplace(CommJob.LocalFile) &&
+                    ftpSession_->GetInto(CommJob.RemoteFile, own, kMaxRecordFileBytes) == ftp::Status::Ok;
                 if (fetched) {
                     RecordFileReady();
                 }

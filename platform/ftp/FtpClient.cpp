@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <mutex>
+#include <string>
 
 #include "platform/os/FileAppend.h"
 #include "platform/os/FileOpen.h"
@@ -23,10 +26,6 @@ bool GlobalInit() {
     static bool ok = false;
     std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     return ok;
-}
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* file) {
@@ -55,6 +54,8 @@ Status StatusOf(CURLcode code) {
         case CURLE_WRITE_ERROR:
         case CURLE_READ_ERROR:
             return Status::LocalFileError;
+        case CURLE_FILESIZE_EXCEEDED:
+            return Status::TooLarge;
         default:
             return Status::TransferFailed;
     }
@@ -107,8 +108,35 @@ bool FtpClient::Open(const std::string& agent) {
     return true;
 }
 
-int FtpClient::Progress(void* self, long long, long long, long long, long long) {
-    return static_cast<FtpClient*>(self)->abort_ ? 1 : 0;
+int FtpClient::Progress(void* self, long long, long long dlnow, long long, long long ulnow) {
+    auto* client = static_cast<FtpClient*>(self);
+    if (client->abort_) {
+        return 1;
+    }
+    // The library calls this at least once a second, also while nothing comes: a server that stops
+    // answering or sending holds the call no longer than the stall bound.
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow + ulnow != client->lastBytes_) {
+        client->lastBytes_ = dlnow + ulnow;
+        client->lastMove_ = now;
+        return 0;
+    }
+    if (now - client->lastMove_ >= std::chrono::milliseconds(client->stallMs_)) {
+        client->stalled_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+size_t FtpClient::WriteToSink(char* data, size_t size, size_t count, void* p) {
+    auto* sink = static_cast<Sink*>(p);
+    const std::uintmax_t bytes = static_cast<std::uintmax_t>(size) * count;
+    if (bytes > sink->left) {
+        sink->over = true;
+        return 0;  // the library ends the transfer with a write error
+    }
+    sink->left -= bytes;
+    return std::fwrite(data, 1, bytes, sink->file);
 }
 
 Status FtpClient::Perform(const std::string& path) {
@@ -118,8 +146,15 @@ Status FtpClient::Perform(const std::string& path) {
     curl_easy_setopt(Handle(curl_), CURLOPT_URL, url.c_str());
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(Handle(curl_), CURLOPT_ERRORBUFFER, message);
+    lastBytes_ = 0;
+    lastMove_ = std::chrono::steady_clock::now();
+    stalled_ = false;
     const CURLcode code = abort_ ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(Handle(curl_));
     curl_easy_setopt(Handle(curl_), CURLOPT_ERRORBUFFER, nullptr);
+    if (code == CURLE_ABORTED_BY_CALLBACK && stalled_ && !abort_) {
+        lastError_ = "nothing came or went for " + std::to_string(stallMs_) + " ms";
+        return Status::Stalled;
+    }
     lastError_ = code == CURLE_OK ? "" : (message[0] != '\0' ? message : curl_easy_strerror(code));
     return StatusOf(code);
 }
@@ -134,6 +169,7 @@ Status FtpClient::Connect(const ConnectRequest& r) {
         return Status::BadAddress;
     }
     baseUrl_ = "ftp://" + r.host + ":" + std::to_string(r.port) + "/";
+    stallMs_ = r.stallTimeoutMs > 0 ? r.stallTimeoutMs : kDefaultStallMs;
     CURL* c = Handle(curl_);
     curl_easy_setopt(c, CURLOPT_USERNAME, r.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, r.password.c_str());
@@ -147,7 +183,7 @@ Status FtpClient::Connect(const ConnectRequest& r) {
     return s;
 }
 
-Status FtpClient::Get(const std::string& remoteName, const std::string& localPath) {
+Status FtpClient::Get(const std::string& remoteName, const std::string& localPath, std::uintmax_t maxBytes) {
     if (!connected_) {
         return Status::ConnectFailed;
     }
@@ -157,7 +193,7 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
     }
     // A file of this process's own: another program may fetch into the same file at the same time.
     os::TempFile part(localPath);
-    const Status s = GetInto(remoteName, part);
+    const Status s = GetInto(remoteName, part, maxBytes);
     if (s != Status::Ok) {
         return s;
     }
@@ -168,7 +204,7 @@ Status FtpClient::Get(const std::string& remoteName, const std::string& localPat
     return Status::Ok;
 }
 
-Status FtpClient::GetInto(const std::string& remoteName, os::TempFile& work) {
+Status FtpClient::GetInto(const std::string& remoteName, os::TempFile& work, std::uintmax_t maxBytes) {
     if (!connected_) {
         return Status::ConnectFailed;
     }
@@ -182,11 +218,22 @@ Status FtpClient::GetInto(const std::string& remoteName, os::TempFile& work) {
         return Status::LocalFileError;
     }
     CURL* c = Handle(curl_);
+    Sink sink{file, maxBytes, false};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteToFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &FtpClient::WriteToSink);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    // A size the server announces beyond the bound refuses the fetch before anything comes; a server that
+    // sends more than it announced is cut off at the bound all the same.
+    curl_easy_setopt(
+        c, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uintmax_t>(maxBytes, std::numeric_limits<curl_off_t>::max())));
     Status s = Perform(remoteName);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
+    if (sink.over) {
+        lastError_ = "the server sent more than " + std::to_string(maxBytes) + " bytes";
+        s = Status::TooLarge;
+    }
     const bool closed = std::fclose(file) == 0 && work.Close();
     if (s == Status::Ok && !closed) {
         lastError_ = "cannot write the local file";

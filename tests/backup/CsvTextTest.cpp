@@ -146,24 +146,82 @@ TEST(CsvLine, TrailByteOfADoubleByteCharacterIsNeverAFieldMark) {
     EXPECT_FALSE(backup::HoldsEscape("a~ &b"));
 }
 
-TEST(CsvLine, WholeLinesAreReadHoweverLongWithEitherLineEnd) {
+TEST(CsvLine, WholeLinesAreReadUpToTheLineBoundWithEitherLineEnd) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    const std::string longLine(10000, 'x');
-    const std::string bytes = "a,b\r\n" + longLine + "\nlast";
+    const std::string longLine(backup::kMaxLineBytes, 'x');
+    const std::string bytes = "a,b\r\n" + longLine + "\r\n" + longLine + "\nlast";
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
+    backup::LineReader reader(f);
     std::string line;
     std::vector<std::string> lines;
-    while (backup::ReadWholeLine(f, line)) {
+    while (reader.Next(line)) {
         lines.push_back(line);
     }
     std::fclose(f);
-    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_FALSE(reader.TooLarge());
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "a,b");
     EXPECT_EQ(lines[1], longLine);
-    EXPECT_EQ(lines[2], "last");
+    EXPECT_EQ(lines[2], longLine);
+    EXPECT_EQ(lines[3], "last");
 }
+
+// A line or a file beyond what any backup holds ends the reading there, with nothing of that line given:
+// whatever its line end, and for a file whose size is past the bound before it is read, or which only the
+// reads find past it (it grows, or it is a stream without a size).
+struct BoundCase {
+    const char* name;
+    std::string bytes;
+    std::size_t maxLine;
+    std::size_t maxFile;
+    std::vector<std::string> lines;  // given before the reading ends
+    bool tooLarge;
+};
+
+class LineBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(LineBound, EndsTheReadingAtTheFirstLineOrByteBeyondIt) {
+    const BoundCase& c = GetParam();
+    for (const bool inMemory : {false, true}) {
+        std::string buffer = c.bytes;
+        std::FILE* f = inMemory ? ::fmemopen(buffer.data(), buffer.size(), "rb") : std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        if (!inMemory) {
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+            std::rewind(f);
+        }
+        backup::LineReader reader(f, c.maxLine, c.maxFile);
+        std::string line;
+        bool ended = true;
+        std::vector<std::string> lines;
+        while (reader.Next(line, &ended)) {
+            lines.push_back(line);
+        }
+        // A file whose size is already past its bound gives nothing at all.
+        const bool refusedUnread = !inMemory && c.bytes.size() > c.maxFile;
+        EXPECT_EQ(lines, refusedUnread ? std::vector<std::string>{} : c.lines)
+            << (inMemory ? "in memory" : "file");
+        EXPECT_EQ(reader.TooLarge(), c.tooLarge) << (inMemory ? "in memory" : "file");
+        EXPECT_FALSE(ended);
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(reader.Next(line)) << "the reading stays ended";
+        std::fclose(f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBound,
+    ::testing::Values(BoundCase{"LineOfTheBoundWithCrLf", "12345\r\nab\n", 5, 100, {"12345", "ab"}, false},
+                      BoundCase{"LineOfTheBoundUnended", "ab\n12345", 5, 100, {"ab", "12345"}, false},
+                      BoundCase{"LineOneBeyondWithLf", "ab\n123456\nlast\n", 5, 100, {"ab"}, true},
+                      BoundCase{"LineOneBeyondWithCrLf", "ab\n123456\r\nlast\n", 5, 100, {"ab"}, true},
+                      BoundCase{"LineOneBeyondUnended", "ab\n123456", 5, 100, {"ab"}, true},
+                      BoundCase{"ZeroBytesWithoutLineEnd", std::string(64, '\0'), 5, 100, {}, true},
+                      BoundCase{"FileOfTheBound", "ab\ncd\n", 5, 6, {"ab", "cd"}, false},
+                      BoundCase{"FileOneBeyond", "ab\ncd\ne", 5, 6, {"ab", "cd"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NumberCase {
     const char* value;

@@ -1,7 +1,9 @@
 // A set with one file cut short, as a copy pulled off a removable disk too early leaves it: each cut is
 // refused by the restore, over the registered terminal and for an unregistered one, with its line in
 // RestoreError.txt, and changes nothing. The same set uncut restores.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -9,7 +11,9 @@
 
 #include "BackupFixture.h"
 #include "backup/CsvEngine.h"
+#include "backup/CsvText.h"
 #include "platform/text/Text.h"
+#include "support/AddressSpaceLimit.h"
 
 namespace {
 
@@ -116,6 +120,24 @@ class CutFileSet : public BackupFixture {
         Insert(db, table, row);
     }
 
+    // RestoreError.txt names the file, its table and the line cut (0: the header), and nothing else.
+    void ExpectTheCutNamed(const backup::CsvFileDesc& d, int row) const {
+        EXPECT_EQ(
+            text::FromCp932(ErrorFile()),
+            text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILE[%s_%s] ROW[%d] : ファイルが途中で切れています\r\n",
+                            d.table.c_str(), kTerm, kTerm, d.fileName.c_str(), row));
+    }
+
+    // The terminal's tables as `before`, and its list row as registered.
+    static void ExpectTheTerminalAsItWas(const Tables& before) {
+        EXPECT_EQ(AllTables(), before);
+        TERMINFO_REC info;
+        info.TERM_ID = kTerm;
+        ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
+        EXPECT_EQ(info.TERM_NAME, "元の名前");
+        EXPECT_EQ(info.TENANTO_ID, "0001");
+    }
+
     // Every table of the terminal, stamps included.
     static Tables AllTables() {
         sql::Connection db = Open(kTerm);
@@ -141,14 +163,7 @@ class CutFile : public CutFileSet, public testing::WithParamInterface<CutPoint> 
         EXPECT_TRUE(backup::IsCutShort(d, SetFile(kTerm, d.fileName)));
     }
 
-    // RestoreError.txt names the file, its table and the line cut, and nothing else.
-    void ExpectTheCutNamed() const {
-        const backup::CsvFileDesc& d = CutDesc();
-        EXPECT_EQ(
-            text::FromCp932(ErrorFile()),
-            text::StrPrintf("MDB_NAME[%s] TERM_ID[%s] FILE[%s_%s] ROW[%d] : ファイルが途中で切れています\r\n",
-                            d.table.c_str(), kTerm, kTerm, d.fileName.c_str(), GetParam().row));
-    }
+    void ExpectTheCutNamed() const { CutFileSet::ExpectTheCutNamed(CutDesc(), GetParam().row); }
 };
 
 TEST_P(CutFile, IsRefusedOverTheRegisteredTerminalAndLeavesItAsItWas) {
@@ -156,12 +171,7 @@ TEST_P(CutFile, IsRefusedOverTheRegisteredTerminalAndLeavesItAsItWas) {
     Cut();
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社ビル", "0007", kMode), CutDesc().code);
     ExpectTheCutNamed();
-    EXPECT_EQ(AllTables(), before);
-    TERMINFO_REC info;
-    info.TERM_ID = kTerm;
-    ASSERT_EQ(CTermInfoTable().ReadRecord(info), 1);
-    EXPECT_EQ(info.TERM_NAME, "元の名前");
-    EXPECT_EQ(info.TENANTO_ID, "0001");
+    ExpectTheTerminalAsItWas(before);
     EXPECT_EQ(TermList[0].TERM_NAME, "元の名前");
 }
 
@@ -176,6 +186,84 @@ TEST_P(CutFile, IsRefusedForAnUnregisteredTerminalAndRegistersNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CutFile, testing::ValuesIn(kCutPoints),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file of the set that another member made far larger than any backup: 4 GB by `truncate -s` (a sparse
+// file, which costs him no disk), or a line beyond any a backup writes. Read whole it would take the memory
+// and abort the program. Run under an address-space limit of its own, so that such a read fails at once in
+// any build: the listing leaves the set out when its Kihon.csv is the one (the others are not read for it),
+// the restore refuses the set as cut short at that line, and the terminal and its list row stay as they were.
+struct Oversize {
+    const char* name;
+    const char* stem;
+    void (*make)(const std::string& path);
+    int row;      // the line named in RestoreError.txt: 0 the header
+    bool listed;  // the listing still offers the set
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void GrowTo4GB(const std::string& path) {
+    fs::resize_file(path, std::uintmax_t{4} << 30);
+}
+
+// One more line after the file's own: its last line again, with a name that makes the line longer than any
+// a backup writes. Read whole, it would be refused for its name's length.
+void AddLineBeyondTheBound(const std::string& path) {
+    const std::string whole = ReadBytes(path);
+    const std::size_t lastStart = whole.rfind("\r\n", whole.size() - 3) + 2;
+    std::string line = whole.substr(lastStart);
+    const std::string name = text::ToCp932("第二倉庫北棟");
+    line.replace(line.find(name), name.size(), std::string(backup::kMaxLineBytes, 'N'));
+    WriteBytes(path, whole + line);
+}
+
+const Oversize kOversizes[] = {
+    {"kihon_of_4_GB", "Kihon", &GrowTo4GB, 0, false},
+    {"signal_codes_of_4_GB", "Signal", &GrowTo4GB, 0, true},
+    {"kihon_line_beyond_the_bound", "Kihon",
+     [](const std::string& path) {
+         const std::string whole = ReadBytes(path);
+         WriteBytes(path, whole.substr(0, HeaderEnd(whole)) + std::string(backup::kMaxLineBytes + 1, ','));
+     },
+     1, false},
+    // Its two lines are read and stored first; the third is beyond the bound.
+    {"guard_destination_line_beyond_the_bound", "Keibisaki", &AddLineBeyondTheBound, 3, true},
+};
+
+class OversizedFile : public CutFileSet, public testing::WithParamInterface<Oversize> {};
+
+TEST_P(OversizedFile, IsRefusedWithoutTakingTheMemoryAndChangesNothing) {
+    const Oversize& c = GetParam();
+    const backup::CsvFileDesc& d = *backup::FindBackupFile(c.stem);
+    const Tables before = AllTables();
+    c.make(SetFile(kTerm, d.fileName));
+    const int code = RunWithAddressSpaceLimit([&] {
+        const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+        const bool listed = std::any_of(sets.begin(), sets.end(),
+                                        [](const backup::RestoreSet& s) { return s.termId == kTerm; });
+        if (listed != c.listed) {
+            return 10;
+        }
+        if (!listed && (messages_.size() != 1 ||
+                        messages_[0].text.find("Kihon.csv が途中で切れているため") == std::string::npos)) {
+            return 11;
+        }
+        return procs_.RestoreTerminal(kTerm, "本社ビル", "0007", kMode) == d.code ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0) << "-1: the child died (an abort, the memory taken); 10-12: listing, message, restore";
+    ExpectTheCutNamed(d, c.row);
+    ExpectTheTerminalAsItWas(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OversizedFile, testing::ValuesIn(kOversizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The set as backed up: no file of it is cut short, and it restores over the terminal and into a program

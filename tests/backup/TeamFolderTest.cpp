@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -24,16 +25,34 @@
 #include "link/LinkState.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileReplace.h"
 #include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"
+#include "support/SwapLoop.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kTerm = "70000500";
+
+// Every file under `root` with its bytes, inode and mode, as another program would find it.
+std::map<std::string, std::string> Files(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        struct stat st {};
+        if (e.is_regular_file() && ::stat(e.path().c_str(), &st) == 0) {
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            files[e.path().string()] = std::to_string(bytes.size()) + " bytes, hash " +
+                                       std::to_string(std::hash<std::string>{}(bytes)) + ", inode " +
+                                       std::to_string(st.st_ino) + ", mode " + std::to_string(st.st_mode);
+        }
+    }
+    return files;
+}
 
 std::set<std::string> Tree(const std::vector<fs::path>& roots) {
     std::set<std::string> paths;
@@ -423,7 +442,9 @@ const PlantCase kPlants[] = {
      &RestoreOfAPrivateSetRefused},
 };
 
-class MembersPlant : public BackupFixture, public testing::WithParamInterface<PlantCase> {
+// The team's program and backup folders as the README sets them up, with operator A's private folder beside
+// them: her notes and her own backup of the terminal under another name.
+class TeamPlaces : public BackupFixture {
   protected:
     void SetUp() override {
         BackupFixture::SetUp();
@@ -455,11 +476,12 @@ class MembersPlant : public BackupFixture, public testing::WithParamInterface<Pl
         ASSERT_TRUE(fs::create_directory(runtimes_));
         ASSERT_EQ(::stat(places_.secret.c_str(), &before_), 0);
         home_ = Tree({places_.home});
+        homeFiles_ = Files(places_.home);
     }
 
     // Runs `work` as the operator `uid` in a child of its own, on the team's management database: its code,
     // 99 where it could not start as that operator, -1 where it did not end within a minute.
-    int As(uid_t uid, int (*work)(const Places&)) {
+    int As(uid_t uid, const std::function<int(const Places&)>& work) {
         ForkedChild child([&]() -> int {
             CloseConnections();
             if (!testuser::Become(uid, runtimes_) || CDbAccess::ConnectSystemDb() != 1) {
@@ -470,11 +492,25 @@ class MembersPlant : public BackupFixture, public testing::WithParamInterface<Pl
         return child.Wait(60000);
     }
 
+    // A's private folder is as it was: the same names, and the notes with their bytes, inode and mode.
+    void ExpectPrivateFolderKept() const {
+        struct stat after {};
+        ASSERT_EQ(::stat(places_.secret.c_str(), &after), 0);
+        EXPECT_EQ(ReadBytes(places_.secret), "A's own notes");
+        EXPECT_EQ(after.st_ino, before_.st_ino);
+        EXPECT_EQ(after.st_mode, before_.st_mode);
+        EXPECT_EQ(Tree({places_.home}), home_);
+        EXPECT_EQ(Files(places_.home), homeFiles_);
+    }
+
     Places places_;
     std::string runtimes_;
     struct stat before_ {};
     std::set<std::string> home_;
+    std::map<std::string, std::string> homeFiles_;
 };
+
+class MembersPlant : public TeamPlaces, public testing::WithParamInterface<PlantCase> {};
 
 // In a team's folders set up as the README says, operator B puts his links where operator A's next work
 // opens a file: in folders B made (first use), in a folder B swapped for his own, and as a folder link. A's
@@ -483,18 +519,183 @@ class MembersPlant : public BackupFixture, public testing::WithParamInterface<Pl
 TEST_P(MembersPlant, NeverTurnsOperatorAsWorkOntoHerPrivateFiles) {
     ASSERT_EQ(As(testuser::kOperatorB, GetParam().plant), 0);
     EXPECT_EQ(As(testuser::kOperatorA, GetParam().work), 0);
-
-    struct stat after {};
-    ASSERT_EQ(::stat(places_.secret.c_str(), &after), 0);
-    EXPECT_EQ(ReadBytes(places_.secret), "A's own notes");
-    EXPECT_EQ(after.st_ino, before_.st_ino);
-    EXPECT_EQ(after.st_mode, before_.st_mode);
-    EXPECT_EQ(Tree({places_.home}), home_);
+    ExpectPrivateFolderKept();
     sql::Connection db = Open(kTerm);
     EXPECT_EQ(Rows(db, "M_KIHON", kTerm).at(0).at("BUKKEN_NAME"), "東倉庫");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MembersPlant, testing::ValuesIn(kPlants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A folder of the team swapped for another member's link while an operation runs ----
+
+// What one round of an operation came to.
+constexpr int kNotDone = 0;
+constexpr int kDone = 1;
+constexpr int kPrivateDataTaken = 2;  // what A keeps to herself came into the team's data
+
+struct SwapCase {
+    const char* name;
+    // The team's folder that operator B keeps exchanging with his link, and the folder of A's the link leads
+    // to.
+    std::string (*folder)(const Places&);
+    std::string (*target)(const Places&);
+    // One round of operator A's operation.
+    int (*round)(const Places&);
+    bool terminalStays;  // the terminal's database is there after the rounds, with the team's name
+    // How long each of B's exchanges stands at most: a backup or a restore of many steps gets through only
+    // where the folder stays a while.
+    int holdMs;
+};
+
+// The team's backup folder holds a set of the terminal, and B's link leads to A's private set of it.
+std::string TeamBackupFolder(const Places& p) {
+    return p.bsFolder;
+}
+std::string PrivateSetFolder(const Places& p) {
+    return p.privateSet;
+}
+
+const SwapCase kSwaps[] = {
+    {"Backup", &TeamBackupFolder, &PrivateSetFolder,
+     [](const Places& p) {
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         return procs.BackupTerminal(kTerm) == 0 ? kDone : kNotDone;
+     },
+     true, 300},
+    {"Restore", &TeamBackupFolder, &PrivateSetFolder,
+     [](const Places& p) {
+         backup::BackupProcedures procs;
+         procs.SetFolder(p.bsFolder);
+         procs.ListRestoreSets();
+         if (procs.RestoreTerminal(kTerm, "東倉庫", "0007", 1) != 0) {
+             return kNotDone;
+         }
+         // The team's set names the terminal 東倉庫; A's private one, Aの金庫.
+         sql::Connection db;
+         db.Open(p.program + "MDB/T" + kTerm + ".mdb");
+         const sql::Recordset rs(db, "SELECT BUKKEN_NAME FROM M_KIHON WHERE TERM_ID = ?", {kTerm});
+         return rs.RecordCount() == 1 && rs.Field(0) == "東倉庫" ? kDone : kPrivateDataTaken;
+     },
+     true, 300},
+    // MDB/ of the team, and a private folder of A's holding her own copy of the terminal's database. Each
+    // round puts the terminal back through the program first, so that every round has one to delete.
+    {"TerminalDeletion", [](const Places& p) { return p.program + "MDB"; },
+     [](const Places& p) { return p.home + "/mdb"; },
+     [](const Places&) {
+         const std::optional<std::string> file = DbPaths::TermDbPath(kTerm);
+         if (file && !fs::exists(*file)) {
+             TERMINFO_REC rec;
+             rec.TERM_ID = kTerm;
+             rec.TENANTO_ID = "0001";
+             rec.TERM_NAME = "東倉庫";
+             rec.TUHO_MODE = 1;
+             if (TermDbCreator::CreateTermDb(kTerm) != TermDbCreator::kDone ||
+                 CTermInfoTable().WriteRecord(rec) != 1) {
+                 return kNotDone;
+             }
+         }
+         return CTermInfoTable().DeleteRecord(kTerm) == 1 ? kDone : kNotDone;
+     },
+     false, 0},
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MemberSwaps : public TeamPlaces, public testing::WithParamInterface<SwapCase> {
+  protected:
+    void SetUp() override {
+        TeamPlaces::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The team's set of the terminal, and A's own copy of its database in a private folder.
+        ASSERT_TRUE(fs::create_directory(places_.bsFolder));
+        procs_.SetFolder(places_.bsFolder);
+        ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+        const std::string mdb = places_.home + "/mdb";
+        ASSERT_TRUE(fs::create_directory(mdb));
+        fs::copy_file(*DbPaths::TermDbPath(kTerm), mdb + "/T" + kTerm + ".mdb");
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(backupDir_->Root().string()));
+        ASSERT_EQ(::chown(places_.home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        for (const auto& e : fs::recursive_directory_iterator(places_.home)) {
+            ASSERT_EQ(::chown(e.path().c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+            ASSERT_EQ(::chmod(e.path().c_str(), e.is_directory() ? 0700 : 0600), 0);
+        }
+        ASSERT_EQ(::chmod(places_.home.c_str(), 0700), 0);
+        ASSERT_EQ(::stat(places_.secret.c_str(), &before_), 0);
+        home_ = Tree({places_.home});
+        homeFiles_ = Files(places_.home);
+        const std::string link = GetParam().folder(places_) + ".b";
+        ASSERT_EQ(::symlink(GetParam().target(places_).c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+    }
+};
+
+// Operator B keeps exchanging a folder of the team with his link to a private folder of operator A's while
+// A's program backs up, restores or deletes a terminal there, round after round: however the two meet,
+// nothing of A's private folder is written, removed or read into the team's data, and B's swaps end with
+// the names as they were.
+TEST_P(MemberSwaps, AFolderSwappedDuringTheOperationNeverTurnsItOntoAsPrivateFiles) {
+    const std::string folder = GetParam().folder(places_);
+    // A connects to the team's management database before B begins, then repeats the operation while B
+    // swaps; the child's code is the number of rounds done (at most 90), which may be none: what counts is
+    // what the rounds leave.
+    int ready[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ForkedChild a([&]() -> int {
+        CloseConnections();
+        if (!testuser::Become(testuser::kOperatorA, runtimes_) || CDbAccess::ConnectSystemDb() != 1) {
+            return 99;
+        }
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) {
+            return 98;
+        }
+        int rounds = 0;
+        const std::uint32_t start = os::TickCount();
+        for (int i = 0; i < 200 && os::TicksElapsed(start, os::TickCount()) < 4000; ++i) {
+            const int round = GetParam().round(places_);
+            if (round == kPrivateDataTaken) {
+                return 97;
+            }
+            rounds += round;
+        }
+        return std::min(rounds, 90);
+    });
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!started) {
+        ::close(go[1]);
+        FAIL() << "A could not start: " << a.Wait(10000);
+    }
+    int done = -1;
+    {
+        SwapLoop member(folder, folder + ".b", testuser::kOperatorB, runtimes_, 20000, GetParam().holdMs);
+        EXPECT_EQ(::write(go[1], &byte, 1), 1);
+        ::close(go[1]);
+        done = a.Wait(60000);
+        EXPECT_TRUE(member.Stop()) << "the member never swapped the folders";
+    }
+    EXPECT_TRUE(done >= 0 && done <= 90) << done
+                                         << ": -1 A's rounds did not end within a minute; 97 A's "
+                                            "private set was restored into the team's database";
+    ExpectPrivateFolderKept();
+    if (GetParam().terminalStays) {
+        sql::Connection db = Open(kTerm);
+        EXPECT_EQ(Rows(db, "M_KIHON", kTerm).at(0).at("BUKKEN_NAME"), "東倉庫") << "A's private set restored";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, MemberSwaps, testing::ValuesIn(kSwaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A named pipe at a name the program opens ----

@@ -17,6 +17,7 @@
 #include "platform/os/FileAppend.h"
 #include "platform/os/WriterFile.h"
 #include "platform/text/Text.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempProgramFolder.h"
@@ -286,19 +287,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Another member made the settings file 8 GB (a sparse file, so no disk is used). No settings file of the
 // program comes near that size, and reading it whole would take the memory and abort the program: it is
-// refused as a file that cannot be read, at a save and at start, and stays as it is.
+// refused as a file that cannot be read, at a save and at start, and stays as it is. The save and the start
+// run in a child under an address-space limit of its own, so that a read of it whole fails at once in any
+// build.
 TEST_F(SettingsFileTest, AFileOfGigabytesIsRefusedUnread) {
     constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
     WriteIni("[COMM]\r\nPortNo=2\r\n");
     ASSERT_EQ(LoadSettings(), 1);
     Settings.PortNo = 5;
     std::filesystem::resize_file(folder_.Path("KR7720RMT.INI"), kHuge);
-    EXPECT_EQ(SaveSettings(), 0);
+    const int code = RunWithAddressSpaceLimit([] {
+        if (SaveSettings() != 0) {
+            return 10;
+        }
+        Settings = AppSettings{};
+        return LoadSettings() == 0 && Settings.PortNo == 0 ? 0 : 11;
+    });
+    EXPECT_EQ(code, 0) << "-1: the child died (an abort, the memory taken); 10: saved; 11: loaded";
     EXPECT_EQ(std::filesystem::file_size(folder_.Path("KR7720RMT.INI")), kHuge);
     EXPECT_FALSE(folder_.Exists(IniWork()));
-    Settings = AppSettings{};
-    EXPECT_EQ(LoadSettings(), 0);
-    EXPECT_EQ(Settings.PortNo, 0);
 }
 
 TEST_F(SettingsFileTest, AWriteCutShortByTheFileSizeLimitLeavesTheFileWhole) {

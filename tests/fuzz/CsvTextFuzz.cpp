@@ -21,11 +21,14 @@ std::vector<std::string> ReadLines(const std::string& content) {
     if (file == nullptr) {
         return lines;
     }
+    // Bounds beyond any fuzz input: every line comes back whole.
+    backup::LineReader reader(file, content.size(), content.size());
     std::string line;
-    while (backup::ReadWholeLine(file, line)) {
+    while (reader.Next(line)) {
         lines.push_back(line);
         FUZZ_CHECK(lines.size() <= content.size() + 1);
     }
+    FUZZ_CHECK(!reader.TooLarge());
     std::fclose(file);
     return lines;
 }

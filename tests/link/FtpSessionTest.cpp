@@ -161,17 +161,54 @@ INSTANTIATE_TEST_SUITE_P(
                       GetCase{"missing_file", "-", kCommFtpGetError, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FtpSession, LargerFileGivesItsFirstSlotsOnly) {
+// No terminal's record file holds more than its slots. The server at the terminal's address is the team's to
+// say, and one that sends more is cut off at that size: the read fails, nothing of it is loaded or kept, and
+// a file of exactly the slots still loads whole.
+TEST_F(FtpSession, AFileBeyondTheSlotsIsRefusedAndOneOfThemLoads) {
     std::string file;
-    for (int i = 0; i < CommJobData::kRecordSlots + 3; ++i) {
+    for (int i = 0; i < CommJobData::kRecordSlots; ++i) {
         file += Record(i % 1000);
     }
-    WriteAll(serverDir_ / "WD318_SET.dat", file);
     StartServer();
-    auto session = LanSession(kCommRegRead);
-    ASSERT_TRUE(Run(*session, 30000));
-    EXPECT_EQ(session->CommJob.Result, kCommSuccess);
-    EXPECT_EQ(session->CommJob.RecordCount, CommJobData::kRecordSlots);
+    for (const bool beyond : {true, false}) {
+        WriteAll(serverDir_ / "WD318_SET.dat", beyond ? file + "x" : file);
+        auto session = LanSession(kCommRegRead);
+        ASSERT_TRUE(Run(*session, 30000));
+        EXPECT_EQ(session->CommJob.Result, beyond ? kCommFtpGetError : kCommSuccess) << beyond;
+        EXPECT_EQ(session->CommJob.RecordCount, beyond ? 0 : CommJobData::kRecordSlots) << beyond;
+        EXPECT_EQ(session->texts[kCtlProgress2], beyond ? "読込み異常・・・" : "読込み正常終了") << beyond;
+        EXPECT_EQ(fs::exists(dir_ / "prog" / "WD318_SET.dat"), !beyond) << beyond;
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    }
+}
+
+// A server that sends the first bytes of the record file and then nothing, its connections open: the read
+// ends once nothing came for the stall time (30 s, here at the tests' pace), with the read's error, and the
+// window is held no longer.
+TEST_F(FtpSession, AServerThatStallsEndsTheReadWithItsError) {
+    std::string file;
+    for (int i = 0; i < 1000; ++i) {
+        file += Record(i);
+    }
+    WriteAll(serverDir_ / "WD318_SET.dat", file);
+    port_ = FreeTcpPort();
+    server_ =
+        std::make_unique<PeerProcess>(StallingFtpServer(port_, serverDir_.string(), kUser, kPassword, 1120));
+    ASSERT_TRUE(WaitForTcpPort(port_, 10000));
+    // In a child of its own, so that a read that never ends fails the test instead of holding it.
+    ForkedChild reading([&]() -> int {
+        auto session = LanSession(kCommRegRead);
+        if (!Run(*session, 30000)) {
+            return 10;
+        }
+        return session->CommJob.Result == kCommFtpGetError && session->CommJob.RecordCount == 0 &&
+                       session->texts[kCtlProgress2] == "読込み異常・・・"
+                   ? 0
+                   : 11;
+    });
+    EXPECT_EQ(reading.Wait(60000), 0) << "-1: still reading after 60 s; 10: no end; 11: not the read's error";
+    EXPECT_FALSE(fs::exists(dir_ / "prog" / "WD318_SET.dat"));
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
 TEST_F(FtpSession, PutWritesTheRecordsUpToTheFirstEmptySlot) {

@@ -14,6 +14,7 @@
 #include "platform/os/FileLock.h"
 #include "platform/os/LogQueue.h"
 #include "platform/text/Text.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
@@ -78,15 +79,21 @@ TEST(LogFileInOrderTest, StepsLoggedWhileAnotherProgramHoldsTheLockGoInAfterIt) 
 
 // Another member made the FTP log 8 GB (a sparse file, so no disk is used): far beyond the size at which the
 // program trims it, so none it wrote. An FTP step's line (the trim at the limit, then the line) neither reads
-// it whole, which would take the memory and abort the program, nor writes it back: the line is added.
+// it whole, which would take the memory and abort the program, nor writes it back: the line is added. The
+// step runs in a child under an address-space limit of its own, so that a read of it whole fails at once in
+// any build.
 TEST(LogFileOfGigabytesTest, AnFtpLineIsAddedWithoutTrimmingIt) {
     constexpr std::uintmax_t kHuge = std::uintmax_t{8} << 30;
     const TempProgramFolder folder;
     folder.Write("FTP/FTP.LOG", "");
     std::filesystem::resize_file(folder.Path("FTP/FTP.LOG"), kHuge);
-    LogFile log(AppFolder, "FTP", "FTP.LOG");
-    log.DropFirstLinesAtSize(2048000, 10);
-    EXPECT_TRUE(log.Append("2031/04/27 13:52:08 FTP接続"));
+    EXPECT_EQ(RunWithAddressSpaceLimit([] {
+                  LogFile log(AppFolder, "FTP", "FTP.LOG");
+                  log.DropFirstLinesAtSize(2048000, 10);
+                  return log.Append("2031/04/27 13:52:08 FTP接続") ? 0 : 10;
+              }),
+              0)
+        << "-1: the child died (an abort, the memory taken); 10: the line not added";
     EXPECT_EQ(std::filesystem::file_size(folder.Path("FTP/FTP.LOG")),
               kHuge + text::ToCp932("2031/04/27 13:52:08 FTP接続").size() + 2);
     EXPECT_TRUE(folder.TempFilesIn("FTP").empty());

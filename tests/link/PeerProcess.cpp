@@ -40,6 +40,34 @@ PeerProcess::~PeerProcess() {
     waitpid(pid_, &status, 0);
 }
 
+std::vector<std::string> StallingFtpServer(int port, const std::string& folder, const std::string& user,
+                                           const std::string& password, int bytes) {
+    // A data channel that sends its first bytes and then leaves the loop for good, its socket kept open.
+    const char* script = R"(import sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+port, folder, user, password, first = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+class Stalling(DTPHandler):
+    sent = 0
+    def use_sendfile(self):
+        return False
+    def send(self, data):
+        n = super().send(data[:max(first - self.sent, 0)]) if self.sent < first else 0
+        self.sent += n
+        if self.sent >= first:
+            self.del_channel()
+        return n
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, folder, perm="elradfmw")
+FTPHandler.authorizer = authorizer
+FTPHandler.dtp_handler = Stalling
+FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+)";
+    return {"/usr/bin/python3",   "-c", script, std::to_string(port), folder, user, password,
+            std::to_string(bytes)};
+}
+
 SilentTcpServer::SilentTcpServer() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0) {

@@ -33,6 +33,12 @@ class SilentTcpServer {
     int port_ = 0;
 };
 
+// The arguments of a pyftpdlib server on 127.0.0.1:`port` that serves `folder` to the login `user` /
+// `password`, as a terminal's server does, except that every download stops after its first `bytes` bytes
+// while both connections stay open: a server that stalls in the middle of a file.
+std::vector<std::string> StallingFtpServer(int port, const std::string& folder, const std::string& user,
+                                           const std::string& password, int bytes);
+
 // A TCP port on 127.0.0.1 that nobody listens on right now.
 int FreeTcpPort();
 // Waits until `path` exists or until `ms` have passed.

@@ -34,6 +34,7 @@
 #include "platform/ui/ComboBox.h"
 #include "print/CPrintTh.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 
@@ -120,6 +121,10 @@ TEST_P(StartupFailureTest, ShowsItsMessageAndShutsDown) {
     c.breakIt(folder_);
     const std::string iniBefore = Identity(folder_.Path("KR7720RMT.INI"));
     {
+        // A file a member made gigabytes large and read whole fails at once, in any build: the program's
+        // windows stay in this process, so the limit is this process's own while the start runs.
+        const AddressSpaceLimit limit;
+        ASSERT_TRUE(limit.Set());
         CQN_KR7720RmtPcApp app(ProgramPath());
         EXPECT_FALSE(app.InitInstance());
         EXPECT_FALSE(app.AlreadyRunning());
@@ -794,6 +799,8 @@ TEST_F(StartupTest, AnOperationLogOfGigabytesShowsItsNewestEntriesAndIsTrimmedBa
     folder_.Write("OPE/OPE.LOG", "");
     std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), kHuge);
     {
+        const AddressSpaceLimit limit;  // a read of it whole fails at once, in any build
+        ASSERT_TRUE(limit.Set());
         CQN_KR7720RmtPcApp app(ProgramPath());
         ASSERT_TRUE(app.InitInstance());
         const std::optional<std::string> shown = ReadOperationLog();

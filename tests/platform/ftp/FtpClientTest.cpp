@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Far beyond any file these tests fetch.
+constexpr std::uintmax_t kAnySize = std::uintmax_t{1} << 20;
+
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -67,7 +70,7 @@ TEST_F(FtpClientTest, GetsAndPutsBinaryFiles) {
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok) << client.LastErrorText();
-    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string()), ftp::Status::Ok);
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), kAnySize), ftp::Status::Ok);
     EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), bytes);
     EXPECT_EQ(client.Put((dir_ / "local" / "in.dat").string(), "out.dat"), ftp::Status::Ok);
     EXPECT_EQ(ReadAll(dir_ / "server" / "out.dat"), bytes);
@@ -78,10 +81,59 @@ TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
-    EXPECT_EQ(client.Get("missing.dat", (dir_ / "local" / "keep.dat").string()), ftp::Status::RemoteMissing);
+    EXPECT_EQ(client.Get("missing.dat", (dir_ / "local" / "keep.dat").string(), kAnySize),
+              ftp::Status::RemoteMissing);
     EXPECT_EQ(ReadAll(dir_ / "local" / "keep.dat"), "old");
     EXPECT_FALSE(fs::exists(dir_ / "local" / ("keep.dat." + os::WriterTag() + ".tmp")));
     EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
+}
+
+// The server's file is the terminal's to say: a fetch takes no more than its bound, whatever the server
+// sends, and a file one byte beyond it fails the fetch (the local file stays as it was; a work file holds no
+// more than the bound) while one of the bound itself comes whole.
+TEST_F(FtpClientTest, AFetchTakesNoMoreThanItsBound) {
+    std::string bytes(5000, 'r');
+    bytes[4999] = 'z';
+    WriteAll(dir_ / "server" / "in.dat", bytes);
+    WriteAll(dir_ / "local" / "in.dat", "old");
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), 4999), ftp::Status::TooLarge);
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), "old");
+    {
+        os::TempFile work((dir_ / "local" / "work").string());
+        EXPECT_EQ(client.GetInto("in.dat", work, 4999), ftp::Status::TooLarge);
+        EXPECT_LE(fs::file_size(work.Path()), 4999u);
+    }
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), 5000), ftp::Status::Ok)
+        << client.LastErrorText();
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), bytes);
+}
+
+// A server that sends the first bytes of a file and then nothing, its connections open: the fetch ends
+// with Stalled once nothing came for the stall time, and the local file stays as it was.
+TEST_F(FtpClientTest, AServerThatStallsEndsTheFetchAfterTheStallTime) {
+    const int port = FreeTcpPort();
+    const PeerProcess server(StallingFtpServer(port, (dir_ / "server").string(), "user", "pw", 1000));
+    ASSERT_TRUE(WaitForTcpPort(port, 10000));
+    WriteAll(dir_ / "server" / "in.dat", std::string(100000, 's'));
+    WriteAll(dir_ / "local" / "in.dat", "old");
+    ftp::FtpClient client;
+    ASSERT_TRUE(client.Open("FTPC"));
+    ftp::ConnectRequest request{"127.0.0.1", static_cast<std::uint16_t>(port), "user", "pw", 5000};
+    request.stallTimeoutMs = 1500;
+    ASSERT_EQ(client.Connect(request), ftp::Status::Ok) << client.LastErrorText();
+    auto fetch = std::async(std::launch::async, [&] {
+        return client.Get("in.dat", (dir_ / "local" / "in.dat").string(), kAnySize);
+    });
+    const bool ended = fetch.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) {
+        client.Abort();  // the hang guard: the fetch returns, and the test fails
+    }
+    ASSERT_TRUE(ended) << "the fetch still waits after 30 s";
+    EXPECT_EQ(fetch.get(), ftp::Status::Stalled) << client.LastErrorText();
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), "old");
 }
 
 // A local file this user may not write (no write bit, which holds for root too) is not replaced by a fetch,
@@ -93,17 +145,17 @@ TEST_F(FtpClientTest, GetNeverReplacesAReadOnlyFile) {
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
     ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
-    EXPECT_EQ(client.Get("in.dat", kept.Path().string()), ftp::Status::LocalFileError);
+    EXPECT_EQ(client.Get("in.dat", kept.Path().string(), kAnySize), ftp::Status::LocalFileError);
     EXPECT_TRUE(kept.Unchanged());
     {
         os::TempFile work((dir_ / "local" / "work").string());
         ASSERT_TRUE(work.Ok());
-        EXPECT_EQ(client.GetInto("in.dat", work), ftp::Status::Ok);
+        EXPECT_EQ(client.GetInto("in.dat", work, kAnySize), ftp::Status::Ok);
         EXPECT_EQ(ReadAll(work.Path()), "new records");
     }
     {
         os::TempFile work((dir_ / "local" / "work").string());
-        EXPECT_EQ(client.GetInto("missing.dat", work), ftp::Status::RemoteMissing);
+        EXPECT_EQ(client.GetInto("missing.dat", work, kAnySize), ftp::Status::RemoteMissing);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "local"), fs::directory_iterator()), 1);
 }
@@ -185,7 +237,7 @@ TEST_F(FtpClientTest, TransfersOpenTheirDataConnectionInActiveMode) {
     ASSERT_TRUE(client.Open("FTPC"));
     ASSERT_EQ(client.Connect({"127.0.0.1", static_cast<std::uint16_t>(port), "user", "pw", 5000}),
               ftp::Status::Ok);
-    ASSERT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string()), ftp::Status::Ok)
+    ASSERT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), kAnySize), ftp::Status::Ok)
         << client.LastErrorText();
     ASSERT_EQ(client.Put((dir_ / "local" / "in.dat").string(), "out.dat"), ftp::Status::Ok)
         << client.LastErrorText();
@@ -203,7 +255,7 @@ TEST_F(FtpClientTest, ConnectFailuresHaveTheirKinds) {
     ASSERT_TRUE(client.Open("FTPC"));
     EXPECT_EQ(client.Connect(Request("wrong")), ftp::Status::LoginDenied);
     EXPECT_EQ(client.LastErrorText().find("wrong"), std::string::npos);
-    EXPECT_EQ(client.Get("a", (dir_ / "local" / "a").string()), ftp::Status::ConnectFailed);
+    EXPECT_EQ(client.Get("a", (dir_ / "local" / "a").string(), kAnySize), ftp::Status::ConnectFailed);
     ftp::ConnectRequest closed = Request();
     closed.port = static_cast<std::uint16_t>(FreeTcpPort());
     EXPECT_EQ(client.Connect(closed), ftp::Status::ConnectFailed);
