@@ -155,10 +155,12 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
     }
-    if (!UseFileDoor()) {
+    const char* const layer = FileLayer();
+    if (layer == nullptr) {
         Fail(source, SQLITE_CANTOPEN, path + ": the database file layer could not be set up");
     }
-    // SQLite opens the database, its journal and its folder through the door (FileDoor.h). The name is looked
+    // SQLite opens the database, its journal and its folder through the program's file layer (FileDoor.h),
+    // which walks the database's folder with the door. The name is looked
     // at first all the same, so that a database reached through another user's link (at its name or at a
     // folder on the way), or anything but a regular file at its name, is told as a file that cannot be
     // opened, with the reason. A missing file is left to SQLite, which tells it as it always has.
@@ -171,7 +173,7 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock
     // around each call on it.
     const int rc =
-        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, layer);
     if (rc != SQLITE_OK) {
         ErrorItem item = ItemFromHandle(db, source, rc);
         item.description += ": " + path;
@@ -348,8 +350,9 @@ void Connection::Fail(std::string_view source, int rc, std::string_view descript
 }
 
 bool RemoveFile(const std::string& path) {
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (vfs == nullptr || !UseFileDoor()) {
+    const char* const layer = FileLayer();
+    sqlite3_vfs* const vfs = layer != nullptr ? sqlite3_vfs_find(layer) : nullptr;
+    if (vfs == nullptr) {
         return false;
     }
     const int rc = vfs->xDelete(vfs, path.c_str(), 1);

@@ -178,20 +178,32 @@ TEST_F(SqlSharedFolderTest, ARemovalThroughAnotherMembersFolderLinkRemovesNothin
 }
 
 // SQLite gives a journal the mode of its database; a database another member made executable for all (he may
-// chmod his own file) gives the journal of A's write no execute bit.
+// chmod his own file) gives the journal of A's write no execute bit, and a journal is never wider than a new
+// file of A's under A's umask: a team's umask 002 keeps it writable for the team.
 TEST(SqlJournal, TakesNoExecuteBitFromTheDatabase) {
-    TempDir dir;
-    const std::string path = dir.File(kDbName);
-    MakeDatabase(path, "team");
-    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    sql::Connection conn;
-    conn.Open(path);
-    conn.BeginTrans();
-    conn.Execute("INSERT INTO t VALUES ('a')");
-    struct stat journal {};
-    ASSERT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
-    EXPECT_EQ(journal.st_mode & 07777, 0666u);
-    conn.CommitTrans();
+    struct Case {
+        mode_t umask;
+        mode_t database;
+        mode_t journal;
+    };
+    for (const Case& c : {Case{0, 0777, 0666}, Case{022, 0777, 0644}, Case{002, 0777, 0664},
+                          Case{002, 0770, 0660}, Case{077, 0666, 0600}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", database " << c.database);
+        TempDir dir;
+        const std::string path = dir.File(kDbName);
+        MakeDatabase(path, "team");
+        ASSERT_EQ(::chmod(path.c_str(), c.database), 0);
+        const mode_t umaskBefore = ::umask(c.umask);
+        sql::Connection conn;
+        conn.Open(path);
+        conn.BeginTrans();
+        conn.Execute("INSERT INTO t VALUES ('a')");
+        struct stat journal {};
+        ASSERT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
+        EXPECT_EQ(journal.st_mode & 07777, c.journal);
+        conn.CommitTrans();
+        ::umask(umaskBefore);
+    }
 }
 
 }  // namespace
