@@ -87,6 +87,9 @@ thread_local std::weak_ptr<const WalkedFolder> tJournalFolder;
 thread_local std::string tResolvedName;
 thread_local Place tResolved;
 
+// Why the layer last refused a name on this thread (an errno value).
+thread_local int tRefusal = 0;
+
 // The folder SQLite opened the database `name` in (the newest open where it is open more than once).
 Folder FolderOfDatabase(std::string_view name) {
     Layer& layer = TheLayer();
@@ -257,6 +260,22 @@ void NarrowMode(const Place& place) {
     }
 }
 
+// True when the unix layer may open `place`: a regular file stands there, or nothing where the open may make
+// it. A link is never followed there (the unix layer opens with O_NOFOLLOW), and anything else another member
+// put at the name (a named pipe, whose open would wait for a writer; a device; a folder) is refused. False,
+// with errno set, otherwise.
+bool MayOpen(const Place& place, int flags) {
+    struct stat st {};
+    if (::fstatat(place.folder->fd.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT && (flags & SQLITE_OPEN_CREATE) != 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return false;
+    }
+    return true;
+}
+
 // Our file object: the unix layer's follows it in the same block.
 struct DoorFile {
     sqlite3_file base;
@@ -337,7 +356,8 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
     std::optional<Place> place;
     if (path != nullptr) {
         place = PlaceToOpen(path, type, flags);
-        if (!place) {
+        if (!place || !MayOpen(*place, flags)) {
+            tRefusal = errno;
             door->~DoorFile();
             return SQLITE_CANTOPEN;
         }
@@ -432,6 +452,7 @@ int FullPathname(sqlite3_vfs* /*vfs*/, const char* path, int size, char* out) {
     bool followed = false;
     std::optional<Place> place = Resolve(path, followed);
     if (!place) {
+        tRefusal = errno;
         return SQLITE_CANTOPEN;
     }
     std::string full = FullName(*place);
@@ -491,6 +512,10 @@ const char* Install() {
 const char* FileLayer() {
     static const char* const name = Install();
     return name;
+}
+
+int TakeRefusal() {
+    return std::exchange(tRefusal, 0);
 }
 
 }  // namespace sql

@@ -17,4 +17,9 @@ namespace sql {
 // case no database file may be touched. A test may put a layer of its own over it under the same name.
 const char* FileLayer();
 
+// Why the layer last refused to name or open a file on this thread since the last call (an errno value:
+// EACCES for another user's link or anything but a regular file, ENOENT for a missing file, ...); 0 when it
+// refused nothing.
+int TakeRefusal();
+
 }  // namespace sql

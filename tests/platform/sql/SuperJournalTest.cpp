@@ -215,6 +215,41 @@ TEST_F(SqlSuperJournalTest, AMembersJournalNamingAnotherFileLeavesEveryPrivateFi
     }
 }
 
+// B puts a named pipe, or his link to A's private log, at the name of the management database's journal:
+// A's program neither waits on the pipe nor reads or changes the log, and its open ends (the hot journal it
+// cannot read is an error) within the bound.
+TEST_F(SqlSuperJournalTest, AMembersPipeOrLinkAtAJournalsNameHoldsNothingUpAndReachesNothing) {
+    const std::string journal = mdb + "/" + kSystemDb + "-journal";
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to A's log");
+        ForkedChild b([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, base)) {
+                return 9;
+            }
+            return (pipe ? ::mkfifo(journal.c_str(), 0660)
+                         : ::symlink(privateLog.c_str(), journal.c_str())) == 0
+                       ? 0
+                       : 1;
+        });
+        ASSERT_EQ(b.Wait(20000), 0);
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base)) {
+                return 9;
+            }
+            try {
+                sql::Connection conn;
+                conn.Open(mdb + "/" + kSystemDb);
+                sql::Recordset(conn, "SELECT v FROM t");
+            } catch (const sql::Error&) {
+            }
+            return 0;
+        });
+        EXPECT_EQ(a.Wait(20000), 0) << "A's open ended";
+        ExpectPrivateFilesAsTheyWere();
+        std::filesystem::remove(journal);
+    }
+}
+
 // A's rename of a terminal writes the terminal's database and the management database (attached) in one
 // commit; SQLite ties the two journals together with a super-journal beside the terminal's database. Killed
 // after both files were written, before the super-journal is removed: when B's program opens the management
