@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TeamFolders.h"
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/ForkedChild.h"
@@ -25,12 +26,7 @@ namespace {
 
 constexpr const char* kDbName = "T70000500.mdb";
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using sqltest::Bytes;
 
 // Every name under `root`, relative to it, sorted; a link is listed, not followed.
 std::vector<std::string> Tree(const std::string& root) {
@@ -58,17 +54,10 @@ class SqlSharedFolderTest : public ::testing::Test {
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
-        ::chmod(base.c_str(), 0755);
-        ASSERT_EQ(::mkdir(team.c_str(), 0770), 0);
-        ASSERT_EQ(::mkdir((team + "/MDB").c_str(), 0770), 0);
-        MakeDatabase(teamDb, "team");
-        ASSERT_TRUE(testuser::ShareTreeWithTeam(team));
-        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir((home + "/MDB").c_str(), 0700), 0);
+        sqltest::MakeTeamAndPrivateFolders(base, team, home, [&] { MakeDatabase(teamDb, "team"); });
+        ASSERT_FALSE(HasFatalFailure());
         MakeDatabase(privateDb, "A's own");
-        for (const std::string& path : {home, home + "/MDB", privateDb}) {
-            ASSERT_EQ(::chown(path.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
-        }
+        ASSERT_EQ(::chown(privateDb.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
         ASSERT_EQ(::chmod(privateDb.c_str(), 0600), 0);
         ASSERT_EQ(::symlink((home + "/MDB").c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);

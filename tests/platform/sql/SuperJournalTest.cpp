@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "TeamFolders.h"
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/CrashSweep.h"
@@ -32,12 +33,7 @@ namespace {
 constexpr const char* kSystemDb = "KR7720RMT.MDB";
 constexpr const char* kTermDb = "T70000500.mdb";
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using sqltest::Bytes;
 
 void Put(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -83,14 +79,11 @@ class SqlSuperJournalTest : public ::testing::Test {
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
-        ::chmod(base.c_str(), 0755);
-        ASSERT_EQ(::mkdir(team.c_str(), 0770), 0);
-        ASSERT_EQ(::mkdir(mdb.c_str(), 0770), 0);
-        MakeDatabase(mdb + "/" + kSystemDb, "team system");
-        MakeDatabase(mdb + "/" + kTermDb, "team terminal");
-        ASSERT_TRUE(testuser::ShareTreeWithTeam(team));
-        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir((home + "/MDB").c_str(), 0700), 0);
+        sqltest::MakeTeamAndPrivateFolders(base, team, home, [&] {
+            MakeDatabase(mdb + "/" + kSystemDb, "team system");
+            MakeDatabase(mdb + "/" + kTermDb, "team terminal");
+        });
+        ASSERT_FALSE(HasFatalFailure());
         MakeDatabase(home + "/MDB/" + kTermDb, "A's own");
         Put(privateLog, "2026/12/17 09:00:00 A's own log line\n");
         Put(privateSettings, "[Settings]\nOperator=A\n");
