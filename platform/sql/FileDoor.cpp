@@ -63,8 +63,8 @@ struct Layer {
     sqlite3_io_methods methods{};
     std::size_t realOffset = 0;  // where the unix layer's file object begins inside ours
     // The databases open in this process by full name: the folder walked for each open file of it, and the
-    // folders of its files since closed, kept while another file of it is open (the shared memory of a
-    // database in WAL mode keeps the name it was first opened by).
+    // folders of its files since closed that mapped its shared memory, kept while another file of it is open
+    // (the shared memory of a database in WAL mode keeps the name of the file that first mapped it).
     struct Open {
         std::vector<std::pair<const void*, Folder>> files;
         std::vector<Folder> kept;
@@ -104,7 +104,7 @@ void AddDatabase(const std::string& name, const void* file, Folder folder) {
     layer.open[name].files.emplace_back(file, std::move(folder));
 }
 
-void RemoveDatabase(const std::string& name, const void* file) {
+void RemoveDatabase(const std::string& name, const void* file, bool mappedSharedMemory) {
     Layer& layer = TheLayer();
     const std::lock_guard lock(layer.mutex);
     const auto found = layer.open.find(name);
@@ -114,7 +114,9 @@ void RemoveDatabase(const std::string& name, const void* file) {
     auto& files = found->second.files;
     const auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file; });
     if (it != files.end()) {
-        found->second.kept.push_back(std::move(it->second));
+        if (mappedSharedMemory) {
+            found->second.kept.push_back(std::move(it->second));
+        }
         files.erase(it);
     }
     if (files.empty()) {
@@ -285,6 +287,7 @@ struct DoorFile {
     std::string name;
     Folder folder;
     std::string database;  // the full name of a main database file, under which it is registered
+    bool mappedSharedMemory = false;
 
     const char* Name() const { return name.c_str() + 4; }
 };
@@ -313,10 +316,16 @@ int Close(sqlite3_file* file) {
     DoorFile* const door = Door(file);
     const int rc = door->real->pMethods->xClose(door->real);
     if (!door->database.empty()) {
-        RemoveDatabase(door->database, door);
+        RemoveDatabase(door->database, door, door->mappedSharedMemory);
     }
     door->~DoorFile();
     return rc;
+}
+
+int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
+    DoorFile* const door = Door(file);
+    door->mappedSharedMemory = true;
+    return door->real->pMethods->xShmMap(door->real, region, size, extend, mapped);
 }
 
 // Where an open of `path` as a file of `type` acts: a main database in its folder walked now (or just before,
@@ -498,7 +507,7 @@ const char* Install() {
     m.xFileControl = kForward<&sqlite3_io_methods::xFileControl>;
     m.xSectorSize = kForward<&sqlite3_io_methods::xSectorSize>;
     m.xDeviceCharacteristics = kForward<&sqlite3_io_methods::xDeviceCharacteristics>;
-    m.xShmMap = kForward<&sqlite3_io_methods::xShmMap>;
+    m.xShmMap = ShmMap;
     m.xShmLock = kForward<&sqlite3_io_methods::xShmLock>;
     m.xShmBarrier = kForward<&sqlite3_io_methods::xShmBarrier>;
     m.xShmUnmap = kForward<&sqlite3_io_methods::xShmUnmap>;

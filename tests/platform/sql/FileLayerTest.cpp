@@ -1,9 +1,11 @@
-// A team's database is a file every member may write, its journal too. Member B leaves a hot journal beside
-// a database of the team folder whose trailer names a file as its super-journal; operator A's program opens
-// the database and writes to it: no private file of A's is read, changed or removed, and A's write goes
-// through. A commit of A's over two databases of the folder, killed before its super-journal is removed,
-// still rolls back in both when the next program opens them. And the program's connections leave SQLite's own
-// file layer as it is for anyone else in the process.
+// The program's file layer (platform/sql/FileDoor.h) in a team folder. A team's database is a file every
+// member may write, its journal too. Member B leaves a hot journal beside a database whose trailer names a file
+// as its super-journal, or puts a pipe or a link at a journal's name; operator A's program opens the database
+// and writes to it: no private file of A's is read, changed or removed, nothing holds A's open up, and A's
+// write goes through. A commit of A's over two databases of the folder, killed before its super-journal is
+// removed, still rolls back in both when the next program opens them. And the layer leaves SQLite's own file
+// layer as it is for anyone else in the process, keeps no descriptor beyond its files' lives, and opens a
+// database another program left in WAL mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -334,6 +336,50 @@ TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
         ASSERT_EQ(unix->xSetSystemCall(unix, call, nullptr), SQLITE_OK);
         EXPECT_EQ(inUse, unix->xGetSystemCall(unix, call)) << call;
     }
+}
+
+// The management database stays open while a terminal's connection attaches it and lets it go again, as
+// every change of a terminal's registration does: no descriptor is left behind by any of them.
+TEST(SqlFileLayer, AttachingAnOpenDatabaseAgainAndAgainLeavesNothingOpen) {
+    TempDir dir;
+    MakeDatabase(dir.File(kSystemDb), "system");
+    MakeDatabase(dir.File(kTermDb), "terminal");
+    sql::Connection system;
+    system.Open(dir.File(kSystemDb));
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int round = 0; round < 20; ++round) {
+        sql::Connection terminal;
+        terminal.Open(dir.File(kTermDb));
+        terminal.Execute("ATTACH DATABASE ? AS quilmar_system", {dir.File(kSystemDb)});
+        terminal.BeginTrans();
+        terminal.Execute("UPDATE t SET v = ?", {std::to_string(round)});
+        terminal.Execute("UPDATE quilmar_system.t SET v = ?", {std::to_string(round)});
+        terminal.CommitTrans();
+        terminal.Execute("DETACH DATABASE quilmar_system");
+    }
+    EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(ValueIn(dir.File(kSystemDb)), "19");
+}
+
+// A database another program left in WAL mode (the program itself never sets it) opens through the layer, its
+// shared memory beside it, and reads as it is.
+TEST(SqlFileLayer, ADatabaseInWalModeOpensAndReads) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "in WAL mode");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    sql::Connection conn;
+    conn.Open(path);
+    EXPECT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "written in WAL mode");
 }
 
 }  // namespace
