@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BareSqlite.h"
 #include "RatioReporter.h"
 #include "app/CTermSelectDlg.h"
 #include "core/AppState.h"
@@ -99,14 +100,15 @@ void BM_SearchToGridFilled(benchmark::State& state) {
 BENCHMARK(BM_SearchToGridFilled)->Unit(benchmark::kMillisecond);
 
 void BM_SearchSqliteApi(benchmark::State& state) {
+    RequireBareSqlite();
     const ProgramFolder& folder = Folder();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, kBareSqlite);
     const std::string pattern = std::string("%") + kNamePart + "%";
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO WHERE TERM_NAME LIKE ? ESCAPE '\\' ORDER BY TERM_ID", -1, &stmt,
-                           nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO WHERE TERM_NAME LIKE ? ESCAPE '\\' ORDER BY TERM_ID",
+                           -1, &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
         std::size_t bytes = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {

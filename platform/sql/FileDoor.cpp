@@ -73,9 +73,11 @@ struct Layer {
     std::map<std::string, Open, std::less<>> open;
 };
 
+// Never destroyed: SQLite keeps the layer registered, and a connection may be closed while the process
+// ends.
 Layer& TheLayer() {
-    static Layer layer;
-    return layer;
+    static Layer* const layer = new Layer;
+    return *layer;
 }
 
 // The folder of the database whose journal this thread opened last: a super-journal named in a hot journal,
