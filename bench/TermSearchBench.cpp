@@ -107,8 +107,8 @@ void BM_SearchSqliteApi(benchmark::State& state) {
     const std::string pattern = std::string("%") + kNamePart + "%";
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO WHERE TERM_NAME LIKE ? ESCAPE '\\' ORDER BY TERM_ID",
-                           -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO WHERE TERM_NAME LIKE ? ESCAPE '\\' ORDER BY TERM_ID", -1, &stmt,
+                           nullptr);
         sqlite3_bind_text(stmt, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
         std::size_t bytes = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
