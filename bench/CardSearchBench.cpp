@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "BareSqlite.h"
 #include "BenchProgramFolder.h"
 #include "RatioReporter.h"
 #include "cards/CardSearch.h"
@@ -118,9 +119,11 @@ BENCHMARK(BM_CardSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same list, files, query and LIKE matching with nothing between the loop and SQLite.
 void BM_CardSearchSqliteApi(benchmark::State& state) {
+    RequireBareSqlite();
     const BenchFolder& folder = Folder();
     sqlite3* system = nullptr;
-    if (sqlite3_open_v2(folder.SystemDbFile().c_str(), &system, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(folder.SystemDbFile().c_str(), &system, SQLITE_OPEN_READONLY, kBareSqlite) !=
+        SQLITE_OK) {
         state.SkipWithError("the management database did not open");
         sqlite3_close(system);
         return;
@@ -142,7 +145,7 @@ void BM_CardSearchSqliteApi(benchmark::State& state) {
         std::vector<std::pair<std::string, std::string>> found;
         for (const auto& [id, name] : terminals) {
             sqlite3* db = nullptr;
-            if (sqlite3_open_v2((mdb + id + ".mdb").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+            if (sqlite3_open_v2((mdb + id + ".mdb").c_str(), &db, SQLITE_OPEN_READONLY, kBareSqlite) !=
                 SQLITE_OK) {
                 complete = false;
                 sqlite3_close(db);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BareSqlite.h"
 #include "BenchProgramFolder.h"
 #include "FullRegImage.h"
 #include "RatioReporter.h"
@@ -54,7 +55,7 @@ struct TableRows {
 class BareDb {
   public:
     explicit BareDb(const std::string& path) {
-        Require(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
+        Require(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, kBareSqlite) == SQLITE_OK,
                 "bare open");
         // The settings the program's connections use.
         Exec("PRAGMA journal_mode=DELETE");
@@ -238,6 +239,7 @@ void BM_RegExport(benchmark::State& state) {
 
 // The same rows deleted and inserted again in one write transaction, one prepared statement per table.
 void BM_BareInsert(benchmark::State& state) {
+    RequireBareSqlite();
     RegDataSetup& s = Setup();
     BareDb bare(s.BarePath());
     std::vector<sqlite3_stmt*> removes;
@@ -280,6 +282,7 @@ void BM_BareInsert(benchmark::State& state) {
 
 // The same rows selected, every column read as the type it is stored with.
 void BM_BareSelect(benchmark::State& state) {
+    RequireBareSqlite();
     RegDataSetup& s = Setup();
     BareDb bare(s.BarePath());
     std::vector<sqlite3_stmt*> selects;

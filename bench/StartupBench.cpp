@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BareSqlite.h"
 #include "RatioReporter.h"
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "db/TermList.h"
@@ -161,7 +162,7 @@ void CopyColumn(sqlite3_stmt* stmt, int column, std::string& field) {
 // (valgrind --tool=callgrind --toggle-collect='*ReadTerminalList*').
 [[gnu::noinline]] std::size_t ReadTerminalList(const std::string& path, TERMINFO_REC* list) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, kBareSqlite);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM M_TERMINFO ORDER BY TERM_ID", -1, &stmt, nullptr);
     std::size_t n = 0;
@@ -184,6 +185,7 @@ void CopyColumn(sqlite3_stmt* stmt, int column, std::string& field) {
 }
 
 void BM_ReadTerminalListSqliteApi(benchmark::State& state) {
+    RequireBareSqlite();
     KeepFreedMemory();
     const ProgramFolder& folder = Folder();
     ThreadUsage usage;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BareSqlite.h"
 #include "RatioReporter.h"
 #include "install/SystemDbSchema.h"
 #include "platform/sql/Schema.h"
@@ -101,8 +102,9 @@ void BM_LoadTermInfo_Recordset(benchmark::State& state) {
 }
 
 void BM_LoadTermInfo_CApi(benchmark::State& state) {
+    RequireBareSqlite();
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(File().Path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(File().Path().c_str(), &db, SQLITE_OPEN_READWRITE, kBareSqlite) != SQLITE_OK) {
         state.SkipWithError("open failed");
         sqlite3_close(db);
         return;

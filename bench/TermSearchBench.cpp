@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BareSqlite.h"
 #include "RatioReporter.h"
 #include "app/CTermSelectDlg.h"
 #include "core/AppState.h"
@@ -99,9 +100,10 @@ void BM_SearchToGridFilled(benchmark::State& state) {
 BENCHMARK(BM_SearchToGridFilled)->Unit(benchmark::kMillisecond);
 
 void BM_SearchSqliteApi(benchmark::State& state) {
+    RequireBareSqlite();
     const ProgramFolder& folder = Folder();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(folder.DbPath().c_str(), &db, SQLITE_OPEN_READONLY, kBareSqlite);
     const std::string pattern = std::string("%") + kNamePart + "%";
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;

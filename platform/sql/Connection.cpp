@@ -22,10 +22,6 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
-bool IsRegularFile(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
 // Enough for the SELECT, INSERT, UPDATE and read-back of every table of a terminal database, which a
 // registration import writes one after another.
 constexpr std::size_t kCachedStatements = 128;
@@ -155,26 +151,28 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
     }
-    if (!UseFileDoor()) {
+    const char* const layer = FileLayer();
+    if (layer == nullptr) {
         Fail(source, SQLITE_CANTOPEN, path + ": the database file layer could not be set up");
     }
-    // SQLite opens the database, its journal and its folder through the door (FileDoor.h). The name is looked
-    // at first all the same, so that a database reached through another user's link (at its name or at a
-    // folder on the way), or anything but a regular file at its name, is told as a file that cannot be
-    // opened, with the reason. A missing file is left to SQLite, which tells it as it always has.
-    if (const os::UniqueFd found(os::OpenInPlace(path, O_PATH));
-        found.Ok() ? !IsRegularFile(found.Get()) : errno != ENOENT) {
-        const int err = found.Ok() ? EACCES : errno;
-        Fail(source, SQLITE_CANTOPEN, path + ": " + std::strerror(err));
-    }
+    // SQLite opens the database, its journal and its folder through the program's file layer (FileDoor.h),
+    // which walks the database's folder with the door. A database reached through another user's link (at its
+    // name or at a folder on the way), or anything but a regular file at its name, is refused there and told
+    // as a file that cannot be opened, with the reason. A missing file is told as SQLite tells it.
+    TakeRefusal();
     sqlite3* db = nullptr;
     // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock
     // around each call on it.
     const int rc =
-        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, layer);
     if (rc != SQLITE_OK) {
+        const int refusal = TakeRefusal();
         ErrorItem item = ItemFromHandle(db, source, rc);
-        item.description += ": " + path;
+        if ((rc & 0xff) == SQLITE_CANTOPEN && refusal != 0 && refusal != ENOENT) {
+            item = MakeItem(source, SQLITE_CANTOPEN, path + ": " + std::strerror(refusal));
+        } else {
+            item.description += ": " + path;
+        }
         sqlite3_close_v2(db);
         errors_ = {item};
         throw Error(errors_);
@@ -348,8 +346,9 @@ void Connection::Fail(std::string_view source, int rc, std::string_view descript
 }
 
 bool RemoveFile(const std::string& path) {
-    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    if (vfs == nullptr || !UseFileDoor()) {
+    const char* const layer = FileLayer();
+    sqlite3_vfs* const vfs = layer != nullptr ? sqlite3_vfs_find(layer) : nullptr;
+    if (vfs == nullptr) {
         return false;
     }
     const int rc = vfs->xDelete(vfs, path.c_str(), 1);

@@ -7,9 +7,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstddef>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
@@ -18,124 +27,506 @@ namespace sql {
 
 namespace {
 
-// The most a file SQLite makes may carry: read and write, never a set-id, sticky or execute bit, whatever
-// mode it takes over from the database.
-constexpr mode_t kFileBits = 0666;
+constexpr const char* kLayerName = "quilmar";
+// How many links a database's name may lead through, as the kernel gives up on a loop.
+constexpr int kMaxLinks = 40;
+constexpr std::string_view kJournal = "-journal";
+constexpr std::string_view kWal = "-wal";
 
-// The system's own devices SQLite opens by name (its randomness, and what fills a low descriptor number so
-// that a database never gets one of the standard streams'): they lie in no shared folder.
-bool IsSystemDevice(const char* path) {
-    return std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0;
+// A folder the door walked once, held open. A file SQLite opens in it is named to the unix layer as
+// "/proc/self/fd/<fd>/<name>": the kernel takes the folder the descriptor holds and never resolves its path
+// again, and the unix layer opens the name itself with O_NOFOLLOW.
+struct WalkedFolder {
+    os::UniqueFd fd;   // O_PATH
+    std::string path;  // as the full names of the files in it begin ("/" for the root)
+};
+using Folder = std::shared_ptr<const WalkedFolder>;
+
+// A name in a walked folder.
+struct Place {
+    Folder folder;
+    std::string name;
+};
+
+std::string FullName(const Place& place) {
+    return place.folder->path == "/" ? "/" + place.name : place.folder->path + "/" + place.name;
 }
 
-// The entry at `path` itself, never followed (O_PATH), with its stat in `st`: -1 with EACCES when it is a
-// link of a user whose links are not followed, so that nobody turns the name into one of his choosing.
-int EntryAt(const char* path, struct stat& st) {
-    const os::WalkedName entry(path);
-    if (!entry.Ok()) {
-        return -1;
+std::string FdName(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// What the program's layer keeps beside SQLite's unix layer.
+struct Layer {
+    sqlite3_vfs* unix = nullptr;
+    sqlite3_vfs vfs{};
+    sqlite3_io_methods methods{};
+    std::size_t realOffset = 0;  // where the unix layer's file object begins inside ours
+    // The databases open in this process by full name: the folder walked for each open file of it, and the
+    // folders of its files since closed that mapped its shared memory, kept while another file of it is open
+    // (the shared memory of a database in WAL mode keeps the name of the file that first mapped it).
+    struct Open {
+        std::vector<std::pair<const void*, Folder>> files;
+        std::vector<Folder> kept;
+    };
+    std::mutex mutex;
+    std::map<std::string, Open, std::less<>> open;
+};
+
+// Never destroyed: SQLite keeps the layer registered, and a connection may be closed while the process
+// ends.
+Layer& TheLayer() {
+    static Layer* const layer = new Layer;
+    return *layer;
+}
+
+// The folder of the database whose journal this thread opened last: a super-journal named in a hot journal,
+// and the journals listed in that super-journal, are looked for in that folder only.
+thread_local std::weak_ptr<const WalkedFolder> tJournalFolder;
+
+// The name the last full-name resolving of this thread gave, with the folder walked for it: the open of the
+// database that follows at once takes it, so that an open walks its folder once.
+thread_local std::string tResolvedName;
+thread_local Place tResolved;
+
+// Why the layer last refused a name on this thread (an errno value).
+thread_local int tRefusal = 0;
+
+// The folder SQLite opened the database `name` in (the newest open where it is open more than once).
+Folder FolderOfDatabase(std::string_view name) {
+    Layer& layer = TheLayer();
+    const std::lock_guard lock(layer.mutex);
+    const auto found = layer.open.find(name);
+    return found == layer.open.end() ? nullptr : found->second.files.back().second;
+}
+
+void AddDatabase(const std::string& name, const void* file, Folder folder) {
+    Layer& layer = TheLayer();
+    const std::lock_guard lock(layer.mutex);
+    layer.open[name].files.emplace_back(file, std::move(folder));
+}
+
+void RemoveDatabase(const std::string& name, const void* file, bool mappedSharedMemory) {
+    Layer& layer = TheLayer();
+    const std::lock_guard lock(layer.mutex);
+    const auto found = layer.open.find(name);
+    if (found == layer.open.end()) {
+        return;
     }
-    os::UniqueFd at(::openat(entry.Folder(), entry.Name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!at.Ok() || ::fstatat(at.Get(), "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
-        return -1;
+    auto& files = found->second.files;
+    const auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file; });
+    if (it != files.end()) {
+        if (mappedSharedMemory) {
+            found->second.kept.push_back(std::move(it->second));
+        }
+        files.erase(it);
     }
-    if (S_ISLNK(st.st_mode) && !os::IsTrustedLinkOwner(st.st_uid)) {
-        errno = EACCES;
-        return -1;
+    if (files.empty()) {
+        layer.open.erase(found);
     }
-    return at.Release();
 }
 
-// What `path` leads to, a file or a folder, opened only to look at it (O_PATH) by the door's walk.
-int ObjectAt(const char* path) {
-    const int fd = os::OpenInPlace(path, O_PATH);
-    return fd >= 0 || errno != EISDIR ? fd : os::OpenFolderInPlace(path);
-}
-
-// A folder opened for reading, as SQLite opens a database's folder to sync it after a file there was made
-// or removed.
-int OpenFolder(const char* path) {
-    const os::UniqueFd folder(os::OpenFolderInPlace(path));
-    return folder.Ok() ? ::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-}
-
-int Open(const char* path, int flags, int mode) {
-    if (IsSystemDevice(path)) {
-        return ::open(path, flags, mode);
+// The walked folder `path` from the folder `at` (or the working folder); nothing where the walk fails.
+Folder Walk(int at, const std::string& path) {
+    os::UniqueFd fd(os::OpenFolderInPlaceAt(at, path.empty() ? "." : path));
+    if (!fd.Ok()) {
+        return nullptr;
     }
-    const int fd = os::OpenInPlace(path, flags, static_cast<mode_t>(mode) & kFileBits);
-    // A folder opens as open(2) opens it: for reading, and where nothing is to be made.
-    if (fd >= 0 || errno != EISDIR || (flags & (O_ACCMODE | O_CREAT)) != O_RDONLY) {
-        return fd;
+    char where[PATH_MAX];
+    const ssize_t length = ::readlink(FdName(fd.Get()).c_str(), where, sizeof where);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof where || where[0] != '/') {
+        errno = ENOENT;
+        return nullptr;
     }
-    return OpenFolder(path);
+    return std::make_shared<WalkedFolder>(
+        WalkedFolder{std::move(fd), std::string(where, static_cast<std::size_t>(length))});
 }
 
-int Unlink(const char* path) {
-    const os::WalkedName entry(path);
-    return entry.Ok() ? ::unlinkat(entry.Folder(), entry.Name().c_str(), 0) : -1;
-}
-
-int Stat(const char* path, struct stat* st) {
-    const os::UniqueFd at(ObjectAt(path));
-    return at.Ok() ? ::fstat(at.Get(), st) : -1;
-}
-
-int Lstat(const char* path, struct stat* st) {
-    const os::UniqueFd at(EntryAt(path, *st));
-    return at.Ok() ? 0 : -1;
-}
-
-// Reads only the link whose owner EntryAt checked, through the same descriptor.
-ssize_t Readlink(const char* path, char* buffer, size_t size) {
-    struct stat st {};
-    const os::UniqueFd at(EntryAt(path, st));
-    if (!at.Ok()) {
-        return -1;
+// The database file `path` (absolute, or from the working folder) as a name in its walked folder, a link at
+// its name followed as the door follows one (this user's or root's); `followed` tells whether one was.
+// Nothing, with errno set, where a walk fails or the name is another user's link.
+std::optional<Place> Resolve(std::string path, bool& followed) {
+    followed = false;
+    Folder from;  // the folder of the last link followed: where a relative target starts
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        auto [folderPath, name] = os::SplitPath(path);
+        if (name.empty() || name == "." || name == "..") {
+            errno = EISDIR;
+            return std::nullopt;
+        }
+        Folder folder = Walk(from ? from->fd.Get() : AT_FDCWD, folderPath);
+        if (!folder) {
+            return std::nullopt;
+        }
+        struct stat st {};
+        if (::fstatat(folder->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return Place{std::move(folder), std::move(name)};
+        }
+        // The link whose owner is checked is the one read.
+        const os::UniqueFd link(::openat(folder->fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!link.Ok() || ::fstatat(link.Get(), "", &st, AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW) != 0) {
+            return std::nullopt;
+        }
+        if (S_ISLNK(st.st_mode) && !os::IsTrustedLinkOwner(st.st_uid)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(link.Get(), "", target, sizeof target);
+        if (!S_ISLNK(st.st_mode) || length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+            errno = ENOENT;  // changed since it was looked at, or a link to nothing
+            return std::nullopt;
+        }
+        path.assign(target, static_cast<std::size_t>(length));
+        from = std::move(folder);
+        followed = true;
     }
-    if (!S_ISLNK(st.st_mode)) {
-        errno = EINVAL;
-        return -1;
-    }
-    return ::readlinkat(at.Get(), "", buffer, size);
+    errno = ELOOP;
+    return std::nullopt;
 }
 
-int Access(const char* path, int mode) {
-    const os::UniqueFd at(ObjectAt(path));
-    return at.Ok() ? os::AccessOf(at.Get(), mode) : -1;
-}
-
-// SQLite gives a journal the database's mode, which may be another member's, open to everyone: the journal
-// keeps only the read and write bits a new file of this user's has.
-int Fchmod(int fd, mode_t mode) {
-    return ::fchmod(fd, mode & kFileBits & os::NewFileMode());
-}
-
-template <typename Call>
-sqlite3_syscall_ptr Syscall(Call* call) {
-    return reinterpret_cast<sqlite3_syscall_ptr>(call);
-}
-
-bool Install() {
-    sqlite3_vfs* const unixVfs = sqlite3_vfs_find("unix");
-    if (unixVfs == nullptr || unixVfs->iVersion < 3) {
+// The name SQLite gives the super-journal of a commit over several databases: the main database's name,
+// "-mj" and nine upper-case hex digits, the seventh a 9 ("-mj%06X9%02X").
+bool IsSuperJournalName(std::string_view name) {
+    constexpr std::size_t kTail = 12;
+    if (name.size() <= kTail || name.substr(name.size() - kTail, 3) != "-mj") {
         return false;
     }
-    const std::pair<const char*, sqlite3_syscall_ptr> calls[] = {
-        {"open", Syscall(&Open)},     {"unlink", Syscall(&Unlink)},     {"stat", Syscall(&Stat)},
-        {"lstat", Syscall(&Lstat)},   {"readlink", Syscall(&Readlink)}, {"access", Syscall(&Access)},
-        {"fchmod", Syscall(&Fchmod)},
-    };
-    return std::all_of(std::begin(calls), std::end(calls), [&](const auto& call) {
-        return unixVfs->xSetSystemCall(unixVfs, call.first, call.second) == SQLITE_OK;
-    });
+    const std::string_view digits = name.substr(name.size() - 9);
+    return digits[6] == '9' && std::all_of(digits.begin(), digits.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+           });
+}
+
+// `path` as a file of a database open in this process whose name it is with `suffix` (its journal, its
+// WAL): in the folder walked for the database.
+std::optional<Place> FileOfOpenDatabase(std::string_view path, std::string_view suffix) {
+    if (path.size() <= suffix.size() || !path.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    Folder folder = FolderOfDatabase(path.substr(0, path.size() - suffix.size()));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return Place{std::move(folder), os::SplitPath(std::string(path)).second};
+}
+
+std::optional<Place> JournalOrWal(std::string_view path) {
+    std::optional<Place> place = FileOfOpenDatabase(path, kJournal);
+    return place ? place : FileOfOpenDatabase(path, kWal);
+}
+
+// `path` as a file a commit over several databases or its rollback may act on: a super-journal (in the
+// folder of the main database that makes it, or of the database whose journal is being rolled back) and, with
+// `listed`, a journal named in one (in the folder of the journal being rolled back). Nothing for any other
+// name: another folder, another form, a relative or an empty name.
+std::optional<Place> SuperJournalOrListed(std::string_view path, bool listed) {
+    auto [folderPath, name] = os::SplitPath(std::string(path));
+    if (IsSuperJournalName(name)) {
+        if (Folder folder = FolderOfDatabase(path.substr(0, path.size() - 12))) {
+            return Place{std::move(folder), std::move(name)};
+        }
+    } else if (!listed || name.size() <= kJournal.size() || !name.ends_with(kJournal)) {
+        return std::nullopt;
+    }
+    Folder folder = tJournalFolder.lock();
+    if (!folder || folder->path != folderPath) {
+        return std::nullopt;
+    }
+    return Place{std::move(folder), std::move(name)};
+}
+
+// A file SQLite makes or opens beside a database takes the database's mode from it (robust_open's fchmod),
+// execute bits included: what goes beyond a new file of this user's is taken off again. Only this user's own
+// regular file at the name in the walked folder is touched (or any, for root, whose journal SQLite gives the
+// database's owner).
+void NarrowMode(const Place& place) {
+    const int folder = place.folder->fd.Get();
+    struct stat st {};
+    const uid_t user = ::geteuid();
+    if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_uid != user && user != 0)) {
+        return;
+    }
+    const mode_t allowed = os::NewFileMode();
+    if ((st.st_mode & 07777 & ~allowed) == 0) {
+        return;
+    }
+    const os::UniqueFd fd(
+        ::openat(folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (fd.Ok() && ::fstat(fd.Get(), &opened) == 0 && opened.st_dev == st.st_dev &&
+        opened.st_ino == st.st_ino) {
+        ::fchmod(fd.Get(), opened.st_mode & 07777 & allowed);
+    }
+}
+
+// True when the unix layer may open `place`: a regular file stands there, or nothing where the open may make
+// it. A link is never followed there (the unix layer opens with O_NOFOLLOW), and anything else another member
+// put at the name (a named pipe, whose open would wait for a writer; a device; a folder) is refused. False,
+// with errno set, otherwise.
+bool MayOpen(const Place& place, int flags) {
+    struct stat st {};
+    if (::fstatat(place.folder->fd.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT && (flags & SQLITE_OPEN_CREATE) != 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return false;
+    }
+    return true;
+}
+
+// Our file object: the unix layer's follows it in the same block.
+struct DoorFile {
+    sqlite3_file base;
+    sqlite3_file* real = nullptr;
+    // The name handed to the unix layer, which keeps a pointer to it for the file's life; with four zero
+    // bytes before and two after, as SQLite lays out the names it passes (its URI look-ups step over them).
+    std::string name;
+    Folder folder;
+    std::string database;  // the full name of a main database file, under which it is registered
+    bool mappedSharedMemory = false;
+
+    const char* Name() const { return name.c_str() + 4; }
+};
+
+DoorFile* Door(sqlite3_file* file) {
+    return reinterpret_cast<DoorFile*>(file);
+}
+
+template <typename Member>
+struct Forward;
+
+// A method of our file object that calls the same method of the unix layer's.
+template <typename R, typename... Args>
+struct Forward<R (*sqlite3_io_methods::*)(sqlite3_file*, Args...)> {
+    template <R (*sqlite3_io_methods::*Method)(sqlite3_file*, Args...)>
+    static R Call(sqlite3_file* file, Args... args) {
+        sqlite3_file* const real = Door(file)->real;
+        return (real->pMethods->*Method)(real, args...);
+    }
+};
+
+template <auto Method>
+constexpr auto kForward = &Forward<decltype(Method)>::template Call<Method>;
+
+int Close(sqlite3_file* file) {
+    DoorFile* const door = Door(file);
+    const int rc = door->real->pMethods->xClose(door->real);
+    if (!door->database.empty()) {
+        RemoveDatabase(door->database, door, door->mappedSharedMemory);
+    }
+    door->~DoorFile();
+    return rc;
+}
+
+int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
+    DoorFile* const door = Door(file);
+    door->mappedSharedMemory = true;
+    return door->real->pMethods->xShmMap(door->real, region, size, extend, mapped);
+}
+
+// Where an open of `path` as a file of `type` acts: a main database in its folder walked now (or just before,
+// by the full-name resolving of the same open); its journal and WAL in the database's folder; a super-journal
+// and a journal listed in one (read-only) as SuperJournalOrListed tells. Nothing for any other file.
+std::optional<Place> PlaceToOpen(const char* path, int type, int flags) {
+    switch (type) {
+        case SQLITE_OPEN_MAIN_DB: {
+            Place resolved = std::exchange(tResolved, {});
+            if (std::exchange(tResolvedName, {}) == path) {
+                return resolved;
+            }
+            auto [folderPath, name] = os::SplitPath(path);
+            Folder folder = Walk(AT_FDCWD, folderPath);
+            return folder ? std::optional<Place>(Place{std::move(folder), std::move(name)}) : std::nullopt;
+        }
+        case SQLITE_OPEN_MAIN_JOURNAL:
+            return FileOfOpenDatabase(path, kJournal);
+        case SQLITE_OPEN_WAL:
+            return FileOfOpenDatabase(path, kWal);
+        case SQLITE_OPEN_SUPER_JOURNAL:
+            return SuperJournalOrListed(path, (flags & SQLITE_OPEN_READONLY) != 0);
+        default:
+            return std::nullopt;
+    }
+}
+
+int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, int* outFlags) {
+    Layer& layer = TheLayer();
+    DoorFile* const door = new (file) DoorFile();
+    door->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + layer.realOffset);
+    door->real->pMethods = nullptr;
+    constexpr int kTypes = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB |
+                           SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_TEMP_JOURNAL | SQLITE_OPEN_SUBJOURNAL |
+                           SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL;
+    const int type = flags & kTypes;
+    std::optional<Place> place;
+    if (path != nullptr) {
+        place = PlaceToOpen(path, type, flags);
+        if (!place || !MayOpen(*place, flags)) {
+            tRefusal = errno;
+            door->~DoorFile();
+            return SQLITE_CANTOPEN;
+        }
+        door->name = std::string(4, '\0') + FdName(place->folder->fd.Get()) + "/" + place->name + '\0';
+        door->name.push_back('\0');
+    }
+    // A file without a name (a temporary one) is the unix layer's own affair: it makes it in its temporary
+    // folder, new and exclusive, and removes its name at once.
+    const int rc =
+        layer.unix->xOpen(layer.unix, path != nullptr ? door->Name() : nullptr, door->real, flags, outFlags);
+    if (door->real->pMethods == nullptr) {
+        door->~DoorFile();
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    file->pMethods = &layer.methods;
+    if (place) {
+        door->folder = place->folder;
+        if (type == SQLITE_OPEN_MAIN_DB) {
+            door->database = path;
+            AddDatabase(door->database, door, place->folder);
+        } else {
+            NarrowMode(*place);
+        }
+        if (type == SQLITE_OPEN_MAIN_JOURNAL) {
+            tJournalFolder = place->folder;
+        }
+    }
+    return rc;
+}
+
+int RemoveAt(int folder, const std::string& name, int syncFolder) {
+    if (::unlinkat(folder, name.c_str(), 0) != 0) {
+        return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
+    }
+    if ((syncFolder & 1) != 0) {
+        const os::UniqueFd synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (synced.Ok() && ::fsync(synced.Get()) != 0) {
+            return SQLITE_IOERR_DIR_FSYNC;
+        }
+    }
+    return SQLITE_OK;
+}
+
+// A journal, WAL or super-journal of SQLite's is removed in its folder as above; a super-journal of any
+// other place is not there. Any other name is a file the program removes itself (sql::RemoveFile): reached
+// by the door's walk from the root.
+int Delete(sqlite3_vfs* /*vfs*/, const char* path, int syncFolder) {
+    std::optional<Place> place = JournalOrWal(path);
+    if (!place) {
+        place = SuperJournalOrListed(path, false);
+    }
+    if (place) {
+        return RemoveAt(place->folder->fd.Get(), place->name, syncFolder);
+    }
+    if (IsSuperJournalName(os::SplitPath(path).second)) {
+        return SQLITE_IOERR_DELETE_NOENT;
+    }
+    const os::WalkedName entry(path);
+    if (!entry.Ok()) {
+        return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
+    }
+    return RemoveAt(entry.Folder(), entry.Name(), syncFolder);
+}
+
+// As the unix layer answers, for the names an open database's files may have (JournalOrWal,
+// SuperJournalOrListed): any other name does not exist. A link at the name counts as there (and fails the
+// open that follows), never followed.
+int Access(sqlite3_vfs* /*vfs*/, const char* path, int flags, int* result) {
+    *result = 0;
+    std::optional<Place> place = JournalOrWal(path);
+    if (!place) {
+        place = SuperJournalOrListed(path, true);
+    }
+    if (!place) {
+        return SQLITE_OK;
+    }
+    const int folder = place->folder->fd.Get();
+    if (flags == SQLITE_ACCESS_EXISTS) {
+        struct stat st {};
+        *result = ::fstatat(folder, place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  (!S_ISREG(st.st_mode) || st.st_size > 0);
+        return SQLITE_OK;
+    }
+    const os::UniqueFd at(::openat(folder, place->name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    *result = at.Ok() && os::AccessOf(at.Get(), flags == SQLITE_ACCESS_READWRITE ? R_OK | W_OK : R_OK) == 0;
+    return SQLITE_OK;
+}
+
+// The absolute name of a database: its folder walked by the door and named as the kernel names the folder
+// reached, the link at its name followed only where the door follows one. Another user's link is refused.
+int FullPathname(sqlite3_vfs* /*vfs*/, const char* path, int size, char* out) {
+    bool followed = false;
+    std::optional<Place> place = Resolve(path, followed);
+    if (!place) {
+        tRefusal = errno;
+        return SQLITE_CANTOPEN;
+    }
+    std::string full = FullName(*place);
+    if (full.size() >= static_cast<std::size_t>(size)) {
+        return SQLITE_CANTOPEN;
+    }
+    std::memcpy(out, full.c_str(), full.size() + 1);
+    tResolvedName = std::move(full);
+    tResolved = std::move(*place);
+    return followed ? SQLITE_OK_SYMLINK : SQLITE_OK;
+}
+
+const char* Install() {
+    Layer& layer = TheLayer();
+    layer.unix = sqlite3_vfs_find("unix");
+    if (layer.unix == nullptr || layer.unix->iVersion < 2 || ::access("/proc/self/fd", X_OK) != 0) {
+        return nullptr;
+    }
+    constexpr std::size_t kAlign = alignof(std::max_align_t);
+    layer.realOffset = (sizeof(DoorFile) + kAlign - 1) / kAlign * kAlign;
+    sqlite3_vfs& vfs = layer.vfs;
+    vfs = *layer.unix;
+    vfs.iVersion = 2;
+    vfs.szOsFile = static_cast<int>(layer.realOffset) + layer.unix->szOsFile;
+    vfs.pNext = nullptr;
+    vfs.zName = kLayerName;
+    vfs.pAppData = nullptr;
+    vfs.xOpen = Open;
+    vfs.xDelete = Delete;
+    vfs.xAccess = Access;
+    vfs.xFullPathname = FullPathname;
+    sqlite3_io_methods& m = layer.methods;
+    m.iVersion = 3;
+    m.xClose = Close;
+    m.xRead = kForward<&sqlite3_io_methods::xRead>;
+    m.xWrite = kForward<&sqlite3_io_methods::xWrite>;
+    m.xTruncate = kForward<&sqlite3_io_methods::xTruncate>;
+    m.xSync = kForward<&sqlite3_io_methods::xSync>;
+    m.xFileSize = kForward<&sqlite3_io_methods::xFileSize>;
+    m.xLock = kForward<&sqlite3_io_methods::xLock>;
+    m.xUnlock = kForward<&sqlite3_io_methods::xUnlock>;
+    m.xCheckReservedLock = kForward<&sqlite3_io_methods::xCheckReservedLock>;
+    m.xFileControl = kForward<&sqlite3_io_methods::xFileControl>;
+    m.xSectorSize = kForward<&sqlite3_io_methods::xSectorSize>;
+    m.xDeviceCharacteristics = kForward<&sqlite3_io_methods::xDeviceCharacteristics>;
+    m.xShmMap = ShmMap;
+    m.xShmLock = kForward<&sqlite3_io_methods::xShmLock>;
+    m.xShmBarrier = kForward<&sqlite3_io_methods::xShmBarrier>;
+    m.xShmUnmap = kForward<&sqlite3_io_methods::xShmUnmap>;
+    m.xFetch = kForward<&sqlite3_io_methods::xFetch>;
+    m.xUnfetch = kForward<&sqlite3_io_methods::xUnfetch>;
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? kLayerName : nullptr;
 }
 
 }  // namespace
 
-bool UseFileDoor() {
-    static const bool installed = Install();
-    return installed;
+const char* FileLayer() {
+    static const char* const name = Install();
+    return name;
+}
+
+int TakeRefusal() {
+    return std::exchange(tRefusal, 0);
 }
 
 }  // namespace sql

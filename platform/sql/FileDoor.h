@@ -1,16 +1,25 @@
-// SQLite's own file layer made to go through the door of shared folders (os::OpenInPlace). SQLite opens a
-// database, its journal and the folder it syncs by name, and before that turns every link in the name into
-// the path it leads to; in a team folder another member may swap a folder of that name for his link at any
-// moment. With the door, every file SQLite opens, looks at or removes is reached by a walk that follows a
-// link only when it is this user's or root's, and no file it makes takes a set-id, sticky or execute bit.
-// Internal to platform/sql.
+// The program's own SQLite file layer: SQLite's unix file layer behind the door of shared folders
+// (os::OpenInPlace), registered under a name of its own and never as the default, so that SQLite's own layer
+// stays as it is for anything else in the process. Every database file of the program is reached by one walk
+// of its folder that follows a link only when it is this user's or root's; its journal, WAL, shared memory
+// and super-journals are then found in that walked folder, never by a name the kernel resolves again. A
+// journal names only the files of the database it belongs to: a super-journal is taken for one only where it
+// has the form SQLite gives the super-journals of this program's commits (a database's name, "-mj" and nine
+// hex digits) in the same walked folder, and the journals listed in it only where they are journals in that
+// folder; any other name counts as a file that is not there. No file it makes takes a set-id, sticky or
+// execute bit, nor a mode wider than a new file of this user's. Internal to platform/sql.
 #pragma once
 
 namespace sql {
 
-// Puts the door under SQLite's unix file layer, once per process (the first call does it, whichever thread
-// makes it); every later call returns at once. Called before any database file is touched. False when the
-// file layer of the SQLite in use does not let it, in which case no database file may be touched.
-bool UseFileDoor();
+// The name the program's connections open their files through. The layer is registered with SQLite by the
+// first call (whichever thread makes it); nullptr when the SQLite in use does not let it be set up, in which
+// case no database file may be touched. A test may put a layer of its own over it under the same name.
+const char* FileLayer();
+
+// Why the layer last refused to name or open a file on this thread since the last call (an errno value:
+// EACCES for another user's link or anything but a regular file, ENOENT for a missing file, ...); 0 when it
+// refused nothing.
+int TakeRefusal();
 
 }  // namespace sql

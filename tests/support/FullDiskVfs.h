@@ -1,12 +1,12 @@
-// A disk that fills up at a chosen write of a database change. The VFS over SQLite's own counts the writes
-// that make a file longer, the ones a full disk refuses: each page, journal header and super-journal (the
-// page number and checksum written on either side of a page in the rollback journal are not counted: the disk
-// filling there fails the same page). At the chosen one the disk is full: from then on a write is refused
-// with SQLITE_FULL where it would need more room than what has been freed since (a journal deleted, a file
-// cut short), as on a real disk; writes inside a file's present length (a rollback putting pages back) go
-// through. So a statement after SQLite has rolled back finds room again, in the space of the journal it
-// deleted. Built on the crash tests' VFS (KillingVfs.h): the syncs are not made, as the process outlives
-// every run. Installed in a forked child only.
+// A disk that fills up at a chosen write of a database change. The VFS over the program's file layer counts
+// the writes that make a file longer, the ones a full disk refuses: each page, journal header and
+// super-journal (the page number and checksum written on either side of a page in the rollback journal are
+// not counted: the disk filling there fails the same page). At the chosen one the disk is full: from then on
+// a write is refused with SQLITE_FULL where it would need more room than what has been freed since (a journal
+// deleted, a file cut short), as on a real disk; writes inside a file's present length (a rollback putting
+// pages back) go through. So a statement after SQLite has rolled back finds room again, in the space of the
+// journal it deleted. Built on the crash tests' VFS (KillingVfs.h): the syncs are not made, as the process
+// outlives every run. Installed in a forked child only.
 //
 // `FillAtWritesInTurn` runs a change whole once, then once more for each of its counted writes, with the disk
 // filling at that write (a change of many writes, such as a new terminal's whole database, at a number of
@@ -102,8 +102,8 @@ inline int Delete(sqlite3_vfs* /*vfs*/, const char* name, int /*syncDir*/) {
     return rc;
 }
 
-// Makes the filling VFS the default one: the crash tests' VFS, never killing, with its writes, truncations
-// and deletions taken over. The disk fills at counted write `fullAt` (0: never).
+// Puts the filling VFS in the place of the program's file layer: the crash tests' VFS, never killing, with
+// its writes, truncations and deletions taken over. The disk fills at counted write `fullAt` (0: never).
 inline void Install(long fullAt) {
     S() = State{};
     S().fullAt = fullAt;

@@ -1,7 +1,7 @@
-// A VFS over SQLite's own that counts the steps that change files (write, truncate, sync, delete) and kills
-// the process with SIGKILL just before a chosen one: a crash at a known point of a real database write. The
-// syncs are counted but not made, as a killed process loses nothing the kernel holds. Installed in a forked
-// child only.
+// A VFS over the program's file layer (platform/sql/FileDoor.h) that counts the steps that change files
+// (write, truncate, sync, delete) and kills the process with SIGKILL just before a chosen one: a crash at a
+// known point of a real database write. The syncs are counted but not made, as a killed process loses nothing
+// the kernel holds. Installed in a forked child only.
 #pragma once
 
 #include <signal.h>
@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/sql/FileDoor.h"
 
 namespace killing_vfs {
 
@@ -108,13 +110,16 @@ inline int Delete(sqlite3_vfs* /*vfs*/, const char* name, int /*syncDir*/) {
     return S().real->xDelete(S().real, name, 0);
 }
 
-// Makes the counting VFS the default one; kill before step `killAt` (0: never).
+// Puts the counting VFS in the place of the program's file layer, under its name, so that every connection of
+// the program goes through it; kill before step `killAt` (0: never).
 inline void Install(long killAt) {
     State& s = S();
-    s.real = sqlite3_vfs_find(nullptr);
+    if (s.real == nullptr) {
+        s.real = sqlite3_vfs_find(sql::FileLayer());
+        sqlite3_vfs_unregister(s.real);
+    }
     s.vfs = *s.real;
     s.vfs.iVersion = 1;
-    s.vfs.zName = "killing";
     s.vfs.szOsFile = static_cast<int>(sizeof(File)) + s.real->szOsFile;
     s.vfs.xOpen = Open;
     s.vfs.xDelete = Delete;
@@ -133,7 +138,7 @@ inline void Install(long killAt) {
     s.methods.xSectorSize = SectorSize;
     s.methods.xDeviceCharacteristics = Characteristics;
     s.killAt = killAt;
-    sqlite3_vfs_register(&s.vfs, 1);
+    sqlite3_vfs_register(&s.vfs, 0);
 }
 
 inline void WriteLog(const std::string& path) {

@@ -1,7 +1,6 @@
 // sql::Connection in a team folder where another member swaps a folder of a database's path for his link to
 // operator A's private folder: SQLite's own opens, looks and removals of the database and its journal never
-// reach A's private files, whenever the link stands there. A journal SQLite makes takes no execute bit, and
-// none the umask takes away.
+// reach A's private files, whenever the link stands there. A journal SQLite makes takes no execute bit.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "TeamFolders.h"
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/ForkedChild.h"
@@ -26,12 +26,7 @@ namespace {
 
 constexpr const char* kDbName = "T70000500.mdb";
 
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using sqltest::Bytes;
 
 // Every name under `root`, relative to it, sorted; a link is listed, not followed.
 std::vector<std::string> Tree(const std::string& root) {
@@ -59,17 +54,10 @@ class SqlSharedFolderTest : public ::testing::Test {
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
-        ::chmod(base.c_str(), 0755);
-        ASSERT_EQ(::mkdir(team.c_str(), 0770), 0);
-        ASSERT_EQ(::mkdir((team + "/MDB").c_str(), 0770), 0);
-        MakeDatabase(teamDb, "team");
-        ASSERT_TRUE(testuser::ShareTreeWithTeam(team));
-        ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
-        ASSERT_EQ(::mkdir((home + "/MDB").c_str(), 0700), 0);
+        sqltest::MakeTeamAndPrivateFolders(base, team, home, [&] { MakeDatabase(teamDb, "team"); });
+        ASSERT_FALSE(HasFatalFailure());
         MakeDatabase(privateDb, "A's own");
-        for (const std::string& path : {home, home + "/MDB", privateDb}) {
-            ASSERT_EQ(::chown(path.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
-        }
+        ASSERT_EQ(::chown(privateDb.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
         ASSERT_EQ(::chmod(privateDb.c_str(), 0600), 0);
         ASSERT_EQ(::symlink((home + "/MDB").c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
@@ -178,25 +166,33 @@ TEST_F(SqlSharedFolderTest, ARemovalThroughAnotherMembersFolderLinkRemovesNothin
     EXPECT_TRUE(std::filesystem::exists(teamDb));
 }
 
-// SQLite gives a journal the mode of its database; a database another member made executable and writable
-// for all (he may chmod his own file) gives the journal of A's write no execute bit, and none the team's
-// umask 007 takes away.
-TEST(SqlJournal, TakesNoExecuteBitNorOneTheUmaskTakesAwayFromTheDatabase) {
-    TempDir dir;
-    const std::string path = dir.File(kDbName);
-    MakeDatabase(path, "team");
-    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
-    const mode_t mask = ::umask(007);
-    sql::Connection conn;
-    conn.Open(path);
-    conn.BeginTrans();
-    conn.Execute("INSERT INTO t VALUES ('a')");
-    struct stat journal {};
-    const int looked = ::stat((path + "-journal").c_str(), &journal);
-    conn.CommitTrans();
-    ::umask(mask);
-    ASSERT_EQ(looked, 0);
-    EXPECT_EQ(journal.st_mode & 07777, 0660u);
+// SQLite gives a journal the mode of its database; a database another member made executable for all (he may
+// chmod his own file) gives the journal of A's write no execute bit, and a journal is never wider than a new
+// file of A's under A's umask: a team's umask 002 keeps it writable for the team.
+TEST(SqlJournal, TakesNoExecuteBitFromTheDatabase) {
+    struct Case {
+        mode_t umask;
+        mode_t database;
+        mode_t journal;
+    };
+    for (const Case& c : {Case{0, 0777, 0666}, Case{022, 0777, 0644}, Case{002, 0777, 0664},
+                          Case{002, 0770, 0660}, Case{007, 0777, 0660}, Case{077, 0666, 0600}}) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", database " << c.database);
+        TempDir dir;
+        const std::string path = dir.File(kDbName);
+        MakeDatabase(path, "team");
+        ASSERT_EQ(::chmod(path.c_str(), c.database), 0);
+        const mode_t umaskBefore = ::umask(c.umask);
+        sql::Connection conn;
+        conn.Open(path);
+        conn.BeginTrans();
+        conn.Execute("INSERT INTO t VALUES ('a')");
+        struct stat journal {};
+        ASSERT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
+        EXPECT_EQ(journal.st_mode & 07777, c.journal);
+        conn.CommitTrans();
+        ::umask(umaskBefore);
+    }
 }
 
 }  // namespace

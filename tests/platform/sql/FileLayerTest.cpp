@@ -1,0 +1,385 @@
+// The program's file layer (platform/sql/FileDoor.h) in a team folder. A team's database is a file every
+// member may write, its journal too. Member B leaves a hot journal beside a database whose trailer names a file
+// as its super-journal, or puts a pipe or a link at a journal's name; operator A's program opens the database
+// and writes to it: no private file of A's is read, changed or removed, nothing holds A's open up, and A's
+// write goes through. A commit of A's over two databases of the folder, killed before its super-journal is
+// removed, still rolls back in both when the next program opens them. And the layer leaves SQLite's own file
+// layer as it is for anyone else in the process, keeps no descriptor beyond its files' lives, and opens a
+// database another program left in WAL mode.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TeamFolders.h"
+#include "TempDir.h"
+#include "platform/sql/Sql.h"
+#include "tests/support/CrashSweep.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
+
+namespace {
+
+constexpr const char* kSystemDb = "KR7720RMT.MDB";
+constexpr const char* kTermDb = "T70000500.mdb";
+
+using sqltest::Bytes;
+
+void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void MakeDatabase(const std::string& path, const std::string& row) {
+    sql::Connection made;
+    made.Create(path);
+    made.Execute("CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)");
+    made.Execute("INSERT INTO t VALUES ('row', ?)", {row});
+}
+
+std::string ValueIn(const std::string& path) {
+    sql::Connection conn;
+    conn.OpenReadOnly(path);
+    return *sql::Recordset(conn, "SELECT v FROM t WHERE k = 'row'").Field(0);
+}
+
+// A hot rollback journal as SQLite finds one after a crash: its first byte not zero, no page records, and the
+// trailer that names a super-journal (the name, its length, the sum of its bytes, the journal's magic).
+std::string HotJournalNaming(const std::string& super) {
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    std::uint32_t sum = 0;
+    for (const char c : super) {
+        sum += static_cast<std::uint32_t>(static_cast<int>(c));
+    }
+    std::string journal(512, '\0');
+    journal[0] = '\x01';
+    journal += be32(262145) + super + be32(static_cast<std::uint32_t>(super.size())) + be32(sum);
+    journal += std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return journal;
+}
+
+// A team folder as the README sets one up, with the management database and a terminal's in its `MDB/`,
+// and operator A's private files beside it: a log, a settings file, A's own database with a journal, and a
+// file with a super-journal's name in A's private `MDB/`.
+class SqlSuperJournalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        sqltest::MakeTeamAndPrivateFolders(base, team, home, [&] {
+            MakeDatabase(mdb + "/" + kSystemDb, "team system");
+            MakeDatabase(mdb + "/" + kTermDb, "team terminal");
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        MakeDatabase(home + "/MDB/" + kTermDb, "A's own");
+        Put(privateLog, "2026/12/17 09:00:00 A's own log line\n");
+        Put(privateSettings, "[Settings]\nOperator=A\n");
+        Put(privateJournal, HotJournalNaming("") + std::string(16, '\0'));
+        Put(privateSuper, std::string(home + "/MDB/" + kTermDb + "-journal") + '\0');
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home)) {
+            ASSERT_EQ(::chown(e.path().c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+            if (e.is_regular_file()) {
+                ASSERT_EQ(::chmod(e.path().c_str(), 0600), 0);
+            }
+        }
+        ASSERT_EQ(::chown(home.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home)) {
+            if (e.is_regular_file()) {
+                privateFiles[e.path().string()] = Bytes(e.path().string());
+            }
+        }
+    }
+
+    // Every private file of A's is there with its bytes, and no other file came.
+    void ExpectPrivateFilesAsTheyWere() const {
+        std::map<std::string, std::string> now;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home)) {
+            if (e.is_regular_file()) {
+                now[e.path().string()] = Bytes(e.path().string());
+            }
+        }
+        for (const auto& [path, bytes] : privateFiles) {
+            EXPECT_TRUE(now.contains(path)) << "removed: " << path;
+            EXPECT_TRUE(now[path] == bytes) << "changed: " << path;
+        }
+        EXPECT_EQ(now.size(), privateFiles.size());
+    }
+
+    // Puts A's private files back as they were, so that a case that failed does not fail the next one too.
+    void PutPrivateFilesBack() const {
+        for (const auto& [path, bytes] : privateFiles) {
+            Put(path, bytes);
+            ::chown(path.c_str(), testuser::kOperatorA, testuser::kTeam);
+            ::chmod(path.c_str(), 0600);
+        }
+    }
+
+    TempDir dir;
+    const std::string base = dir.Path().string();
+    const std::string team = base + "/team";
+    const std::string mdb = team + "/MDB";
+    const std::string home = base + "/homeA";
+    const std::string privateLog = home + "/x.log";
+    const std::string privateSettings = home + "/Quilmar.ini";
+    const std::string privateJournal = home + "/MDB/" + kTermDb + "-journal";
+    const std::string privateSuper = home + "/MDB/" + kTermDb + "-mj0A1B2C9D4";
+    std::map<std::string, std::string> privateFiles;
+};
+
+struct NamedFile {
+    const char* label;
+    // The name in B's journal, from A's home folder and the team's `MDB/`.
+    std::string (*name)(const std::string& home, const std::string& mdb);
+    // What else B leaves beside the journal: the super-journal of the right form it names, with this list.
+    std::string (*superList)(const std::string& home);
+};
+
+const NamedFile kNamedFiles[] = {
+    {"A's log", [](const std::string& home, const std::string&) { return home + "/x.log"; }, nullptr},
+    {"A's settings file", [](const std::string& home, const std::string&) { return home + "/Quilmar.ini"; },
+     nullptr},
+    {"A's database's journal",
+     [](const std::string& home, const std::string&) { return home + "/MDB/" + kTermDb + "-journal"; },
+     nullptr},
+    {"a super-journal's name in A's folder",
+     [](const std::string& home, const std::string&) { return home + "/MDB/" + kTermDb + "-mj0A1B2C9D4"; },
+     nullptr},
+    {"A's log by a name from A's working folder",
+     [](const std::string&, const std::string&) { return std::string("x.log"); }, nullptr},
+    {"a super-journal beside the database listing an empty name and A's journal",
+     [](const std::string&, const std::string& mdb) { return mdb + "/" + kSystemDb + "-mj00BEEF9A0"; },
+     [](const std::string& home) {
+         return std::string(1, '\0') + home + "/MDB/" + kTermDb + "-journal" + std::string(2, '\0');
+     }},
+};
+
+// For the management database and a terminal's, each name above: B's hot journal stands beside the
+// database when A's program opens it and writes a row. The write goes through; every private file of A's is
+// unchanged.
+TEST_F(SqlSuperJournalTest, AMembersJournalNamingAnotherFileLeavesEveryPrivateFileAsItWas) {
+    for (const char* db : {kSystemDb, kTermDb}) {
+        for (const NamedFile& named : kNamedFiles) {
+            SCOPED_TRACE(std::string(db) + ", naming " + named.label);
+            const std::string path = mdb + "/" + db;
+            const std::string super = named.name(home, mdb);
+            ForkedChild b([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorB, base)) {
+                    return 9;
+                }
+                Put(path + "-journal", HotJournalNaming(super));
+                if (named.superList != nullptr) {
+                    Put(super, named.superList(home));
+                }
+                return 0;
+            });
+            ASSERT_EQ(b.Wait(20000), 0);
+            ForkedChild a([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorA, base) || ::chdir(home.c_str()) != 0) {
+                    return 9;
+                }
+                try {
+                    sql::Connection conn;
+                    conn.Open(path);
+                    conn.Execute("INSERT INTO t VALUES (?, 'A')", {std::string(named.label)});
+                } catch (const sql::Error& e) {
+                    std::fprintf(stderr, "%s\n", e.what());
+                    return 1;
+                }
+                return 0;
+            });
+            EXPECT_EQ(a.Wait(20000), 0) << "A's write";
+            ExpectPrivateFilesAsTheyWere();
+            PutPrivateFilesBack();
+            std::filesystem::remove(path + "-journal");
+        }
+    }
+}
+
+// B puts a named pipe, or his link to A's private log, at the name of the management database's journal:
+// A's program neither waits on the pipe nor reads or changes the log, and its open ends (the hot journal it
+// cannot read is an error) within the bound.
+TEST_F(SqlSuperJournalTest, AMembersPipeOrLinkAtAJournalsNameHoldsNothingUpAndReachesNothing) {
+    const std::string journal = mdb + "/" + kSystemDb + "-journal";
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to A's log");
+        ForkedChild b([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, base)) {
+                return 9;
+            }
+            return (pipe ? ::mkfifo(journal.c_str(), 0660)
+                         : ::symlink(privateLog.c_str(), journal.c_str())) == 0
+                       ? 0
+                       : 1;
+        });
+        ASSERT_EQ(b.Wait(20000), 0);
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base)) {
+                return 9;
+            }
+            try {
+                sql::Connection conn;
+                conn.Open(mdb + "/" + kSystemDb);
+                sql::Recordset(conn, "SELECT v FROM t");
+            } catch (const sql::Error&) {
+            }
+            return 0;
+        });
+        EXPECT_EQ(a.Wait(20000), 0) << "A's open ended";
+        ExpectPrivateFilesAsTheyWere();
+        std::filesystem::remove(journal);
+    }
+}
+
+// A's rename of a terminal writes the terminal's database and the management database (attached) in one
+// commit; SQLite ties the two journals together with a super-journal beside the terminal's database. Killed
+// after both files were written, before the super-journal is removed: when B's program opens the management
+// database (as a start-up does) and then the terminal's, both hold what they held before the commit, and no
+// journal is left.
+TEST_F(SqlSuperJournalTest, ACommitOverTwoDatabasesKilledBeforeItsSuperJournalGoesRollsBackInBoth) {
+    const std::string system = mdb + "/" + kSystemDb;
+    const std::string terminal = mdb + "/" + kTermDb;
+    // In A's runtime folder (Become makes it), where A's child may write its steps.
+    const std::string log = base + "/run-" + std::to_string(testuser::kOperatorA) + "/steps";
+    const auto commit = [&] {
+        if (!testuser::Become(testuser::kOperatorA, base)) {
+            return false;
+        }
+        sql::Connection conn;
+        conn.Open(terminal);
+        conn.Execute("ATTACH DATABASE ? AS quilmar_system", {system});
+        conn.BeginTrans();
+        conn.Execute("UPDATE t SET v = 'renamed terminal'");
+        conn.Execute("UPDATE quilmar_system.t SET v = 'renamed system'");
+        conn.CommitTrans();
+        return true;
+    };
+    ASSERT_EQ(crash_sweep::RunChild(0, commit, log), 0);
+    EXPECT_EQ(ValueIn(system), "renamed system");
+    EXPECT_EQ(ValueIn(terminal), "renamed terminal");
+    const std::vector<std::string> steps = crash_sweep::ReadSteps(log);
+    const auto removal = std::find_if(steps.begin(), steps.end(), [](const std::string& step) {
+        return step.starts_with(std::string("delete ") + kTermDb + "-mj");
+    });
+    ASSERT_NE(removal, steps.end()) << "the commit made no super-journal";
+
+    for (const char* db : {kSystemDb, kTermDb}) {
+        sql::Connection conn;
+        conn.Open(mdb + "/" + db);
+        conn.Execute("UPDATE t SET v = ?", {std::string("before ") + db});
+    }
+    const int killed = crash_sweep::RunChild(removal - steps.begin() + 1, commit);
+    ASSERT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL) << killed;
+    EXPECT_TRUE(std::filesystem::exists(system + "-journal"));
+    EXPECT_TRUE(std::filesystem::exists(terminal + "-journal"));
+
+    ForkedChild b([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorB, base)) {
+            return 9;
+        }
+        try {
+            std::string values;
+            for (const std::string& path : {system, terminal}) {
+                sql::Connection conn;
+                conn.Open(path);
+                values += *sql::Recordset(conn, "SELECT v FROM t").Field(0) + ";";
+            }
+            return values == std::string("before ") + kSystemDb + ";before " + kTermDb + ";" ? 0 : 1;
+        } catch (const sql::Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    });
+    EXPECT_EQ(b.Wait(20000), 0) << "both databases as they were before the commit";
+    EXPECT_EQ(ValueIn(system), std::string("before ") + kSystemDb);
+    EXPECT_EQ(ValueIn(terminal), std::string("before ") + kTermDb);
+    for (const auto& e : std::filesystem::directory_iterator(mdb)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == kSystemDb || name == kTermDb) << "left behind: " << name;
+    }
+    ExpectPrivateFilesAsTheyWere();
+}
+
+// The program's connections open, write and remove their files through a layer of their own: SQLite's own
+// unix layer stays the default, each of its system calls the one it came with.
+TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
+    TempDir dir;
+    MakeDatabase(dir.File(kTermDb), "row");
+    {
+        sql::Connection conn;
+        conn.Open(dir.File(kTermDb));
+        conn.BeginTrans();
+        conn.Execute("UPDATE t SET v = 'written'");
+        conn.CommitTrans();
+    }
+    EXPECT_TRUE(sql::RemoveFile(dir.File(kTermDb)));
+    sqlite3_vfs* const unix = sqlite3_vfs_find("unix");
+    ASSERT_NE(unix, nullptr);
+    EXPECT_EQ(sqlite3_vfs_find(nullptr), unix);
+    for (const char* call = unix->xNextSystemCall(unix, nullptr); call != nullptr;
+         call = unix->xNextSystemCall(unix, call)) {
+        const sqlite3_syscall_ptr inUse = unix->xGetSystemCall(unix, call);
+        ASSERT_EQ(unix->xSetSystemCall(unix, call, nullptr), SQLITE_OK);
+        EXPECT_EQ(inUse, unix->xGetSystemCall(unix, call)) << call;
+    }
+}
+
+// The management database stays open while a terminal's connection attaches it and lets it go again, as
+// every change of a terminal's registration does: no descriptor is left behind by any of them.
+TEST(SqlFileLayer, AttachingAnOpenDatabaseAgainAndAgainLeavesNothingOpen) {
+    TempDir dir;
+    MakeDatabase(dir.File(kSystemDb), "system");
+    MakeDatabase(dir.File(kTermDb), "terminal");
+    sql::Connection system;
+    system.Open(dir.File(kSystemDb));
+    const auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    for (int round = 0; round < 20; ++round) {
+        sql::Connection terminal;
+        terminal.Open(dir.File(kTermDb));
+        terminal.Execute("ATTACH DATABASE ? AS quilmar_system", {dir.File(kSystemDb)});
+        terminal.BeginTrans();
+        terminal.Execute("UPDATE t SET v = ?", {std::to_string(round)});
+        terminal.Execute("UPDATE quilmar_system.t SET v = ?", {std::to_string(round)});
+        terminal.CommitTrans();
+        terminal.Execute("DETACH DATABASE quilmar_system");
+    }
+    EXPECT_EQ(descriptors(), before);
+    EXPECT_EQ(ValueIn(dir.File(kSystemDb)), "19");
+}
+
+// A database another program left in WAL mode (the program itself never sets it) opens through the layer, its
+// shared memory beside it, and reads as it is.
+TEST(SqlFileLayer, ADatabaseInWalModeOpensAndReads) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "in WAL mode");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    sql::Connection conn;
+    conn.Open(path);
+    EXPECT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "written in WAL mode");
+}
+
+}  // namespace
