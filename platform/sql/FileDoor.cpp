@@ -330,6 +330,133 @@ int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile**
     return door->real->pMethods->xShmMap(door->real, region, size, extend, mapped);
 }
 
+// A journal or super-journal SQLite only reads (to see whether a journal is hot, what a super-journal lists
+// and which super-journal each listed journal names): opened by the door itself in the walked folder, never
+// by the unix layer, so that a named pipe another member swaps in at the name after the look is never waited
+// on. SQLite takes its size and reads it; the pager makes no other call on it.
+struct ReadOnlyFile {
+    sqlite3_file base;
+    int fd = -1;
+};
+
+ReadOnlyFile* Reader(sqlite3_file* file) {
+    return reinterpret_cast<ReadOnlyFile*>(file);
+}
+
+int ReaderClose(sqlite3_file* file) {
+    ReadOnlyFile* const reader = Reader(file);
+    const int rc = ::close(reader->fd) == 0 ? SQLITE_OK : SQLITE_IOERR_CLOSE;
+    reader->~ReadOnlyFile();
+    return rc;
+}
+
+// What SQLite asks for, as the unix layer reads it: what lies beyond the end is zeros and a short read.
+int ReaderRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
+    char* const to = static_cast<char*>(out);
+    std::size_t got = 0;
+    const auto wanted = static_cast<std::size_t>(amount);
+    while (got < wanted) {
+        const ssize_t n = ::pread(Reader(file)->fd, to + got, wanted - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return SQLITE_IOERR_READ;
+        }
+        if (n == 0) {
+            std::memset(to + got, 0, wanted - got);
+            return SQLITE_IOERR_SHORT_READ;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return SQLITE_OK;
+}
+
+int ReaderWrite(sqlite3_file* /*file*/, const void* /*data*/, int /*amount*/, sqlite3_int64 /*offset*/) {
+    return SQLITE_IOERR_WRITE;
+}
+
+int ReaderTruncate(sqlite3_file* /*file*/, sqlite3_int64 /*size*/) {
+    return SQLITE_IOERR_TRUNCATE;
+}
+
+int ReaderSync(sqlite3_file* /*file*/, int /*flags*/) {
+    return SQLITE_OK;  // nothing written
+}
+
+int ReaderFileSize(sqlite3_file* file, sqlite3_int64* size) {
+    struct stat st {};
+    if (::fstat(Reader(file)->fd, &st) != 0) {
+        return SQLITE_IOERR_FSTAT;
+    }
+    *size = st.st_size;
+    return SQLITE_OK;
+}
+
+// A journal is never locked, by the unix layer neither.
+int ReaderLock(sqlite3_file* /*file*/, int /*level*/) {
+    return SQLITE_OK;
+}
+
+int ReaderCheckReservedLock(sqlite3_file* /*file*/, int* reserved) {
+    *reserved = 0;
+    return SQLITE_OK;
+}
+
+int ReaderFileControl(sqlite3_file* /*file*/, int /*op*/, void* /*arg*/) {
+    return SQLITE_NOTFOUND;
+}
+
+// As the unix layer answers for a journal on Linux.
+int ReaderSectorSize(sqlite3_file* /*file*/) {
+    return 4096;
+}
+
+int ReaderDeviceCharacteristics(sqlite3_file* /*file*/) {
+    return SQLITE_IOCAP_POWERSAFE_OVERWRITE;
+}
+
+constexpr sqlite3_io_methods kReaderMethods = {1,
+                                               ReaderClose,
+                                               ReaderRead,
+                                               ReaderWrite,
+                                               ReaderTruncate,
+                                               ReaderSync,
+                                               ReaderFileSize,
+                                               ReaderLock,
+                                               ReaderLock,
+                                               ReaderCheckReservedLock,
+                                               ReaderFileControl,
+                                               ReaderSectorSize,
+                                               ReaderDeviceCharacteristics,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr,
+                                               nullptr};
+
+// Opens the regular file at `place` for reading as `file`, by the door (which never waits on a pipe).
+int OpenReader(const Place& place, sqlite3_file* file, int flags, int* outFlags) {
+    const int fd = os::OpenInPlaceAt(place.folder->fd.Get(), place.name, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) {
+        tRefusal = errno;
+        return SQLITE_CANTOPEN;
+    }
+    new (file) ReadOnlyFile{{&kReaderMethods}, fd};
+    if (outFlags != nullptr) {
+        *outFlags = flags;
+    }
+    return SQLITE_OK;
+}
+
+// True when this user may write the file at `place` (as the kernel decides it now).
+bool MayWrite(const Place& place) {
+    const os::UniqueFd at(
+        ::openat(place.folder->fd.Get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return at.Ok() && os::AccessOf(at.Get(), R_OK | W_OK) == 0;
+}
+
 // Where an open of `path` as a file of `type` acts: a main database in its folder walked now (or just before,
 // by the full-name resolving of the same open); its journal and WAL in the database's folder; a super-journal
 // and a journal listed in one (read-only) as SuperJournalOrListed tells. Nothing for any other file.
@@ -372,16 +499,40 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
             door->~DoorFile();
             return SQLITE_CANTOPEN;
         }
+        if ((flags & SQLITE_OPEN_READONLY) != 0 &&
+            (type == SQLITE_OPEN_MAIN_JOURNAL || type == SQLITE_OPEN_SUPER_JOURNAL)) {
+            door->~DoorFile();
+            const int rc = OpenReader(*place, file, flags, outFlags);
+            if (rc == SQLITE_OK && type == SQLITE_OPEN_MAIN_JOURNAL) {
+                tJournalFolder = place->folder;
+            }
+            return rc;
+        }
         door->name = std::string(4, '\0') + FdName(place->folder->fd.Get()) + "/" + place->name + '\0';
         door->name.push_back('\0');
     }
+    // The unix layer opens a file for reading only with O_RDONLY, which waits on a named pipe swapped in at
+    // the name after the look until somebody writes to it. A database this user may write is opened for
+    // reading and writing (a pipe opened so does not wait), and SQLite is told it is read-only, so that it
+    // writes nothing.
+    int unixFlags = flags;
+    if (place && type == SQLITE_OPEN_MAIN_DB && (flags & SQLITE_OPEN_READONLY) != 0 && MayWrite(*place)) {
+        unixFlags = (flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE;
+    }
     // A file without a name (a temporary one) is the unix layer's own affair: it makes it in its temporary
     // folder, new and exclusive, and removes its name at once.
-    const int rc =
-        layer.unix->xOpen(layer.unix, path != nullptr ? door->Name() : nullptr, door->real, flags, outFlags);
+    int opened = 0;
+    const int rc = layer.unix->xOpen(layer.unix, path != nullptr ? door->Name() : nullptr, door->real,
+                                     unixFlags, &opened);
     if (door->real->pMethods == nullptr) {
         door->~DoorFile();
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    if (unixFlags != flags) {
+        opened = (opened & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
+    }
+    if (outFlags != nullptr) {
+        *outFlags = opened;
     }
     file->pMethods = &layer.methods;
     if (place) {
@@ -482,6 +633,7 @@ const char* Install() {
     if (layer.unix == nullptr || layer.unix->iVersion < 2 || ::access("/proc/self/fd", X_OK) != 0) {
         return nullptr;
     }
+    static_assert(sizeof(ReadOnlyFile) <= sizeof(DoorFile));
     constexpr std::size_t kAlign = alignof(std::max_align_t);
     layer.realOffset = (sizeof(DoorFile) + kAlign - 1) / kAlign * kAlign;
     sqlite3_vfs& vfs = layer.vfs;

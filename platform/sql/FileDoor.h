@@ -6,8 +6,10 @@
 // journal names only the files of the database it belongs to: a super-journal is taken for one only where it
 // has the form SQLite gives the super-journals of this program's commits (a database's name, "-mj" and nine
 // hex digits) in the same walked folder, and the journals listed in it only where they are journals in that
-// folder; any other name counts as a file that is not there. No file it makes takes a set-id, sticky or
-// execute bit, nor a mode wider than a new file of this user's. Internal to platform/sql.
+// folder; any other name counts as a file that is not there. The journals and super-journals SQLite only
+// reads are opened by the door itself and read by the layer, so that a named pipe swapped in at such a name
+// is never waited on. No file it makes takes a set-id, sticky or execute bit, nor a mode wider than a new
+// file of this user's. Internal to platform/sql.
 #pragma once
 
 namespace sql {

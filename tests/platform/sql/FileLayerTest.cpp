@@ -1,11 +1,11 @@
 // The program's file layer (platform/sql/FileDoor.h) in a team folder. A team's database is a file every
-// member may write, its journal too. Member B leaves a hot journal beside a database whose trailer names a file
-// as its super-journal, or puts a pipe or a link at a journal's name; operator A's program opens the database
-// and writes to it: no private file of A's is read, changed or removed, nothing holds A's open up, and A's
-// write goes through. A commit of A's over two databases of the folder, killed before its super-journal is
-// removed, still rolls back in both when the next program opens them. And the layer leaves SQLite's own file
-// layer as it is for anyone else in the process, keeps no descriptor beyond its files' lives, and opens a
-// database another program left in WAL mode.
+// member may write, its journal too. Member B leaves a hot journal beside a database whose trailer names a
+// file as its super-journal, or puts a pipe or a link at a journal's name; operator A's program opens the
+// database and writes to it: no private file of A's is read, changed or removed, nothing holds A's open up,
+// and A's write goes through. A commit of A's over two databases of the folder, killed before its
+// super-journal is removed, still rolls back in both when the next program opens them. And the layer leaves
+// SQLite's own file layer as it is for anyone else in the process, keeps no descriptor beyond its files'
+// lives, and opens a database another program left in WAL mode.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,10 +25,12 @@
 
 #include "TeamFolders.h"
 #include "TempDir.h"
+#include "platform/os/FileOpen.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/CrashSweep.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/SwapLoop.h"
 
 namespace {
 
@@ -242,6 +244,95 @@ TEST_F(SqlSuperJournalTest, AMembersPipeOrLinkAtAJournalsNameHoldsNothingUpAndRe
         EXPECT_EQ(a.Wait(20000), 0) << "A's open ended";
         ExpectPrivateFilesAsTheyWere();
         std::filesystem::remove(journal);
+    }
+}
+
+// B keeps swapping a named pipe of his (which the team may open for writing too) with a file SQLite opens for
+// reading only while A's program reads the management database: its journal, one that is not hot (looked into
+// at every read to see so); the database itself, opened for reading only; the super-journal a hot journal of
+// the database names, or the journal listed in that super-journal (beside the terminal's database, naming the
+// same super-journal, so that the super-journal is kept). The files a round of A's removes are put back by
+// the next. A's program never waits on the pipe: each of its rounds reads the row or fails with an error, and
+// all of them end within the bound.
+TEST_F(SqlSuperJournalTest, AMembersPipeSwappedWithAFileReadOnlyHoldsNoOpenUp) {
+    const std::string system = mdb + "/" + kSystemDb;
+    const std::string journal = system + "-journal";
+    const std::string super = system + "-mj00BEEF9A0";
+    const std::string listed = mdb + "/" + kTermDb + "-journal";
+    const std::string pipe = mdb + "/pipe";
+    const std::map<std::string, std::string> notHot = {{journal, std::string(512, '\0')}};
+    const std::map<std::string, std::string> hot = {
+        {journal, HotJournalNaming(super)},
+        {super, listed + '\0'},
+        {listed, HotJournalNaming(super)},
+    };
+    const struct {
+        const char* label;
+        std::string swapped;  // the name B swaps with his pipe
+        bool readOnly;
+        const std::map<std::string, std::string>& files;
+    } cases[] = {{"the journal, looked into for a hot one", journal, false, notHot},
+                 {"the database, opened for reading only", system, true, notHot},
+                 {"the super-journal named in a hot journal", super, false, hot},
+                 {"the journal listed in the super-journal", listed, false, hot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Made where nothing stands at the name (B's pipe may).
+        const auto putFiles = [&] {
+            for (const auto& [path, bytes] : c.files) {
+                const os::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660));
+                if (fd.Ok() && !os::WriteAll(fd.Get(), bytes)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        ForkedChild b([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, base)) {
+                return 9;
+            }
+            return ::mkfifo(pipe.c_str(), 0660) == 0 && ::chmod(pipe.c_str(), 0660) == 0 ? 0 : 1;
+        });
+        ASSERT_EQ(b.Wait(20000), 0);
+        ASSERT_TRUE(putFiles());
+        for (const auto& [path, bytes] : c.files) {
+            ASSERT_EQ(::chown(path.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        }
+        {
+            SwapLoop swaps(c.swapped, pipe, testuser::kOperatorB, base);
+            ForkedChild a([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorA, base)) {
+                    return 9;
+                }
+                // A read of an open connection looks for a hot journal again; the database is opened anew.
+                sql::Connection conn;
+                int read = 0;
+                for (int round = 0; round < 2000; ++round) {
+                    try {
+                        if (c.readOnly || !conn.IsOpen()) {
+                            conn.Close();
+                            c.readOnly ? conn.OpenReadOnly(system) : conn.Open(system);
+                        }
+                        if (*sql::Recordset(conn, "SELECT v FROM t").Field(0) != "team system") {
+                            return 1;
+                        }
+                        ++read;
+                    } catch (const sql::Error&) {
+                        conn.Close();
+                    }
+                    if (!putFiles()) {
+                        return 2;
+                    }
+                }
+                return read > 0 ? 0 : 3;
+            });
+            EXPECT_EQ(a.Wait(60000), 0) << "every open of A's ended, reading the row or failing";
+            EXPECT_TRUE(swaps.Stop());
+        }
+        EXPECT_EQ(ValueIn(system), "team system");
+        for (const std::string& path : {pipe, journal, super, listed}) {
+            std::filesystem::remove(path);
+        }
     }
 }
 
