@@ -336,6 +336,37 @@ TEST_F(SqlSuperJournalTest, AMembersPipeSwappedWithAFileReadOnlyHoldsNoOpenUp) {
     }
 }
 
+// A's program opens the management database for reading only, whether the team may write it or an
+// administrator made it read-only (0444): it reads the row, every write is refused, and the file is as it
+// was.
+TEST_F(SqlSuperJournalTest, ADatabaseOpenedForReadingOnlyIsNeverWritten) {
+    const std::string system = mdb + "/" + kSystemDb;
+    for (const mode_t mode : {0664, 0444}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(system.c_str(), mode), 0);
+        const std::string before = Bytes(system);
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base)) {
+                return 9;
+            }
+            sql::Connection conn;
+            conn.OpenReadOnly(system);
+            if (*sql::Recordset(conn, "SELECT v FROM t").Field(0) != "team system") {
+                return 1;
+            }
+            try {
+                conn.Execute("UPDATE t SET v = 'written by a reader'");
+                return 2;
+            } catch (const sql::Error&) {
+            }
+            return 0;
+        });
+        EXPECT_EQ(a.Wait(20000), 0) << "read the row, and the write was refused";
+        EXPECT_TRUE(Bytes(system) == before);
+        EXPECT_FALSE(std::filesystem::exists(system + "-journal"));
+    }
+}
+
 // A's rename of a terminal writes the terminal's database and the management database (attached) in one
 // commit; SQLite ties the two journals together with a super-journal beside the terminal's database. Killed
 // after both files were written, before the super-journal is removed: when B's program opens the management
