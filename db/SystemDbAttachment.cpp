@@ -13,21 +13,9 @@ SystemDbAttachment::SystemDbAttachment(DbConnection& slot) : slot_(slot) {
         SystemConn.Get() != nullptr && SystemConn->IsOpen() ? SystemConn->Path() : DbPaths::SystemDbPath();
     try {
         slot_->Execute(std::string("ATTACH DATABASE ? AS ") + kSchema, {path});
-    } catch (const sql::Error&) {
-        CDbAccess::ReportAdoErrors(slot_);
-        return;
-    }
-    // Opened here a second time: held to the same schema as every open.
-    try {
-        slot_->RequireOwnSchema(kSchema);
         attached_ = true;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(slot_);
-        try {
-            slot_->Execute(std::string("DETACH DATABASE ") + kSchema);
-        } catch (const sql::Error&) {
-            CDbAccess::ReportAdoErrors(slot_);
-        }
     }
 }
 

@@ -143,15 +143,11 @@ TEST_P(PrintFailureTest, IsShownOnceAndNothingIsPrinted) {
     k.TERM_ID = "01000001";
     ASSERT_EQ(CKihonTable().WriteRecord(&k), 1);
     switch (c.fault) {
-        case PrintFailureCase::RefusedInsert: {
-            sql::Connection conn;
-            conn.Open(PrtPath());
+        case PrintFailureCase::RefusedInsert:
             for (const char* table : {"T_Kihon", "T_TERMLIST"}) {
-                conn.Execute(std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table +
-                             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                RefuseRows(table);
             }
             break;
-        }
         case PrintFailureCase::DamagedFile:
             folder_.Write("MDB/Prt_Data.mdb", std::string(4096, 'x'));
             break;

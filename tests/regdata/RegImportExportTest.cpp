@@ -18,6 +18,7 @@
 #include "db/tables/TableTransaction.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -445,8 +446,10 @@ TEST_F(TermCopyTest, WithoutItsTenantTheDestinationKeepsItsGuardDestinationUnder
 TEST_F(TermCopyTest, AFailedCopyLeavesTheDestinationAsItWas) {
     ASSERT_EQ(CDbAccess::ConnectTermDb(kDest), 1);
     const std::string before = Snapshot();
-    FailOn("INSERT", "M_CARDDEV");  // the access controllers come after most tables
     CDbAccess::DisconnectTermDb();
+    // The access controllers come after most tables; in each connection the copy opens on the destination
+    // (a database holding a trigger is refused at open).
+    const PlantedFault fault = PlantedFault::FailOn(std::string("T") + kDest + ".mdb", "INSERT", "M_CARDDEV");
     int flag = 0;
     EXPECT_EQ(Copy(kTerm, kDest, "T001", &flag), 0);
     ASSERT_EQ(CDbAccess::ConnectTermDb(kDest), 1);
