@@ -90,11 +90,6 @@ class Connection {
     // The native handle, for the few places that need SQLite itself (benchmarks, catalogue reads).
     sqlite3* Handle() const { return db_; }
 
-    // Fails unless the named schema of the connection ("main", or the name of an attached database) is as
-    // this program makes its databases: one without any view or trigger. Every open checks its own database;
-    // an attached one is checked by whoever attaches it.
-    void RequireOwnSchema(std::string_view schema);
-
     // Records a failure in the error list and throws it. Used by this layer and by Recordset. The first form
     // takes the description from SQLite; the second is for failures this layer finds itself.
     [[noreturn]] void Fail(std::string_view source, int rc);
@@ -130,6 +125,9 @@ class Connection {
     };
 
     void Configure();
+    // Fails unless the named schema of the connection is as this program makes its databases: one without any
+    // view or trigger.
+    void RequireOwnSchema(std::string_view schema);
     void OpenHandle(const std::string& path, int flags, std::string_view source);
     void RequireOpen(std::string_view source);
     // The kept statement of this text, taken out of the cache (so that a statement is never shared), or
