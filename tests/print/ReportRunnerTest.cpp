@@ -2,6 +2,7 @@
 // application that is QuilmarReport itself or a stand-in script (to see its command line and exit status).
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
