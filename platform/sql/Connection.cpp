@@ -34,9 +34,9 @@ constexpr const char* kTransactionLost = "the transaction was rolled back after 
 
 // SQLite calls the progress handler after about this many steps of its virtual machine.
 constexpr int kProgressPeriod = 1000;
-// About 60 times the most the program's statements do on a terminal of full size (the heaviest reads of the
-// management database at 30000 terminals stay near 1.5 million); a statement stopped here has run for
-// seconds at most.
+// About 120 times the most any statement of the program does: the start's read of the largest terminal list
+// (30000 terminals) takes 840 thousand steps, a terminal of full size at most 15 thousand a statement. A
+// statement stopped here has run for a second or so.
 constexpr std::uint64_t kDefaultWorkBound = 100'000'000;
 std::atomic<std::uint64_t> workBound{kDefaultWorkBound};
 std::atomic<std::uint64_t> mostWork{0};

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "app/CQN_KR7720RmtPcApp.h"
+#include "db/CTermInfoTable.h"
+#include "db/TermList.h"
+#include "platform/sql/Sql.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
@@ -139,5 +142,45 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MemberSchemaTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The heaviest statements the program runs on the management database, at the largest terminal list it holds
+// (30000 terminals): the start's read of the whole list and the terminal selection's searches. Each runs with
+// the bound on one statement's work cut to a tenth, and the most work a statement did stays below a tenth of
+// the bound.
+TEST_F(ShellFixture, NoStatementOfTheLargestTerminalListComesNearTheBoundOnOneStatementsWork) {
+    {
+        // Written apart from the program's connections, so that only the program's own statements count.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(folder_.Path("MDB/KR7720RMT.MDB").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        const int rc = sqlite3_exec(
+            db,
+            "INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME, TUHO_MODE) WITH RECURSIVE c(n) AS "
+            "(SELECT 0 "
+            "UNION ALL SELECT n + 1 FROM c WHERE n < 29999) SELECT printf('%08d', 10000000 + n * 3), "
+            "printf('%04d', n % 10000), '警備対象物件名称警備対象' || n, n % 4 FROM c",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+    }
+    const std::uint64_t bound = sql::SetStatementWorkBound(sql::StatementWorkBound() / 10);
+    {
+        CQN_KR7720RmtPcApp app(folder_.Path("Quilmar"));
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_EQ(TermCount, 30000);
+        std::vector<TERMINFO_REC> found(kTermListCapacity);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "", "", "物件名称警備対象2999"), 11);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "1008", "", ""), 3333);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "", "9999", "_"), 0);
+        app.ExitInstance();
+    }
+    sql::SetStatementWorkBound(bound);
+    std::printf("the most work of one statement: %llu of %llu\n",
+                static_cast<unsigned long long>(sql::MostStatementWork()),
+                static_cast<unsigned long long>(bound));
+    EXPECT_LT(sql::MostStatementWork(), bound / 10);
+    EXPECT_TRUE(script_.Calls().empty());
+}
 
 }  // namespace
