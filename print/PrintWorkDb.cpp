@@ -1,5 +1,6 @@
 #include "print/PrintWorkDb.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr const char* kCaption = "QN_KR7720RmtPc";
+// A report application ended at its limit is given this long to be gone.
+constexpr int kKilledReapMs = 10000;
 
 // The last line a program wrote, without its line end.
 std::string LastLine(const std::string& output) {
@@ -42,6 +45,10 @@ printserver::Lookup LookUpDefaultPrinter() {
 }
 
 }  // namespace
+
+// The longest report of a terminal filled to the brim takes under a second to make (as PDF, in a build with
+// the sanitizers); the print server's own time-outs are 5 s a call.
+std::chrono::milliseconds ReportAppTimeLimit = std::chrono::minutes(2);
 
 std::string PrintWorkDbPath() {
     return AppFolder + "MDB/Prt_Data.mdb";
@@ -84,12 +91,23 @@ int RunReportMacro(const std::string& dbPath, const std::string& macro, PrintErr
         ui::MessageBox(nullptr, "起動失敗", kCaption, ui::mb::Ok | ui::mb::IconWarning);
         return 0;
     }
-    ui::BusyWait([&] { return !process.IsRunning(); }, kPrintingNotice);
-    const int status = process.ExitCode();
+    const auto deadline = std::chrono::steady_clock::now() + ReportAppTimeLimit;
+    bool overran = false;
+    ui::BusyWait(
+        [&] {
+            overran = process.IsRunning() && std::chrono::steady_clock::now() >= deadline;
+            return overran || !process.IsRunning();
+        },
+        kPrintingNotice);
+    if (overran) {
+        process.Kill(SIGKILL);
+        process.Wait(kKilledReapMs);
+    }
+    const int status = overran ? -1 : process.ExitCode();
     // Passed on to this program's standard error, where the report application's lines always went.
     std::fputs(process.ErrorOutput().c_str(), stderr);
     WriteDebugLog("%s %s exit %d %s", 4, std::string(kReportProgram).c_str(), macro.c_str(), status,
-                  LastLine(process.ErrorOutput()).c_str());
+                  overran ? "ended: it ran past its time limit" : LastLine(process.ErrorOutput()).c_str());
     if (status != 0) {
         // A report that failed inside the report application is not printed.
         if (told == PrintErrorTold::ByReport) {

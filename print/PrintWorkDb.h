@@ -2,6 +2,7 @@
 // runner that has QuilmarReport print a macro, and the default-printer check.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,18 @@ int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, con
 // it once for all its reports (the batch print, at its end).
 enum class PrintErrorTold { ByReport, ByCaller };
 
+// How long the report application may take for one macro, two minutes: far beyond any real print (the longest
+// report of a terminal filled to the brim takes about a second), so one still running then never ends (a work
+// database that keeps it busy, a print server that keeps it waiting): it is ended, and the report has failed.
+// Tests shorten it.
+extern std::chrono::milliseconds ReportAppTimeLimit;
+
 // Starts <ProgramFolder>QuilmarReport (the one beside the program file, never one of the data folder) on the
-// database with the macro (an argument vector, never a shell) and waits for it to end; on the UI thread the
-// screens keep painting and show that printing is under way. 1 when it printed; 0, after a message box, when
-// it is missing or cannot be started; 0 when it ended in failure, after the print error where the report
-// tells it. Its exit status goes to the debug log with the line it ended with (the print server's reason for
-// a failure).
+// database with the macro (an argument vector, never a shell) and waits for it to end, up to
+// ReportAppTimeLimit; on the UI thread the screens keep painting and show that printing is under way. 1 when
+// it printed; 0, after a message box, when it is missing or cannot be started; 0 when it ended in failure or
+// was ended at the limit, after the print error where the report tells it. Its exit status goes to the debug
+// log with the line it ended with (the print server's reason for a failure).
 int RunReportMacro(const std::string& dbPath, const std::string& macro,
                    PrintErrorTold told = PrintErrorTold::ByReport);
 

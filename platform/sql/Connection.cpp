@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -26,6 +27,15 @@ constexpr int kBusyTimeoutMs = 5000;
 // registration import writes one after another.
 constexpr std::size_t kCachedStatements = 128;
 constexpr const char* kTransactionLost = "the transaction was rolled back after an earlier error";
+
+// SQLite calls the progress handler after about this many steps of its virtual machine.
+constexpr int kProgressPeriod = 1000;
+// About 120 times the most any statement of the program does: the start's read of the largest terminal list
+// (30000 terminals) takes 840 thousand steps, a terminal of full size at most 15 thousand a statement. A
+// statement stopped here has run for a second or so.
+constexpr std::uint64_t kDefaultWorkBound = 100'000'000;
+std::atomic<std::uint64_t> workBound{kDefaultWorkBound};
+std::atomic<std::uint64_t> mostWork{0};
 
 // The five-character state a caller can test without knowing SQLite's numbers.
 std::string SqlStateOf(int rc) {
@@ -81,6 +91,7 @@ Connection::~Connection() {
 
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
+      meter_(std::move(other.meter_)),
       path_(std::move(other.path_)),
       depth_(std::exchange(other.depth_, 0)),
       errors_(std::move(other.errors_)),
@@ -92,6 +103,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         Close();
         db_ = std::exchange(other.db_, nullptr);
+        meter_ = std::move(other.meter_);
         path_ = std::move(other.path_);
         depth_ = std::exchange(other.depth_, 0);
         errors_ = std::move(other.errors_);
@@ -192,14 +204,53 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     }
 }
 
+int Connection::OnProgress(void* arg) {
+    auto* meter = static_cast<WorkMeter*>(arg);
+    *meter->running += kProgressPeriod;
+    meter->stopped = *meter->running > workBound.load(std::memory_order_relaxed);
+    return meter->stopped ? 1 : 0;
+}
+
 void Connection::Configure() {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Every database of the data folder is a file any member of the team may change: it is opened as one from
+    // elsewhere. Its schema may not write what SQLite keeps for itself, nor call any function with side
+    // effects (only SQLite's harmless built-in functions run in a view, a trigger, a default or a CHECK); no
+    // value grows past what the program stores, and no statement works without end.
+    int defensive = 0;
+    int trusted = 1;
+    if (sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK || trusted != 0) {
+        Fail("Open", SQLITE_ERROR, "the database could not be opened as a file from elsewhere");
+    }
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLargestValue);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kLargestValue);
+    if (!meter_) {
+        meter_ = std::make_unique<WorkMeter>();
+    }
+    meter_->Reset();
+    sqlite3_progress_handler(db_, kProgressPeriod, &OnProgress, meter_.get());
     // A rollback journal keeps each database one file that can be copied or deleted; reading the mode also
     // makes a file that is not a database fail here rather than at its first statement.
     Statement journal(*this, "PRAGMA journal_mode = DELETE", "Open");
     journal.Run();
     Execute("PRAGMA synchronous = FULL");
+    RequireOwnSchema("main");
+}
+
+void Connection::RequireOwnSchema(std::string_view schema) {
+    // No database of the program has a view or a trigger: one there was put in by someone else, and would
+    // run in place of a table, or at each of the program's writes.
+    std::string text = "SELECT type, name FROM ";
+    AppendQuoted(text, schema);
+    text += ".sqlite_master WHERE type IN ('view', 'trigger') LIMIT 1";
+    Statement found(*this, text, "Open");
+    if (found.Step()) {
+        Fail("Open", SQLITE_CORRUPT,
+             std::string(found.Column(0).value_or("")) + " " + std::string(found.Column(1).value_or("")) +
+                 " in " + path_ + ": a database of this program holds no views or triggers");
+    }
 }
 
 void Connection::Close() {
@@ -207,6 +258,9 @@ void Connection::Close() {
         return;
     }
     // Work left in an open transaction is not kept.
+    if (meter_) {
+        meter_->Reset();
+    }
     if (sqlite3_get_autocommit(db_) == 0) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -343,6 +397,24 @@ void Connection::Fail(std::string_view source, int rc) {
 void Connection::Fail(std::string_view source, int rc, std::string_view description) {
     errors_ = {MakeItem(source, rc, std::string(description))};
     throw Error(errors_);
+}
+
+std::uint64_t StatementWorkBound() {
+    return workBound.load();
+}
+
+std::uint64_t SetStatementWorkBound(std::uint64_t steps) {
+    return workBound.exchange(steps);
+}
+
+std::uint64_t MostStatementWork() {
+    return mostWork.load();
+}
+
+void NoteStatementWork(std::uint64_t steps) {
+    std::uint64_t most = mostWork.load(std::memory_order_relaxed);
+    while (steps > most && !mostWork.compare_exchange_weak(most, steps, std::memory_order_relaxed)) {
+    }
 }
 
 bool RemoveFile(const std::string& path) {

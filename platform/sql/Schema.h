@@ -1,5 +1,5 @@
-// Table definitions in the column types of the Access databases they replace, turned into SQLite DDL that refuses what
-// the Access database engine refused.
+// Table definitions in the column types of the Access databases they replace, turned into SQLite DDL that
+// refuses what the Access database engine refused.
 #pragma once
 
 #include <string>

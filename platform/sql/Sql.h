@@ -3,6 +3,7 @@
 // NULL is std::nullopt and stays distinct from an empty text.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -97,6 +98,20 @@ class Connection {
   private:
     friend class Statement;
 
+    // The work of the statement being stepped, counted by SQLite's progress handler. Kept apart from the
+    // connection, so that its address stays when the connection is moved.
+    struct WorkMeter {
+        std::uint64_t loose = 0;          // work outside a step: the schema read of a prepare, a rollback
+        std::uint64_t* running = &loose;  // the count of the statement being stepped
+        bool stopped = false;             // the last step was stopped at the bound
+        void Reset() {
+            loose = 0;
+            running = &loose;
+            stopped = false;
+        }
+    };
+    static int OnProgress(void* meter);
+
     void Begin(std::string_view outermost);
     // True while the caller is inside a transaction that SQLite has already rolled back by itself.
     bool TransactionLost() const;
@@ -110,6 +125,9 @@ class Connection {
     };
 
     void Configure();
+    // Fails unless the named schema of the connection is as this program makes its databases: one without any
+    // view or trigger.
+    void RequireOwnSchema(std::string_view schema);
     void OpenHandle(const std::string& path, int flags, std::string_view source);
     void RequireOpen(std::string_view source);
     // The kept statement of this text, taken out of the cache (so that a statement is never shared), or
@@ -121,6 +139,7 @@ class Connection {
     void FinalizeCached();
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<WorkMeter> meter_;
     std::string path_;
     int depth_ = 0;
     std::vector<ErrorItem> errors_;
@@ -128,6 +147,21 @@ class Connection {
     // running it (a table's CHECK constraints are compiled into each INSERT and UPDATE).
     std::vector<CachedStatement> cache_;
 };
+
+// The bound on the work of one statement, from its first step to its end (however many rows it reads):
+// SQLite's virtual-machine steps. Far above what any statement of the program does on the largest terminal,
+// it keeps a database another member changed (a view or trigger that never ends, a costly default) from
+// holding up the program: the statement fails as an Error instead. Tests may lower it (SetStatementWorkBound
+// returns the bound it replaces); MostStatementWork is the most work any statement of this process has done
+// so far.
+std::uint64_t StatementWorkBound();
+std::uint64_t SetStatementWorkBound(std::uint64_t steps);
+std::uint64_t MostStatementWork();
+
+// The largest value (text or blob) or row a connection reads or writes, in bytes, and the longest statement
+// text it prepares: far above what the program stores (a report layout, the widest row of the print work
+// tables), so that a value another member made huge fails as an Error instead of exhausting memory.
+inline constexpr int kLargestValue = 1 << 20;
 
 // Removes a file that belongs to a database (the database file, its journal, a mark kept beside it) through
 // SQLite's own file layer, the one every database write goes through, and syncs its folder so that the

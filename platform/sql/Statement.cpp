@@ -10,6 +10,8 @@ Statement::Statement(Connection& conn, std::string_view sqlText, std::string_vie
     if (!conn.IsOpen()) {
         conn.Fail(source, SQLITE_MISUSE, "the connection is not open");
     }
+    // What a prepare reads of the schema is counted apart from any statement's steps.
+    conn.meter_->Reset();
     // A kept statement of the same text passed the checks below when it was first prepared.
     stmt_ = conn.TakeCached(sqlText);
     if (stmt_ != nullptr) {
@@ -41,6 +43,7 @@ Statement::Statement(Connection& conn, std::string_view sqlText, std::string_vie
 }
 
 Statement::~Statement() {
+    NoteStatementWork(work_);
     // A reset ends the statement's read of the database; the error it repeats was reported by Step.
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -65,12 +68,19 @@ void Statement::Bind(const Params& params) {
 bool Statement::Step() {
     // After SQLite ended the caller's transaction by itself, the statement would run and commit alone.
     conn_.RequireLiveTransaction(source_);
+    // Every step of this run counts against one bound, whatever other statement runs between them.
+    Connection::WorkMeter& meter = *conn_.meter_;
+    std::uint64_t* const outer = std::exchange(meter.running, &work_);
     const int rc = sqlite3_step(stmt_);
+    meter.running = outer;
     if (rc == SQLITE_ROW) {
         return true;
     }
     if (rc == SQLITE_DONE) {
         return false;
+    }
+    if (rc == SQLITE_INTERRUPT && std::exchange(meter.stopped, false)) {
+        conn_.Fail(source_, rc, "the statement was stopped: it did far more work than any of this program's");
     }
     conn_.Fail(source_, rc);
 }

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ class Statement {
     std::string_view source_;
     std::string text_;
     sqlite3_stmt* stmt_ = nullptr;
+    // The work of this run of the statement, all its steps together (see StatementWorkBound).
+    std::uint64_t work_ = 0;
 };
+
+// Keeps the highest work of a statement run for MostStatementWork.
+void NoteStatementWork(std::uint64_t steps);
 
 }  // namespace sql

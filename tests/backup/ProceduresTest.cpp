@@ -10,6 +10,7 @@
 #include "support/ForkedChild.h"
 #include "support/FullDisk.h"
 #include "support/PermissionBypass.h"
+#include "support/PlantedFault.h"
 #include "support/ReadOnlyFolder.h"
 
 namespace {
@@ -456,7 +457,9 @@ TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
     sql::Connection db = Open(kTerm);
     db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = '変更後'");
     Insert(db, "M_CARDDEV", {{"TERM_ID", kTerm}, {"ERIA_IDX", "5"}});
-    db.Execute("CREATE TRIGGER no_signal BEFORE INSERT ON M_SIGNAL BEGIN SELECT RAISE(ABORT, 'x'); END");
+    // In each connection the restore opens on the terminal's database (one holding a trigger is refused at
+    // open).
+    const PlantedFault fault = PlantedFault::FailOn(std::string("T") + kTerm + ".mdb", "INSERT", "M_SIGNAL");
     // M_SIGNAL has no row of the terminal here, but the set has none either: give it one whole line.
     WriteSetFile(
         kTerm, "Signal.csv",

@@ -1,3 +1,9 @@
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "GridPageTest.h"
@@ -5,6 +11,9 @@
 #include "db/tables/CTokMailTable.h"
 #include "editor/CMailListPage.h"
 #include "editor/EditorPages.h"
+#include "platform/os/Clock.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
 
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=0";
@@ -111,6 +120,77 @@ TEST_F(MailListPageTest, AFailedWriteKeepsEveryRowAndThePageModified) {
     EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
     EXPECT_EQ(Stored(2, "MAIL_ADDRESS"), "<none>");
     EXPECT_EQ(ItemStamp(5), "");
+}
+
+// As two users: operator B gives the mail table a trigger that never ends while operator A's editor has the
+// terminal open. A's save ends within 30 s with the page's write error and writes nothing; no program of A's
+// is left running.
+TEST_F(MailListPageTest, AMembersEndlessTriggerEndsTheSaveWithThePagesError) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
+    const std::string runtimes = folder_.Path("runtimes");
+    ASSERT_TRUE(std::filesystem::create_directory(runtimes));
+    ASSERT_EQ(::chmod(runtimes.c_str(), 0777), 0);
+    const std::string ready = runtimes + "/ready";
+    const std::string planted = runtimes + "/planted";
+    const std::string told = runtimes + "/told.txt";
+    const std::string database = TermConn->Path();
+
+    ForkedChild a([&]() -> int {
+        for (DbConnection* slot : {&SystemConn, &TermConn}) {
+            slot->Reset();
+        }
+        if (!testuser::Become(testuser::kOperatorA, runtimes) || CDbAccess::ConnectSystemDb() != 1 ||
+            CDbAccess::ConnectTermDb(kTerm) != 1) {
+            return 99;
+        }
+        std::ofstream(ready) << "open";
+        if (!os::PollUntil(30000, 5, [&] { return std::filesystem::exists(planted); })) {
+            return 98;
+        }
+        bool modified = false;
+        RunEditor([&](CRegEditorDlg& dlg) {
+            P& page = Open(dlg);
+            Type(page, P::IDC_GRID, 1, 1, "changed@example.jp");
+            Save(page);
+            modified = page.IsModified();
+        });
+        std::ofstream out(told);
+        for (const std::string& text : BoxTexts()) {
+            out << text << '\n';
+        }
+        return modified ? 0 : 1;
+    });
+    ASSERT_TRUE(os::PollUntil(30000, 5, [&] { return std::filesystem::exists(ready); }));
+    ForkedChild b([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorB, runtimes)) {
+            return 99;
+        }
+        sqlite3* db = nullptr;
+        int failed =
+            sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK ? 0 : 1;
+        for (const char* statement : {"CREATE TABLE big (n INTEGER)",
+                                      "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + "
+                                      "1 FROM c WHERE n < 1000) "
+                                      "SELECT n FROM c",
+                                      "CREATE TRIGGER endless BEFORE UPDATE ON M_TOKMAIL BEGIN SELECT "
+                                      "count(*) FROM big a, big b, big c "
+                                      "WHERE a.n + b.n + c.n < 0; END"}) {
+            failed +=
+                failed == 0 && sqlite3_exec(db, statement, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1;
+        }
+        sqlite3_close(db);
+        return failed;
+    });
+    ASSERT_EQ(b.Wait(30000), 0);
+    std::ofstream(planted) << "planted";
+    EXPECT_EQ(a.Wait(30000), 0) << "-1: A's save did not end, or aborted; 1: the page lost its change";
+    std::ifstream in(told);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "更新します、よろしいですか？\n特定データ(メール)の書込みでエラーが発生しました\n");
+    EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
 }
 
 TEST_F(MailListPageTest, TypingDropsWhatAnAddressCannotHold) {

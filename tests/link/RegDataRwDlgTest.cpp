@@ -34,6 +34,7 @@
 #include "tests/support/BadTermIds.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/PlantedFault.h"
 #include "tests/support/ReadOnlyFile.h"
 #include "tests/support/TerminalImage.h"
 
@@ -622,9 +623,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwImportFault,
 
 TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) {
     Register(kOther, 1, "登録済みビル");
-    TermConn->Execute(
-        "CREATE TRIGGER fail_kihon BEFORE UPDATE ON M_KIHON BEGIN SELECT RAISE(ABORT, 'injected fault'); "
-        "END");
+    // In each connection opened on that terminal's database from now on (one holding a trigger is refused at
+    // open).
+    const PlantedFault fault =
+        PlantedFault::FailOn(fs::path(TermConn->Path()).filename().string(), "UPDATE", "M_KIHON");
     Select(kCurrent);
     Serve({BasicRecord(kOther, "受信したビル", 1)});
     Open();

@@ -196,13 +196,11 @@ TEST_F(CardSearchReportsTest, NothingToPrintIsSaidAndNoMacroRuns) {
 
 TEST_F(CardSearchReportsTest, AFailedStatementEndsTheReportWithAMessageAndNoMacro) {
     ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
-    {
-        sql::Connection conn;
-        conn.Open(PrtPath());
-        conn.Execute(
-            "CREATE TRIGGER refuse BEFORE INSERT ON T_CARDSEARCH_KOKYAKU WHEN NEW.C5 = '0105' "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
+    // In each connection opened on the print work database (one holding a trigger is refused at open).
+    const PlantedFault refused(
+        "Prt_Data.mdb",
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON T_CARDSEARCH_KOKYAKU WHEN NEW.C5 = '0105' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(PrintCardSearch(nullptr, CardSearchReport::Customer, CustomerInput()), 0);
     EXPECT_EQ(WorkRows("T_CARDSEARCH_KOKYAKU").size(), 2u);  // nothing after the failed statement
     EXPECT_FALSE(folder_.Exists("ran"));

@@ -1,5 +1,14 @@
 // The fillers end to end: terminal databases made by the schema code → work-table rows → QuilmarReport → PDF
 // text.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "LogViewerGrid.h"
 #include "PrintFixture.h"
 #include "db/CTermConstructTable.h"
@@ -8,6 +17,8 @@
 #include "db/tables/CKihonTable.h"
 #include "print/Fillers.h"
 #include "print/PrintByKind.h"
+#include "support/ForkedChild.h"
+#include "support/OtherUser.h"
 
 namespace {
 
@@ -143,15 +154,11 @@ TEST_P(PrintFailureTest, IsShownOnceAndNothingIsPrinted) {
     k.TERM_ID = "01000001";
     ASSERT_EQ(CKihonTable().WriteRecord(&k), 1);
     switch (c.fault) {
-        case PrintFailureCase::RefusedInsert: {
-            sql::Connection conn;
-            conn.Open(PrtPath());
+        case PrintFailureCase::RefusedInsert:
             for (const char* table : {"T_Kihon", "T_TERMLIST"}) {
-                conn.Execute(std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table +
-                             " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                RefuseRows(table);
             }
             break;
-        }
         case PrintFailureCase::DamagedFile:
             folder_.Write("MDB/Prt_Data.mdb", std::string(4096, 'x'));
             break;
@@ -228,5 +235,106 @@ TEST_F(FillersTest, DispatcherChecksTheDatabaseFirstAndIgnoresUnknownKinds) {
     EXPECT_EQ(boxes_.Calls()[0].text, "印刷用ＭＤＢがありません。");
     EXPECT_EQ(boxes_.Calls()[0].owner, 0u);
 }
+
+// The print work database as another member left it: operator B changes the report layouts through SQLite
+// itself, operator A prints the terminal list. A layout table that never ends is refused with the print work
+// database's box, a layout of a gigabyte ends the report application with the print error, each within 60 s
+// and with no report application left running; the unchanged database prints.
+struct LayoutCase {
+    const char* name;
+    std::vector<std::string> change;  // what B runs on the print work database
+    const char* box;                  // the box A's print ends with, nullptr when it prints
+};
+
+class MemberLayoutTest : public FillersTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+// The processes whose command line names `path`.
+std::vector<std::string> ProcessesNaming(const std::string& path) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(path) != std::string::npos) {
+            found.push_back(e.path().filename().string());
+        }
+    }
+    return found;
+}
+
+TEST_P(MemberLayoutTest, AsPrintEndsWithThePrintErrorAndLeavesNoReportApplication) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const LayoutCase& c = GetParam();
+    AddTerminal("01000001", "本社ビル", 0);
+    CDbAccess::DisconnectTermDb();
+    ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
+    ASSERT_EQ(::chmod(PdfDir().c_str(), 0777), 0);
+    const std::string runtimes = folder_.Path("runtimes");
+    ASSERT_TRUE(std::filesystem::create_directory(runtimes));
+    ASSERT_EQ(::chmod(runtimes.c_str(), 0777), 0);
+    const std::string prt = PrtPath();
+    ForkedChild b([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorB, runtimes)) {
+            return 99;
+        }
+        sqlite3* db = nullptr;
+        int failed = sqlite3_open_v2(prt.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK ? 0 : 1;
+        for (const std::string& statement : c.change) {
+            failed +=
+                failed == 0 && sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK
+                    ? 0
+                    : 1;
+        }
+        sqlite3_close(db);
+        return failed;
+    });
+    ASSERT_EQ(b.Wait(30000), 0);
+
+    const std::string told = runtimes + "/told.txt";
+    ForkedChild a([&]() -> int {
+        SystemConn.Reset();
+        if (!testuser::Become(testuser::kOperatorA, runtimes)) {
+            return 99;
+        }
+        if (CDbAccess::ConnectSystemDb() != 1) {
+            return 98;
+        }
+        const int printed = PrintByKind(nullptr, Range("01000001", "01000001"));
+        std::ofstream out(told);
+        for (const auto& call : boxes_.Calls()) {
+            out << call.text << '\n';
+        }
+        return printed;
+    });
+    EXPECT_EQ(a.Wait(60000), c.box == nullptr ? 1 : 0) << "-1: A's print did not end";
+    std::ifstream in(told);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              c.box == nullptr ? std::string() : std::string(c.box) + "\n");
+    EXPECT_EQ(PdfCount(), c.box == nullptr ? 1u : 0u);
+    EXPECT_EQ(ProcessesNaming(prt), std::vector<std::string>{}) << "a report application is still running";
+}
+
+const std::vector<std::string> kThousandRows{
+    "CREATE TABLE big (n INTEGER)",
+    "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+    "SELECT n FROM c"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MemberLayoutTest,
+    ::testing::Values(
+        LayoutCase{"EndlessViewAsTheLayouts",
+                   {kThousandRows[0], kThousandRows[1], "ALTER TABLE R_LAYOUT RENAME TO R_LAYOUT_B",
+                    "CREATE VIEW R_LAYOUT AS SELECT t.* FROM big a, big b, big c LEFT JOIN R_LAYOUT_B t "
+                    "WHERE a.n + b.n + c.n < 0"},
+                   "印刷データの作成中にエラーが発生しました。"},
+        LayoutCase{"LayoutOfAGigabyte",
+                   {"ALTER TABLE R_LAYOUT RENAME COLUMN SECTIONS TO SECTIONS_B",
+                    "ALTER TABLE R_LAYOUT ADD COLUMN SECTIONS TEXT GENERATED ALWAYS AS "
+                    "(hex(zeroblob(499999999))) VIRTUAL",
+                    "ALTER TABLE R_LAYOUT DROP COLUMN SECTIONS_B"},
+                   "印刷処理でエラーが発生しました。"},
+        LayoutCase{"Unchanged", {}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

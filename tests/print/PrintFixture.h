@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/sql/Sql.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ScreenTest.h"
+#include "support/PlantedFault.h"
 #include "support/TempProgramFolder.h"
 
 class PrintFixture : public ::testing::Test {
@@ -92,8 +94,9 @@ class PrintFixture : public ::testing::Test {
     }
 
     // The print work database refuses every row of `table` whose first value is `first` (all rows when
-    // empty), as a damaged or locked table would: the report writing it fails.
-    void RefuseRows(const std::string& table, const std::string& first = "") const {
+    // empty), as a damaged or locked table would: the report writing it fails. Planted in each connection
+    // opened on it from now on (a database holding a trigger is refused at open).
+    void RefuseRows(const std::string& table, const std::string& first = "") {
         sql::Connection conn;
         conn.Open(PrtPath());
         sql::Recordset columns(conn, "PRAGMA table_info(" + sql::QuoteIdent(table) + ")");
@@ -101,9 +104,12 @@ class PrintFixture : public ::testing::Test {
         const std::string when = first.empty() ? ""
                                                : " WHEN NEW." + sql::QuoteIdent(column) + " = '" + first +
                                                      "'";  // a fixed test value, no quote in it
-        conn.Execute("CREATE TRIGGER " + sql::QuoteIdent("refuse_" + table) + " BEFORE INSERT ON " +
-                     sql::QuoteIdent(table) + when + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        refusals_.emplace_back(std::filesystem::path(PrtPath()).filename().string(),
+                               "CREATE TEMP TRIGGER " + sql::QuoteIdent("refuse_" + table) +
+                                   " BEFORE INSERT ON " + sql::QuoteIdent(table) + when +
+                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
+    std::list<PlantedFault> refusals_;
 
     // A terminal database with all its tables, left connected on TermConn.
     void MakeTermDb(const std::string& termId) {

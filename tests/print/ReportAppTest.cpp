@@ -1,11 +1,16 @@
 // QuilmarReport on its own, on a prepared print work database: its exit statuses, the PDF it writes, the
 // layouts the installer put in.
+#include <sqlite3.h>
+
 #include <csignal>
+#include <string>
+#include <vector>
 
 #include "PrintFixture.h"
 #include "db/tables/SpecialDataEvents.h"
 #include "install/PrintDbSchema.h"
 #include "install/ReportLayouts.h"
+#include "platform/os/Process.h"
 
 namespace {
 
@@ -116,6 +121,52 @@ TEST_F(ReportAppTest, ExitStatusSaysWhatWentWrong) {
     ::setenv("QUILMAR_PDF_DIR", folder_.Path("no/such/folder").c_str(), 1);
     EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_Sig"}), 4);
     EXPECT_EQ(PdfCount(), 0u);
+}
+
+// The print work database as another program left it, with SQLite itself: a layout table that never ends, a
+// layout of a gigabyte. The report application ends with a failure status within the hang guard and writes
+// nothing; on the database as installed the same report prints.
+TEST_F(ReportAppTest, ALayoutTableAnotherProgramChangedEndsInAFailureNeverAHang) {
+    const struct {
+        const char* name;
+        std::vector<std::string> change;
+    } cases[] = {
+        {"endless view",
+         {"CREATE TABLE big (n INTEGER)",
+          "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+          "SELECT n FROM c",
+          "ALTER TABLE R_LAYOUT RENAME TO R_LAYOUT_B",
+          "CREATE VIEW R_LAYOUT AS SELECT t.* FROM big a, big b, big c LEFT JOIN R_LAYOUT_B t "
+          "WHERE a.n + b.n + c.n < 0"}},
+        {"layout of a gigabyte",
+         {"ALTER TABLE R_LAYOUT RENAME COLUMN SECTIONS TO SECTIONS_B",
+          "ALTER TABLE R_LAYOUT ADD COLUMN SECTIONS TEXT GENERATED ALWAYS AS (hex(zeroblob(499999999))) "
+          "VIRTUAL",
+          "ALTER TABLE R_LAYOUT DROP COLUMN SECTIONS_B"}},
+    };
+    const std::string installed = folder_.Read("MDB/Prt_Data.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.Write("MDB/Prt_Data.mdb", installed);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(PrtPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        for (const std::string& statement : c.change) {
+            EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+        }
+        sqlite3_close(db);
+        os::Process report;
+        ASSERT_TRUE(report.Start(folder_.Path("QuilmarReport"), {PrtPath(), "/RUNTIME", "/X", "M_Sig"}));
+        if (!report.Wait(60000)) {
+            report.Kill(SIGKILL);
+            report.Wait();
+            ADD_FAILURE() << "the report application did not end";
+            continue;
+        }
+        EXPECT_GT(report.ExitCode(), 0);
+        EXPECT_EQ(PdfCount(), 0u);
+    }
+    folder_.Write("MDB/Prt_Data.mdb", installed);
+    EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_Sig"}), 0);
 }
 
 TEST_F(ReportAppTest, APreparingMacroPrintsNothingAndSucceeds) {

@@ -1,12 +1,17 @@
 // The report runner and the statement runner against the installed print work database and a report
 // application that is QuilmarReport itself or a stand-in script (to see its command line and exit status).
 #include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "platform/ui/BusyWait.h"
 
@@ -60,6 +65,30 @@ TEST_F(RunnerTest, TheReportApplicationBesideTheProgramRunsNeverOneOfTheDataFold
     EXPECT_FALSE(folder_.Exists("planted-ran"));
     EXPECT_EQ(Pdfs("M_Sig").size(), 1u);
     EXPECT_TRUE(boxes_.Calls().empty());
+}
+
+// A report application that does not end is ended at the time limit: the report fails with the print error,
+// and no process of it is left.
+TEST_F(RunnerTest, AReportApplicationThatDoesNotEndIsEndedAtItsLimitWithThePrintError) {
+    ReplaceReportApp("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 600");
+    const auto limit = std::exchange(ReportAppTimeLimit, std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunReportMacro(PrtPath(), "M_Sig"), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ReportAppTimeLimit = limit;
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(30));
+    ASSERT_EQ(boxes_.Calls().size(), 1u);
+    EXPECT_EQ(boxes_.Calls()[0].text, "印刷処理でエラーが発生しました。");
+    const pid_t pid = std::stoi(folder_.Read("pid"));
+    EXPECT_NE(::kill(pid, 0), 0) << "the report application is still there";
+    EXPECT_FALSE(ui::BusyWaitShowing());
+
+    // One that ends in time is waited for as before.
+    ReplaceReportApp("sleep 0.5");
+    ReportAppTimeLimit = std::chrono::milliseconds(20000);
+    EXPECT_EQ(RunReportMacro(PrtPath(), "M_Sig"), 1);
+    ReportAppTimeLimit = limit;
 }
 
 TEST_F(RunnerTest, AMissingReportApplicationIsReportedAndNothingRuns) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,11 +14,13 @@
 #include "TermDbFixture.h"
 #include "core/AppState.h"
 #include "db/CTermConstructTable.h"
+#include "db/tables/CCardTable.h"
 #include "db/tables/CardCaches.h"
 #include "db/tables/GuardDestCache.h"
 #include "db/tables/TableTransaction.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -431,6 +434,31 @@ TEST_F(TermCopyTest, EveryTableEqualsTheSourcesAfterTheCopy) {
     EXPECT_EQ(TablesOf(kDest), TablesOf(kTerm));
 }
 
+// The heaviest statements the program runs on one terminal: a registration of full size (every card the
+// terminal holds) imported, exported and copied into another terminal. Each runs with the bound on one
+// statement's work cut to a tenth, and the most work a statement did stays below a hundredth of the bound.
+TEST_F(TermCopyTest, NoStatementOfAFullSizeTerminalComesNearTheBoundOnOneStatementsWork) {
+    const std::uint64_t bound = sql::SetStatementWorkBound(sql::StatementWorkBound() / 10);
+    ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
+    Image full = FullImage(
+        3, {static_cast<int>(CCardTable::kMaxKokyakuCards), static_cast<int>(CCardTable::kMaxJyunkaiCards),
+            static_cast<int>(CCardTable::kMaxHosyuCards)});
+    EXPECT_EQ(Import(full), 1);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM M_KOKYAKU_CARD"), std::to_string(CCardTable::kMaxKokyakuCards));
+    Image back;
+    int count = 0;
+    EXPECT_EQ(C().ExportRegRecords(kTerm, back.Span(), &count), 1);
+    EXPECT_EQ(count, static_cast<int>(full.count));
+    CDbAccess::DisconnectTermDb();
+    int flag = 0;
+    EXPECT_EQ(Copy(kTerm, kDest, "T001", &flag), 1);
+    sql::SetStatementWorkBound(bound);
+    std::printf("the most work of one statement: %llu of %llu\n",
+                static_cast<unsigned long long>(sql::MostStatementWork()),
+                static_cast<unsigned long long>(bound));
+    EXPECT_LT(sql::MostStatementWork(), bound / 100);
+}
+
 TEST_F(TermCopyTest, WithoutItsTenantTheDestinationKeepsItsGuardDestinationUnderAFreeNumber) {
     int flag = 0;
     ASSERT_EQ(Copy(kTerm, kDest, "ZZZZ", &flag), 1);
@@ -445,8 +473,10 @@ TEST_F(TermCopyTest, WithoutItsTenantTheDestinationKeepsItsGuardDestinationUnder
 TEST_F(TermCopyTest, AFailedCopyLeavesTheDestinationAsItWas) {
     ASSERT_EQ(CDbAccess::ConnectTermDb(kDest), 1);
     const std::string before = Snapshot();
-    FailOn("INSERT", "M_CARDDEV");  // the access controllers come after most tables
     CDbAccess::DisconnectTermDb();
+    // The access controllers come after most tables; in each connection the copy opens on the destination
+    // (a database holding a trigger is refused at open).
+    const PlantedFault fault = PlantedFault::FailOn(std::string("T") + kDest + ".mdb", "INSERT", "M_CARDDEV");
     int flag = 0;
     EXPECT_EQ(Copy(kTerm, kDest, "T001", &flag), 0);
     ASSERT_EQ(CDbAccess::ConnectTermDb(kDest), 1);

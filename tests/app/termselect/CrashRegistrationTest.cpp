@@ -23,6 +23,7 @@
 #include "regdata/CRegDataConv.h"
 #include "tests/db/access/SystemDbFixture.h"
 #include "tests/support/CrashSweep.h"
+#include "tests/support/PlantedFault.h"
 #include "tests/support/StartUpView.h"
 
 namespace {
@@ -264,18 +265,30 @@ TEST_F(CrashedTerminalChange, ARenameThatEitherFileRefusesLeavesBothAsTheyWere) 
     for (const Fault& fault : {Fault{"KR7720RMT.MDB", "M_TERMINFO"}, Fault{"TQA000001.mdb", "M_KIHON"}}) {
         SCOPED_TRACE(fault.table);
         Reset();
-        {
-            sql::Connection db;
-            db.Open(folder_.Path("MDB/") + fault.file);
-            db.Execute(std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") + fault.table +
-                       " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
-        }
         const std::string before = StartUpView();
+        const bool system = std::string(fault.file) == "KR7720RMT.MDB";
+        // A database that holds a trigger is refused at open: the terminal's is faulted in each connection
+        // opened on it, the management database's through the program's own connection once it is open (the
+        // rename reaches it attached to the terminal's), and taken out again before the start-up view opens
+        // it.
+        std::optional<PlantedFault> planted;
+        if (!system) {
+            planted.emplace(PlantedFault::FailOn(fault.file, "UPDATE", fault.table));
+        }
         std::optional<term_select::Notice> notice;
-        AsTheProgram([&notice] {
+        AsTheProgram([&notice, &fault, system] {
+            const std::string trigger = std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") +
+                                        fault.table + " BEGIN SELECT RAISE(ABORT, 'injected fault'); END";
+            if (system) {
+                SystemConn->Execute(trigger);
+            }
             notice = term_select::RenameTerminal(Renamed());
+            if (system) {
+                SystemConn->Execute("DROP TRIGGER injected_fault");
+            }
             return true;
         })();
+        planted.reset();
         ASSERT_TRUE(notice.has_value());
         EXPECT_EQ(notice->text, "送信機登録情報テーブルの更新に失敗しました。");
         EXPECT_EQ(notice->caption, "更新");

@@ -3,6 +3,8 @@
 // loaded as start-up loads them.
 #pragma once
 
+#include <filesystem>
+#include <list>
 #include <string>
 
 #include "db/CTermConstructTable.h"
@@ -15,6 +17,7 @@
 #include "db/tables/CKihonTable.h"
 #include "db/tables/GuardDestCache.h"
 #include "tests/app/shell/ShellFixture.h"
+#include "tests/support/PlantedFault.h"
 
 class TermSelectFixture : public ShellFixture {
   protected:
@@ -84,12 +87,13 @@ class TermSelectFixture : public ShellFixture {
         SystemConn->Execute("CREATE TRIGGER fail_" + event + " BEFORE " + event + " ON " + table +
                             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     }
-    static void FailOnTerminal(const std::string& id, const std::string& event, const std::string& table) {
-        sql::Connection conn;
-        conn.Open(*DbPaths::TermDbPath(id));
-        conn.Execute("CREATE TRIGGER fail_" + event + " BEFORE " + event + " ON " + table +
-                     " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    // The same for a terminal's database, in each connection opened on it from now on (a database holding a
+    // trigger is refused at open).
+    void FailOnTerminal(const std::string& id, const std::string& event, const std::string& table) {
+        faults_.push_back(
+            PlantedFault::FailOn(std::filesystem::path(*DbPaths::TermDbPath(id)).filename(), event, table));
     }
+    std::list<PlantedFault> faults_;
     static std::string StoredName(const std::string& id) {
         TERMINFO_REC r;
         r.TERM_ID = id;

@@ -444,6 +444,7 @@ TEST_P(SqlLostTransactionTest, NoStatementRunsOnUntilTheCallerHasRolledBack) {
     conn.RollbackTrans();
     EXPECT_EQ(conn.TransactionDepth(), 0);
 
+    conn.Execute("DROP TRIGGER boom");  // a database with a trigger is refused at open
     sql::Connection other;
     other.Open(path);
     EXPECT_EQ(Scalar(other, "SELECT group_concat(k || '=' || v, ',') FROM t"), "kept=before");

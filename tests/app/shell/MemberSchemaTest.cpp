@@ -1,0 +1,186 @@
+// The team's management database as another member left it: operator B changes its schema through SQLite
+// itself, operator A's program starts on the folder. What B made never hangs or ends A's start: it is the
+// start's own database error box within the hang guard, and the unchanged database starts as before.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/CQN_KR7720RmtPcApp.h"
+#include "db/CTermInfoTable.h"
+#include "db/TermList.h"
+#include "platform/sql/Sql.h"
+#include "tests/app/shell/ShellFixture.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
+
+// (The start-up tests' ASan options hold here too: an allocation near a gigabyte aborts at once.)
+
+namespace {
+
+// A thousand rows, for a view or trigger that never ends: a cross join of them with themselves three times
+// and a condition that never holds.
+const std::vector<std::string> kThousandRows{
+    "CREATE TABLE big (n INTEGER)",
+    "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+    "SELECT n FROM c"};
+
+// The most memory A's start may take: a start of the program takes a fraction of it.
+constexpr long kMostKiB = 600 * 1024;
+
+struct SchemaCase {
+    const char* name;
+    std::vector<std::string> change;  // what B runs on the management database, after kThousandRows
+    const char* box;                  // A's start: the box it ends with, nullptr when it starts
+};
+
+const SchemaCase kCases[] = {
+    {"EndlessViewAsTheTerminalList",
+     {"ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_B",
+      "CREATE VIEW M_TERMINFO AS SELECT t.* FROM big a, big b, big c LEFT JOIN M_TERMINFO_B t "
+      "WHERE a.n + b.n + c.n < 0"},
+     "データベースに接続できません"},
+    {"TerminalNameOfAGigabyte",
+     {"INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME) VALUES ('01000001', '0001', 'ビル')",
+      "ALTER TABLE M_TERMINFO RENAME COLUMN TERM_NAME TO TERM_NAME_B",
+      "ALTER TABLE M_TERMINFO ADD COLUMN TERM_NAME TEXT GENERATED ALWAYS AS (hex(zeroblob(499999999))) "
+      "VIRTUAL",
+      "ALTER TABLE M_TERMINFO DROP COLUMN TERM_NAME_B"},
+     "端末登録データの読み込みに失敗しました。"},
+    {"EndlessTriggerOnTheTerminalList",
+     {"CREATE TRIGGER endless BEFORE UPDATE ON M_TERMINFO BEGIN SELECT count(*) FROM big a, big b, big c "
+      "WHERE a.n + b.n + c.n < 0; END"},
+     "データベースに接続できません"},
+    {"Unchanged", {}, nullptr},
+};
+
+class MemberSchemaTest : public ShellFixture, public ::testing::WithParamInterface<SchemaCase> {
+  protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
+        runtimes_ = folder_.Path("runtimes");
+        ASSERT_TRUE(std::filesystem::create_directory(runtimes_));
+        ASSERT_EQ(::chmod(runtimes_.c_str(), 0777), 0);
+    }
+
+    // Operator B runs the statements on the management database; 0 when each went through.
+    int AsB(const std::vector<std::string>& statements) const {
+        const std::string path = folder_.Path("MDB/KR7720RMT.MDB");
+        ForkedChild b([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, runtimes_)) {
+                return 99;
+            }
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                return 98;
+            }
+            int failed = 0;
+            for (const std::string& s : statements) {
+                if (sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    std::fprintf(stderr, "%s: %s\n", s.c_str(), sqlite3_errmsg(db));
+                    ++failed;
+                }
+            }
+            sqlite3_close(db);
+            return failed;
+        });
+        return b.Wait(30000);
+    }
+
+    std::string runtimes_;
+};
+
+// A's start ends within 30 s with the start's box for the damaged database (or starts, on the unchanged
+// one), and no program of A's is left running: a child still running then is killed and the case fails.
+TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
+    const SchemaCase& c = GetParam();
+    std::vector<std::string> change = kThousandRows;
+    change.insert(change.end(), c.change.begin(), c.change.end());
+    ASSERT_EQ(AsB(change), 0);
+
+    const std::string told = runtimes_ + "/told.txt";
+    ForkedChild a([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, runtimes_)) {
+            return 99;
+        }
+        bool started = false;
+        {
+            CQN_KR7720RmtPcApp app(folder_.Path("Quilmar"));
+            started = app.InitInstance();
+            app.ExitInstance();
+        }
+        // A value of a gigabyte is never taken into memory (the start needs a small part of that).
+        struct rusage used {};
+        ::getrusage(RUSAGE_SELF, &used);
+        std::fprintf(stderr, "A's start took at most %ld KiB\n", used.ru_maxrss);
+        if (used.ru_maxrss > kMostKiB) {
+            return 2;
+        }
+        std::ofstream out(told);
+        for (const auto& call : script_.Calls()) {
+            out << call.text << '\n';
+        }
+        return started ? 0 : 1;
+    });
+    EXPECT_EQ(a.Wait(30000), c.box == nullptr ? 0 : 1)
+        << "-1: A's start did not end, or aborted; 2: it took a value of a gigabyte into memory";
+    std::ifstream in(told);
+    const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(boxes, c.box == nullptr ? std::string() : std::string(c.box) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MemberSchemaTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The heaviest statements the program runs on the management database, at the largest terminal list it holds
+// (30000 terminals): the start's read of the whole list and the terminal selection's searches. Each runs with
+// the bound on one statement's work cut to a tenth, and the most work a statement did stays below a tenth of
+// the bound.
+TEST_F(ShellFixture, NoStatementOfTheLargestTerminalListComesNearTheBoundOnOneStatementsWork) {
+    {
+        // Written apart from the program's connections, so that only the program's own statements count.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(
+            sqlite3_open_v2(folder_.Path("MDB/KR7720RMT.MDB").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        const int rc = sqlite3_exec(
+            db,
+            "INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME, TUHO_MODE) WITH RECURSIVE c(n) AS "
+            "(SELECT 0 "
+            "UNION ALL SELECT n + 1 FROM c WHERE n < 29999) SELECT printf('%08d', 10000000 + n * 3), "
+            "printf('%04d', n % 10000), '警備対象物件名称警備対象' || n, n % 4 FROM c",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+    }
+    const std::uint64_t bound = sql::SetStatementWorkBound(sql::StatementWorkBound() / 10);
+    {
+        CQN_KR7720RmtPcApp app(folder_.Path("Quilmar"));
+        EXPECT_TRUE(app.InitInstance());
+        EXPECT_EQ(TermCount, 30000);
+        std::vector<TERMINFO_REC> found(kTermListCapacity);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "", "", "物件名称警備対象2999"), 11);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "1008", "", ""), 3333);
+        EXPECT_EQ(CTermInfoTable().ListTerminals(found, "", "9999", "_"), 0);
+        app.ExitInstance();
+    }
+    sql::SetStatementWorkBound(bound);
+    std::printf("the most work of one statement: %llu of %llu\n",
+                static_cast<unsigned long long>(sql::MostStatementWork()),
+                static_cast<unsigned long long>(bound));
+    EXPECT_LT(sql::MostStatementWork(), bound / 10);
+    EXPECT_TRUE(script_.Calls().empty());
+}
+
+}  // namespace
