@@ -153,17 +153,23 @@ TEST_F(ForeignSchemaTest, TheBoundCoversEveryRowOfOneRunAndStartsAgainForTheNext
         EXPECT_EQ(item.source, "Recordset");
     }
     sql::SetStatementWorkBound(before);
-    sql::Cursor whole(conn, rows);
-    int count = 0;
-    while (whole.Next()) {
-        ++count;
+    {
+        // A run's work is noted when its statement is done with.
+        sql::Cursor whole(conn, rows);
+        int count = 0;
+        while (whole.Next()) {
+            ++count;
+        }
+        EXPECT_EQ(count, 40000);
     }
-    EXPECT_EQ(count, 40000);
     EXPECT_GT(sql::MostStatementWork(), 50'000u);
-    // The same statement again, as the cache hands it out, starts from nothing.
+    // The same statement again, as the cache hands it out, starts from nothing: a bound above one run's work
+    // lets it run any number of times.
+    const std::string counted = "SELECT count(*) FROM (" + rows + ")";
+    EXPECT_EQ(Scalar(conn, counted), "40000");
     sql::SetStatementWorkBound(sql::MostStatementWork() + 10'000);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM (" + rows + ")"), "40000");
+        EXPECT_EQ(Scalar(conn, counted), "40000");
     }
     sql::SetStatementWorkBound(before);
 }
