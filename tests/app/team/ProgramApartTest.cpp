@@ -119,9 +119,11 @@ class ProgramApart : public ::testing::Test {
         ASSERT_EQ(share.code, 0) << share.text;
 
         // The members run the test's own programs (a print, an open of the card reader) as a member's
-        // program does, copied where they may start them.
+        // program does, copied where they may start them, the print's with the libQuoril.so it loads beside
+        // it.
         peers_ = std::make_unique<ProgramCopy>(std::vector<fs::path>{
-            TestsFolder() / "test_print_peer", TestsFolder() / "test_readerlib_usb_peer"});
+            TestsFolder() / "test_print_peer", TestsFolder() / "test_readerlib_usb_peer",
+            BuiltProgramFolder() / "libQuoril.so"});
         ASSERT_EQ(peers_->Error(), "");
     }
     void TearDown() override {
