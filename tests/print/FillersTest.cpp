@@ -2,6 +2,7 @@
 // text.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -277,6 +278,12 @@ TEST_P(MemberLayoutTest, AsPrintEndsWithThePrintErrorAndLeavesNoReportApplicatio
     std::filesystem::remove(reportApp);
     std::filesystem::create_symlink(programs.Path("QuilmarReport"), reportApp);
     ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
+    struct stat copied {};
+    ASSERT_EQ(::stat(reportApp.c_str(), &copied), 0);
+    ASSERT_EQ(copied.st_uid, ::geteuid())
+        << "sharing the folder gave the report application A runs to the team";
+    ASSERT_EQ(copied.st_mode & 07777, 0555u)
+        << "sharing the folder gave the report application A runs to the team";
     ASSERT_EQ(::chmod(PdfDir().c_str(), 0777), 0);
     const std::string runtimes = folder_.Path("runtimes");
     ASSERT_TRUE(std::filesystem::create_directory(runtimes));
