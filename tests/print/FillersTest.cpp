@@ -2,7 +2,9 @@
 // text.
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,7 @@
 #include "print/PrintByKind.h"
 #include "support/ForkedChild.h"
 #include "support/OtherUser.h"
+#include "support/ProgramCopy.h"
 
 namespace {
 
@@ -268,7 +271,19 @@ TEST_P(MemberLayoutTest, AsPrintEndsWithThePrintErrorAndLeavesNoReportApplicatio
     const LayoutCase& c = GetParam();
     AddTerminal("01000001", "本社ビル", 0);
     CDbAccess::DisconnectTermDb();
+    // A's program runs the report application where A may reach it.
+    const ProgramCopy programs({std::filesystem::path(std::getenv("QUILMAR_PROGRAM_DIR")) / "QuilmarReport"});
+    ASSERT_EQ(programs.Error(), "");
+    const std::filesystem::path reportApp = folder_.Root() / "QuilmarReport";
+    std::filesystem::remove(reportApp);
+    std::filesystem::create_symlink(programs.Path("QuilmarReport"), reportApp);
     ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
+    struct stat copied {};
+    ASSERT_EQ(::stat(reportApp.c_str(), &copied), 0);
+    ASSERT_EQ(copied.st_uid, ::geteuid())
+        << "sharing the folder gave the report application A runs to the team";
+    ASSERT_EQ(copied.st_mode & 07777, 0555u)
+        << "sharing the folder gave the report application A runs to the team";
     ASSERT_EQ(::chmod(PdfDir().c_str(), 0777), 0);
     const std::string runtimes = folder_.Path("runtimes");
     ASSERT_TRUE(std::filesystem::create_directory(runtimes));

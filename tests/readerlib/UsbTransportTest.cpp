@@ -9,14 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "ReaderFixture.h"
 #include "platform/os/FileLock.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/ProgramCopy.h"
 
 extern char** environ;
 
@@ -395,7 +399,13 @@ class UsbTransportTeam : public UsbTransport {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
         ASSERT_EQ(chmod(folders.Root().c_str(), 0755), 0);
-        ASSERT_NO_FATAL_FAILURE(CopyPrograms());
+        // The peer program and the reader libraries (the USB library beside the reader library, as in the
+        // program folder), where every user may start them.
+        const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
+        programs_ = std::make_unique<ProgramCopy>(
+            std::vector<std::filesystem::path>{BuildFolder("QUILMAR_TESTS_DIR", "tests") + "/" + kPeerName,
+                                               library + "/libQuoril.so", library + "/libTavrix.so"});
+        ASSERT_EQ(programs_->Error(), "");
         ASSERT_TRUE(testuser::ShareWithTeam(folders.Devices()));
         const mode_t saved = umask(007);  // the bridge's sockets are the team's
         AddReader("a", 0x30);
@@ -403,27 +413,10 @@ class UsbTransportTeam : public UsbTransport {
     }
     std::string LockPath() const { return folders.Devices() + "/.NXDLMAP_Quoril.lock"; }
     // The folder the operators' programs start from.
-    std::string Programs() const { return folders.Root() + "/programs"; }
+    std::string Programs() const { return programs_->Folder().string(); }
 
   private:
-    // The peer program and the reader libraries (the USB library beside the reader library, as in the program
-    // folder), copied into a folder that every user may enter and read: the build folder may be one that
-    // other users may not enter (a checkout in a private temporary folder).
-    void CopyPrograms() const {
-        namespace fs = std::filesystem;
-        const fs::path library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar");
-        const fs::path from[] = {fs::path(BuildFolder("QUILMAR_TESTS_DIR", "tests")) / kPeerName,
-                                 library / "libQuoril.so", library / "libTavrix.so"};
-        ASSERT_EQ(mkdir(Programs().c_str(), 0755), 0);
-        ASSERT_EQ(chmod(Programs().c_str(), 0755), 0);  // whatever the umask
-        for (const fs::path& file : from) {
-            const fs::path to = fs::path(Programs()) / file.filename();
-            std::error_code ec;
-            fs::copy_file(file, to, ec);
-            ASSERT_FALSE(ec) << file << ": " << ec.message();
-            ASSERT_EQ(chmod(to.c_str(), 0755), 0) << to;
-        }
-    }
+    std::unique_ptr<ProgramCopy> programs_;
 };
 
 // A user outside the team tries all he can to hold the readers' lock (made by the team's earlier use): as the

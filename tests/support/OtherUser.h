@@ -33,11 +33,15 @@ inline bool ShareWithTeam(const std::string& folder) {
 }
 
 // The same for a whole tree, as an administrator sets up a folder in use for a team: its folders as
-// ShareWithTeam, its files given to operator A and the team, with the group's write permission added.
+// ShareWithTeam, its files given to operator A and the team, with the group's write permission added. A link
+// in it is left as it is, and so is what it names (a program of the build the test links to).
 inline bool ShareTreeWithTeam(const std::string& root) {
     bool ok = ShareWithTeam(root);
     std::error_code ec;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root, ec)) {
+        if (e.is_symlink()) {
+            continue;
+        }
         const std::string path = e.path().string();
         struct stat st {};
         ok = ok && (e.is_directory()

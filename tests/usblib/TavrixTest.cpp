@@ -21,6 +21,7 @@
 #include "tests/support/ForkedChild.h"
 #include "tests/support/ListeningSocket.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/ProgramCopy.h"
 #include "tests/support/SwapLoop.h"
 
 namespace {
@@ -421,7 +422,10 @@ TEST(TavrixTeamFolder, AMembersLinkSwappedForHisReaderReachesNoPrivateSocket) {
     const std::string link = folder + "/.agent";
     ASSERT_EQ(symlink((home + "/agent.sock").c_str(), link.c_str()), 0);
     ASSERT_EQ(lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
-    const std::string library = BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar") + "/libTavrix.so";
+    // A's program loads the library where A may reach it, as the program folder of the team.
+    const ProgramCopy programs({BuildFolder("QUILMAR_PROGRAM_DIR", "Quilmar") + "/libTavrix.so"});
+    ASSERT_EQ(programs.Error(), "");
+    const std::string library = programs.Path("libTavrix.so").string();
     sim.UsbRequests();
     {
         SwapLoop member(reader, link, testuser::kOperatorB, base);

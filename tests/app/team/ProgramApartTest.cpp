@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/ProgramCopy.h"
 
 namespace {
 
@@ -116,21 +118,13 @@ class ProgramApart : public ::testing::Test {
                      " && find " + d + " -type d -exec chmod g+s {} +");
         ASSERT_EQ(share.code, 0) << share.text;
 
-        // The members run programs of the build folder (the print of the test's own program): one that other
-        // users may not enter (a checkout in a private temporary folder) leaves nothing to try.
-        const std::string peer = (TestsFolder() / "test_print_peer").string();
-        const std::string usbPeer = (TestsFolder() / "test_readerlib_usb_peer").string();
-        ForkedChild probe([&]() -> int {
-            if (!testuser::Become(testuser::kOperatorA, shared_.string())) {
-                return 9;
-            }
-            return ::access(peer.c_str(), X_OK) == 0 && ::access(usbPeer.c_str(), X_OK) == 0 ? 0 : 1;
-        });
-        const int probed = probe.Wait(30000);
-        if (probed == 1) {
-            GTEST_SKIP() << "other users may not start programs of the build folder " << peer;
-        }
-        ASSERT_EQ(probed, 0);
+        // The members run the test's own programs (a print, an open of the card reader) as a member's
+        // program does, copied where they may start them, the print's with the libQuoril.so it loads beside
+        // it.
+        peers_ = std::make_unique<ProgramCopy>(std::vector<fs::path>{
+            TestsFolder() / "test_print_peer", TestsFolder() / "test_readerlib_usb_peer",
+            BuiltProgramFolder() / "libQuoril.so"});
+        ASSERT_EQ(peers_->Error(), "");
     }
     void TearDown() override {
         if (!root_.empty()) {
@@ -148,6 +142,7 @@ class ProgramApart : public ::testing::Test {
         return paths;
     }
 
+    std::unique_ptr<ProgramCopy> peers_;
     fs::path root_;
     fs::path program_;
     fs::path data_;
@@ -239,7 +234,7 @@ TEST_F(ProgramApart, WhatAMemberPutsInTheDataFolderIsNeverRunOrLoaded) {
     const fs::path pdf = shared_ / "pdf";
     ASSERT_TRUE(fs::create_directory(pdf));
     ASSERT_EQ(::chmod(pdf.c_str(), 0777), 0);
-    const std::string peer = (TestsFolder() / "test_print_peer").string();
+    const std::string peer = peers_->Path("test_print_peer").string();
     ForkedChild prints([&]() -> int {
         if (!testuser::Become(testuser::kOperatorA, shared_.string()) ||
             ::setenv("QUILMAR_PDF_DIR", pdf.c_str(), 1) != 0) {
@@ -265,7 +260,7 @@ TEST_F(ProgramApart, WhatAMemberPutsInTheDataFolderIsNeverRunOrLoaded) {
     const fs::path usb = shared_ / "usb";
     const fs::path loads = shared_ / "loads.txt";
     ASSERT_TRUE(fs::create_directory(usb));
-    const std::string usbPeer = (TestsFolder() / "test_readerlib_usb_peer").string();
+    const std::string usbPeer = peers_->Path("test_readerlib_usb_peer").string();
     ForkedChild opens([&]() -> int {
         if (!testuser::Become(testuser::kOperatorA, shared_.string()) ||
             ::setenv("QUILMAR_USB_DIR", usb.c_str(), 1) != 0 || ::setenv("LD_DEBUG", "files", 1) != 0) {
@@ -301,7 +296,7 @@ TEST_F(ProgramApart, APdfFolderReachedThroughAMembersLinkGetsNoReport) {
     ASSERT_EQ(::symlink(home.c_str(), link.c_str()), 0);
     ASSERT_EQ(::lchown(link.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
 
-    const std::string peer = (TestsFolder() / "test_print_peer").string();
+    const std::string peer = peers_->Path("test_print_peer").string();
     ForkedChild prints([&]() -> int {
         if (!testuser::Become(testuser::kOperatorA, shared_.string()) ||
             ::setenv("QUILMAR_PDF_DIR", (link / "reports").c_str(), 1) != 0) {
