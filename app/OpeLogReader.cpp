@@ -1,16 +1,7 @@
 #include "app/OpeLogReader.h"
 
-#include <algorithm>
-
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
-
-namespace {
-
-// As many entries as the log keeps between two trims (the help page's 999).
-constexpr std::size_t kShownRows = 999;
-
-}  // namespace
 
 std::vector<OpeLogRow> OpeLogReader::ReadNewestFirst() {
     const std::optional<std::string> data = ReadOperationLog();
@@ -19,9 +10,8 @@ std::vector<OpeLogRow> OpeLogReader::ReadNewestFirst() {
     }
     const std::vector<std::string_view> lines = OpeLogLine::WholeLines(*data);
     std::vector<OpeLogRow> rows;
-    const std::size_t shown = std::min(lines.size(), kShownRows);
-    rows.reserve(shown);
-    for (auto line = lines.rbegin(); line != lines.rbegin() + static_cast<std::ptrdiff_t>(shown); ++line) {
+    rows.reserve(lines.size());
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         OpeLogRow row;
         std::size_t c = 0;
         for (const OpeLogLine::Slot slot :

@@ -11,8 +11,9 @@ struct OpeLogRow {
 
 class OpeLogReader {
   public:
-    // The newest 999 whole lines of the log's end and of the entries still waiting for its lock
-    // (ReadOperationLog, OpeLogLine::WholeLines), the last first: a torn part at the front, or a line cut
-    // short anywhere, is not shown and moves no other entry. An empty list when the log cannot be opened.
+    // Every whole line of the log (of a log beyond the bound, of its end) and of the entries still waiting
+    // for its lock (ReadOperationLog, OpeLogLine::WholeLines), the last first: a torn part at the front, or a
+    // line cut short anywhere, is not shown and moves no other entry. An empty list when the log cannot be
+    // opened.
     static std::vector<OpeLogRow> ReadNewestFirst();
 };

@@ -19,10 +19,9 @@ namespace {
 
 constexpr std::size_t kTrimAt = 1000;
 constexpr std::size_t kKeep = 900;
-// What is read of the log, for the history screen or the trim: its end, a line more than the trim counts.
-// Whatever comes first may be the end of a line, which is not taken for an entry (OpeLogLine::WholeLines);
-// a log of the entries the trim leaves, and those of a run, is read whole. A log of any size (another member
-// may have made it any size) is read within this bound.
+// What the trim reads of the log: its end, a line more than the trim counts. Whatever comes first may be the
+// end of a line, which is not taken for an entry (OpeLogLine::WholeLines). A log of any size (another member
+// may have made it any size) is trimmed within this bound.
 constexpr std::size_t kReadBytes = (kTrimAt + 1) * OpeLogLine::kLineBytes;
 
 std::string OperationLogFolder() {
@@ -46,7 +45,9 @@ void WriteOperationLog(const OpeLogEntry* entry) {
 
 std::optional<std::string> ReadOperationLog() {
     const std::string path = OperationLogPath();
-    std::optional<std::string> data = os::ReadEnd(path, kReadBytes);
+    // Every entry of a log the program wrote, however long a run or the other members' open programs kept it
+    // from the trim; of a larger one, the newest that fit in the bound.
+    std::optional<std::string> data = os::ReadEnd(path, os::kMaxLogBytes);
     if (data) {
         *data += os::QueuedBytes(path);
     }

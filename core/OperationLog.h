@@ -48,8 +48,9 @@ void WriteOperationLog(const OpeLogEntry* entry);
 // the rename, so that no entry another program appends meanwhile is lost.
 void RotateOperationLog();
 
-// The end of the log (the newest 1000 lines and more; what comes first may be the end of a line), followed
-// by the entries of this program still waiting for its lock; nothing when it is not a file that can be read.
+// The log, or of a log beyond os::kMaxLogBytes its end within that bound (what comes first may then be the
+// end of a line), followed by the entries of this program still waiting for its lock; nothing when it is not
+// a file that can be read.
 std::optional<std::string> ReadOperationLog();
 
 // <data folder>OPE/OPE.LOG

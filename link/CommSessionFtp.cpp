@@ -114,8 +114,8 @@ void CommSession::FtpTransferStep() {
             os::TempFile own(CommJob.LocalFile);
             if (CommJob.Operation == kCommRegRead) {
                 ShowText(kCtlProgress2, "読込み中・・・");
-                // No terminal's record file holds more than its slots: a server that sends more is cut off
-                // there, and the read fails.
+                // Only the first records a file holds up to the slots are taken: the transfer ends once they
+                // came, and nothing beyond them is read or kept.
                 const bool fetched =
                     own.Ok() && os::MayReplace(CommJob.LocalFile) &&
                     ftpSession_->GetInto(CommJob.RemoteFile, own, kMaxRecordFileBytes) == ftp::Status::Ok;

@@ -11,11 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The largest log a trim reads. The program trims its logs at a few megabytes (the FTP log at 2,048,000
-// bytes, ten lines at a time), so a log many times that size is none it wrote: another member may have made
-// it any size, and reading it whole would take as much memory and write as much back at each line. Such a log
-// is left as it is, unread; lines are still appended to it.
-constexpr std::uintmax_t kMaxTrimmedBytes = std::uintmax_t{16} << 20;
+// The largest log a trim reads (os::kMaxLogBytes). The program trims its logs at a few megabytes (the FTP log
+// at 2,048,000 bytes, ten lines at a time); a log beyond the bound would also be written back at each line.
+// Such a log is left as it is, unread; lines are still appended to it.
+constexpr std::uintmax_t kMaxTrimmedBytes = os::kMaxLogBytes;
 
 std::string Cp932Line(const std::string& utf8Line) {
     return text::ToCp932(utf8Line) + "\r\n";

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <mutex>
 #include <string>
 
@@ -54,8 +53,6 @@ Status StatusOf(CURLcode code) {
         case CURLE_WRITE_ERROR:
         case CURLE_READ_ERROR:
             return Status::LocalFileError;
-        case CURLE_FILESIZE_EXCEEDED:
-            return Status::TooLarge;
         default:
             return Status::TransferFailed;
     }
@@ -131,12 +128,14 @@ int FtpClient::Progress(void* self, long long, long long dlnow, long long, long 
 size_t FtpClient::WriteToSink(char* data, size_t size, size_t count, void* p) {
     auto* sink = static_cast<Sink*>(p);
     const std::uintmax_t bytes = static_cast<std::uintmax_t>(size) * count;
-    if (bytes > sink->left) {
-        sink->over = true;
+    const size_t taken = static_cast<size_t>(std::min(bytes, sink->left));
+    if (std::fwrite(data, 1, taken, sink->file) != taken) {
         return 0;  // the library ends the transfer with a write error
     }
-    sink->left -= bytes;
-    return std::fwrite(data, 1, bytes, sink->file);
+    sink->left -= taken;
+    // Taking less than came ends the transfer: nothing beyond the bound is read on.
+    sink->full = taken < bytes;
+    return taken;
 }
 
 Status FtpClient::Perform(const std::string& path) {
@@ -222,17 +221,12 @@ Status FtpClient::GetInto(const std::string& remoteName, os::TempFile& work, std
     curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &FtpClient::WriteToSink);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    // A size the server announces beyond the bound refuses the fetch before anything comes; a server that
-    // sends more than it announced is cut off at the bound all the same.
-    curl_easy_setopt(
-        c, CURLOPT_MAXFILESIZE_LARGE,
-        static_cast<curl_off_t>(std::min<std::uintmax_t>(maxBytes, std::numeric_limits<curl_off_t>::max())));
     Status s = Perform(remoteName);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, nullptr);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
-    if (sink.over) {
-        lastError_ = "the server sent more than " + std::to_string(maxBytes) + " bytes";
-        s = Status::TooLarge;
+    if (sink.full && s == Status::LocalFileError) {
+        // The write error is the end of the transfer at the bound: what the fetch takes came whole.
+        lastError_.clear();
+        s = Status::Ok;
     }
     const bool closed = std::fclose(file) == 0 && work.Close();
     if (s == Status::Ok && !closed) {

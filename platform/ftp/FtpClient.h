@@ -24,8 +24,7 @@ enum class Status {
     RemoteMissing,   // the file is not on the server
     LocalFileError,  // the local file could not be read or written
     TransferFailed,
-    TooLarge,  // the server sent more than the fetch may take
-    Stalled,   // nothing went either way for the stall time
+    Stalled,  // nothing went either way for the stall time
 };
 
 struct ConnectRequest {
@@ -56,15 +55,15 @@ class FtpClient {
     Status Connect(const ConnectRequest& request);
     bool IsConnected() const { return connected_; }
 
-    // Binary transfers on the connection. Get writes to a temporary file of this process's own beside
-    // `localPath` (os::TempFile, which a later start can tell from a live writer's) and puts it in place of
-    // `localPath` only when the whole file came, so a failed fetch never leaves a half file. A file this user
-    // may not write (os::MayReplace) is never replaced: nothing is fetched, LocalFileError. A fetch takes at
-    // most `maxBytes`: a server that sends more (whatever size it announced) is cut off at that bound, and
-    // the fetch fails with TooLarge.
+    // Binary transfers on the connection. A fetch takes the first `maxBytes` of the remote file: once they
+    // came, the transfer is ended there, whatever size the server announced or sends, and the fetch ends
+    // well with them; nothing beyond them is kept. Get writes to a temporary file of this process's own
+    // beside `localPath` (os::TempFile, which a later start can tell from a live writer's) and puts it in
+    // place of `localPath` only when the fetch ended well, so a failed fetch never leaves a half file. A file
+    // this user may not write (os::MayReplace) is never replaced: nothing is fetched, LocalFileError.
     Status Get(const std::string& remoteName, const std::string& localPath, std::uintmax_t maxBytes);
-    // Writes the remote file into `work`, a temporary file the caller made, and closes it; when the whole
-    // file did not come, `work` holds what came (at most `maxBytes`) and the caller drops it.
+    // Writes the remote file (its first `maxBytes`) into `work`, a temporary file the caller made, and closes
+    // it; when the fetch failed, `work` holds what came and the caller drops it.
     Status GetInto(const std::string& remoteName, os::TempFile& work, std::uintmax_t maxBytes);
     Status Put(const std::string& localPath, const std::string& remoteName);
 
@@ -83,11 +82,11 @@ class FtpClient {
     Status Perform(const std::string& path);
     static int Progress(void* self, long long, long long dlnow, long long, long long ulnow);
 
-    // What a fetch writes to, and how much more it may take.
+    // What a fetch writes to, how much more it may take, and whether it ended the transfer at that bound.
     struct Sink {
         std::FILE* file = nullptr;
         std::uintmax_t left = 0;
-        bool over = false;
+        bool full = false;
     };
     static size_t WriteToSink(char* data, size_t size, size_t count, void* sink);
 

@@ -67,6 +67,10 @@ Written RewriteEnd(const std::string& path,
                    const std::function<std::optional<std::string>(const std::string&, bool whole)>& rewrite,
                    std::size_t bytes, LockWait wait);
 
+// The most the program reads of a log. It trims its logs at a few megabytes, so a log many times that size is
+// none it wrote: another member may have made it any size, and reading it whole would take as much memory.
+inline constexpr std::size_t kMaxLogBytes = std::size_t{16} << 20;
+
 // The last `bytes` bytes of the regular file at `path` (all of it when it holds no more), opened as ReadWhole
 // opens it; nothing when it is missing, not a regular file, reached through another user's link, or a read
 // fails. What comes first may be the end of a line.

@@ -26,7 +26,7 @@ const char* kPassword = "s3cret-pw";
 
 std::string Record(int i) {
     char text[16];
-    std::snprintf(text, sizeof text, "F%03d%06d", i, i);
+    std::snprintf(text, sizeof text, "F%03d%06d", i % 1000, i % 1000000);
     std::string r(112, '_');
     r.replace(0, 10, text);
     return r;
@@ -161,25 +161,64 @@ INSTANTIATE_TEST_SUITE_P(
                       GetCase{"missing_file", "-", kCommFtpGetError, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// No terminal's record file holds more than its slots. The server at the terminal's address is the team's to
-// say, and one that sends more is cut off at that size: the read fails, nothing of it is loaded or kept, and
-// a file of exactly the slots still loads whole.
-TEST_F(FtpSession, AFileBeyondTheSlotsIsRefusedAndOneOfThemLoads) {
+// Records that differ from each other, `count` of them from `first` on, as a record file.
+std::string Records(int first, int count) {
     std::string file;
-    for (int i = 0; i < CommJobData::kRecordSlots; ++i) {
-        file += Record(i % 1000);
+    for (int i = first; i < first + count; ++i) {
+        file += Record(i);
     }
-    StartServer();
-    for (const bool beyond : {true, false}) {
-        WriteAll(serverDir_ / "WD318_SET.dat", beyond ? file + "x" : file);
+    return file;
+}
+
+// A record file beyond the slots: only its first 2560 records are loaded, the rest is ignored, whether the
+// server tells the file's size before sending it or not; the transfer ends at the slots, and the program
+// folder's copy holds those records and nothing beyond them.
+TEST_F(FtpSession, LargerFileGivesItsFirstSlotsOnly) {
+    const std::size_t slotBytes = static_cast<std::size_t>(CommJobData::kRecordSlots) * 112;
+    struct Server {
+        const char* name;
+        bool refuseSize;
+        std::string file;
+    };
+    const std::vector<Server> servers{
+        {"three records beyond, size told", false, Records(0, CommJobData::kRecordSlots + 3)},
+        {"far beyond, size untold", true, Records(0, CommJobData::kRecordSlots + 3000) + "x"},
+    };
+    for (const Server& server : servers) {
+        port_ = FreeTcpPort();
+        server_ = std::make_unique<PeerProcess>(MisbehavingFtpServer(
+            port_, serverDir_.string(), kUser, kPassword, {.refuseSize = server.refuseSize}));
+        ASSERT_TRUE(WaitForTcpPort(port_, 10000));
+        WriteAll(serverDir_ / "WD318_SET.dat", server.file);
         auto session = LanSession(kCommRegRead);
-        ASSERT_TRUE(Run(*session, 30000));
-        EXPECT_EQ(session->CommJob.Result, beyond ? kCommFtpGetError : kCommSuccess) << beyond;
-        EXPECT_EQ(session->CommJob.RecordCount, beyond ? 0 : CommJobData::kRecordSlots) << beyond;
-        EXPECT_EQ(session->texts[kCtlProgress2], beyond ? "読込み異常・・・" : "読込み正常終了") << beyond;
-        EXPECT_EQ(fs::exists(dir_ / "prog" / "WD318_SET.dat"), !beyond) << beyond;
-        EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+        ASSERT_TRUE(Run(*session, 30000)) << server.name;
+        EXPECT_EQ(session->CommJob.Result, kCommSuccess) << server.name;
+        EXPECT_EQ(session->texts[kCtlProgress2], "読込み正常終了") << server.name;
+        EXPECT_EQ(session->CommJob.RecordCount, CommJobData::kRecordSlots) << server.name;
+        EXPECT_EQ(LoadedRecords(*session), server.file.substr(0, slotBytes)) << server.name;
+        EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), server.file.substr(0, slotBytes)) << server.name;
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{}) << server.name;
     }
+}
+
+// A terminal that sends its record file a record at a time, each well within the stall time (30 s, here at
+// the tests' pace) and the whole file taking several of them: the read goes on while bytes keep coming and
+// loads every record.
+TEST_F(FtpSession, AServerThatKeepsSendingSlowlyIsReadWhole) {
+    const std::string file = Records(700, 12);
+    WriteAll(serverDir_ / "WD318_SET.dat", file);
+    port_ = FreeTcpPort();
+    server_ = std::make_unique<PeerProcess>(MisbehavingFtpServer(port_, serverDir_.string(), kUser, kPassword,
+                                                                 {.dripBytes = 112, .dripMs = 300}));
+    ASSERT_TRUE(WaitForTcpPort(port_, 10000));
+    auto session = LanSession(kCommRegRead);
+    const int stallMs = session->Scaled(30000);
+    ASSERT_TRUE(3 * 300 < stallMs && 12 * 300 > 2 * stallMs) << stallMs;
+    ASSERT_TRUE(Run(*session, 60000));
+    EXPECT_EQ(session->CommJob.Result, kCommSuccess);
+    EXPECT_EQ(session->texts[kCtlProgress2], "読込み正常終了");
+    EXPECT_EQ(LoadedRecords(*session), file);
+    EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), file);
 }
 
 // A server that sends the first bytes of the record file and then nothing, its connections open: the read

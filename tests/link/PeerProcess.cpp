@@ -40,32 +40,66 @@ PeerProcess::~PeerProcess() {
     waitpid(pid_, &status, 0);
 }
 
-std::vector<std::string> StallingFtpServer(int port, const std::string& folder, const std::string& user,
-                                           const std::string& password, int bytes) {
-    // A data channel that sends its first bytes and then leaves the loop for good, its socket kept open.
+std::vector<std::string> MisbehavingFtpServer(int port, const std::string& folder, const std::string& user,
+                                              const std::string& password, const FtpMisbehaviour& how) {
+    // A data channel that sends at most its first `stall` bytes and then leaves the loop for good, its socket
+    // kept open; or one that sends `drip` bytes, leaves the loop and comes back after `beat` seconds.
     const char* script = R"(import sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
-port, folder, user, password, first = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
-class Stalling(DTPHandler):
+port, folder, user, password = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+stall, refuse_size, drip, beat = int(sys.argv[5]), sys.argv[6] == "1", int(sys.argv[7]), int(sys.argv[8]) / 1000
+class Data(DTPHandler):
     sent = 0
+    wake = None
     def use_sendfile(self):
         return False
     def send(self, data):
-        n = super().send(data[:max(first - self.sent, 0)]) if self.sent < first else 0
+        if stall >= 0:
+            data = data[:max(stall - self.sent, 0)]
+        if drip > 0:
+            data = data[:drip]
+        n = super().send(data) if data else 0
         self.sent += n
-        if self.sent >= first:
+        if stall >= 0 and self.sent >= stall:
             self.del_channel()
+        elif drip > 0:
+            self.del_channel()
+            self.wake = self.ioloop.call_later(beat, lambda: self.add_channel(events=self.ioloop.WRITE))
         return n
+    def close(self):
+        if self.wake is not None and not self.wake.cancelled:
+            self.wake.cancel()
+        super().close()
+class Control(FTPHandler):
+    def ftp_SIZE(self, path):
+        if refuse_size:
+            self.respond("500 Command \"SIZE\" not understood.")
+        else:
+            super().ftp_SIZE(path)
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, folder, perm="elradfmw")
-FTPHandler.authorizer = authorizer
-FTPHandler.dtp_handler = Stalling
-FTPServer(("127.0.0.1", int(port)), FTPHandler).serve_forever()
+Control.authorizer = authorizer
+Control.dtp_handler = Data
+FTPServer(("127.0.0.1", int(port)), Control).serve_forever()
 )";
-    return {"/usr/bin/python3",   "-c", script, std::to_string(port), folder, user, password,
-            std::to_string(bytes)};
+    return {"/usr/bin/python3",
+            "-c",
+            script,
+            std::to_string(port),
+            folder,
+            user,
+            password,
+            std::to_string(how.stallAfterBytes),
+            how.refuseSize ? "1" : "0",
+            std::to_string(how.dripBytes),
+            std::to_string(how.dripMs)};
+}
+
+std::vector<std::string> StallingFtpServer(int port, const std::string& folder, const std::string& user,
+                                           const std::string& password, int bytes) {
+    return MisbehavingFtpServer(port, folder, user, password, {.stallAfterBytes = bytes});
 }
 
 SilentTcpServer::SilentTcpServer() {

@@ -33,9 +33,23 @@ class SilentTcpServer {
     int port_ = 0;
 };
 
+// How a test's FTP server departs from a terminal's.
+struct FtpMisbehaviour {
+    // Every download stops after its first so many bytes while both connections stay open (-1: never).
+    int stallAfterBytes = -1;
+    // SIZE is refused (550): no size is told before a download's bytes come.
+    bool refuseSize = false;
+    // Every download sends so many bytes at a time, one lot every `dripMs` (0: as fast as it can).
+    int dripBytes = 0;
+    int dripMs = 0;
+};
+
 // The arguments of a pyftpdlib server on 127.0.0.1:`port` that serves `folder` to the login `user` /
-// `password`, as a terminal's server does, except that every download stops after its first `bytes` bytes
-// while both connections stay open: a server that stalls in the middle of a file.
+// `password`, as a terminal's server does, except as `how` says.
+std::vector<std::string> MisbehavingFtpServer(int port, const std::string& folder, const std::string& user,
+                                              const std::string& password, const FtpMisbehaviour& how);
+// One whose every download stops after its first `bytes` bytes while both connections stay open: a server
+// that stalls in the middle of a file.
 std::vector<std::string> StallingFtpServer(int port, const std::string& folder, const std::string& user,
                                            const std::string& password, int bytes);
 

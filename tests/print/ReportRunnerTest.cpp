@@ -5,11 +5,14 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -30,6 +33,41 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 using RunnerTest = PrintFixture;
+
+// A report application the runner started that writes its pid to `pidFile` before it turns into a long
+// sleep: killed and reaped when the guard goes, so that a test that fails with it still running leaves no
+// process behind (ctest would wait for its output). Only a child of this test's process is killed: once the
+// runner has reaped it, its pid may be another process's.
+class ReportAppGuard {
+  public:
+    explicit ReportAppGuard(std::filesystem::path pidFile) : pidFile_(std::move(pidFile)) {}
+    ~ReportAppGuard() {
+        pid_t pid = 0;
+        if (!(std::ifstream(pidFile_) >> pid) || pid <= 1 || ParentOf(pid) != ::getpid()) {
+            return;
+        }
+        ::kill(pid, SIGKILL);
+        // The runner's own reaper may be first.
+        os::PollUntil(10000, 5,
+                      [pid] { return ::waitpid(pid, nullptr, WNOHANG) != 0 || ::kill(pid, 0) != 0; });
+    }
+    ReportAppGuard(const ReportAppGuard&) = delete;
+    ReportAppGuard& operator=(const ReportAppGuard&) = delete;
+
+  private:
+    // The parent of `pid` by /proc (its fourth field, after the name in parentheses); 0 when not known.
+    static pid_t ParentOf(pid_t pid) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        const std::string line(std::istreambuf_iterator<char>(stat), {});
+        const std::size_t name = line.rfind(')');
+        std::istringstream fields(name == std::string::npos ? std::string() : line.substr(name + 1));
+        char state = 0;
+        pid_t parent = 0;
+        return fields >> state >> parent ? parent : 0;
+    }
+
+    std::filesystem::path pidFile_;
+};
 
 TEST_F(RunnerTest, TheReportApplicationGetsTheDatabaseAndMacroAsSeparateArgumentsNeverThroughAShell) {
     ReplaceReportApp("for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args.txt\"; done");
@@ -71,6 +109,7 @@ TEST_F(RunnerTest, TheReportApplicationBesideTheProgramRunsNeverOneOfTheDataFold
 // and no process of it is left.
 TEST_F(RunnerTest, AReportApplicationThatDoesNotEndIsEndedAtItsLimitWithThePrintError) {
     ReplaceReportApp("echo $$ > \"$(dirname \"$0\")/pid\"; exec sleep 600");
+    const ReportAppGuard started(folder_.Root() / "pid");
     const auto limit = std::exchange(ReportAppTimeLimit, std::chrono::milliseconds(1500));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunReportMacro(PrtPath(), "M_Sig"), 0);

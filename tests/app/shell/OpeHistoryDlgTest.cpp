@@ -7,6 +7,7 @@
 #include "core/OpeLogLine.h"
 #include "core/OperationLog.h"
 #include "core/TimeStamp.h"
+#include "platform/os/FileAppend.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/FixedClock.h"
@@ -63,25 +64,57 @@ TEST_F(OpeHistoryDlgTest, WithoutLogTheGridIsEmptyAndNothingIsSaid) {
     EXPECT_TRUE(script_.Calls().empty());
 }
 
-// A log of 20 MB (another member's hole of zeros, then the entries): the screen shows the newest 999 entries,
-// as many as the log keeps, newest first.
-TEST_F(OpeHistoryDlgTest, ALogOfMegabytesShowsItsNewest999Entries) {
-    constexpr int kEntries = 1200;
+// `count` entries told apart by their detail ("entry <first + i>"), oldest first.
+std::string Entries(int first, int count) {
     std::string entries;
-    for (int i = 0; i < kEntries; ++i) {
-        OpeLogEntry e;
+    entries.reserve(static_cast<std::size_t>(count) * OpeLogLine::kLineBytes);
+    OpeLogEntry e;
+    for (int i = first; i < first + count; ++i) {
         e.Detail = "entry " + std::to_string(i);
         entries += OpeLogLine::Build(e, LocalNow());
     }
-    folder_.Write("OPE/OPE.LOG", "");
-    std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), std::uintmax_t{20} << 20);
-    std::ofstream(folder_.Path("OPE/OPE.LOG"), std::ios::binary | std::ios::app) << entries;
-    RunScreen<COpeHistoryDlg>([](ui::Dialog& d) {
+    return entries;
+}
+
+// A log of more entries than the trim keeps (a long run, or the other members' programs still open), on its
+// own or after another member's hole of zeros that makes it 20 MB: every entry is shown, newest first, and
+// the log stays as it was.
+TEST_F(OpeHistoryDlgTest, ALogOfMoreEntriesThanTheTrimKeepsShowsThemAllNewestFirst) {
+    static constexpr int kEntries = 1200;
+    for (const std::uintmax_t hole : {std::uintmax_t{0}, std::uintmax_t{20} << 20}) {
+        folder_.Write("OPE/OPE.LOG", "");
+        std::filesystem::resize_file(folder_.Path("OPE/OPE.LOG"), hole);
+        std::ofstream(folder_.Path("OPE/OPE.LOG"), std::ios::binary | std::ios::app) << Entries(0, kEntries);
+        const std::uintmax_t size = std::filesystem::file_size(folder_.Path("OPE/OPE.LOG"));
+        RunScreen<COpeHistoryDlg>([hole](ui::Dialog& d) {
+            auto& grid = Grid(d);
+            ASSERT_EQ(grid.GetRowCount(), kEntries) << hole;
+            for (int row = 1; row <= kEntries; ++row) {
+                ASSERT_EQ(grid.GetCellText(4, row), "entry " + std::to_string(kEntries - row)) << hole;
+            }
+        });
+        EXPECT_EQ(std::filesystem::file_size(folder_.Path("OPE/OPE.LOG")), size) << hole;
+    }
+}
+
+// A log beyond what the program reads of a log (another member made it so): the screen shows the newest
+// entries that fit in that bound, newest first, and the log loses nothing.
+TEST_F(OpeHistoryDlgTest, ALogBeyondTheReadBoundShowsTheNewestEntriesThatFit) {
+    const int fit = static_cast<int>(os::kMaxLogBytes / OpeLogLine::kLineBytes);
+    const int entries = fit + 300;
+    const std::string log = Entries(0, entries);
+    folder_.Write("OPE/OPE.LOG", log);
+    RunScreen<COpeHistoryDlg>([&](ui::Dialog& d) {
         auto& grid = Grid(d);
-        ASSERT_EQ(grid.GetRowCount(), 999);
-        EXPECT_EQ(grid.GetCellText(4, 1), "entry 1199");
-        EXPECT_EQ(grid.GetCellText(4, 999), "entry 201");
+        ASSERT_EQ(grid.GetRowCount(), fit);
+        for (const int row : {1, 2, fit / 2, fit - 1, fit}) {
+            EXPECT_EQ(grid.GetCellText(4, row), "entry " + std::to_string(entries - row)) << row;
+        }
     });
+    EXPECT_EQ(std::filesystem::file_size(folder_.Path("OPE/OPE.LOG")), log.size());
+    std::string kept(log.size(), '\0');
+    std::ifstream(folder_.Path("OPE/OPE.LOG"), std::ios::binary).read(kept.data(), std::ssize(kept));
+    EXPECT_TRUE(kept == log) << "the log changed";
 }
 
 // An entry the disk could not take whole: the program cuts it back; a log an earlier version left with the

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -56,6 +57,36 @@ class FtpClientTest : public ::testing::Test {
         return {"127.0.0.1", static_cast<std::uint16_t>(port_), "user", password, 5000};
     }
 
+    // Fetches in.dat into local/in.dat from a server of its own that misbehaves as `how` says, with a stall
+    // time of 1.5 s: the fetch's status and `error` its text, or nothing when the fetch still waited after
+    // 60 s (it is aborted then, so that the test fails instead of hanging).
+    std::optional<ftp::Status> FetchWithStallTime(const FtpMisbehaviour& how, std::string& error) {
+        const int port = FreeTcpPort();
+        const PeerProcess server(MisbehavingFtpServer(port, (dir_ / "server").string(), "user", "pw", how));
+        if (!WaitForTcpPort(port, 10000)) {
+            error = "the server did not start";
+            return ftp::Status::ConnectFailed;
+        }
+        ftp::FtpClient client;
+        ftp::ConnectRequest request{"127.0.0.1", static_cast<std::uint16_t>(port), "user", "pw", 5000};
+        request.stallTimeoutMs = 1500;
+        if (!client.Open("FTPC") || client.Connect(request) != ftp::Status::Ok) {
+            error = "not connected: " + client.LastErrorText();
+            return ftp::Status::ConnectFailed;
+        }
+        auto fetch = std::async(std::launch::async, [&] {
+            return client.Get("in.dat", (dir_ / "local" / "in.dat").string(), kAnySize);
+        });
+        if (fetch.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            client.Abort();
+            fetch.wait();
+            return std::nullopt;
+        }
+        const ftp::Status status = fetch.get();
+        error = client.LastErrorText();
+        return status;
+    }
+
     fs::path dir_;
     int port_ = 0;
     std::unique_ptr<PeerProcess> server_;
@@ -88,52 +119,94 @@ TEST_F(FtpClientTest, FailedGetLeavesTheLocalFileAsItWas) {
     EXPECT_EQ(client.Put((dir_ / "local" / "none.dat").string(), "x.dat"), ftp::Status::LocalFileError);
 }
 
-// The server's file is the terminal's to say: a fetch takes no more than its bound, whatever the server
-// sends, and a file one byte beyond it fails the fetch (the local file stays as it was; a work file holds no
-// more than the bound) while one of the bound itself comes whole.
-TEST_F(FtpClientTest, AFetchTakesNoMoreThanItsBound) {
-    std::string bytes(5000, 'r');
-    bytes[4999] = 'z';
+// Bytes that differ from one place of a file to the next, so that a fetch that took the wrong ones shows.
+std::string Distinct(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+    }
+    return bytes;
+}
+
+struct BoundCase {
+    const char* name;
+    bool refuseSize;  // the server tells no size before the bytes come
+    std::size_t fileBytes;
+    std::uintmax_t bound;
+};
+
+class FtpClientBound : public FtpClientTest, public ::testing::WithParamInterface<BoundCase> {};
+
+// The server's file is the terminal's to say: a fetch takes its first bytes up to the bound and ends the
+// transfer there, whether the server told a size or not, and keeps nothing beyond them (neither in the file
+// put in place nor in a work file); a file of the bound or less comes whole.
+TEST_P(FtpClientBound, AFetchTakesTheFirstBytesUpToItsBound) {
+    const BoundCase& c = GetParam();
+    int port = port_;
+    std::unique_ptr<PeerProcess> refusing;
+    if (c.refuseSize) {
+        port = FreeTcpPort();
+        refusing = std::make_unique<PeerProcess>(MisbehavingFtpServer(
+            port, (dir_ / "server").string(), "user", "pass word", {.refuseSize = true}));
+        ASSERT_TRUE(WaitForTcpPort(port, 10000));
+    }
+    const std::string bytes = Distinct(c.fileBytes);
+    const std::string taken = bytes.substr(0, c.bound);
     WriteAll(dir_ / "server" / "in.dat", bytes);
     WriteAll(dir_ / "local" / "in.dat", "old");
     ftp::FtpClient client;
     ASSERT_TRUE(client.Open("FTPC"));
-    ASSERT_EQ(client.Connect(Request()), ftp::Status::Ok);
-    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), 4999), ftp::Status::TooLarge);
-    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), "old");
+    ftp::ConnectRequest request = Request();
+    request.port = static_cast<std::uint16_t>(port);
+    ASSERT_EQ(client.Connect(request), ftp::Status::Ok) << client.LastErrorText();
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), c.bound), ftp::Status::Ok)
+        << client.LastErrorText();
+    EXPECT_EQ(client.LastErrorText(), "");
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), taken);
     {
         os::TempFile work((dir_ / "local" / "work").string());
-        EXPECT_EQ(client.GetInto("in.dat", work, 4999), ftp::Status::TooLarge);
-        EXPECT_LE(fs::file_size(work.Path()), 4999u);
+        EXPECT_EQ(client.GetInto("in.dat", work, c.bound), ftp::Status::Ok) << client.LastErrorText();
+        EXPECT_EQ(ReadAll(work.Path()), taken);
     }
-    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "in.dat").string(), 5000), ftp::Status::Ok)
+    // The connection serves the next fetch as before.
+    EXPECT_EQ(client.Get("in.dat", (dir_ / "local" / "again.dat").string(), kAnySize), ftp::Status::Ok)
         << client.LastErrorText();
-    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), bytes);
+    EXPECT_EQ(ReadAll(dir_ / "local" / "again.dat"), bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "local"), fs::directory_iterator()), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, FtpClientBound,
+                         ::testing::Values(BoundCase{"told_size_a_byte_beyond", false, 5000, 4999},
+                                           BoundCase{"told_size_far_beyond", false, 300000, 5000},
+                                           BoundCase{"untold_size_a_byte_beyond", true, 5000, 4999},
+                                           BoundCase{"untold_size_far_beyond", true, 300000, 5000},
+                                           BoundCase{"untold_size_at_the_bound", true, 5000, 5000},
+                                           BoundCase{"told_size_below_the_bound", false, 4000, 5000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A server that sends the first bytes of a file and then nothing, its connections open: the fetch ends
 // with Stalled once nothing came for the stall time, and the local file stays as it was.
 TEST_F(FtpClientTest, AServerThatStallsEndsTheFetchAfterTheStallTime) {
-    const int port = FreeTcpPort();
-    const PeerProcess server(StallingFtpServer(port, (dir_ / "server").string(), "user", "pw", 1000));
-    ASSERT_TRUE(WaitForTcpPort(port, 10000));
     WriteAll(dir_ / "server" / "in.dat", std::string(100000, 's'));
     WriteAll(dir_ / "local" / "in.dat", "old");
-    ftp::FtpClient client;
-    ASSERT_TRUE(client.Open("FTPC"));
-    ftp::ConnectRequest request{"127.0.0.1", static_cast<std::uint16_t>(port), "user", "pw", 5000};
-    request.stallTimeoutMs = 1500;
-    ASSERT_EQ(client.Connect(request), ftp::Status::Ok) << client.LastErrorText();
-    auto fetch = std::async(std::launch::async, [&] {
-        return client.Get("in.dat", (dir_ / "local" / "in.dat").string(), kAnySize);
-    });
-    const bool ended = fetch.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    if (!ended) {
-        client.Abort();  // the hang guard: the fetch returns, and the test fails
-    }
-    ASSERT_TRUE(ended) << "the fetch still waits after 30 s";
-    EXPECT_EQ(fetch.get(), ftp::Status::Stalled) << client.LastErrorText();
+    std::string error;
+    const std::optional<ftp::Status> fetched = FetchWithStallTime({.stallAfterBytes = 1000}, error);
+    ASSERT_TRUE(fetched) << "the fetch still waits after 60 s";
+    EXPECT_EQ(*fetched, ftp::Status::Stalled) << error;
     EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), "old");
+}
+
+// A server that sends a little at a time, each lot well within the stall time, the whole file taking
+// several stall times: the stall time counts from the last bytes that came, so the fetch goes on as long as
+// they keep coming, and the file comes whole.
+TEST_F(FtpClientTest, AServerThatKeepsSendingSlowlyIsWaitedForPastTheStallTime) {
+    const std::string bytes = Distinct(6000);  // 15 lots: 4.5 s, three stall times
+    WriteAll(dir_ / "server" / "in.dat", bytes);
+    std::string error;
+    const std::optional<ftp::Status> fetched = FetchWithStallTime({.dripBytes = 400, .dripMs = 300}, error);
+    ASSERT_TRUE(fetched) << "the fetch still waits after 60 s";
+    EXPECT_EQ(*fetched, ftp::Status::Ok) << error;
+    EXPECT_EQ(ReadAll(dir_ / "local" / "in.dat"), bytes);
 }
 
 // A local file this user may not write (no write bit, which holds for root too) is not replaced by a fetch,
