@@ -21,9 +21,10 @@ using LogWrite = std::function<Written(LockWait)>;
 // Runs `write` at once, trying its lock once, when no earlier write is still queued. When another program
 // holds that lock, or an earlier write is queued, `write` joins the queue, which one thread of the program
 // works through in order: the first write tries its lock again and again, however long the other program
-// keeps it, and every later write waits behind it. A write that fails for another reason (the disk, a lock
-// file that is refused) is lost as on a full disk; a queued one is told at the shut-down
-// (FinishWritesInOrder). `path` and `bytes` tell what `write` adds to which log
+// keeps it, and every later write waits behind it (behind a write of this kind every later one; behind an
+// append (AppendInOrder) the later appends to its log, while those to another log go in). A write that fails
+// for another reason (the disk, a lock file that is refused) is lost as on a full disk; a queued one is told
+// at the shut-down (FinishWritesInOrder). `path` and `bytes` tell what `write` adds to which log
 // (QueuedBytes); a trim gives none.
 void WriteInOrder(LogWrite write, const std::string& path = {}, const std::string& bytes = {});
 
