@@ -27,8 +27,9 @@ std::string FormatMessage(const char* format, va_list args) {
     return std::string(buf.data(), static_cast<std::size_t>(n));
 }
 
-// Each line opens, appends and closes its file, so two threads writing lines never share an open file; a
-// line the disk cannot take whole leaves nothing behind.
+// Each line opens, appends and closes its file, so two threads writing lines never share an open file; the
+// lines that wait for the lock go in together (os::AppendInOrder); a line the disk cannot take whole leaves
+// nothing behind.
 void AppendDailyLine(const char* namePattern, const char* format, int count, va_list args) {
     if (Settings.TraceLog == 0 || count > kMaxArgs) {
         return;

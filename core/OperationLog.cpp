@@ -71,25 +71,38 @@ std::optional<std::string> Trimmed(const std::string& end, bool whole) {
     return kept;
 }
 
-// How the shut-down tells an entry it could not write: the operation log's by its fields, any other log's
-// line as it is.
-std::string UnwrittenText(const os::Unwritten& lost) {
+// How the shut-down tells an entry of the log at `path` it could not write: the operation log's by its
+// fields, any other log's line as it is.
+std::string UnwrittenText(const std::string& path, const std::string& entry) {
     std::string line;
-    if (lost.path == OperationLogPath()) {
+    if (path == OperationLogPath()) {
         for (const OpeLogLine::Slot slot :
              {OpeLogLine::kTime, OpeLogLine::kTermId, OpeLogLine::kKind, OpeLogLine::kDetail,
               OpeLogLine::kResult, OpeLogLine::kOperator}) {
-            const std::string field = OpeLogLine::Field(lost.bytes, slot);
+            const std::string field = OpeLogLine::Field(entry, slot);
             const std::string_view shown = text::Trim(field);
             line += std::string(line.empty() || shown.empty() ? "" : " ") + std::string(shown);
         }
         return line;
     }
-    line = text::FromCp932(lost.bytes);
+    line = text::FromCp932(entry);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.pop_back();
     }
     return line;
+}
+
+// Tells on standard error and in the debug log, once for each log and reason, what the shut-down could not
+// write, and then the entries themselves, so that none is lost without a trace.
+void TellUnwritten(const os::Unwritten& lost) {
+    const std::string summary = os::UnwrittenSummary(lost);
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    WriteDebugLog("%s", 1, summary.c_str());
+    for (const std::string& entry : lost.entries) {
+        const std::string line = UnwrittenText(lost.path, entry);
+        std::fprintf(stderr, "  %s\n", line.c_str());
+        WriteDebugLog("  %s", 1, line.c_str());
+    }
 }
 
 }  // namespace
@@ -100,10 +113,6 @@ void RotateOperationLog() {
     const std::string path = OperationLogPath();
     os::WriteInOrder([path](os::LockWait wait) { return os::RewriteEnd(path, Trimmed, kReadBytes, wait); });
     for (const os::Unwritten& lost : os::FinishWritesInOrder()) {
-        const std::string line = UnwrittenText(lost);
-        std::fprintf(stderr, "%s に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: %s\n",
-                     lost.path.c_str(), line.c_str());
-        WriteDebugLog("%s に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: %s", 2,
-                      lost.path.c_str(), line.c_str());
+        TellUnwritten(lost);
     }
 }

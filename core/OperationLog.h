@@ -41,10 +41,12 @@ void WriteOperationLog(const OpeLogEntry* entry);
 // At shut-down: keeps the newest 900 entries once the log holds 1000 or more whole lines
 // (OpeLogLine::WholeLines: a line cut short is neither counted nor kept), or is larger than a log of 1001
 // lines (only its end is read: a log of any size is trimmed back). The trim comes after every entry still
-// waiting for the lock; the program waits for them and the trim up to ten seconds in all
-// (os::FinishWritesInOrder), and an entry still not written then is never written: it is told on standard
-// error and in the debug log. The trimmed copy is written beside the log and renamed over it, so that a
-// failure at any step leaves the whole old log in place; the lock the appends take is held from the read to
+// waiting for the lock; the program waits for them and the trim as long as writing them takes, but no more
+// than ten seconds in all while another program holds a log's lock (os::FinishWritesInOrder), and an entry
+// still not written then is never written. What could not be written is told on standard error and in the
+// debug log, once for each log with its count and why (another program's lock, a full disk, a refusal),
+// followed by the entries themselves. The trimmed copy is written beside the log and renamed over it, so that
+// a failure at any step leaves the whole old log in place; the lock the appends take is held from the read to
 // the rename, so that no entry another program appends meanwhile is lost.
 void RotateOperationLog();
 

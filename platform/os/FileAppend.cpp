@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -24,6 +26,11 @@ namespace {
 constexpr int kLockWaitMs = 10000;
 // How often a waiting append or rewrite tries the lock again.
 constexpr int kLockRetryMs = 1;
+
+// Written::NoRoom when the last call failed for want of room (errno), else `otherwise`.
+Written NoRoomOr(Written otherwise) {
+    return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? Written::NoRoom : otherwise;
+}
 
 // The folder of `path` ("." for a bare name, "/" for a file of the root) and the file's name.
 std::pair<std::string, std::string> FolderAndName(const std::string& path) {
@@ -112,7 +119,7 @@ bool WriteAndRename(const std::string& path, std::string_view data, std::optiona
     return WriteAndRename(WalkedName(path), data, mode);
 }
 
-Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wait) {
+Appended AppendEntries(const std::string& path, const std::vector<std::string_view>& entries, LockWait wait) {
     // The lock is held from taking the length to the cut-back, so that the length is the end of every other
     // append before this one, of this process or another, and none comes in between. The log is opened only
     // under it: an append that waited while a rewrite put a new file in place writes to the new one.
@@ -120,25 +127,52 @@ Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wa
     // append replaces nothing: another user's log in a sticky folder takes it all the same.
     const WalkedName log(path);
     if (!MayWrite(log)) {
-        return Written::No;
+        return {Written::No, 0};
     }
     LogLock lock(path);
     if (!lock.Take(wait)) {
-        return lock.NotTaken();
+        return {lock.NotTaken(), 0};
     }
     UniqueFd fd(OpenInPlaceAt(log.Folder(), log.Name(), O_WRONLY | O_CREAT | O_APPEND, kNewFileMode));
     struct stat before {};
     if (!fd.Ok() || ::fstat(fd.Get(), &before) != 0) {
-        return Written::No;
+        return {NoRoomOr(Written::No), 0};
     }
+    // One write of them all, joined only once the lock is had.
+    std::vector<std::size_t> ends;
+    ends.reserve(entries.size());
+    std::string joined;
+    for (const std::string_view entry : entries) {
+        ends.push_back((ends.empty() ? 0 : ends.back()) + entry.size());
+    }
+    if (entries.size() > 1) {
+        joined.reserve(ends.back());
+        for (const std::string_view entry : entries) {
+            joined += entry;
+        }
+    }
+    const std::string_view bytes = entries.size() == 1 ? entries.front() : std::string_view(joined);
     std::size_t written = 0;
-    const bool ok = WriteAll(fd.Get(), bytes, written);
-    if (!ok && written > 0) {
-        // Nothing more can be done when even this fails; the caller hears of the failure all the same.
-        [[maybe_unused]] const int cut = ::ftruncate(fd.Get(), before.st_size);
+    if (!WriteAll(fd.Get(), bytes, written)) {
+        const Written failed = NoRoomOr(Written::No);
+        // What went in of the entry that did not fit goes again; the entries before it stay.
+        const auto whole = std::upper_bound(ends.begin(), ends.end(), written);
+        const std::size_t kept = whole == ends.begin() ? 0 : *std::prev(whole);
+        if (kept < written) {
+            // Nothing more can be done when even this fails; the caller hears of the failure all the same.
+            [[maybe_unused]] const int cut = ::ftruncate(fd.Get(), before.st_size + static_cast<off_t>(kept));
+        }
+        return {failed, static_cast<std::size_t>(whole - ends.begin())};
     }
-    // A full disk may show only at the close.
-    return ::close(fd.Release()) == 0 && ok ? Written::Yes : Written::No;
+    // A full disk may show only at the close, and then nothing tells what of it the disk kept.
+    if (::close(fd.Release()) != 0) {
+        return {NoRoomOr(Written::No), 0};
+    }
+    return {Written::Yes, entries.size()};
+}
+
+Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wait) {
+    return AppendEntries(path, {bytes}, wait).written;
 }
 
 bool AppendWhole(const std::string& path, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -22,8 +23,16 @@ enum class LockWait {
 // What came of a write.
 enum class Written {
     Yes,
-    No,        // it failed (the file, the disk, a lock file that is refused): trying again would not help
+    No,      // it failed (the file or its lock file refused, a step that failed): trying again would not help
+    NoRoom,  // the file system took none or only a part of an append (a full disk, a quota, the file size
+             // limit): what it took of an entry was cut back
     LockHeld,  // another program held the lock all the time the write waited for it: nothing was done
+};
+
+// What came of an append of several entries (AppendEntries).
+struct Appended {
+    Written written = Written::No;  // Yes when every entry went in
+    std::size_t entries = 0;        // how many of them, from the first, went in whole
 };
 
 // Appends `bytes` to the file at `path` (created when missing, with kNewFileMode less the umask) whole or not
@@ -41,6 +50,12 @@ enum class Written {
 // it, a lock file that is refused) fails as on a full disk.
 bool AppendWhole(const std::string& path, std::string_view bytes);
 Written AppendWhole(const std::string& path, std::string_view bytes, LockWait wait);
+
+// AppendWhole of `entries`, one after another, under one hold of the lock, with one open, one write and one
+// close of the log, so that a program with many entries waiting takes the lock once for all of them. Each
+// entry goes in whole or not at all: when the file system takes only a part, the file is cut back to the end
+// of the last entry it took whole, and the entries after it are not written (Written::NoRoom).
+Appended AppendEntries(const std::string& path, const std::vector<std::string_view>& entries, LockWait wait);
 
 // Replaces the regular file at `path` with what `rewrite` makes of its whole content, holding the lock of
 // AppendWhole from the read until the new file has taken the name: no append of any process falls in

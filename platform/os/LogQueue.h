@@ -21,33 +21,46 @@ using LogWrite = std::function<Written(LockWait)>;
 // Runs `write` at once, trying its lock once, when no earlier write is still queued. When another program
 // holds that lock, or an earlier write is queued, `write` joins the queue, which one thread of the program
 // works through in order: the first write tries its lock again and again, however long the other program
-// keeps it, and every later write waits behind it. A write that fails for another reason (the disk, a lock
-// file that is refused) is lost as on a full disk. `path` and `bytes` tell what `write` adds to which log
+// keeps it, and every later write waits behind it (behind a write of this kind every later one; behind an
+// append (AppendInOrder) the later appends to its log, while those to another log go in). A write that fails
+// for another reason (the disk, a lock file that is refused) is lost as on a full disk; a queued one is told
+// at the shut-down (FinishWritesInOrder). `path` and `bytes` tell what `write` adds to which log
 // (QueuedBytes); a trim gives none.
 void WriteInOrder(LogWrite write, const std::string& path = {}, const std::string& bytes = {});
 
-// AppendWhole of `bytes` to the log at `path`, in order (WriteInOrder).
+// AppendWhole of the entry `bytes` to the log at `path`, in order (WriteInOrder). The entries of a log that
+// wait in the queue go in together, under one hold of its lock (AppendEntries), so that a program whose
+// entries come faster than it can take the lock for each one on its own still writes them all.
 void AppendInOrder(const std::string& path, const std::string& bytes);
 
 // What the queued writes will add to the log at `path`, in their order: a reader of the log shows the
 // entries of this program that wait for the lock after what the file holds.
 std::string QueuedBytes(const std::string& path);
 
-// How long the program's end waits for its queued writes, in all.
+// How long the program's end waits, in all, for the locks of its logs while other programs hold them.
 inline constexpr std::chrono::milliseconds kEndWait{10000};
 
-// What a queued write that was given up would have added to a log.
+// What a log did not take of the entries the program asked it to, and why: Written::LockHeld (given up
+// while another program held a lock), Written::NoRoom (the disk took none of them) or Written::No (the log or
+// its lock refused them).
 struct Unwritten {
     std::string path;
-    std::string bytes;
+    Written why = Written::No;
+    std::vector<std::string> entries;  // in their order
 };
 
-// Waits up to `within` for every queued write to run (those queued meanwhile too), then gives up those still
-// queued: nothing of them is written, ever, and what they would have added is returned in their order (a
-// trim, which adds nothing, is left out). For the shut-down, so that a program whose log another program
-// keeps locked still ends, and says what it could not write. The end of the process (exit) does the same
-// within what is left of kEndWait after the waits of this function, and tells what it gives up on standard
-// error.
+// How the program tells it, once for all its entries: "<path> に書き込めませんでした（<why>）: <count> 行".
+std::string UnwrittenSummary(const Unwritten& lost);
+
+// Waits for every queued write to run (those queued meanwhile too), for as long as writing them takes, but
+// for no more than `within` in all while the queue finds a lock held by another program: once that time has
+// passed, the first time the queue finds a lock held it gives up those still queued: nothing of them is
+// written, ever. Returns what queued writes could not write since the
+// last call (the disk, a refusal) and what those given up would have added (a trim, which adds nothing, is
+// left out), by log and reason in the order met. For the shut-down, so that a program whose log another
+// program keeps locked still ends, and says what it could not write. The end of the process (exit) does the
+// same within what is left of kEndWait after the waits of this function, so that the program's end waits
+// kEndWait at most for locks however many logs are held, and tells what it gives up on standard error.
 std::vector<Unwritten> FinishWritesInOrder(std::chrono::milliseconds within = kEndWait);
 
 }  // namespace os

@@ -127,7 +127,8 @@ TEST_F(HeldLogLockTest, AnEntryWaitsForTheLockAsLongAsAnotherMemberKeepsIt) {
 }
 
 // A ends with six entries queued while B keeps the lock: the exit waits ten seconds in all, not ten a piece,
-// writes none of them (not even once B lets go) and tells each on standard error and in the debug log.
+// writes none of them (not even once B lets go) and tells once, with their count, on standard error and in
+// the debug log that it could not write them, then each of them.
 TEST_F(HeldLogLockTest, AnExitWithEntriesQueuedEndsWithinItsWaitAndTellsWhatItCouldNotWrite) {
     constexpr int kQueued = 6;
     const std::string errors = folder_.Path("a-stderr.txt");
@@ -163,7 +164,11 @@ TEST_F(HeldLogLockTest, AnExitWithEntriesQueuedEndsWithinItsWaitAndTellsWhatItCo
 
     const std::string told = folder_.Read("a-stderr.txt");
     const std::string debug = text::FromCp932(folder_.Read("DBGLog20310427.LOG"));
-    EXPECT_NE(told.find(OperationLogPath()), std::string::npos) << told;
+    const std::string summary =
+        OperationLogPath() + " に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: 6 行\n";
+    EXPECT_NE(told.find(summary), std::string::npos) << told;
+    EXPECT_EQ(told.find(OperationLogPath(), told.find(summary) + 1), std::string::npos)
+        << "told once " << told;
     for (int i = 1; i <= kQueued; ++i) {
         const std::string detail = "queued-" + std::to_string(i);
         EXPECT_NE(told.find("2031/04/27 13:52:08 ログイン " + detail + " 正常 opa"), std::string::npos)

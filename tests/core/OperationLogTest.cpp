@@ -369,7 +369,7 @@ TEST_F(OperationLogTest, EntriesMadeWhileAnotherProgramHoldsTheLockGoInAfterItIn
 
 // A program that ends without the shut-down's wait (exit after the entries were made): the end of the
 // process waits for them at most ten seconds while another program keeps the lock, then says on standard
-// error how many lines of which log it could not write.
+// error once, with their count, how many lines of which log it could not write and why.
 TEST_F(OperationLogTest, TheEndOfTheProcessWaitsTenSecondsAtMostAndTellsWhatItCouldNotWrite) {
     WriteNumberedEntries(2);
     const std::string old = Log();
@@ -392,13 +392,9 @@ TEST_F(OperationLogTest, TheEndOfTheProcessWaitsTenSecondsAtMostAndTellsWhatItCo
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::seconds(9));
     EXPECT_LE(took, std::chrono::seconds(15));
-    EXPECT_EQ(folder_.Read("stderr.txt"),
-              OperationLogPath() +
-                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
-                  OperationLogPath() +
-                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n" +
-                  OperationLogPath() +
-                  ": 1 行を書き込めませんでした（ほかのプログラムがロックを放しませんでした）。\n");
+    EXPECT_EQ(
+        folder_.Read("stderr.txt"),
+        OperationLogPath() + " に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: 3 行\n");
     EXPECT_EQ(Log(), old);
 }
 
