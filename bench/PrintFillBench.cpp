@@ -77,36 +77,69 @@ void BM_PrintFillTerminalList(benchmark::State& state) {
     state.counters["rows"] = kTerminals;
 }
 
+// The bare fill on a connection of its own: opened with the settings the program's connections use, the
+// delete and the inserts in one transaction.
+class BareFill {
+  public:
+    explicit BareFill(const std::string& path) {
+        Require(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, kBareSqlite) == SQLITE_OK,
+                "bare open");
+        for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
+            Exec(pragma);
+        }
+        Require(sqlite3_prepare_v2(db_, "insert into T_TERMLIST values (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+                                   &insert_, nullptr) == SQLITE_OK,
+                "bare prepare");
+    }
+    ~BareFill() {
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+    }
+    BareFill(const BareFill&) = delete;
+    BareFill& operator=(const BareFill&) = delete;
+
+    void Fill(const std::vector<ReportRow>& rows) {
+        Exec("BEGIN IMMEDIATE");
+        Exec("delete from T_TERMLIST");
+        for (const ReportRow& row : rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                sqlite3_bind_text(insert_, static_cast<int>(c) + 1, row[c].data(),
+                                  static_cast<int>(row[c].size()), SQLITE_STATIC);
+            }
+            Require(sqlite3_step(insert_) == SQLITE_DONE, "bare insert");
+            sqlite3_reset(insert_);
+        }
+        Exec("COMMIT");
+    }
+
+  private:
+    void Exec(const char* text) {
+        Require(sqlite3_exec(db_, text, nullptr, nullptr, nullptr) == SQLITE_OK, text);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+
+// One connection for every fill: its page cache stays valid from one fill to the next.
 void BM_BareFillTerminalList(benchmark::State& state) {
     RequireBareSqlite();
     const FillSetup& s = Setup();
-    sqlite3* db = nullptr;
-    Require(sqlite3_open_v2(s.BarePath().c_str(), &db, SQLITE_OPEN_READWRITE, kBareSqlite) == SQLITE_OK,
-            "bare open");
-    // The settings the program's connections use.
-    for (const char* pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"}) {
-        Require(sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) == SQLITE_OK, pragma);
-    }
-    sqlite3_stmt* insert = nullptr;
-    Require(sqlite3_prepare_v2(db, "insert into T_TERMLIST values (?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert,
-                               nullptr) == SQLITE_OK,
-            "bare prepare");
+    BareFill bare(s.BarePath());
     for (auto _ : state) {
-        Require(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "bare begin");
-        Require(sqlite3_exec(db, "delete from T_TERMLIST", nullptr, nullptr, nullptr) == SQLITE_OK,
-                "bare delete");
-        for (const ReportRow& row : s.Rows()) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                sqlite3_bind_text(insert, static_cast<int>(c) + 1, row[c].data(),
-                                  static_cast<int>(row[c].size()), SQLITE_STATIC);
-            }
-            Require(sqlite3_step(insert) == SQLITE_DONE, "bare insert");
-            sqlite3_reset(insert);
-        }
-        Require(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "bare commit");
+        bare.Fill(s.Rows());
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    state.counters["rows"] = kTerminals;
+}
+
+// A connection of each fill's own, as each report opens the print work database for itself: the pages the
+// delete walks are read from the file again.
+void BM_BareFillTerminalListOwnConnection(benchmark::State& state) {
+    RequireBareSqlite();
+    const FillSetup& s = Setup();
+    for (auto _ : state) {
+        BareFill(s.BarePath()).Fill(s.Rows());
+    }
     state.counters["rows"] = kTerminals;
 }
 
@@ -115,10 +148,13 @@ void BM_BareFillTerminalList(benchmark::State& state) {
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_PrintFillTerminalList)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_BareFillTerminalList)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BareFillTerminalListOwnConnection)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 const bool kRegistered = [] {
     RatioReporter::AddPair({"terminal list work table filled (30000 rows) / bare sqlite3 delete and inserts",
                             "BM_PrintFillTerminalList", "BM_BareFillTerminalList"});
+    RatioReporter::AddPair({"the same / bare sqlite3 on a connection of each fill's own",
+                            "BM_PrintFillTerminalList", "BM_BareFillTerminalListOwnConnection"});
     return true;
 }();
 

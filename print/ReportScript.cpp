@@ -35,8 +35,15 @@ std::string InsertStatement(const std::string& table, std::size_t values) {
 // journal at every row: minutes for a list of 30000 terminals, the print lock held all that time.)
 void FillWorkTable(sql::Connection& conn, const ReportStep& step) {
     conn.Execute("delete from " + sql::QuoteIdent(step.table));
+    // The statement and the values' buffers are made once and used for row after row.
+    std::string insert;
+    sql::Params params;
     for (const ReportRow& row : step.rows) {
-        conn.Execute(InsertStatement(step.table, row.size()), sql::Params(row.begin(), row.end()));
+        if (insert.empty() || row.size() != params.size()) {
+            insert = InsertStatement(step.table, row.size());
+        }
+        params.assign(row.begin(), row.end());
+        conn.Execute(insert, params);
     }
 }
 
