@@ -46,6 +46,39 @@ std::string IdRefusedText(const std::string& termId) {
                            termId.c_str());
 }
 
+// The lines of one message box: the first few, then only how many more there are ("ほか N 件"). A folder of a
+// million refused names would otherwise make a box of a million lines, which the screen never finishes laying
+// out, kept in memory all the while.
+class ShownLines {
+  public:
+    // Adds the line `make` makes; it is made only while the box still shows lines.
+    template <typename Make>
+    void Add(Make make) {
+        if (lines_.size() < kShown) {
+            lines_.push_back(make());
+        } else {
+            ++more_;
+        }
+    }
+    bool Empty() const { return lines_.empty(); }
+    // The lines shown, one a line, then the count of the rest.
+    std::string Text() const {
+        std::string text;
+        for (const std::string& line : lines_) {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        if (more_ > 0) {
+            text += text::StrPrintf("\nほか %zu 件", more_);
+        }
+        return text;
+    }
+
+  private:
+    static constexpr std::size_t kShown = 10;
+    std::vector<std::string> lines_;
+    std::size_t more_ = 0;
+};
+
 // Where a file is written until the whole set of its terminal is complete: a file of this process's own,
 // made new (os::TempFile), as two programs may back up the same terminal into one folder at once.
 os::TempFile TempFileFor(const std::string& folder, const std::string& termId, const std::string& fileName) {
@@ -238,7 +271,6 @@ void BackupProcedures::ReportRefused(const std::string& termId, bool idRefused,
     if (!ctx_.showError) {
         return;
     }
-    constexpr std::size_t kShown = 10;
     std::string text;
     if (idRefused) {
         text = IdRefusedText(termId);
@@ -246,12 +278,11 @@ void BackupProcedures::ReportRefused(const std::string& termId, bool idRefused,
     if (!lines.empty()) {
         text += (text.empty() ? "" : "\n") +
                 text::StrPrintf("送信機 %s のバックアップに、リストアできない値があります。", termId.c_str());
-    }
-    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) {
-        text += "\n" + lines[i];
-    }
-    if (lines.size() > kShown) {
-        text += text::StrPrintf("\nほか %zu 件", lines.size() - kShown);
+        ShownLines shown;
+        for (const std::string& line : lines) {
+            shown.Add([&] { return line; });
+        }
+        text += "\n" + shown.Text();
     }
     ctx_.showError(text, "バックアップ");
 }
@@ -386,7 +417,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         return sets;
     }
     const std::string suffix = std::string("_") + kSetMarkerFile;
-    std::vector<std::string> unlisted;  // sets the terminal list could not hold, with the reason
+    ShownLines unlisted;  // sets the terminal list could not hold, with the reason
     listed_.clear();
     std::error_code ec;
     for (fs::directory_iterator it(ctx_.folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -406,7 +437,7 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         }
         const std::string termId = file.substr(0, file.size() - suffix.size());
         if (!DbPaths::IsRegistrableTermId(termId)) {
-            unlisted.push_back(IdRefusedText(termId));
+            unlisted.Add([&] { return IdRefusedText(termId); });
             continue;
         }
         if (CheckRestoreFileSet(termId) != 0) {
@@ -422,21 +453,20 @@ std::vector<RestoreSet> BackupProcedures::ListRestoreSets() {
         if (rc == 0) {
             sets.push_back(std::move(set));
         } else if (rc == kCutShort) {
-            unlisted.push_back(text::StrPrintf(
-                "送信機 %s のバックアップは、Kihon.csv が途中で切れているためリストアできません。",
-                termId.c_str()));
+            unlisted.Add([&] {
+                return text::StrPrintf(
+                    "送信機 %s のバックアップは、Kihon.csv が途中で切れているためリストアできません。",
+                    termId.c_str());
+            });
         } else {
-            unlisted.push_back(
-                text::StrPrintf("送信機 %s のバックアップは、%sが長すぎるためリストアできません。",
-                                termId.c_str(), rc == kTenantTooLong ? "テナントID" : "物件名称"));
+            unlisted.Add([&] {
+                return text::StrPrintf("送信機 %s のバックアップは、%sが長すぎるためリストアできません。",
+                                       termId.c_str(), rc == kTenantTooLong ? "テナントID" : "物件名称");
+            });
         }
     }
-    if (!unlisted.empty() && ctx_.showError) {
-        std::string message;
-        for (const std::string& line : unlisted) {
-            message += (message.empty() ? "" : "\n") + line;
-        }
-        ctx_.showError(message, kRestoreCaption);
+    if (!unlisted.Empty() && ctx_.showError) {
+        ctx_.showError(unlisted.Text(), kRestoreCaption);
     }
     TellUnreadableFolder(ec);
     return sets;

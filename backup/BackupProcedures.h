@@ -72,9 +72,10 @@ class BackupProcedures {
     // The complete sets of the folder, in the order the folder lists them. Stops (with a message) at a set
     // whose Kihon.csv cannot be opened; the sets found before it stay. A set named by an ID no terminal may
     // be registered under (DbPaths::IsRegistrableTermId), whose tenant or name the terminal list cannot
-    // hold, or whose Kihon.csv is cut short, is left out, and one message names every such set with its
-    // reason. A folder that is there but cannot be read (or whose files cannot be looked at) is told with the
-    // system's reason, once while the folder named stays it or one beneath it; a missing folder is not.
+    // hold, or whose Kihon.csv is cut short, is left out, and one message names the first ten such sets with
+    // their reasons and says how many more there are. A folder that is there but cannot be read (or whose
+    // files cannot be looked at) is told with the system's reason, once while the folder named stays it or
+    // one beneath it; a missing folder is not.
     std::vector<RestoreSet> ListRestoreSets();
 
     // 0 when the set is complete, else the code of the first missing file. A set lacking only MailData.csv

@@ -58,11 +58,11 @@ std::string PrintWorkLockPath() {
     return AppFolder + "MDB/.Prt_Data.mdb.lock";
 }
 
-int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params) {
+int ExecutePrintStatements(sql::Connection& conn, const std::function<void()>& statements) {
     const int depth = conn.TransactionDepth();
     try {
         conn.BeginTrans();
-        conn.Execute(statement, params);
+        statements();
         conn.CommitTrans();
         return 1;
     } catch (const sql::Error&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ std::string PrintWorkDbPath();
 // that prints from this folder, whichever user runs it, takes it.
 std::string PrintWorkLockPath();
 
-// One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
-int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});
+// Statements in one transaction of their own (`statements` runs them on the connection; a statement that
+// fails throws sql::Error): 1 done (committed), 0 failed (rolled back: none of them stays; nothing shown).
+int ExecutePrintStatements(sql::Connection& conn, const std::function<void()>& statements);
 
 // Who tells the operator that a report did not reach the printer (the report application failed, or another
 // program's report kept the print lock): the report itself with ShowPrintFailure, or its caller, which tells

@@ -30,6 +30,23 @@ std::string InsertStatement(const std::string& table, std::size_t values) {
     return s + ")";
 }
 
+// Empties the step's work table and writes its rows, in order; run in one transaction, so that a fill that
+// fails half way leaves the table as it was. (A transaction of each row's own makes, syncs and removes the
+// journal at every row: minutes for a list of 30000 terminals, the print lock held all that time.)
+void FillWorkTable(sql::Connection& conn, const ReportStep& step) {
+    conn.Execute("delete from " + sql::QuoteIdent(step.table));
+    // The statement and the values' buffers are made once and used for row after row.
+    std::string insert;
+    sql::Params params;
+    for (const ReportRow& row : step.rows) {
+        if (insert.empty() || row.size() != params.size()) {
+            insert = InsertStatement(step.table, row.size());
+        }
+        params.assign(row.begin(), row.end());
+        conn.Execute(insert, params);
+    }
+}
+
 ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
     const std::string path = PrintWorkDbPath();
     sql::Connection conn;
@@ -45,14 +62,8 @@ ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
             }
             continue;
         }
-        if (ExecutePrintStatement(conn, "delete from " + sql::QuoteIdent(step.table)) != 1) {
+        if (ExecutePrintStatements(conn, [&] { FillWorkTable(conn, step); }) != 1) {
             return ReportFailure::WorkDb;
-        }
-        for (const ReportRow& row : step.rows) {
-            const sql::Params params(row.begin(), row.end());
-            if (ExecutePrintStatement(conn, InsertStatement(step.table, row.size()), params) != 1) {
-                return ReportFailure::WorkDb;
-            }
         }
     }
     return ReportFailure::None;

@@ -1,6 +1,7 @@
-// What a report writes and runs, in order: per work table "delete from" and one insert per row, and the
-// macros of the report application. Fillers build a script from what they read; RunReportScript carries it
-// out on a print work connection of its own. Values are bound as parameters, never spliced into the text.
+// What a report writes and runs, in order: per work table "delete from" and one insert per row (all in one
+// transaction), and the macros of the report application. Fillers build a script from what they read;
+// RunReportScript carries it out on a print work connection of its own. Values are bound as parameters, never
+// spliced into the text.
 #pragma once
 
 #include <string>
@@ -39,9 +40,10 @@ class ReportScript {
 // anything is written, when a terminal's database cannot be read (TermDb; nothing was shown).
 enum class ReportFailure { None, WorkDb, Macro, Lock, TermDb };
 
-// Runs the steps in order; the first statement or macro that fails ends the run. 1 when every step was done,
-// 0 when the print work database could not be opened or a step failed (`failure`, when given, says which;
-// `told` says who tells the print error of a failed macro or print lock).
+// Runs the steps in order; the first statement or macro that fails ends the run, and the work table whose
+// fill it ended is left as it was before. 1 when every step was done, 0 when the print work database could
+// not be opened or a step failed (`failure`, when given, says which; `told` says who tells the print error of
+// a failed macro or print lock).
 // Runs never interleave, in this program or across the programs printing from this data folder, whichever
 // user runs them: a run waits for the one in progress (on the UI thread without freezing the screens), for a
 // bounded time.

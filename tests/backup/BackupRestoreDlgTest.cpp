@@ -1,4 +1,13 @@
 // The backup/restore screen under the offscreen platform, with real databases and folders.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -6,6 +15,7 @@
 #include "BackupFixture.h"
 #include "backup/CBackupRestoreDlg.h"
 #include "platform/os/FileAppend.h"
+#include "platform/os/FileOpen.h"
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
@@ -245,6 +255,59 @@ TEST_F(BackupRestoreDlgTest, AFolderThatCannotBeReadIsToldOnceWhileTypingBeneath
         EXPECT_EQ(d.RowCount(), 0);
         ASSERT_EQ(script_.Calls().size(), 2u);
         EXPECT_EQ(script_.Calls()[1].text, told);
+    });
+}
+
+// A member's names in a team backup folder, "X0000000_CameraDevinfo.csv" on (an ID no terminal may be
+// registered under): hard links of a few empty files (ext4 gives a file at most 65000 names), made with the
+// system calls themselves.
+void MakeRefusedNames(const std::string& folder, std::size_t count) {
+    constexpr std::size_t kNamesAFile = 60000;
+    const os::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(dir.Ok()) << std::strerror(errno);
+    std::array<char, 64> first{};
+    std::array<char, 64> name{};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(name.data(), name.size(), "X%07zu_CameraDevinfo.csv", i);
+        if (i % kNamesAFile == 0) {
+            const os::UniqueFd file(
+                ::openat(dir.Get(), name.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            ASSERT_TRUE(file.Ok()) << std::strerror(errno);
+            first = name;
+        } else {
+            ASSERT_EQ(::linkat(dir.Get(), first.data(), dir.Get(), name.data(), 0), 0)
+                << std::strerror(errno);
+        }
+    }
+}
+
+// A folder of a million refused names beside one good set: the listing ends, the good set is listed, and the
+// box that names the refused sets holds a screenful of lines and says how many more there are.
+TEST_F(BackupRestoreDlgTest, AFolderOfAMillionRefusedNamesIsListedInBoundedTimeWithItsGoodSet) {
+    constexpr std::size_t kNames = 1000000;
+    constexpr std::size_t kScreenful = 25;  // lines of a box that fits on the screen
+    const std::string folder = backupDir_->Root().string();
+    ASSERT_EQ(procs_.BackupTerminal("70000002"), 0);
+    MakeRefusedNames(folder, kNames);
+    Run([&](D& d) {
+        ui::test::Click(d, D::IDC_RESTORE);
+        const auto start = std::chrono::steady_clock::now();
+        d.SetDlgItemText(D::IDC_FOLDER, folder);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+        EXPECT_EQ(d.RowCount(), 1);  // the good set; none of the names could be
+        bool toldRefused = false;
+        for (const auto& call : script_.Calls()) {
+            EXPECT_LE(static_cast<std::size_t>(std::count(call.text.begin(), call.text.end(), '\n')) + 1,
+                      kScreenful)
+                << call.text.substr(0, 200);
+            toldRefused = toldRefused || call.text.ends_with("\nほか 999990 件");
+        }
+        EXPECT_TRUE(toldRefused);
+        ASSERT_FALSE(script_.Calls().empty());
+        EXPECT_TRUE(script_.Calls().back().text.starts_with("送信機 X")) << script_.Calls().back().text;
+        EXPECT_NE(
+            script_.Calls().back().text.find("のバックアップは、送信機IDが不正なためリストアできません。"),
+            std::string::npos);
     });
 }
 

@@ -202,7 +202,7 @@ TEST_F(CardSearchReportsTest, AFailedStatementEndsTheReportWithAMessageAndNoMacr
         "CREATE TEMP TRIGGER refuse BEFORE INSERT ON T_CARDSEARCH_KOKYAKU WHEN NEW.C5 = '0105' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(PrintCardSearch(nullptr, CardSearchReport::Customer, CustomerInput()), 0);
-    EXPECT_EQ(WorkRows("T_CARDSEARCH_KOKYAKU").size(), 2u);  // nothing after the failed statement
+    EXPECT_TRUE(WorkRows("T_CARDSEARCH_KOKYAKU").empty());  // the fill undone whole: the table as before
     EXPECT_FALSE(folder_.Exists("ran"));
     ASSERT_EQ(boxes_.Calls().size(), 1u);
     EXPECT_EQ(boxes_.Calls()[0].text, "印刷データの作成中にエラーが発生しました。");

@@ -102,6 +102,27 @@ TEST_F(FillersTest, TerminalListFailsWhenATerminalsDatabaseIsMissing) {
     EXPECT_EQ(PdfCount(), 0u);
 }
 
+// A list whose fill is refused half way (a name larger than the print work database takes) prints nothing,
+// leaves the work table as the list before left it, and tells the print work database's error.
+TEST_F(FillersTest, TerminalListRefusedHalfWayLeavesTheTableAsBeforeAndIsTold) {
+    AddTerminal("01000001", "本社ビル", 0);
+    ASSERT_EQ(PrintByKind(nullptr, Range("01000001", "01000001")), 1);
+    const auto before = WorkRows("T_TERMLIST");
+    ASSERT_EQ(before.size(), 1u);
+    const std::size_t printed = PdfCount();
+    const std::size_t told = boxes_.Calls().size();
+
+    AddTerminal("01000002", "倉庫", 0);
+    AddTerminal("01000003", std::string(sql::kLargestValue + 1, 'N'), 0);
+    AddTerminal("01000004", "支店", 0);
+    PrintByKind(nullptr, Range("01000001", "01000004"));
+
+    EXPECT_EQ(WorkRows("T_TERMLIST"), before);
+    EXPECT_EQ(PdfCount(), printed);
+    ASSERT_EQ(boxes_.Calls().size(), told + 1);
+    EXPECT_EQ(boxes_.Calls().back().text, "印刷データの作成中にエラーが発生しました。");
+}
+
 TEST_F(FillersTest, BasicDataPrintsLabelsAndMasksThePin) {
     MakeTermDb("01000001");
     KIHON_REC k;

@@ -150,17 +150,61 @@ TEST_F(RunnerTest, TheScreensKeepPaintingWhileTheReportRuns) {
     EXPECT_FALSE(ui::BusyWaitShowing());
 }
 
-TEST_F(RunnerTest, AStatementThatDoesNotFitItsTableIsRolledBackAloneAndEndsTheReport) {
-    ReplaceReportApp("exit 0");
-    ReportScript script;
-    script.Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, {"01-234567", "002", "B", "2", "too many"}})
-        .Macro("M_AnshoSet");
+// A work table is emptied and filled in one transaction: a row refused half way leaves the table as the
+// report before left it, and nothing after it runs (no later table, no macro).
+struct RefusedRowCase {
+    const char* name;
+    ReportRow refused;  // the middle row of the fill
+};
+
+class RefusedRowTest : public RunnerTest, public ::testing::WithParamInterface<RefusedRowCase> {};
+
+TEST_P(RefusedRowTest, LeavesTheTableAsBeforeAndEndsTheReport) {
     ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
-    EXPECT_EQ(RunReportScript(script), 0);
-    const auto rows = WorkRows("T_ANSHO01");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][2], "A");
-    EXPECT_FALSE(folder_.Exists("ran"));  // no macro after a failed statement
+    ASSERT_EQ(RunReportScript(ReportScript()
+                                  .Table("T_ANSHO01", {{"05-000005", "007", "前の行", "7"}})
+                                  .Table("T_ANSHO02", {{"05-000005", "051", "別表", "51"}})),
+              1);
+    const auto before = WorkRows("T_ANSHO01");
+
+    ReportScript script;
+    script
+        .Table("T_ANSHO01",
+               {{"01-234567", "001", "A", "1"}, GetParam().refused, {"01-234567", "003", "C", "3"}})
+        .Table("T_ANSHO02", {{"01-234567", "051", "D", "51"}})
+        .Macro("M_AnshoSet");
+    ReportFailure failed = ReportFailure::None;
+    EXPECT_EQ(RunReportScript(script, &failed), 0);
+    EXPECT_EQ(failed, ReportFailure::WorkDb);
+    EXPECT_EQ(WorkRows("T_ANSHO01"), before);
+    ASSERT_EQ(WorkRows("T_ANSHO02").size(), 1u);
+    EXPECT_EQ(WorkRows("T_ANSHO02")[0][2], "別表");  // the later table was not touched
+    EXPECT_FALSE(folder_.Exists("ran"));             // no macro after a failed fill
+    EXPECT_TRUE(boxes_.Calls().empty());             // the report's caller tells it
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, RefusedRowTest,
+    ::testing::Values(RefusedRowCase{"TooManyValues", {"01-234567", "002", "B", "2", "one too many"}},
+                      RefusedRowCase{"TooFewValues", {"01-234567", "002"}},
+                      RefusedRowCase{"ValueLargerThanAnyStored",
+                                     {"01-234567", "002", std::string(sql::kLargestValue + 1, 'B'), "2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every row of a large fill is there, in the order written, and replaces what the table held.
+TEST_F(RunnerTest, AFillOfManyRowsHoldsEveryRowInOrder) {
+    ASSERT_EQ(RunReportScript(ReportScript().Table("T_TERMLIST", {ReportRow(9, "前")})), 1);
+    std::vector<ReportRow> rows;
+    for (int i = 1; i <= 3000; ++i) {
+        const std::string n = std::to_string(i);
+        rows.push_back({n, "07-" + n, "0" + n, "物件 " + n, "PD-2", n, "1", "2", "3"});
+    }
+    EXPECT_EQ(RunReportScript(ReportScript().Table("T_TERMLIST", rows)), 1);
+    const auto written = WorkRows("T_TERMLIST");
+    ASSERT_EQ(written.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(written[i], rows[i]) << "row " << i;
+    }
 }
 
 TEST_F(RunnerTest, AMissingPrintWorkDatabaseIsAFailure) {
