@@ -295,30 +295,57 @@ class PlantedFault {
         }
         return i;
     }
+    // An INSERT's values; without a list of columns they are named later, from the table's columns.
     static void ReadInsertValues(const std::vector<Token>& tokens, std::size_t i, Write& w) {
         if (i < tokens.size() && tokens[i].Is("AS")) {
             i += 2;
         }
-        if (i >= tokens.size() || !tokens[i].Is("(")) {
-            return;
-        }
-        for (++i; i < tokens.size() && !tokens[i].Is(")"); ++i) {
-            if (tokens[i].IsName()) {
-                w.assigned.emplace_back().column = tokens[i].text;
+        const bool listed = i < tokens.size() && tokens[i].Is("(");
+        if (listed) {
+            for (++i; i < tokens.size() && !tokens[i].Is(")"); ++i) {
+                if (tokens[i].IsName()) {
+                    w.assigned.emplace_back().column = tokens[i].text;
+                }
             }
+            ++i;
         }
-        if (i + 2 >= tokens.size() || !tokens[i + 1].Is("VALUES") || !tokens[i + 2].Is("(")) {
+        if (i + 1 >= tokens.size() || !tokens[i].Is("VALUES") || !tokens[i + 1].Is("(")) {
             return;
         }
-        i += 3;
-        for (Write::Assigned& a : w.assigned) {
+        i += 2;
+        for (std::size_t n = 0;; ++n) {
+            if (!listed) {
+                w.assigned.emplace_back();
+            }
+            if (n >= w.assigned.size()) {
+                break;
+            }
             const std::size_t end = ExpressionEnd(tokens, i);
-            ReadValue(tokens, i, end, a);
+            ReadValue(tokens, i, end, w.assigned[n]);
             if (end >= tokens.size() || !tokens[end].Is(",")) {
                 break;
             }
             i = end + 1;
         }
+    }
+    // Names the values of an INSERT without a list of columns: the table's columns in order.
+    static void NameColumns(sqlite3* db, const std::string& schema, Write& w) {
+        sqlite3_stmt* columns = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1, ?2) ORDER BY cid", -1, &columns,
+                               nullptr) != SQLITE_OK) {
+            return;
+        }
+        sqlite3_bind_text(columns, 1, w.table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(columns, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+        for (Write::Assigned& a : w.assigned) {
+            if (sqlite3_step(columns) != SQLITE_ROW) {
+                break;
+            }
+            if (a.column.empty()) {
+                a.column = reinterpret_cast<const char*>(sqlite3_column_text(columns, 0));
+            }
+        }
+        sqlite3_finalize(columns);
     }
     static void ReadUpdateSet(const std::vector<Token>& tokens, std::size_t i, Write& w) {
         while (i < tokens.size() && !tokens[i].Is("SET")) {
@@ -338,8 +365,8 @@ class PlantedFault {
     }
 
     static bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
-    // The file of the database the written table is in.
-    static std::string FileOf(sqlite3* db, const Write& w) {
+    // The database the written table is in: its schema name.
+    static std::string SchemaOf(sqlite3* db, const Write& w) {
         std::string schema = w.event == "COMMIT" ? "main" : w.schema;
         if (schema.empty()) {
             // Unqualified: the first database holding the table, in SQLite's order.
@@ -356,8 +383,7 @@ class PlantedFault {
                 }
             }
         }
-        const char* file = schema.empty() ? nullptr : sqlite3_db_filename(db, schema.c_str());
-        return file != nullptr ? file : "";
+        return schema;
     }
     static bool HasTable(sqlite3* db, const char* schema, const std::string& table) {
         return sqlite3_table_column_metadata(db, schema, table.c_str(), nullptr, nullptr, nullptr, nullptr,
@@ -401,11 +427,16 @@ class PlantedFault {
             (sqlite3_stmt_readonly(stmt) != 0 && !head.starts_with("COMMIT") && !head.starts_with("END"))) {
             return nullptr;
         }
-        const std::optional<Write> w = ReadWrite(text);
+        std::optional<Write> w = ReadWrite(text);
         if (!w) {
             return nullptr;
         }
-        const std::string path = FileOf(db, *w);
+        const std::string schema = SchemaOf(db, *w);
+        const char* const file = schema.empty() ? nullptr : sqlite3_db_filename(db, schema.c_str());
+        const std::string path = file != nullptr ? file : "";
+        if (!schema.empty() && w->event == "INSERT") {
+            NameColumns(db, schema, *w);
+        }
         bool hit = false;
         bool rollback = false;
         {
