@@ -37,6 +37,12 @@ constexpr std::uint64_t kDefaultWorkBound = 100'000'000;
 std::atomic<std::uint64_t> workBound{kDefaultWorkBound};
 std::atomic<std::uint64_t> mostWork{0};
 
+// The authorizer of every connection: a TEMP trigger or view would run although the database's own never do.
+int RefuseTempCode(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_CREATE_TEMP_TRIGGER || action == SQLITE_CREATE_TEMP_VIEW ? SQLITE_DENY
+                                                                                     : SQLITE_OK;
+}
+
 // The five-character state a caller can test without knowing SQLite's numbers.
 std::string SqlStateOf(int rc) {
     switch (rc & 0xff) {
@@ -217,11 +223,18 @@ void Connection::Configure() {
     // Every database of the data folder is a file any member of the team may change: it is opened as one from
     // elsewhere. Its schema may not write what SQLite keeps for itself, nor call any function with side
     // effects (only SQLite's harmless built-in functions run in a view, a trigger, a default or a CHECK); no
-    // value grows past what the program stores, and no statement works without end.
+    // value grows past what the program stores, and no statement works without end. No view or trigger ever
+    // runs, in this file or one attached later, whenever it was put there; the switches leave those of the
+    // connection's own TEMP schema, so none may be made there.
     int defensive = 0;
     int trusted = 1;
+    int triggers = 1;
+    int views = 1;
     if (sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) != SQLITE_OK || defensive != 1 ||
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK || trusted != 0) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &trusted) != SQLITE_OK || trusted != 0 ||
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &triggers) != SQLITE_OK || triggers != 0 ||
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &views) != SQLITE_OK || views != 0 ||
+        sqlite3_set_authorizer(db_, &RefuseTempCode, nullptr) != SQLITE_OK) {
         Fail("Open", SQLITE_ERROR, "the database could not be opened as a file from elsewhere");
     }
     sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLargestValue);

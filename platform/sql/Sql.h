@@ -158,6 +158,14 @@ std::uint64_t StatementWorkBound();
 std::uint64_t SetStatementWorkBound(std::uint64_t steps);
 std::uint64_t MostStatementWork();
 
+// A seam for tests that need a write to fail where no real database can be made to fail on demand: before
+// each step of every statement, the hook set here (none in the program) is shown the connection's handle, the
+// statement and its parameters. A description it returns fails that step before it runs, with
+// SQLITE_CONSTRAINT_TRIGGER and that text, its transaction left to the caller, as a constraint of the table
+// would. SetStepFault returns the hook it replaces.
+using StepFault = const char* (*)(sqlite3* db, sqlite3_stmt* stmt, const Params& params);
+StepFault SetStepFault(StepFault fault);
+
 // The largest value (text or blob) or row a connection reads or writes, in bytes, and the longest statement
 // text it prepares: far above what the program stores (a report layout, the widest row of the print work
 // tables), so that a value another member made huge fails as an Error instead of exhausting memory.

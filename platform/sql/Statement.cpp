@@ -1,12 +1,24 @@
 #include "platform/sql/Statement.h"
 
+#include <atomic>
 #include <cctype>
 #include <utility>
 
 namespace sql {
 
+namespace {
+
+const Params kNoParams;
+std::atomic<StepFault> stepFault{nullptr};
+
+}  // namespace
+
+StepFault SetStepFault(StepFault fault) {
+    return stepFault.exchange(fault);
+}
+
 Statement::Statement(Connection& conn, std::string_view sqlText, std::string_view source)
-    : conn_(conn), source_(source) {
+    : conn_(conn), source_(source), params_(&kNoParams) {
     if (!conn.IsOpen()) {
         conn.Fail(source, SQLITE_MISUSE, "the connection is not open");
     }
@@ -63,11 +75,17 @@ void Statement::Bind(const Params& params) {
             conn_.Fail(source_, rc);
         }
     }
+    params_ = &params;
 }
 
 bool Statement::Step() {
     // After SQLite ended the caller's transaction by itself, the statement would run and commit alone.
     conn_.RequireLiveTransaction(source_);
+    if (const StepFault fault = stepFault.load(std::memory_order_relaxed); fault != nullptr) {
+        if (const char* const description = fault(conn_.Handle(), stmt_, *params_); description != nullptr) {
+            conn_.Fail(source_, SQLITE_CONSTRAINT_TRIGGER, description);
+        }
+    }
     // Every step of this run counts against one bound, whatever other statement runs between them.
     Connection::WorkMeter& meter = *conn_.meter_;
     std::uint64_t* const outer = std::exchange(meter.running, &work_);

@@ -53,6 +53,7 @@ class Statement {
     std::string_view source_;
     std::string text_;
     sqlite3_stmt* stmt_ = nullptr;
+    const Params* params_;  // the parameters bound, for a step fault
     // The work of this run of the statement, all its steps together (see StatementWorkBound).
     std::uint64_t work_ = 0;
 };

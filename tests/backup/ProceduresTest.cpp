@@ -443,8 +443,7 @@ TEST_F(Procedures, AFailedRestoreOfAnUnknownTerminalLeavesNoTraceOfIt) {
 TEST_F(Procedures, ATerminalListThatRefusesTheUpdateUndoesTheRegistrationToo) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     OpenProgramFolder();
-    SystemConn->Execute(
-        "CREATE TRIGGER no_update BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'x'); END");
+    const PlantedFault noUpdate = PlantedFault::FailOn(*SystemConn, "UPDATE", "M_TERMINFO");
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1),
               backup::BackupProcedures::kTermListFailed);
     EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);
@@ -457,8 +456,6 @@ TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
     sql::Connection db = Open(kTerm);
     db.Execute("UPDATE M_KIHON SET BUKKEN_NAME = '変更後'");
     Insert(db, "M_CARDDEV", {{"TERM_ID", kTerm}, {"ERIA_IDX", "5"}});
-    // In each connection the restore opens on the terminal's database (one holding a trigger is refused at
-    // open).
     const PlantedFault fault = PlantedFault::FailOn(std::string("T") + kTerm + ".mdb", "INSERT", "M_SIGNAL");
     // M_SIGNAL has no row of the terminal here, but the set has none either: give it one whole line.
     WriteSetFile(

@@ -7,6 +7,7 @@
 #include "backup/CsvText.h"
 #include "platform/text/Text.h"
 #include "support/FullDisk.h"
+#include "support/PlantedFault.h"
 
 namespace {
 
@@ -324,7 +325,7 @@ TEST_F(RestoreFile, MissingFileNamesItsPathAndTouchesNothing) {
 
 TEST_F(RestoreFile, ClearFirstFailureStopsBeforeAnyLine) {
     db_.Execute("INSERT INTO M_CARDDEV (TERM_ID, ERIA_IDX) VALUES (?, 1)", {kTerm});
-    db_.Execute("CREATE TRIGGER no_delete BEFORE DELETE ON M_CARDDEV BEGIN SELECT RAISE(ABORT, 'x'); END");
+    const PlantedFault noDelete = PlantedFault::FailOn(db_, "DELETE", "M_CARDDEV");
     EXPECT_EQ(Restore("CardDev", "X,2\r\n"), -4);
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"M_CARDDEV の初期化に失敗しました"});
 }

@@ -359,9 +359,10 @@ TEST_F(CardSave, FailedSaveChangesNothing) {
     Edit(kCardListJyunkai, 1) = CardRow{};
     Edit(kCardListJyunkai, 2).cardId = "BBBBBBBBBBBBBBBB30";
     Edit(kCardListJyunkai, 3).cardId = "CCCCCCCCCCCCCCCC30";
-    Exec(
-        "CREATE TRIGGER fail_third BEFORE INSERT ON M_JYUNKAI_CARD WHEN NEW.ID_18KETA LIKE 'CCCC%' "
-        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    Plant(
+        PlantedFault::FailOn(Db(), "INSERT", "M_JYUNKAI_CARD").WhenNew("ID_18KETA", [](const sql::Value& v) {
+            return v && v->starts_with("CCCC");
+        }));
     const auto numbers = CardNoTable;
     const SaveOutcome out = SaveCardList(kCardListJyunkai, lists_, context_);
     EXPECT_FALSE(out.saved);

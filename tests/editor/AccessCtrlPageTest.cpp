@@ -192,7 +192,7 @@ TEST_F(AccessCtrlPageTest, DeleteRemovesTheRowAndTheFlagTogether) {
             EXPECT_EQ(box.caption, c.box.caption);
             EXPECT_EQ(box.buttons, c.box.buttons);
             EXPECT_EQ(box.icon, c.box.icon);
-            Exec(std::string("DROP TRIGGER fail_") + c.event + "_" + c.table);
+            ClearFaults();
         }
         EXPECT_EQ(Ctrl("COUNT(*)", 2), failing ? "1" : "0");
         EXPECT_EQ(Text("SELECT CARDREADER2_UMU FROM M_TERMCONSTRUCT WHERE TERM_ID = ?"), failing ? "1" : "0");

@@ -168,9 +168,7 @@ TEST_F(ContactPageTest, AlarmOutputChecksStopTheSaveBeforeTheQuestion) {
 }
 
 TEST_F(ContactPageTest, FailedWriteLeavesEveryRowAsItWas) {
-    Exec(
-        "CREATE TRIGGER fail_row3 BEFORE UPDATE ON M_INPUTDEV WHEN NEW.CHID = 3 BEGIN SELECT RAISE(ABORT, "
-        "'injected fault'); END");
+    Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_INPUTDEV").WhenNew("CHID", "3"));
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);
         Change(page, P::IDC_INPUTS, P::kName, 2, "廊下");

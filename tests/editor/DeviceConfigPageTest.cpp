@@ -268,9 +268,7 @@ TEST_F(DeviceConfigPageTest, RefusalsShowTheirBoxAndWriteNothing) {
 // A write that fails takes every row of the save back: none stays for the next save to trip over.
 TEST_F(DeviceConfigPageTest, FailedWriteKeepsEveryRowAndThePage) {
     Exec("UPDATE M_KEIBISAKI SET TENANTO_ID = '0009' WHERE KEIBISAKI_NO = '01'");
-    SystemConn->Execute(
-        "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
-        "END");
+    FailOnSystem("UPDATE", "M_TERMINFO");
     const std::size_t before = LogLines();
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Page(dlg);

@@ -122,9 +122,7 @@ TEST_F(DisarmPinPageTest, EachRefusalNamesItsFaultAndWritesNothing) {
 
 TEST_F(DisarmPinPageTest, AFailedWriteKeepsEveryRowAndThePageModified) {
     // The second of two writes fails: the first must not stay written.
-    Exec(
-        "CREATE TRIGGER fail_third BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 3 "
-        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_KAIJYOANSHO").WhenNew("ERIA_NO", "3"));
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);
         Type(page, P::IDC_GRID1, 1, 1, "本社");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "platform/ui/MessageBoxScript.h"
 #include "platform/ui/ModalHook.h"
 #include "platform/ui/ScreenTest.h"
+#include "support/PlantedFault.h"
 #include "support/TempProgramFolder.h"
 
 class EditorFixture : public ::testing::Test {
@@ -128,10 +130,17 @@ class EditorFixture : public ::testing::Test {
         return rs.RecordCount() == 0 ? std::nullopt : rs.Field(0);
     }
     std::string Text(const std::string& query) { return Scalar(query, {kTerm}).value_or("<NULL>"); }
+    // Makes every `event` on a table of the terminal's database fail as the database engine would, until
+    // ClearFaults; the same for the management database, and a fault of the test's own.
     void FailOn(const std::string& event, const std::string& table) {
-        Exec("CREATE TRIGGER fail_" + event + "_" + table + " BEFORE " + event + " ON " + table +
-             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+        faults_.push_back(PlantedFault::FailOn(*TermConn, event, table));
     }
+    void FailOnSystem(const std::string& event, const std::string& table) {
+        faults_.push_back(PlantedFault::FailOn(*SystemConn, event, table));
+    }
+    void Plant(PlantedFault fault) { faults_.push_back(std::move(fault)); }
+    void ClearFaults() { faults_.clear(); }
+    std::list<PlantedFault> faults_;
 
     // Runs the editor modally; `body` drives it from inside its modal loop. The editor ends when a page
     // closes it or, failing that, when the body is done.

@@ -171,12 +171,7 @@ TEST_F(InputExpPageTest, ASaveThatFailsHalfWayLeavesNothing) {
          "接点出力情報テーブルの更新に失敗しました。"},
         {"configuration", [this] { FailOn("UPDATE", "M_TERMCONSTRUCT"); },
          "送信機機器構成情報テーブルの更新に失敗しました。"},
-        {"terminal list",
-         [] {
-             SystemConn->Execute(
-                 "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT "
-                 "RAISE(ABORT, 'injected fault'); END");
-         },
+        {"terminal list", [this] { FailOnSystem("UPDATE", "M_TERMINFO"); },
          "送信機情報テーブルの更新に失敗しました。"},
     };
     for (const auto& c : cases) {
@@ -196,9 +191,7 @@ TEST_F(InputExpPageTest, ASaveThatFailsHalfWayLeavesNothing) {
         EXPECT_EQ(Output("SETTEN_NAME", "I01", 2), "出力2");
         EXPECT_EQ(ItemStamp(), "");
         EXPECT_EQ(CurrentTerminal.LAST_UPDATE[8], "");
-        for (const char* trigger : {"fail_UPDATE_M_OUTPUTDEV", "fail_UPDATE_M_TERMCONSTRUCT"})
-            Exec(std::string("DROP TRIGGER IF EXISTS ") + trigger);
-        SystemConn->Execute("DROP TRIGGER IF EXISTS fail_terminfo");
+        ClearFaults();
     }
     EXPECT_NE(OpeLog().find("異常"), std::string::npos);
 }
@@ -256,7 +249,7 @@ TEST_F(InputExpPageTest, DeleteRemovesInputsOutputsAndFlagTogether) {
         if (failing)
             FailOn("UPDATE", "M_TERMCONSTRUCT");
         else
-            Exec("DROP TRIGGER fail_UPDATE_M_TERMCONSTRUCT");
+            ClearFaults();
         RunEditor([&](CRegEditorDlg& dlg) {
             P& page = Open(dlg, 0);
             script_.Answer(ui::IDYES);

@@ -95,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, OtherProgramPageSave, testing::ValuesIn(kSaves),
 // A mode change within the group whose mode word the basic data refuses: the list row takes the stored mode
 // back, and nothing else of this program's copy.
 TEST_F(OtherProgramStampsTest, ARefusedModeWordPutsBackTheModeAlone) {
-    Exec(
-        "CREATE TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
-        "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_KIHON").WhenNew("PD_UMU", [](const sql::Value& v) {
+        return v != "1";  // a change of mode 1
+    }));
     TERMINFO_REC others;
     RunEditor([&](CRegEditorDlg& dlg) {
         others = OtherProgram().RenameAndStampAll(kTerm);

@@ -129,7 +129,7 @@ TEST_F(OutputExpPageTest, NewDeviceTakesTheFreeNumberAndAFailedFlagLeavesNoConta
         if (failing)
             FailOn("UPDATE", "M_TERMCONSTRUCT");
         else
-            Exec("DROP TRIGGER fail_UPDATE_M_TERMCONSTRUCT");
+            ClearFaults();
         RunEditor([&](CRegEditorDlg& dlg) {
             Open(dlg, 0).OnCommand(P::IDC_ADD, ui::Notify::Clicked);
             ui::test::RunUntil(
@@ -157,7 +157,7 @@ TEST_F(OutputExpPageTest, DeleteRemovesTheContactsAndTheFlagTogether) {
         if (failing)
             FailOn("UPDATE", "M_TERMCONSTRUCT");
         else
-            Exec("DROP TRIGGER fail_UPDATE_M_TERMCONSTRUCT");
+            ClearFaults();
         RunEditor([&](CRegEditorDlg& dlg) {
             P& page = Open(dlg, 0);
             script_.Answer(ui::IDYES);

@@ -163,9 +163,7 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
         // Something the temporary database cannot replace stands under its name.
         std::filesystem::create_directories(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".new/x"));
     } else if (step == "list row") {
-        SystemConn->Execute(
-            "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
-            "END");
+        FailOnSystem("UPDATE", "M_TERMINFO");
     } else {
         // The default records fail half-way: a table the new database is made without.
         std::vector<sql::TableDef> broken = TermDbSchema::Tables();
@@ -278,9 +276,10 @@ TEST_F(RegEditorTest, FailedModeWordKeepsTheOldMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeTerminal(1);
-        Exec(
-            "CREATE TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
-            "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        ClearFaults();
+        Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_KIHON").WhenNew("PD_UMU", [](const sql::Value& v) {
+            return v != "1";  // a change of mode 1
+        }));
         const std::size_t first = script_.Calls().size();
         RunEditor([&](CRegEditorDlg& dlg) {
             c.change(dlg);

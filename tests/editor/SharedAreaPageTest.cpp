@@ -89,9 +89,7 @@ TEST_F(SharedAreaPageTest, SaveWritesTheFlagsAndKeepsTheRestOfTheRow) {
 }
 
 TEST_F(SharedAreaPageTest, OwnColumnIsRefusedAndAFailedRowTakesEveryRowBack) {
-    Exec(
-        "CREATE TRIGGER fail_second BEFORE UPDATE ON M_KEIBISAKI WHEN OLD.KEIBISAKI_NO = '04' "
-        "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_KEIBISAKI").WhenNew("KEIBISAKI_NO", "04"));
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);
         Click(page, 3, 1, "1");  // 共用廊下 in its own column

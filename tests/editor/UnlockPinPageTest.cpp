@@ -89,10 +89,7 @@ TEST_F(UnlockPinPageTest, SavesOnlyTheControllersByteOfTheChangedEntries) {
 }
 
 TEST_F(UnlockPinPageTest, FailedSaveKeepsThePageModifiedAndEveryRowAsItWas) {
-    Exec(
-        "CREATE TRIGGER fail_80 BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 80 BEGIN SELECT "
-        "RAISE(ABORT, "
-        "'injected fault'); END");
+    Plant(PlantedFault::FailOn(*TermConn, "UPDATE", "M_KAIJYOANSHO").WhenNew("ERIA_NO", "80"));
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);
         Click(page, 1, 2);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "regdata/CRegDataConv.h"
 #include "tests/fuzz/support/Check.h"
 #include "tests/fuzz/support/TempFolder.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -41,24 +43,17 @@ void RegisterTerminal() {
     // from that journal, which is what the harness checks.
     TermConn->Execute("PRAGMA journal_mode = MEMORY");
     TermConn->Execute("PRAGMA synchronous = OFF");
-    // Every write to the table named in fuzz_fail fails. The triggers are made once and live outside the
-    // terminal's file: a schema change for each input would make every prepared statement compile again.
-    TermConn->Execute("CREATE TEMP TABLE fuzz_fail (name TEXT)");
-    TermConn->Execute("INSERT INTO fuzz_fail VALUES ('')");
-    for (const sql::TableDef& t : TermDbSchema::Tables()) {
-        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
-            TermConn->Execute(std::string("CREATE TEMP TRIGGER ") +
-                              sql::QuoteIdent("fuzz_" + t.name + event) + " BEFORE " + event + " ON main." +
-                              sql::QuoteIdent(t.name) + " WHEN (SELECT name FROM fuzz_fail) = '" + t.name +
-                              "'" +  // names are the schema's own
-                              " BEGIN SELECT RAISE(ABORT, 'fuzz'); END");
-        }
-    }
 }
 
 // Makes the writes of that table fail, or of none for an empty name.
 void FailWritesOf(const std::string& table) {
-    TermConn->Execute("UPDATE fuzz_fail SET name = ?", {table});
+    static std::list<PlantedFault> faults;
+    faults.clear();
+    if (!table.empty()) {
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            faults.push_back(PlantedFault::FailOn(*TermConn, event, table));
+        }
+    }
 }
 
 // The terminal database's file as it stands between statements: a rolled-back import must leave every page

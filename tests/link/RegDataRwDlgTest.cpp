@@ -598,9 +598,7 @@ class RegDataRwImportFault : public RegDataRwDlgTest,
                              public ::testing::WithParamInterface<ImportFaultCase> {};
 
 TEST_P(RegDataRwImportFault, LeavesTheDatabaseAndTheSelectionAsTheyWere) {
-    (*GetParam().slot)
-        ->Execute(std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") + GetParam().table +
-                  " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    const PlantedFault fault = PlantedFault::FailOn(*(*GetParam().slot), "UPDATE", GetParam().table);
     Serve({BasicRecord(kCurrent, "受信したビル", 0)});
     Open();
     Run();
@@ -623,8 +621,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegDataRwImportFault,
 
 TEST_F(RegDataRwDlgTest, AFailedImportIntoAnotherTerminalPutsTheConnectionBack) {
     Register(kOther, 1, "登録済みビル");
-    // In each connection opened on that terminal's database from now on (one holding a trigger is refused at
-    // open).
     const PlantedFault fault =
         PlantedFault::FailOn(fs::path(TermConn->Path()).filename().string(), "UPDATE", "M_KIHON");
     Select(kCurrent);

@@ -196,11 +196,8 @@ TEST_F(CardSearchReportsTest, NothingToPrintIsSaidAndNoMacroRuns) {
 
 TEST_F(CardSearchReportsTest, AFailedStatementEndsTheReportWithAMessageAndNoMacro) {
     ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
-    // In each connection opened on the print work database (one holding a trigger is refused at open).
-    const PlantedFault refused(
-        "Prt_Data.mdb",
-        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON T_CARDSEARCH_KOKYAKU WHEN NEW.C5 = '0105' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const PlantedFault refused =
+        PlantedFault::FailOn("Prt_Data.mdb", "INSERT", "T_CARDSEARCH_KOKYAKU").WhenNew("C5", "0105");
     EXPECT_EQ(PrintCardSearch(nullptr, CardSearchReport::Customer, CustomerInput()), 0);
     EXPECT_TRUE(WorkRows("T_CARDSEARCH_KOKYAKU").empty());  // the fill undone whole: the table as before
     EXPECT_FALSE(folder_.Exists("ran"));

@@ -95,19 +95,18 @@ class PrintFixture : public ::testing::Test {
 
     // The print work database refuses every row of `table` whose first value is `first` (all rows when
     // empty), as a damaged or locked table would: the report writing it fails. Planted in each connection
-    // opened on it from now on (a database holding a trigger is refused at open).
+    // on it while the test runs.
     void RefuseRows(const std::string& table, const std::string& first = "") {
+        const std::string file = std::filesystem::path(PrtPath()).filename().string();
+        if (first.empty()) {
+            refusals_.push_back(PlantedFault::FailOn(file, "INSERT", table));
+            return;
+        }
         sql::Connection conn;
         conn.Open(PrtPath());
         sql::Recordset columns(conn, "PRAGMA table_info(" + sql::QuoteIdent(table) + ")");
-        const std::string column = columns.Field(1).value_or("");
-        const std::string when = first.empty() ? ""
-                                               : " WHEN NEW." + sql::QuoteIdent(column) + " = '" + first +
-                                                     "'";  // a fixed test value, no quote in it
-        refusals_.emplace_back(std::filesystem::path(PrtPath()).filename().string(),
-                               "CREATE TEMP TRIGGER " + sql::QuoteIdent("refuse_" + table) +
-                                   " BEFORE INSERT ON " + sql::QuoteIdent(table) + when +
-                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        refusals_.push_back(
+            PlantedFault::FailOn(file, "INSERT", table).WhenNew(columns.Field(1).value_or(""), first));
     }
     std::list<PlantedFault> refusals_;
 

@@ -14,6 +14,7 @@
 #include "regdata/CRegDataConv.h"
 #include "support/FixtureTerminal.h"
 #include "support/Fixtures.h"
+#include "support/PlantedFault.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -154,11 +155,9 @@ TEST(RegImportCacheTest, GuardDestinationCacheIsReplacedOnlyAfterTheCommit) {
     GuardDestCache.fill({});
     GuardDestCache[1].KEIBISAKI_NAME = "before";
     for (const char* table : {"M_MAIL", "M_KAIJYOANSHO"}) {  // the last table written, and one before it
-        TermConn->Execute(std::string("CREATE TRIGGER fail BEFORE UPDATE ON ") + table +
-                          " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+        const PlantedFault fail = PlantedFault::FailOn(*TermConn, "UPDATE", table);
         EXPECT_EQ(CRegDataConv().ImportRegRecords(id, regrec::ConstSlots(slots.data(), regrec::kSlots)), 0);
         EXPECT_EQ(GuardDestCache[1].KEIBISAKI_NAME, "before") << table;
-        TermConn->Execute("DROP TRIGGER fail");
     }
     ASSERT_EQ(CRegDataConv().ImportRegRecords(id, regrec::ConstSlots(slots.data(), regrec::kSlots)), 1);
     EXPECT_EQ(GuardDestCache[1].KEIBISAKI_NAME, "警備先名称警備先名称警備先名称警備先名称");

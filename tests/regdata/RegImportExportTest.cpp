@@ -228,7 +228,7 @@ TEST_F(RegImportExportTest, AFailedImportLeavesTheDatabaseAsItWas) {
         const std::string before = Snapshot();
         FailOn(event, table);
         EXPECT_EQ(Import(second), 0) << table;
-        Exec(std::string("DROP TRIGGER fail_") + event + "_" + table);
+        faults_.clear();
         EXPECT_EQ(Snapshot(), before) << table;
     }
     EXPECT_EQ(Import(second), 1);

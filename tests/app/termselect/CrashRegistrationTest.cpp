@@ -255,8 +255,8 @@ TEST_F(CrashedTerminalChange, ARenameChangesTheListRowAndTheBasicDataOrNeither) 
     EXPECT_GT(outcome.done, 0);
 }
 
-// A rename that either file refuses (a trigger faults its write) leaves both as they were, and the operator
-// is told that the terminal list was not updated.
+// A rename that either file refuses (a planted fault fails its write) leaves both as they were, and the
+// operator is told that the terminal list was not updated.
 TEST_F(CrashedTerminalChange, ARenameThatEitherFileRefusesLeavesBothAsTheyWere) {
     struct Fault {
         const char* file;
@@ -266,26 +266,11 @@ TEST_F(CrashedTerminalChange, ARenameThatEitherFileRefusesLeavesBothAsTheyWere) 
         SCOPED_TRACE(fault.table);
         Reset();
         const std::string before = StartUpView();
-        const bool system = std::string(fault.file) == "KR7720RMT.MDB";
-        // A database that holds a trigger is refused at open: the terminal's is faulted in each connection
-        // opened on it, the management database's through the program's own connection once it is open (the
-        // rename reaches it attached to the terminal's), and taken out again before the start-up view opens
-        // it.
-        std::optional<PlantedFault> planted;
-        if (!system) {
-            planted.emplace(PlantedFault::FailOn(fault.file, "UPDATE", fault.table));
-        }
+        // The management database is reached both on its own connection and attached to the terminal's.
+        std::optional<PlantedFault> planted(PlantedFault::FailOn(fault.file, "UPDATE", fault.table));
         std::optional<term_select::Notice> notice;
-        AsTheProgram([&notice, &fault, system] {
-            const std::string trigger = std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") +
-                                        fault.table + " BEGIN SELECT RAISE(ABORT, 'injected fault'); END";
-            if (system) {
-                SystemConn->Execute(trigger);
-            }
+        AsTheProgram([&notice] {
             notice = term_select::RenameTerminal(Renamed());
-            if (system) {
-                SystemConn->Execute("DROP TRIGGER injected_fault");
-            }
             return true;
         })();
         planted.reset();

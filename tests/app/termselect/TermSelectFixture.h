@@ -82,17 +82,17 @@ class TermSelectFixture : public ShellFixture {
 
     std::string DbFile(const std::string& id) const { return "MDB/T" + id + ".mdb"; }
 
-    // Makes every `event` on a table of the management database fail as the database engine would.
-    static void FailOnSystem(const std::string& event, const std::string& table) {
-        SystemConn->Execute("CREATE TRIGGER fail_" + event + " BEFORE " + event + " ON " + table +
-                            " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    // Makes every `event` on a table of the management database fail as the database engine would, until
+    // ClearFaults.
+    void FailOnSystem(const std::string& event, const std::string& table) {
+        faults_.push_back(PlantedFault::FailOn(*SystemConn, event, table));
     }
-    // The same for a terminal's database, in each connection opened on it from now on (a database holding a
-    // trigger is refused at open).
+    // The same for a terminal's database.
     void FailOnTerminal(const std::string& id, const std::string& event, const std::string& table) {
         faults_.push_back(
             PlantedFault::FailOn(std::filesystem::path(*DbPaths::TermDbPath(id)).filename(), event, table));
     }
+    void ClearFaults() { faults_.clear(); }
     std::list<PlantedFault> faults_;
     static std::string StoredName(const std::string& id) {
         TERMINFO_REC r;

@@ -301,7 +301,7 @@ TEST_F(TermSelectionTest, RenameWritesBothNamesOrNeither) {
     CDbAccess::DisconnectTermDb();
     EXPECT_EQ(StoredName("01000001"), "新名称");
     EXPECT_EQ(BasicDataName("01000001"), "新名称");
-    SystemConn->Execute("DROP TRIGGER fail_UPDATE");
+    ClearFaults();
 
     // The basic data refuses: M_TERMINFO keeps the old name.
     FailOnTerminal("01000001", "UPDATE", "M_KIHON");

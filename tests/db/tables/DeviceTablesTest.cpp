@@ -158,9 +158,7 @@ TEST_F(CardDevTest, UpdateWhoseSecondPassFailsLeavesTheWholeRow) {
     CARDDEV_REC rec = NewController(1);
     ASSERT_EQ(table_.InsertRecord(&rec), 1);
     // Only the second pass writes WAITDSP_UMU1.
-    Exec(
-        "CREATE TRIGGER fail_second_pass BEFORE UPDATE OF WAITDSP_UMU1 ON M_CARDDEV "
-        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    Plant(PlantedFault::FailOn(Db(), "UPDATE", "M_CARDDEV").Setting("WAITDSP_UMU1"));
     rec.MYERIA_NO = 42;
     rec.TAIO_ERIANO[0] = 1;
     rec.UPDATE = "20250101000000";

@@ -15,6 +15,7 @@
 #include "db/tables/CKihonTable.h"
 #include "db/tables/CNyutaiTable.h"
 #include "tests/db/access/SystemDbFixture.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -156,9 +157,8 @@ TEST_F(RegistrationTest, ARegisteredIdFailsAndTouchesNeitherDatabase) {
 
 TEST_F(RegistrationTest, AFailingDefaultRowLeavesNoRowAnywhere) {
     EmptyTerminalDatabase();
-    (*TermConn).Execute(
-        "CREATE TRIGGER fail_fifth BEFORE INSERT ON M_TENANTO_GRP WHEN NEW.GRP_NO = 5 "
-        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    const PlantedFault fifth =
+        PlantedFault::FailOn(*TermConn, "INSERT", "M_TENANTO_GRP").WhenNew("GRP_NO", "5");
     EXPECT_EQ(table_.CreateDefaultRecords(NewTerminal(0)), 0);
     EXPECT_EQ(TerminalRowsAnywhere(), 0);
     EXPECT_EQ(ManagementRows(), 0);
@@ -168,15 +168,11 @@ TEST_F(RegistrationTest, AFailingDefaultRowLeavesNoRowAnywhere) {
 
 TEST_F(RegistrationTest, AFailingManagementCommitTakesTheTerminalRowsBack) {
     EmptyTerminalDatabase();
-    // A deferred foreign key breaks only at the management commit, after the terminal side has committed.
+    // The management commit fails, after the terminal side has committed, as a deferred constraint the
+    // transaction broke fails it.
     sql::Connection& system = *SystemConn;
-    system.Execute("PRAGMA foreign_keys = ON");
-    system.Execute("CREATE TABLE reg_parent (id TEXT PRIMARY KEY)");
-    system.Execute(
-        "CREATE TABLE reg_child (id TEXT REFERENCES reg_parent(id) DEFERRABLE INITIALLY DEFERRED)");
-    system.Execute(
-        "CREATE TRIGGER break_commit AFTER INSERT ON M_TERMINFO "
-        "BEGIN INSERT INTO reg_child VALUES ('dangling'); END");
+    const PlantedFault commit =
+        PlantedFault::FailCommit(std::filesystem::path(system.Path()).filename().string());
     EXPECT_EQ(table_.CreateDefaultRecords(NewTerminal(3)), 0);
     EXPECT_EQ(ManagementRows(), 0);
     EXPECT_EQ(TerminalRowsAnywhere(), 0);
@@ -184,9 +180,7 @@ TEST_F(RegistrationTest, AFailingManagementCommitTakesTheTerminalRowsBack) {
 }
 
 TEST_F(RegistrationTest, AFailedRegistrationRemovesTheFileItMade) {
-    SystemConn->Execute(
-        "CREATE TRIGGER fail_terminfo BEFORE INSERT ON M_TERMINFO "
-        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    const PlantedFault terminfo = PlantedFault::FailOn(*SystemConn, "INSERT", "M_TERMINFO");
     EXPECT_EQ(table_.CreateTerminalDatabase(NewTerminal(0)), 0);
     EXPECT_FALSE(std::filesystem::exists(*DbPaths::TermDbPath(kTerm)));
     EXPECT_EQ(TermCount, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "db/TermDbCreator.h"
 #include "db/TermDbSchema.h"
 #include "platform/sql/Sql.h"
+#include "support/PlantedFault.h"
 #include "support/TempProgramFolder.h"
 
 class TermDbFixture : public ::testing::Test {
@@ -48,10 +50,11 @@ class TermDbFixture : public ::testing::Test {
 
     // Makes every `event` ("INSERT", "UPDATE", "DELETE") on the table fail as the database engine would.
     void FailOn(std::string_view event, std::string_view table) {
-        const std::string name = "fail_" + std::string(event) + "_" + std::string(table);
-        Exec("CREATE TRIGGER " + name + " BEFORE " + std::string(event) + " ON " + sql::QuoteIdent(table) +
-             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+        Plant(PlantedFault::FailOn(Db(), std::string(event), std::string(table)));
     }
+    // A fault of the test's own, planted until the test ends.
+    void Plant(PlantedFault fault) { faults_.push_back(std::move(fault)); }
+    std::list<PlantedFault> faults_;
 
     TempProgramFolder folder_;
 };

@@ -19,6 +19,7 @@
 #include "db/TermDbCreator.h"
 #include "db/TermList.h"
 #include "platform/sql/Sql.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -98,9 +99,9 @@ class DeviceConfigTest : public ::testing::Test {
     }
 
     void FailEveryUpdateOf(const std::string& column) {
-        TermConn->Execute("CREATE TRIGGER refuse BEFORE UPDATE OF " + sql::QuoteIdent(column) +
-                          " ON \"M_TERMCONSTRUCT\" BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        refusal.emplace(PlantedFault::FailOn(*TermConn, "UPDATE", "M_TERMCONSTRUCT").Setting(column));
     }
+    std::optional<PlantedFault> refusal;
 
     ProgramFolder folder;
     CTermConstructTable table;
@@ -272,7 +273,7 @@ TEST_F(DeviceConfigTest, UpdateNestsInTheCallersTransaction) {
     EXPECT_EQ(table.UpdateRecord(Distinct()), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(TermConn->TransactionDepth(), 1);
-    TermConn->Execute("DROP TRIGGER refuse");
+    refusal.reset();
     EXPECT_EQ(table.UpdateRecord(Distinct()), 1);
     TermConn->RollbackTrans();
 

@@ -15,6 +15,7 @@
 #include "tests/support/ForkedChild.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/PlantedFault.h"
 
 namespace {
 
@@ -347,15 +348,13 @@ TEST_F(SqlConnectionTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
 }
 
 TEST_F(SqlConnectionTest, CommitAfterSqliteRolledTheTransactionBackFails) {
-    // A statement that rolls the whole transaction back (the trigger stands in for any such failure): the
-    // later commit must report the loss, not success.
-    conn.Execute(
-        "CREATE TRIGGER boom BEFORE INSERT ON t WHEN NEW.k = 'boom' BEGIN SELECT RAISE(ROLLBACK, 'boom'); "
-        "END");
+    // A statement that rolls the whole transaction back (the planted fault stands in for any such failure):
+    // the later commit must report the loss, not success.
+    const PlantedFault boom = PlantedFault::FailOn(conn, "INSERT", "t").WhenNew("k", "boom").RollingBack();
     conn.BeginTrans();
-    conn.Execute("INSERT INTO t VALUES ('kept?', NULL)");
+    conn.Execute("INSERT INTO t (k, v) VALUES ('kept?', NULL)");
     conn.BeginTrans();
-    EXPECT_THROW(conn.Execute("INSERT INTO t VALUES ('boom', NULL)"), sql::Error);
+    EXPECT_THROW(conn.Execute("INSERT INTO t (k, v) VALUES ('boom', NULL)"), sql::Error);
     conn.RollbackTrans();  // the inner level: nothing left to undo, no error
     EXPECT_EQ(conn.TransactionDepth(), 1);
     try {
@@ -384,6 +383,7 @@ struct LostTransactionCase {
 const LostTransactionCase kLostTransactionCases[] = {
     {"statement_raised_rollback",
      [](sql::Connection& conn, const std::string&) {
+         const PlantedFault boom = PlantedFault::FailOn(conn, "INSERT", "t").RollingBack();
          EXPECT_THROW(conn.Execute("INSERT INTO t VALUES ('boom', NULL)"), sql::Error);
      }},
     {"disk_full",
@@ -404,9 +404,6 @@ class SqlLostTransactionTest : public SqlConnectionTest,
 
 TEST_P(SqlLostTransactionTest, NoStatementRunsOnUntilTheCallerHasRolledBack) {
     conn.Execute("INSERT INTO t VALUES ('kept', 'before')");
-    conn.Execute(
-        "CREATE TRIGGER boom BEFORE INSERT ON t WHEN NEW.k = 'boom' BEGIN SELECT RAISE(ROLLBACK, 'boom'); "
-        "END");
     conn.BeginTrans();
     conn.Execute("UPDATE t SET v = 'changed' WHERE k = 'kept'");
     conn.BeginTrans();
@@ -444,7 +441,6 @@ TEST_P(SqlLostTransactionTest, NoStatementRunsOnUntilTheCallerHasRolledBack) {
     conn.RollbackTrans();
     EXPECT_EQ(conn.TransactionDepth(), 0);
 
-    conn.Execute("DROP TRIGGER boom");  // a database with a trigger is refused at open
     sql::Connection other;
     other.Open(path);
     EXPECT_EQ(Scalar(other, "SELECT group_concat(k || '=' || v, ',') FROM t"), "kept=before");

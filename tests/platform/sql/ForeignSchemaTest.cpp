@@ -3,6 +3,8 @@
 // without end) ends as an sql::Error, never as a hang or an abort.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,8 @@
 
 #include "TempDir.h"
 #include "platform/sql/Sql.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -106,25 +110,105 @@ TEST_F(ForeignSchemaTest, AViewOrTriggerIsRefusedAtOpen) {
     }
 }
 
-// A connection that is already open when another program puts a view or trigger in: a statement that would
-// not end fails at the bound of one statement's work, a change it was part of is rolled back, and the
-// connection goes on.
+// A view or trigger another member adds while the program has the database open, or to a database the
+// connection attaches, never runs: a trigger that would drop the program's row does not (the row is written,
+// or the write is told as failed: never reported done with the row missing), a view is not read. Nor can the
+// connection be given a view or trigger of its own TEMP schema, which the database's switches leave on.
+TEST_F(ForeignSchemaTest, AViewOrTriggerAddedLaterNeverRuns) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const std::string base = dir.Path().string();
+    ::chmod(base.c_str(), 0755);
+    const std::string team = base + "/team";
+    ASSERT_EQ(::mkdir(team.c_str(), 0700), 0);
+    ASSERT_TRUE(testuser::ShareWithTeam(team));
+    path = team + "/KR7720RMT.MDB";
+    MakeDatabase();
+    const std::string term = team + "/T01234567.mdb";
+    {
+        sql::Connection made;
+        made.Create(term);
+        made.Execute("CREATE TABLE M_KIHON (TERM_ID TEXT, BILL_NAME TEXT)");
+    }
+    for (const std::string& file : {path, term}) {
+        ASSERT_EQ(::chown(file.c_str(), testuser::kOperatorA, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    }
+    sql::Connection conn;
+    conn.Open(path);
+    conn.Execute("ATTACH DATABASE ? AS term", {term});
+
+    ForkedChild b([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorB, base)) {
+            return 9;
+        }
+        int failed = 0;
+        const auto plant = [&failed](const std::string& file, const std::vector<std::string>& statements) {
+            sqlite3* db = nullptr;
+            failed += sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK ? 0 : 1;
+            for (const std::string& s : statements) {
+                failed += sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 1;
+            }
+            sqlite3_close(db);
+        };
+        plant(path, {"CREATE TRIGGER drop_new BEFORE INSERT ON M_TERMINFO BEGIN SELECT RAISE(IGNORE); END",
+                     "CREATE TRIGGER rename AFTER UPDATE ON M_TERMINFO BEGIN "
+                     "UPDATE M_TERMINFO SET TERM_NAME = 'his'; END",
+                     "CREATE VIEW names AS SELECT TERM_NAME FROM M_TERMINFO"});
+        plant(term, {"CREATE TRIGGER drop_new BEFORE INSERT ON M_KIHON BEGIN SELECT RAISE(IGNORE); END"});
+        return failed;
+    });
+    ASSERT_EQ(b.Wait(30000), 0);
+
+    // The write lands, or fails as an error and nothing of it is kept.
+    const auto landsOrIsTold = [&conn](const std::string& write, const sql::Params& params,
+                                       const std::string& count, const std::string& landed) {
+        SCOPED_TRACE(write);
+        const std::string before = Scalar(conn, count);
+        try {
+            conn.Execute(write, params);
+            EXPECT_EQ(Scalar(conn, count), landed);
+        } catch (const sql::Error&) {
+            EXPECT_EQ(Scalar(conn, count), before);
+        }
+    };
+    landsOrIsTold("INSERT INTO M_TERMINFO (TERM_ID, TERM_NAME) VALUES (?, ?)", {"03333333", "third"},
+                  "SELECT count(*) FROM M_TERMINFO WHERE TERM_NAME = 'third'", "1");
+    landsOrIsTold(
+        "UPDATE M_TERMINFO SET TERM_NAME = ? WHERE TERM_ID = '01234567'", {"renamed"},
+        "SELECT group_concat(TERM_NAME, ',') FROM (SELECT TERM_NAME FROM M_TERMINFO ORDER BY TERM_ID)",
+        "renamed,third,second");
+    landsOrIsTold("INSERT INTO M_KIHON (TERM_ID, BILL_NAME) VALUES (?, ?)", {"01234567", "building"},
+                  "SELECT count(*) FROM term.M_KIHON", "1");
+    FailsSoon([&] { sql::Recordset(conn, "SELECT * FROM names"); });
+
+    // The connection's own TEMP schema takes none.
+    for (const char* temp : {"CREATE TEMP TRIGGER drop_temp BEFORE INSERT ON M_TERMINFO BEGIN SELECT "
+                             "RAISE(IGNORE); END",
+                             "CREATE TEMP VIEW temp_names AS SELECT TERM_NAME FROM M_TERMINFO"}) {
+        EXPECT_THROW(conn.Execute(temp), sql::Error) << temp;
+    }
+    EXPECT_EQ(Scalar(conn, "SELECT count(*) FROM sqlite_temp_master"), "0");
+}
+
+// A statement that would not end fails at the bound of one statement's work, a change it was part of is
+// rolled back, and the connection goes on.
 TEST_F(ForeignSchemaTest, AStatementPastItsBoundFailsAndTheConnectionGoesOn) {
     sql::Connection conn;
     conn.Open(path);
-    Plant(path,
-          {"CREATE VIEW endless AS " + std::string(kEndless),
-           "CREATE TRIGGER endless_update BEFORE UPDATE ON M_TERMINFO BEGIN SELECT count(*) FROM big a, "
-           "big b, big c WHERE a.n + b.n + c.n < 0; END"});
-    const sql::ErrorItem read = FailsSoon([&] { sql::Recordset(conn, "SELECT * FROM endless"); });
+    const sql::ErrorItem read = FailsSoon([&] { sql::Recordset(conn, kEndless); });
     EXPECT_EQ(read.source, "Recordset");
     EXPECT_EQ(read.nativeError, SQLITE_INTERRUPT);
     EXPECT_NE(read.description.find("stopped"), std::string::npos) << read.description;
 
     conn.BeginTrans();
     conn.Execute("INSERT INTO M_TERMINFO VALUES ('09999999', 'third')");
-    const sql::ErrorItem write = FailsSoon(
-        [&] { conn.Execute("UPDATE M_TERMINFO SET TERM_NAME = 'renamed' WHERE TERM_ID = '01234567'"); });
+    const sql::ErrorItem write = FailsSoon([&] {
+        conn.Execute(
+            "UPDATE M_TERMINFO SET TERM_NAME = 'renamed' WHERE TERM_ID = '01234567' AND NOT EXISTS (" +
+            std::string(kEndless) + ")");
+    });
     EXPECT_EQ(write.nativeError, SQLITE_INTERRUPT);
     EXPECT_THROW(conn.CommitTrans(), sql::Error) << "the change must not look done";
 
