@@ -12,6 +12,10 @@
 // file of this user's. Internal to platform/sql.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <string>
+
 namespace sql {
 
 // The name the program's connections open their files through. The layer is registered with SQLite by the
@@ -23,5 +27,13 @@ const char* FileLayer();
 // EACCES for another user's link or anything but a regular file, ENOENT for a missing file, ...); 0 when it
 // refused nothing.
 int TakeRefusal();
+
+// True when `inUse`, the unix layer's system call `call`, is the layer's own stand-in for it: it acts only on
+// the opens the layer makes through the unix layer, and calls SQLite's own unchanged for every other.
+bool PassesThrough(const char* call, sqlite3_syscall_ptr inUse);
+
+// The full name of a database of the connection `db` in WAL mode (which the layer refuses: SQLite cannot
+// open it through the layer), or nothing.
+std::string InWalMode(sqlite3* db);
 
 }  // namespace sql

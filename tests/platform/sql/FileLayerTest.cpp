@@ -26,6 +26,7 @@
 #include "TeamFolders.h"
 #include "TempDir.h"
 #include "platform/os/FileOpen.h"
+#include "platform/sql/FileDoor.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/CrashSweep.h"
 #include "tests/support/ForkedChild.h"
@@ -455,9 +456,32 @@ TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
     for (const char* call = unix->xNextSystemCall(unix, nullptr); call != nullptr;
          call = unix->xNextSystemCall(unix, call)) {
         const sqlite3_syscall_ptr inUse = unix->xGetSystemCall(unix, call);
+        if (sql::PassesThrough(call, inUse)) {
+            continue;
+        }
         ASSERT_EQ(unix->xSetSystemCall(unix, call, nullptr), SQLITE_OK);
         EXPECT_EQ(inUse, unix->xGetSystemCall(unix, call)) << call;
     }
+}
+
+// The layer's stand-ins for the unix layer's "open" and "fchmod" leave SQLite's own opens as they were: a
+// journal SQLite makes through its own layer beside a database of mode 0770 takes the database's mode, as
+// SQLite gives it (through the program's layer it would take no execute bit).
+TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "row");
+    ASSERT_EQ(::chmod(path.c_str(), 0770), 0);
+    const mode_t umaskBefore = ::umask(007);
+    sqlite3* bare = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &bare, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(bare, "BEGIN; UPDATE t SET v = 'bare'", nullptr, nullptr, nullptr), SQLITE_OK);
+    struct stat journal {};
+    EXPECT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 07777, 0770);
+    EXPECT_EQ(sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(bare);
+    ::umask(umaskBefore);
 }
 
 // The management database stays open while a terminal's connection attaches it and lets it go again, as
@@ -487,21 +511,67 @@ TEST(SqlFileLayer, AttachingAnOpenDatabaseAgainAndAgainLeavesNothingOpen) {
     EXPECT_EQ(ValueIn(dir.File(kSystemDb)), "19");
 }
 
-// A database another program left in WAL mode (the program itself never sets it) opens through the layer, its
-// shared memory beside it, and reads as it is.
-TEST(SqlFileLayer, ADatabaseInWalModeOpensAndReads) {
-    TempDir dir;
-    const std::string path = dir.File(kTermDb);
-    MakeDatabase(path, "in WAL mode");
+// Switches the database at `path` to WAL mode with SQLite's own layer, as another program (a member's own
+// sqlite3) does; it leaves no WAL and no shared memory behind.
+bool SwitchToWal(const std::string& path) {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    const bool switched =
+        sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+        sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'", nullptr,
+                     nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(other);
-    sql::Connection conn;
-    conn.Open(path);
-    EXPECT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "written in WAL mode");
+    return switched;
+}
+
+// The error of a refused database in WAL mode: a database that cannot be opened, and why, with its name.
+void ExpectRefusedInWalMode(const sql::Error& e, const std::string& path) {
+    ASSERT_FALSE(e.Items().empty());
+    EXPECT_EQ(e.Items()[0].nativeError & 0xff, SQLITE_CANTOPEN);
+    EXPECT_NE(std::string(e.what()).find(path + ": the database is in WAL mode"), std::string::npos)
+        << e.what();
+}
+
+// A database another program left in WAL mode (the program itself never sets it) is refused, with the
+// reason, whether it was so at the open or was switched while the connection was open; nothing is made
+// beside it and its rows stay as they are.
+TEST(SqlFileLayer, ADatabaseInWalModeIsRefusedAtOpenAndWhenSwitchedLater) {
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "at open" : "switched while open");
+        TempDir dir;
+        const std::string path = dir.File(kTermDb);
+        MakeDatabase(path, "before WAL mode");
+        sql::Connection conn;
+        if (atOpen) {
+            ASSERT_TRUE(SwitchToWal(path));
+        } else {
+            conn.Open(path);
+            ASSERT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "before WAL mode");
+            ASSERT_TRUE(SwitchToWal(path));
+        }
+        try {
+            if (atOpen) {
+                conn.Open(path);
+            }
+            sql::Recordset(conn, "SELECT v FROM t");
+            ADD_FAILURE() << "the database in WAL mode was read";
+        } catch (const sql::Error& e) {
+            ExpectRefusedInWalMode(e, path);
+        }
+        conn.Close();
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{kTermDb});
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, "unix"), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT v FROM t", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "written in WAL mode");
+        sqlite3_finalize(stmt);
+        sqlite3_close(other);
+    }
 }
 
 }  // namespace
