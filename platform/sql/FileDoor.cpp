@@ -638,9 +638,9 @@ const char* Install() {
     vfs.xAccess = Access;
     vfs.xFullPathname = FullPathname;
     sqlite3_io_methods& m = layer.methods;
-    // Version 1: no shared memory and no mapping. SQLite then refuses a database in WAL mode, or with a WAL
-    // beside it, as one it cannot open (the program never sets WAL mode), and never opens a WAL or its
-    // shared memory for the program.
+    // Version 1: no shared memory and no mapping. SQLite then refuses a database in WAL mode as one it
+    // cannot open (the program never sets WAL mode), and never opens a WAL or its shared memory for the
+    // program.
     m.iVersion = 1;
     m.xClose = Close;
     m.xRead = kForward<&sqlite3_io_methods::xRead>;

@@ -5,7 +5,8 @@
 // and A's write goes through. A commit of A's over two databases of the folder, killed before its
 // super-journal is removed, still rolls back in both when the next program opens them. And the layer leaves
 // SQLite's own file layer as it is for anyone else in the process, keeps no descriptor beyond its files'
-// lives, and opens a database another program left in WAL mode.
+// lives, and refuses a database another program left in WAL mode, never opening its shared memory. Nothing
+// A's program makes beside B's database is wider than a new file of A's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
