@@ -80,7 +80,17 @@ int WalkFolders(int at, std::string_view path, int& links) {
         if (name == ".") {
             continue;
         }
-        UniqueFd next(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // A folder opens as one (never a link: O_NOFOLLOW with O_DIRECTORY refuses a link with ENOTDIR), with
+        // no look of its own; anything else is opened as it is and looked at.
+        UniqueFd next(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        if (next.Ok()) {
+            folder = std::move(next);
+            continue;
+        }
+        if (errno != ENOTDIR) {
+            return -1;
+        }
+        next.Reset(::openat(folder.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
         if (!next.Ok() || !StatOf(next.Get(), st)) {
             return -1;

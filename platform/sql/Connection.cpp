@@ -403,7 +403,16 @@ void Connection::RequireLiveTransaction(std::string_view source) {
 }
 
 void Connection::Fail(std::string_view source, int rc) {
-    errors_ = {ItemFromHandle(db_, source, rc)};
+    // The program never sets WAL mode; SQLite cannot open a database another program left in it through the
+    // program's file layer, and says only that it cannot open it.
+    std::string wal;
+    if ((rc & 0xff) == SQLITE_CANTOPEN && db_ != nullptr) {
+        wal = InWalMode(db_);
+    }
+    errors_ = {wal.empty() ? ItemFromHandle(db_, source, rc)
+                           : MakeItem(source, rc,
+                                      wal + ": the database is in WAL mode (set by another program), which "
+                                            "this program does not open")};
     throw Error(errors_);
 }
 

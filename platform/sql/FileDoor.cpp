@@ -62,15 +62,12 @@ struct Layer {
     sqlite3_vfs vfs{};
     sqlite3_io_methods methods{};
     std::size_t realOffset = 0;  // where the unix layer's file object begins inside ours
-    // The databases open in this process by full name: the folder walked for each open file of it, and the
-    // folders of its files since closed that mapped its shared memory, kept while another file of it is open
-    // (the shared memory of a database in WAL mode keeps the name of the file that first mapped it).
-    struct Open {
-        std::vector<std::pair<const void*, Folder>> files;
-        std::vector<Folder> kept;
-    };
+    // SQLite's own "open" and "fchmod" of the unix layer, which the door's stand in front of.
+    int (*sqliteOpen)(const char*, int, int) = nullptr;
+    int (*sqliteFchmod)(int, mode_t) = nullptr;
+    // The databases open in this process by full name: the folder walked for each open file of it.
     std::mutex mutex;
-    std::map<std::string, Open, std::less<>> open;
+    std::map<std::string, std::vector<std::pair<const void*, Folder>>, std::less<>> open;
 };
 
 // Never destroyed: SQLite keeps the layer registered, and a connection may be closed while the process
@@ -97,28 +94,25 @@ Folder FolderOfDatabase(std::string_view name) {
     Layer& layer = TheLayer();
     const std::lock_guard lock(layer.mutex);
     const auto found = layer.open.find(name);
-    return found == layer.open.end() ? nullptr : found->second.files.back().second;
+    return found == layer.open.end() ? nullptr : found->second.back().second;
 }
 
 void AddDatabase(const std::string& name, const void* file, Folder folder) {
     Layer& layer = TheLayer();
     const std::lock_guard lock(layer.mutex);
-    layer.open[name].files.emplace_back(file, std::move(folder));
+    layer.open[name].emplace_back(file, std::move(folder));
 }
 
-void RemoveDatabase(const std::string& name, const void* file, bool mappedSharedMemory) {
+void RemoveDatabase(const std::string& name, const void* file) {
     Layer& layer = TheLayer();
     const std::lock_guard lock(layer.mutex);
     const auto found = layer.open.find(name);
     if (found == layer.open.end()) {
         return;
     }
-    auto& files = found->second.files;
+    auto& files = found->second;
     const auto it = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == file; });
     if (it != files.end()) {
-        if (mappedSharedMemory) {
-            found->second.kept.push_back(std::move(it->second));
-        }
         files.erase(it);
     }
     if (files.empty()) {
@@ -239,45 +233,67 @@ std::optional<Place> SuperJournalOrListed(std::string_view path, bool listed) {
     return Place{std::move(folder), std::move(name)};
 }
 
-// A file SQLite makes or opens beside a database takes the database's mode from it (robust_open's fchmod),
-// execute bits included: what goes beyond a new file of this user's is taken off again. Only this user's own
-// regular file at the name in the walked folder is touched (or any, for root, whose journal SQLite gives the
-// database's owner).
-void NarrowMode(const Place& place) {
-    const int folder = place.folder->fd.Get();
-    struct stat st {};
-    const uid_t user = ::geteuid();
-    if (::fstatat(folder, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_uid != user && user != 0)) {
-        return;
-    }
-    const mode_t allowed = os::NewFileMode();
-    if ((st.st_mode & 07777 & ~allowed) == 0) {
-        return;
-    }
-    const os::UniqueFd fd(
-        ::openat(folder, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat opened {};
-    if (fd.Ok() && ::fstat(fd.Get(), &opened) == 0 && opened.st_dev == st.st_dev &&
-        opened.st_ino == st.st_ino) {
-        ::fchmod(fd.Get(), opened.st_mode & 07777 & allowed);
-    }
-}
+// Set while the door calls into the unix layer to open a file of its: the door's "open" and "fchmod" act
+// only then, and pass every other call of the unix layer (another connection's in the process, the
+// benchmarks' bare SQLite) to SQLite's own unchanged.
+thread_local bool tInDoor = false;
 
-// True when the unix layer may open `place`: a regular file stands there, or nothing where the open may make
-// it. A link is never followed there (the unix layer opens with O_NOFOLLOW), and anything else another member
-// put at the name (a named pipe, whose open would wait for a writer; a device; a folder) is refused. False,
-// with errno set, otherwise.
-bool MayOpen(const Place& place, int flags) {
+class InDoor {
+  public:
+    InDoor() { tInDoor = true; }
+    ~InDoor() { tInDoor = false; }
+    InDoor(const InDoor&) = delete;
+    InDoor& operator=(const InDoor&) = delete;
+};
+
+// True when the file just opened as `fd` is a regular file: anything else another member put at the name (a
+// named pipe, a device, a folder) is refused, with errno set.
+bool MayOpen(int fd) {
     struct stat st {};
-    if (::fstatat(place.folder->fd.Get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT && (flags & SQLITE_OPEN_CREATE) != 0;
+    if (::fstat(fd, &st) != 0) {
+        return false;
     }
     if (!S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
         return false;
     }
     return true;
+}
+
+// The unix layer's open of a file of the door's, each time it tries one (its retry for reading only, where
+// an open for reading and writing failed, included). It opens with O_NONBLOCK, so that a named pipe swapped
+// in at the name at any moment is never waited on, and keeps only a regular file; O_NONBLOCK is then taken
+// off again. A file it makes takes no execute, set-id or sticky bit (the unix layer gives a journal its
+// database's mode): the kernel narrows the rest by the umask. A link at the name is never followed (the
+// unix layer opens with O_NOFOLLOW) and is told as refused.
+int DoorOpen(const char* path, int flags, int mode) {
+    const Layer& layer = TheLayer();
+    if (!tInDoor) {
+        return layer.sqliteOpen(path, flags, mode);
+    }
+    const int fd = layer.sqliteOpen(path, flags | O_NONBLOCK, mode & 0666);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            tRefusal = EACCES;
+            errno = EACCES;
+        }
+        return -1;
+    }
+    if (!MayOpen(fd) || ::fcntl(fd, F_SETFL, flags) != 0) {
+        const int error = errno;
+        ::close(fd);
+        tRefusal = error;
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The unix layer's widening of a file it made (or found empty) to the database's mode: never beyond a new
+// file of this user's (0666 less the umask).
+int DoorFchmod(int fd, mode_t mode) {
+    const Layer& layer = TheLayer();
+    return layer.sqliteFchmod(fd, tInDoor ? mode & os::NewFileMode() : mode);
 }
 
 // Our file object: the unix layer's follows it in the same block.
@@ -289,7 +305,6 @@ struct DoorFile {
     std::string name;
     Folder folder;
     std::string database;  // the full name of a main database file, under which it is registered
-    bool mappedSharedMemory = false;
 
     const char* Name() const { return name.c_str() + 4; }
 };
@@ -318,16 +333,10 @@ int Close(sqlite3_file* file) {
     DoorFile* const door = Door(file);
     const int rc = door->real->pMethods->xClose(door->real);
     if (!door->database.empty()) {
-        RemoveDatabase(door->database, door, door->mappedSharedMemory);
+        RemoveDatabase(door->database, door);
     }
     door->~DoorFile();
     return rc;
-}
-
-int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** mapped) {
-    DoorFile* const door = Door(file);
-    door->mappedSharedMemory = true;
-    return door->real->pMethods->xShmMap(door->real, region, size, extend, mapped);
 }
 
 // A journal or super-journal SQLite only reads (to see whether a journal is hot, what a super-journal lists
@@ -450,16 +459,10 @@ int OpenReader(const Place& place, sqlite3_file* file, int flags, int* outFlags)
     return SQLITE_OK;
 }
 
-// True when this user may write the file at `place` (as the kernel decides it now).
-bool MayWrite(const Place& place) {
-    const os::UniqueFd at(
-        ::openat(place.folder->fd.Get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    return at.Ok() && os::AccessOf(at.Get(), R_OK | W_OK) == 0;
-}
-
 // Where an open of `path` as a file of `type` acts: a main database in its folder walked now (or just before,
-// by the full-name resolving of the same open); its journal and WAL in the database's folder; a super-journal
-// and a journal listed in one (read-only) as SuperJournalOrListed tells. Nothing for any other file.
+// by the full-name resolving of the same open); its journal in the database's folder; a super-journal and a
+// journal listed in one (read-only) as SuperJournalOrListed tells. Nothing for any other file: a WAL
+// included, which the program never opens.
 std::optional<Place> PlaceToOpen(const char* path, int type, int flags) {
     switch (type) {
         case SQLITE_OPEN_MAIN_DB: {
@@ -473,8 +476,6 @@ std::optional<Place> PlaceToOpen(const char* path, int type, int flags) {
         }
         case SQLITE_OPEN_MAIN_JOURNAL:
             return FileOfOpenDatabase(path, kJournal);
-        case SQLITE_OPEN_WAL:
-            return FileOfOpenDatabase(path, kWal);
         case SQLITE_OPEN_SUPER_JOURNAL:
             return SuperJournalOrListed(path, (flags & SQLITE_OPEN_READONLY) != 0);
         default:
@@ -494,7 +495,7 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
     std::optional<Place> place;
     if (path != nullptr) {
         place = PlaceToOpen(path, type, flags);
-        if (!place || !MayOpen(*place, flags)) {
+        if (!place) {
             tRefusal = errno;
             door->~DoorFile();
             return SQLITE_CANTOPEN;
@@ -511,28 +512,18 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
         door->name = std::string(4, '\0') + FdName(place->folder->fd.Get()) + "/" + place->name + '\0';
         door->name.push_back('\0');
     }
-    // The unix layer opens a file for reading only with O_RDONLY, which waits on a named pipe swapped in at
-    // the name after the look until somebody writes to it. A database this user may write is opened for
-    // reading and writing (a pipe opened so does not wait), and SQLite is told it is read-only, so that it
-    // writes nothing.
-    int unixFlags = flags;
-    if (place && type == SQLITE_OPEN_MAIN_DB && (flags & SQLITE_OPEN_READONLY) != 0 && MayWrite(*place)) {
-        unixFlags = (flags & ~SQLITE_OPEN_READONLY) | SQLITE_OPEN_READWRITE;
-    }
     // A file without a name (a temporary one) is the unix layer's own affair: it makes it in its temporary
     // folder, new and exclusive, and removes its name at once.
-    int opened = 0;
-    const int rc = layer.unix->xOpen(layer.unix, path != nullptr ? door->Name() : nullptr, door->real,
-                                     unixFlags, &opened);
+    int rc = SQLITE_OK;
+    if (path != nullptr) {
+        const InDoor inDoor;
+        rc = layer.unix->xOpen(layer.unix, door->Name(), door->real, flags, outFlags);
+    } else {
+        rc = layer.unix->xOpen(layer.unix, nullptr, door->real, flags, outFlags);
+    }
     if (door->real->pMethods == nullptr) {
         door->~DoorFile();
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
-    }
-    if (unixFlags != flags) {
-        opened = (opened & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
-    }
-    if (outFlags != nullptr) {
-        *outFlags = opened;
     }
     file->pMethods = &layer.methods;
     if (place) {
@@ -540,8 +531,6 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
         if (type == SQLITE_OPEN_MAIN_DB) {
             door->database = path;
             AddDatabase(door->database, door, place->folder);
-        } else {
-            NarrowMode(*place);
         }
         if (type == SQLITE_OPEN_MAIN_JOURNAL) {
             tJournalFolder = place->folder;
@@ -584,12 +573,13 @@ int Delete(sqlite3_vfs* /*vfs*/, const char* path, int syncFolder) {
     return RemoveAt(entry.Folder(), entry.Name(), syncFolder);
 }
 
-// As the unix layer answers, for the names an open database's files may have (JournalOrWal,
-// SuperJournalOrListed): any other name does not exist. A link at the name counts as there (and fails the
+// As the unix layer answers, for the names an open database's files may have (its journal,
+// SuperJournalOrListed): any other name does not exist, a WAL's included (the program never opens one, so
+// SQLite need not look for it). A link at the name counts as there (and fails the
 // open that follows), never followed.
 int Access(sqlite3_vfs* /*vfs*/, const char* path, int flags, int* result) {
     *result = 0;
-    std::optional<Place> place = JournalOrWal(path);
+    std::optional<Place> place = FileOfOpenDatabase(path, kJournal);
     if (!place) {
         place = SuperJournalOrListed(path, true);
     }
@@ -648,7 +638,10 @@ const char* Install() {
     vfs.xAccess = Access;
     vfs.xFullPathname = FullPathname;
     sqlite3_io_methods& m = layer.methods;
-    m.iVersion = 3;
+    // Version 1: no shared memory and no mapping. SQLite then refuses a database in WAL mode as one it
+    // cannot open (the program never sets WAL mode), and never opens a WAL or its shared memory for the
+    // program.
+    m.iVersion = 1;
     m.xClose = Close;
     m.xRead = kForward<&sqlite3_io_methods::xRead>;
     m.xWrite = kForward<&sqlite3_io_methods::xWrite>;
@@ -661,12 +654,19 @@ const char* Install() {
     m.xFileControl = kForward<&sqlite3_io_methods::xFileControl>;
     m.xSectorSize = kForward<&sqlite3_io_methods::xSectorSize>;
     m.xDeviceCharacteristics = kForward<&sqlite3_io_methods::xDeviceCharacteristics>;
-    m.xShmMap = ShmMap;
-    m.xShmLock = kForward<&sqlite3_io_methods::xShmLock>;
-    m.xShmBarrier = kForward<&sqlite3_io_methods::xShmBarrier>;
-    m.xShmUnmap = kForward<&sqlite3_io_methods::xShmUnmap>;
-    m.xFetch = kForward<&sqlite3_io_methods::xFetch>;
-    m.xUnfetch = kForward<&sqlite3_io_methods::xUnfetch>;
+    // The unix layer's own opens of the door's files, and its widening of their modes, go through the door's
+    // (for every other file they are SQLite's own).
+    layer.sqliteOpen =
+        reinterpret_cast<int (*)(const char*, int, int)>(layer.unix->xGetSystemCall(layer.unix, "open"));
+    layer.sqliteFchmod =
+        reinterpret_cast<int (*)(int, mode_t)>(layer.unix->xGetSystemCall(layer.unix, "fchmod"));
+    if (layer.sqliteOpen == nullptr || layer.sqliteFchmod == nullptr ||
+        layer.unix->xSetSystemCall(layer.unix, "open", reinterpret_cast<sqlite3_syscall_ptr>(DoorOpen)) !=
+            SQLITE_OK ||
+        layer.unix->xSetSystemCall(layer.unix, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(DoorFchmod)) !=
+            SQLITE_OK) {
+        return nullptr;
+    }
     return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? kLayerName : nullptr;
 }
 
@@ -679,6 +679,26 @@ const char* FileLayer() {
 
 int TakeRefusal() {
     return std::exchange(tRefusal, 0);
+}
+
+bool PassesThrough(const char* call, sqlite3_syscall_ptr inUse) {
+    const std::string_view name = call;
+    return (name == "open" && inUse == reinterpret_cast<sqlite3_syscall_ptr>(DoorOpen)) ||
+           (name == "fchmod" && inUse == reinterpret_cast<sqlite3_syscall_ptr>(DoorFchmod));
+}
+
+std::string InWalMode(sqlite3* db) {
+    for (int i = 0; const char* const schema = sqlite3_db_name(db, i); ++i) {
+        sqlite3_file* file = nullptr;
+        unsigned char version[2] = {};
+        if (sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+            file != nullptr && file->pMethods != nullptr &&
+            file->pMethods->xRead(file, version, sizeof version, 18) == SQLITE_OK && version[1] == 2) {
+            const char* const name = sqlite3_db_filename(db, schema);
+            return name != nullptr ? name : schema;
+        }
+    }
+    return {};
 }
 
 }  // namespace sql

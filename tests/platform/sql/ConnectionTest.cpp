@@ -87,6 +87,9 @@ TEST(SqlOpen, NothingAnotherMemberPutsOnTheWayIsOpened) {
     plantLink(home, team + "/MDB");
     plantLink(own, team + "/T70000501.mdb");
     ASSERT_EQ(::mkfifo((team + "/T70000502.mdb").c_str(), 0660), 0);
+    // A pipe the team may read but not write: an open for reading only would wait for a writer.
+    ASSERT_EQ(::mkfifo((team + "/T70000504.mdb").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((team + "/T70000504.mdb").c_str(), 0644), 0);
     struct stat before {};
     ASSERT_EQ(::stat(own.c_str(), &before), 0);
 
@@ -110,9 +113,11 @@ TEST(SqlOpen, NothingAnotherMemberPutsOnTheWayIsOpened) {
         tryOpen(2, [&](sql::Connection& c) { c.OpenReadOnly(team + "/T70000501.mdb"); });
         tryOpen(4, [&](sql::Connection& c) { c.Open(team + "/T70000502.mdb"); });
         tryOpen(8, [&](sql::Connection& c) { c.Create(team + "/MDB/T70000503.mdb"); });
+        tryOpen(16, [&](sql::Connection& c) { c.OpenReadOnly(team + "/T70000504.mdb"); });
         return opened;
     });
-    EXPECT_EQ(a.Wait(20000), 0) << "opened: 1 through a folder link, 2 a link at the name, 4 a pipe; 8 made";
+    EXPECT_EQ(a.Wait(20000), 0) << "opened: 1 through a folder link, 2 a link at the name, 4 a pipe, 16 a "
+                                   "pipe for reading only; 8 made";
     struct stat after {};
     ASSERT_EQ(::stat(own.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

@@ -5,7 +5,8 @@
 // and A's write goes through. A commit of A's over two databases of the folder, killed before its
 // super-journal is removed, still rolls back in both when the next program opens them. And the layer leaves
 // SQLite's own file layer as it is for anyone else in the process, keeps no descriptor beyond its files'
-// lives, and opens a database another program left in WAL mode.
+// lives, and refuses a database another program left in WAL mode, never opening its shared memory. Nothing
+// A's program makes beside B's database is wider than a new file of A's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "TeamFolders.h"
 #include "TempDir.h"
 #include "platform/os/FileOpen.h"
+#include "platform/sql/FileDoor.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/CrashSweep.h"
 #include "tests/support/ForkedChild.h"
@@ -72,6 +75,26 @@ std::string HotJournalNaming(const std::string& super) {
     journal += be32(262145) + super + be32(static_cast<std::uint32_t>(super.size())) + be32(sum);
     journal += std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
     return journal;
+}
+
+// Switches the database at `path` to WAL mode with SQLite's own layer, as another program (a member's own
+// sqlite3) does; it leaves no WAL and no shared memory behind.
+bool SwitchToWal(const std::string& path) {
+    sqlite3* other = nullptr;
+    const bool switched =
+        sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK &&
+        sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'", nullptr,
+                     nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return switched;
+}
+
+// The error of a refused database in WAL mode: a database that cannot be opened, and why, with its name.
+void ExpectRefusedInWalMode(const sql::Error& e, const std::string& path) {
+    ASSERT_FALSE(e.Items().empty());
+    EXPECT_EQ(e.Items()[0].nativeError & 0xff, SQLITE_CANTOPEN);
+    EXPECT_NE(std::string(e.what()).find(path + ": the database is in WAL mode"), std::string::npos)
+        << e.what();
 }
 
 // A team folder as the README sets one up, with the management database and a terminal's in its `MDB/`,
@@ -367,6 +390,170 @@ TEST_F(SqlSuperJournalTest, ADatabaseOpenedForReadingOnlyIsNeverWritten) {
     }
 }
 
+// B switches a database of the team's to WAL mode with his own SQLite (which leaves no WAL and no shared
+// memory behind) and puts his named pipe, which the team may read but not write, at its shared memory's name:
+// before A's program opens the database, or while A's connection is open (A's next read). A's program never
+// waits on the pipe: the open or the read ends in the database error, with the reason, within the bound.
+TEST_F(SqlSuperJournalTest, AMembersPipeAtTheSharedMemoryOfADatabaseInWalModeHoldsNothingUp) {
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "before the open" : "while the connection is open");
+        const std::string path = mdb + "/" + (atOpen ? kSystemDb : kTermDb);
+        const auto bSwitches = [&] {
+            ForkedChild b([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorB, base)) {
+                    return 9;
+                }
+                ::umask(007);
+                return SwitchToWal(path) && ::mkfifo((path + "-shm").c_str(), 0640) == 0 ? 0 : 1;
+            });
+            return b.Wait(20000) == 0;
+        };
+        int opened[2] = {-1, -1};
+        int go[2] = {-1, -1};
+        ASSERT_EQ(::pipe2(opened, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+        const os::UniqueFd openedRead(opened[0]);
+        os::UniqueFd openedWrite(opened[1]);
+        const os::UniqueFd goRead(go[0]);
+        os::UniqueFd goWrite(go[1]);
+        if (atOpen) {
+            ASSERT_TRUE(bSwitches());
+        }
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base)) {
+                return 9;
+            }
+            char byte = 1;
+            sql::Connection conn;
+            try {
+                conn.Open(path);
+                if (!atOpen) {
+                    if (*sql::Recordset(conn, "SELECT v FROM t").Field(0) != "team terminal" ||
+                        ::write(openedWrite.Get(), &byte, 1) != 1 || ::read(goRead.Get(), &byte, 1) != 1) {
+                        return 3;
+                    }
+                }
+                sql::Recordset(conn, "SELECT v FROM t");
+                return 1;
+            } catch (const sql::Error& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return std::string(e.what()).find(path + ": the database is in WAL mode") != std::string::npos
+                           ? 0
+                           : 2;
+            }
+        });
+        openedWrite = os::UniqueFd();
+        if (!atOpen) {
+            char byte = 0;
+            ASSERT_EQ(::read(openedRead.Get(), &byte, 1), 1) << "A's connection read the row";
+            ASSERT_TRUE(bSwitches());
+            ASSERT_EQ(::write(goWrite.Get(), &byte, 1), 1);
+        }
+        EXPECT_EQ(a.Wait(30000), 0) << "A's program ended with the database error";
+        struct stat shm {};
+        EXPECT_EQ(::lstat((path + "-shm").c_str(), &shm), 0);
+        EXPECT_TRUE(S_ISFIFO(shm.st_mode));
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        ExpectPrivateFilesAsTheyWere();
+    }
+}
+
+// B's database of mode 0770, in WAL mode or with a rollback journal: nothing A's program (umask 007) makes
+// beside it while it writes or is refused is wider than a new file of A's (0660), and A's write of the
+// database in WAL mode makes nothing at all.
+TEST_F(SqlSuperJournalTest, NothingMadeBesideAMembersDatabaseIsWiderThanANewFile) {
+    for (const bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "in WAL mode" : "with a rollback journal");
+        const std::string path = mdb + "/" + (wal ? kSystemDb : kTermDb);
+        ASSERT_EQ(::chown(path.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+        ForkedChild b([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, base)) {
+                return 9;
+            }
+            ::umask(007);
+            return ::chmod(path.c_str(), 0770) == 0 && (!wal || SwitchToWal(path)) ? 0 : 1;
+        });
+        ASSERT_EQ(b.Wait(20000), 0);
+        std::set<std::string> there;
+        for (const auto& e : std::filesystem::directory_iterator(mdb)) {
+            there.insert(e.path().string());
+        }
+        ForkedChild a([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorA, base)) {
+                return 9;
+            }
+            ::umask(007);
+            // Every file A's program made in the folder, each within 0660: their number (100 for a wider
+            // one).
+            const auto madeByA = [&] {
+                int made = 0;
+                for (const auto& e : std::filesystem::directory_iterator(mdb)) {
+                    struct stat st {};
+                    if (!there.contains(e.path().string()) && ::lstat(e.path().c_str(), &st) == 0 &&
+                        st.st_uid == testuser::kOperatorA) {
+                        made += (st.st_mode & 07777 & ~0660) == 0 ? 1 : 100;
+                    }
+                }
+                return made;
+            };
+            try {
+                sql::Connection conn;
+                conn.Open(path);
+                conn.BeginTrans();
+                conn.Execute("INSERT INTO t VALUES ('A', 'A')");
+                const int made = madeByA();
+                conn.CommitTrans();
+                return made == 1 && !wal ? 0 : 10 + made;
+            } catch (const sql::Error&) {
+                return madeByA() == 0 && wal ? 0 : 20 + madeByA();
+            }
+        });
+        EXPECT_EQ(a.Wait(30000), 0) << "1x: written, 2x: refused, with x files of A's (100 each a wider one)";
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+    }
+}
+
+// B keeps exchanging his named pipe with his database (both 0440: the team may read them, not write them) as
+// fast as he can while A's program opens the database 50 times, each open for writing failing first and
+// tried again for reading only. Each try reads the row or fails with an error within seconds, never waiting
+// on the pipe.
+TEST_F(SqlSuperJournalTest, AMembersPipeExchangedWithHisDatabaseNeverHoldsAnOpenUp) {
+    const std::string path = mdb + "/T70000509.mdb";
+    const std::string pipe = mdb + "/T70000509.pipe";
+    MakeDatabase(path, "B's own");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0440), 0);
+    for (const std::string& file : {path, pipe}) {
+        ASSERT_EQ(::chown(file.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0440), 0);
+    }
+    int read = 0;
+    {
+        SwapLoop swaps(path, pipe, testuser::kOperatorB, base);
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            ForkedChild a([&]() -> int {
+                if (!testuser::Become(testuser::kOperatorA, base)) {
+                    return 9;
+                }
+                try {
+                    sql::Connection conn;
+                    conn.Open(path);
+                    return *sql::Recordset(conn, "SELECT v FROM t").Field(0) == "B's own" ? 0 : 2;
+                } catch (const sql::Error&) {
+                    return 1;
+                }
+            });
+            const int code = a.Wait(10000);
+            EXPECT_TRUE(code == 0 || code == 1) << "try " << attempt << " ended with " << code;
+            read += code == 0 ? 1 : 0;
+        }
+        EXPECT_TRUE(swaps.Stop());
+    }
+    EXPECT_GT(read, 0) << "no try read the row";
+    EXPECT_EQ(ValueIn(path), "B's own");
+}
+
 // A's rename of a terminal writes the terminal's database and the management database (attached) in one
 // commit; SQLite ties the two journals together with a super-journal beside the terminal's database. Killed
 // after both files were written, before the super-journal is removed: when B's program opens the management
@@ -455,9 +642,32 @@ TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
     for (const char* call = unix->xNextSystemCall(unix, nullptr); call != nullptr;
          call = unix->xNextSystemCall(unix, call)) {
         const sqlite3_syscall_ptr inUse = unix->xGetSystemCall(unix, call);
+        if (sql::PassesThrough(call, inUse)) {
+            continue;
+        }
         ASSERT_EQ(unix->xSetSystemCall(unix, call, nullptr), SQLITE_OK);
         EXPECT_EQ(inUse, unix->xGetSystemCall(unix, call)) << call;
     }
+}
+
+// The layer's stand-ins for the unix layer's "open" and "fchmod" leave SQLite's own opens as they were: a
+// journal SQLite makes through its own layer beside a database of mode 0770 takes the database's mode, as
+// SQLite gives it (through the program's layer it would take no execute bit).
+TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "row");
+    ASSERT_EQ(::chmod(path.c_str(), 0770), 0);
+    const mode_t umaskBefore = ::umask(007);
+    sqlite3* bare = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &bare, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(bare, "BEGIN; UPDATE t SET v = 'bare'", nullptr, nullptr, nullptr), SQLITE_OK);
+    struct stat journal {};
+    EXPECT_EQ(::stat((path + "-journal").c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 07777, 0770);
+    EXPECT_EQ(sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(bare);
+    ::umask(umaskBefore);
 }
 
 // The management database stays open while a terminal's connection attaches it and lets it go again, as
@@ -487,21 +697,47 @@ TEST(SqlFileLayer, AttachingAnOpenDatabaseAgainAndAgainLeavesNothingOpen) {
     EXPECT_EQ(ValueIn(dir.File(kSystemDb)), "19");
 }
 
-// A database another program left in WAL mode (the program itself never sets it) opens through the layer, its
-// shared memory beside it, and reads as it is.
-TEST(SqlFileLayer, ADatabaseInWalModeOpensAndReads) {
-    TempDir dir;
-    const std::string path = dir.File(kTermDb);
-    MakeDatabase(path, "in WAL mode");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode = WAL; UPDATE t SET v = 'written in WAL mode'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(other);
-    sql::Connection conn;
-    conn.Open(path);
-    EXPECT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "written in WAL mode");
+// A database another program left in WAL mode (the program itself never sets it) is refused, with the
+// reason, whether it was so at the open or was switched while the connection was open; nothing is made
+// beside it and its rows stay as they are.
+TEST(SqlFileLayer, ADatabaseInWalModeIsRefusedAtOpenAndWhenSwitchedLater) {
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "at open" : "switched while open");
+        TempDir dir;
+        const std::string path = dir.File(kTermDb);
+        MakeDatabase(path, "before WAL mode");
+        sql::Connection conn;
+        if (atOpen) {
+            ASSERT_TRUE(SwitchToWal(path));
+        } else {
+            conn.Open(path);
+            ASSERT_EQ(*sql::Recordset(conn, "SELECT v FROM t").Field(0), "before WAL mode");
+            ASSERT_TRUE(SwitchToWal(path));
+        }
+        try {
+            if (atOpen) {
+                conn.Open(path);
+            }
+            sql::Recordset(conn, "SELECT v FROM t");
+            ADD_FAILURE() << "the database in WAL mode was read";
+        } catch (const sql::Error& e) {
+            ExpectRefusedInWalMode(e, path);
+        }
+        conn.Close();
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{kTermDb});
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, "unix"), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT v FROM t", -1, &stmt, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "written in WAL mode");
+        sqlite3_finalize(stmt);
+        sqlite3_close(other);
+    }
 }
 
 }  // namespace
