@@ -44,6 +44,27 @@ printserver::Lookup LookUpDefaultPrinter() {
     return found;
 }
 
+// Runs `write` in a transaction of its own: 1 done (committed), 0 failed (rolled back).
+template <class Write>
+int InTransactionOfItsOwn(sql::Connection& conn, Write&& write) {
+    const int depth = conn.TransactionDepth();
+    try {
+        conn.BeginTrans();
+        write();
+        conn.CommitTrans();
+        return 1;
+    } catch (const sql::Error&) {
+        try {
+            while (conn.TransactionDepth() > depth) {
+                conn.RollbackTrans();
+            }
+        } catch (const sql::Error&) {
+            // The statement has failed either way; a rollback SQLite already did needs nothing more.
+        }
+        return 0;
+    }
+}
+
 }  // namespace
 
 // The longest report of a terminal filled to the brim takes under a second to make (as PDF, in a build with
@@ -59,22 +80,16 @@ std::string PrintWorkLockPath() {
 }
 
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params) {
-    const int depth = conn.TransactionDepth();
-    try {
-        conn.BeginTrans();
-        conn.Execute(statement, params);
-        conn.CommitTrans();
-        return 1;
-    } catch (const sql::Error&) {
-        try {
-            while (conn.TransactionDepth() > depth) {
-                conn.RollbackTrans();
-            }
-        } catch (const sql::Error&) {
-            // The statement has failed either way; a rollback SQLite already did needs nothing more.
-        }
-        return 0;
+    return InTransactionOfItsOwn(conn, [&] { conn.Execute(statement, params); });
+}
+
+int InsertPrintRow(sql::Connection& conn, std::string_view table, const sql::Params& values) {
+    std::string text = "insert into " + sql::QuoteIdent(table) + " values (";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += i == 0 ? "?" : ", ?";
     }
+    text += ')';
+    return InTransactionOfItsOwn(conn, [&] { sql::InsertOne(conn, text, values); });
 }
 
 int RunReportMacro(const std::string& dbPath, const std::string& macro, PrintErrorTold told) {

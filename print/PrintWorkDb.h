@@ -21,6 +21,9 @@ std::string PrintWorkLockPath();
 
 // One statement in a transaction of its own: 1 done (committed), 0 failed (rolled back; nothing shown).
 int ExecutePrintStatement(sql::Connection& conn, std::string_view statement, const sql::Params& params = {});
+// One row of a work table (its values in column order) added in a transaction of its own, the same way; a
+// row the table did not take has failed.
+int InsertPrintRow(sql::Connection& conn, std::string_view table, const sql::Params& values);
 
 // Who tells the operator that a report did not reach the printer (the report application failed, or another
 // program's report kept the print lock): the report itself with ShowPrintFailure, or its caller, which tells

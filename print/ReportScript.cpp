@@ -22,14 +22,6 @@ std::mutex& RunLock() {
 // message handled meanwhile) would wait for itself.
 std::atomic<std::thread::id> holder{};
 
-std::string InsertStatement(const std::string& table, std::size_t values) {
-    std::string s = "insert into " + sql::QuoteIdent(table) + " values (";
-    for (std::size_t i = 0; i < values; ++i) {
-        s += i == 0 ? "?" : ", ?";
-    }
-    return s + ")";
-}
-
 ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
     const std::string path = PrintWorkDbPath();
     sql::Connection conn;
@@ -49,8 +41,7 @@ ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
             return ReportFailure::WorkDb;
         }
         for (const ReportRow& row : step.rows) {
-            const sql::Params params(row.begin(), row.end());
-            if (ExecutePrintStatement(conn, InsertStatement(step.table, row.size()), params) != 1) {
+            if (InsertPrintRow(conn, step.table, sql::Params(row.begin(), row.end())) != 1) {
                 return ReportFailure::WorkDb;
             }
         }

@@ -90,6 +90,12 @@ void Statement::Run() {
     }
 }
 
+void ReadBound::Exceeded(Connection& conn) {
+    conn.Fail("Recordset", SQLITE_TOOBIG,
+              "the rows read are larger than any read of this program (" +
+                  std::to_string(kLargestRead >> 20) + " MiB)");
+}
+
 std::string_view Statement::ColumnName(int index) const {
     const char* name = sqlite3_column_name(stmt_, index);
     return name != nullptr ? std::string_view(name) : std::string_view();
