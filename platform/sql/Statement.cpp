@@ -97,8 +97,12 @@ void ReadBound::Exceeded(Connection& conn) {
 }
 
 std::string_view Statement::ColumnName(int index) const {
+    // A column of the statement always has a name: SQLite gives none only when it had no memory to make it.
     const char* name = sqlite3_column_name(stmt_, index);
-    return name != nullptr ? std::string_view(name) : std::string_view();
+    if (name == nullptr) {
+        conn_.Fail(source_, SQLITE_NOMEM);
+    }
+    return name;
 }
 
 }  // namespace sql

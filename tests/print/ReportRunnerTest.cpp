@@ -29,7 +29,21 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-using RunnerTest = PrintFixture;
+class RunnerTest : public PrintFixture {
+  protected:
+    // A report of two T_ANSHO01 rows whose second one fails: the report has failed, the first row alone is
+    // in the table, and no macro runs after the failed statement.
+    void ExpectTheReportEndsAtTheSecondRow(const ReportRow& second) {
+        ReportScript script;
+        script.Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, second}).Macro("M_AnshoSet");
+        ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
+        EXPECT_EQ(RunReportScript(script), 0);
+        const auto rows = WorkRows("T_ANSHO01");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][2], "A");
+        EXPECT_FALSE(folder_.Exists("ran"));
+    }
+};
 
 TEST_F(RunnerTest, TheReportApplicationGetsTheDatabaseAndMacroAsSeparateArgumentsNeverThroughAShell) {
     ReplaceReportApp("for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$(dirname \"$0\")/args.txt\"; done");
@@ -113,15 +127,25 @@ TEST_F(RunnerTest, TheScreensKeepPaintingWhileTheReportRuns) {
 
 TEST_F(RunnerTest, AStatementThatDoesNotFitItsTableIsRolledBackAloneAndEndsTheReport) {
     ReplaceReportApp("exit 0");
-    ReportScript script;
-    script.Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, {"01-234567", "002", "B", "2", "too many"}})
-        .Macro("M_AnshoSet");
-    ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
-    EXPECT_EQ(RunReportScript(script), 0);
-    const auto rows = WorkRows("T_ANSHO01");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][2], "A");
-    EXPECT_FALSE(folder_.Exists("ran"));  // no macro after a failed statement
+    ExpectTheReportEndsAtTheSecondRow({"01-234567", "002", "B", "2", "too many"});
+}
+
+// A work table another program made to ignore some rows (a column that must be unique and drops a second
+// row with the same value): the row it dropped is the work database's failure, and no report runs on rows
+// that are not all there.
+TEST_F(RunnerTest, ARowTheWorkTableIgnoresEndsTheReport) {
+    {
+        sql::Connection conn;
+        conn.Open(PrtPath());
+        const sql::Recordset made(conn, "SELECT sql FROM sqlite_master WHERE name = 'T_ANSHO01'");
+        std::string remade = made.Field(0).value_or("");
+        const sql::Recordset columns(conn, "PRAGMA table_info(T_ANSHO01)");
+        remade.insert(remade.rfind(')'),
+                      ", UNIQUE (" + sql::QuoteIdent(columns.Field(1).value_or("")) + ") ON CONFLICT IGNORE");
+        conn.Execute("DROP TABLE T_ANSHO01");
+        conn.Execute(remade);
+    }
+    ExpectTheReportEndsAtTheSecondRow({"01-234567", "002", "B", "2"});
 }
 
 TEST_F(RunnerTest, AMissingPrintWorkDatabaseIsAFailure) {
