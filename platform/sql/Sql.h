@@ -172,11 +172,11 @@ inline constexpr int kLargestValue = 1 << 20;
 inline constexpr std::size_t kLargestRead = std::size_t{256} << 20;
 
 // What SQLite itself may allocate in this process, page caches, schemas and statements of every connection
-// together: set once, when the first connection opens. The start's read of 30000 terminals takes 2.1 MB of it;
-// each connection holds at most its 2 MB page cache besides its schema and kept statements, so the program's
-// few connections at once (a card search opens one terminal database at a time) stay far below. A schema
-// another member made huge fails the open as an Error (SQLITE_NOMEM) within seconds instead of taking the
-// machine's memory.
+// together: set once, when the first connection opens. The start's read of 30000 terminals takes 2.1 MB of
+// it; each connection holds at most its 2 MB page cache besides its schema and kept statements, so the
+// program's few connections at once (a card search opens one terminal database at a time) stay far below. A
+// schema another member made huge fails the open as an Error (SQLITE_NOMEM) within seconds instead of taking
+// the machine's memory.
 inline constexpr std::int64_t kSqliteHeapLimit = std::int64_t{256} << 20;
 
 // Removes a file that belongs to a database (the database file, its journal, a mark kept beside it) through
