@@ -29,10 +29,11 @@ void Lay(sql::Connection& conn) {
         }
         conn.Execute(std::string("DELETE FROM ") + kReportLayoutTable);
         for (const report::ReportLayout& l : ReportLayouts()) {
-            conn.Execute(std::string("INSERT INTO ") + kReportLayoutTable +
-                             " (MACRO, TITLE, HEADER, LANDSCAPE, SECTIONS) VALUES (?, ?, ?, ?, ?)",
-                         {l.macro, l.title, sql::Num(l.header ? 1 : 0), sql::Num(l.landscape ? 1 : 0),
-                          report::FormatSections(l.sections)});
+            sql::InsertOne(conn,
+                           std::string("INSERT INTO ") + kReportLayoutTable +
+                               " (MACRO, TITLE, HEADER, LANDSCAPE, SECTIONS) VALUES (?, ?, ?, ?, ?)",
+                           {l.macro, l.title, sql::Num(l.header ? 1 : 0), sql::Num(l.landscape ? 1 : 0),
+                            report::FormatSections(l.sections)});
         }
         conn.CommitTrans();
     } catch (...) {

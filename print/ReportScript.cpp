@@ -43,7 +43,8 @@ void FillWorkTable(sql::Connection& conn, const ReportStep& step) {
             insert = InsertStatement(step.table, row.size());
         }
         params.assign(row.begin(), row.end());
-        conn.Execute(insert, params);
+        // A row the table did not take fails the fill.
+        sql::InsertOne(conn, insert, params);
     }
 }
 

@@ -87,6 +87,15 @@ ErrorItem ItemFromHandle(sqlite3* db, std::string_view source, int rc) {
     return MakeItem(source, rc, sqlite3_errstr(rc));
 }
 
+// SQLite's allocations of the whole process stay under kSqliteHeapLimit from the first open on.
+void LimitSqliteHeap() {
+    static const bool limited = [] {
+        sqlite3_hard_heap_limit64(kSqliteHeapLimit);
+        return true;
+    }();
+    static_cast<void>(limited);
+}
+
 }  // namespace
 
 Connection::Connection() = default;
@@ -173,6 +182,7 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     if (layer == nullptr) {
         Fail(source, SQLITE_CANTOPEN, path + ": the database file layer could not be set up");
     }
+    LimitSqliteHeap();
     // SQLite opens the database, its journal and its folder through the program's file layer (FileDoor.h),
     // which walks the database's folder with the door. A database reached through another user's link (at its
     // name or at a folder on the way), or anything but a regular file at its name, is refused there and told

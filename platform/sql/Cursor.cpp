@@ -13,7 +13,10 @@ constexpr std::string_view kSource = "Recordset";
 }  // namespace
 
 Cursor::Cursor(Connection& conn, std::string_view sqlText, const Params& params)
-    : conn_(conn), params_(params), stmt_(std::make_unique<Statement>(conn, sqlText, kSource)) {
+    : conn_(conn),
+      params_(params),
+      stmt_(std::make_unique<Statement>(conn, sqlText, kSource)),
+      handedOut_(std::make_unique<ReadBound>()) {
     stmt_->Bind(params_);
 }
 
@@ -69,7 +72,11 @@ void Cursor::RequireField(int index) const {
 
 std::optional<std::string_view> Cursor::FieldText(int index) const {
     RequireField(index);
-    return stmt_->Column(index);
+    const std::optional<std::string_view> value = stmt_->Column(index);
+    if (value) {
+        handedOut_->Add(conn_, value->size());
+    }
+    return value;
 }
 
 std::optional<long long> Cursor::FieldInteger(int index) const {

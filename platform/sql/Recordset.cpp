@@ -107,9 +107,12 @@ void Recordset::Load(std::string_view sqlText, const Params& params) {
     for (int i = first; i < count; ++i) {
         names_.Add(stmt.ColumnName(i));
     }
+    ReadBound bound;
     for (; row; row = stmt.Step()) {
         for (int i = first; i < count; ++i) {
-            cells_.push_back(CopyCell(stmt.Column(i)));
+            const std::optional<std::string_view> value = stmt.Column(i);
+            bound.Add(*conn_, sizeof(Cell) + (value ? value->size() : 0));
+            cells_.push_back(CopyCell(value));
         }
         if (first == 1) {
             rowids_.push_back(stmt.ColumnInt64(0));
@@ -241,8 +244,24 @@ long long InsertRow(Connection& conn, std::string_view table, const std::vector<
     if (names.size() != values.size()) {
         conn.Fail("AddNew", SQLITE_MISUSE, "names and values differ in count");
     }
-    conn.Execute(InsertText(table, names), values);
-    return sqlite3_last_insert_rowid(conn.Handle());
+    return InsertOne(conn, InsertText(table, names), values);
+}
+
+long long InsertOne(Connection& conn, std::string_view insertText, const Params& params) {
+    // The statement itself hands back the rowid of the row it added, and nothing when it added none: the
+    // connection's last inserted rowid would still name the row of an earlier insert.
+    std::string text(insertText);
+    text += " RETURNING rowid";
+    Statement stmt(conn, text, "AddNew");
+    stmt.Bind(params);
+    if (!stmt.Step()) {
+        conn.Fail("AddNew", SQLITE_CONSTRAINT, "the row was not added: the table ignored it");
+    }
+    const long long rowid = stmt.ColumnInt64(0);
+    if (stmt.Step()) {
+        conn.Fail("AddNew", SQLITE_CONSTRAINT, "the statement added more than one row");
+    }
+    return rowid;
 }
 
 void UpdateRow(Connection& conn, std::string_view table, long long rowid,

@@ -97,6 +97,7 @@ class Connection {
 
   private:
     friend class Statement;
+    class ReadBound;
 
     // The work of the statement being stepped, counted by SQLite's progress handler. Kept apart from the
     // connection, so that its address stays when the connection is moved.
@@ -170,6 +171,21 @@ StepFault SetStepFault(StepFault fault);
 // text it prepares: far above what the program stores (a report layout, the widest row of the print work
 // tables), so that a value another member made huge fails as an Error instead of exhausting memory.
 inline constexpr int kLargestValue = 1 << 20;
+
+// The most bytes one read may hand out over its whole run: the values a Recordset keeps (with the room of
+// each cell) or a Cursor hands over. The largest read of the program, the start's read of 30000 terminals'
+// M_TERMINFO into a Recordset, holds about 22 MB (26 MB with every name at its full width); a terminal's
+// largest table (1000 customer cards) and a card search hold far less. A read past this bound, rows another
+// member made huge, fails as an Error (SQLITE_TOOBIG) instead of exhausting memory.
+inline constexpr std::size_t kLargestRead = std::size_t{256} << 20;
+
+// What SQLite itself may allocate in this process, page caches, schemas and statements of every connection
+// together: set once, when the first connection opens. The start's read of 30000 terminals takes 2.1 MB of
+// it; each connection holds at most its 2 MB page cache besides its schema and kept statements, so the
+// program's few connections at once (a card search opens one terminal database at a time) stay far below. A
+// schema another member made huge fails the open as an Error (SQLITE_NOMEM) within seconds instead of taking
+// the machine's memory.
+inline constexpr std::int64_t kSqliteHeapLimit = std::int64_t{256} << 20;
 
 // Removes a file that belongs to a database (the database file, its journal, a mark kept beside it) through
 // SQLite's own file layer, the one every database write goes through, and syncs its folder so that the
@@ -298,6 +314,7 @@ class Recordset final : public CurrentRow {
 };
 
 class Statement;
+class ReadBound;
 
 // A forward-only read of a query's rows, one row at a time, for readers that map each row into a record as it
 // comes: nothing is copied, and numbers the database keeps as integers are handed over as such. The current
@@ -332,6 +349,8 @@ class Cursor final : public CurrentRow {
     };
     mutable std::vector<Lookup> lookups_;
     mutable std::size_t lookup_ = 0;
+    // The bytes of the texts handed out over the cursor's whole run (kLargestRead).
+    std::unique_ptr<ReadBound> handedOut_;
     bool onRow_ = false;
     bool done_ = false;
 };
@@ -341,10 +360,14 @@ std::optional<long long> FindRowid(Connection& conn, std::string_view table, std
                                    const Params& params);
 
 // The writes of a table recordset, for writers that know the row without reading it: one INSERT (returning
-// the new row's rowid), and one UPDATE of the row with that rowid, which fails when the row is gone. Names
-// and values are parallel lists.
+// the new row's rowid), which fails unless it added exactly that row, and one UPDATE of the row with that
+// rowid, which fails when the row is gone (it changed no row). Names and values are parallel lists.
 long long InsertRow(Connection& conn, std::string_view table, const std::vector<std::string>& names,
                     const std::vector<Value>& values);
+// Runs one INSERT of one row (the caller's text, "INSERT INTO ... VALUES (...)" without a RETURNING clause)
+// and returns the new row's rowid. An insert that added no row (a conflict the table ignores) fails as an
+// Error: it is never taken as done.
+long long InsertOne(Connection& conn, std::string_view insertText, const Params& params);
 void UpdateRow(Connection& conn, std::string_view table, long long rowid,
                const std::vector<std::string>& names, const std::vector<Value>& values);
 

@@ -108,9 +108,19 @@ void Statement::Run() {
     }
 }
 
+void ReadBound::Exceeded(Connection& conn) {
+    conn.Fail("Recordset", SQLITE_TOOBIG,
+              "the rows read are larger than any read of this program (" +
+                  std::to_string(kLargestRead >> 20) + " MiB)");
+}
+
 std::string_view Statement::ColumnName(int index) const {
+    // A column of the statement always has a name: SQLite gives none only when it had no memory to make it.
     const char* name = sqlite3_column_name(stmt_, index);
-    return name != nullptr ? std::string_view(name) : std::string_view();
+    if (name == nullptr) {
+        conn_.Fail(source_, SQLITE_NOMEM);
+    }
+    return name;
 }
 
 }  // namespace sql

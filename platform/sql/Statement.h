@@ -34,12 +34,16 @@ class Statement {
     std::string_view ColumnName(int index) const;
     // A column of the current row as text, or nothing for NULL; the view lasts until the next Step. Text form
     // of whatever is stored (integers as decimal text); the byte count keeps embedded NULs. Only a NULL has
-    // no text, so the type is asked for just then (each column call takes the connection's lock).
+    // no text, so the type is asked for just then (each column call takes the connection's lock); a text
+    // SQLite had no memory to make fails.
     std::optional<std::string_view> Column(int index) const {
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
         if (data == nullptr) {
             if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) {
                 return std::nullopt;
+            }
+            if (sqlite3_errcode(sqlite3_db_handle(stmt_)) == SQLITE_NOMEM) {
+                conn_.Fail(source_, SQLITE_NOMEM);
             }
             return std::string_view();
         }
@@ -56,6 +60,21 @@ class Statement {
     const Params* params_;  // the parameters bound, for a step fault
     // The work of this run of the statement, all its steps together (see StatementWorkBound).
     std::uint64_t work_ = 0;
+};
+
+// The bytes one read has handed out so far, against kLargestRead.
+class ReadBound {
+  public:
+    void Add(Connection& conn, std::size_t bytes) {
+        total_ += bytes;
+        if (total_ > kLargestRead) {
+            Exceeded(conn);
+        }
+    }
+
+  private:
+    [[noreturn]] static void Exceeded(Connection& conn);
+    std::size_t total_ = 0;
 };
 
 // Keeps the highest work of a statement run for MostStatementWork.

@@ -207,6 +207,32 @@ TEST_F(RunnerTest, AFillOfManyRowsHoldsEveryRowInOrder) {
     }
 }
 
+// A work table another program made to ignore some rows (a column that must be unique and drops a second
+// row with the same value): the row it dropped is the work database's failure, the table is left as it was,
+// and no report runs on rows that are not all there.
+TEST_F(RunnerTest, ARowTheWorkTableIgnoresEndsTheReport) {
+    {
+        sql::Connection conn;
+        conn.Open(PrtPath());
+        const sql::Recordset made(conn, "SELECT sql FROM sqlite_master WHERE name = 'T_ANSHO01'");
+        std::string remade = made.Field(0).value_or("");
+        const sql::Recordset columns(conn, "PRAGMA table_info(T_ANSHO01)");
+        remade.insert(remade.rfind(')'),
+                      ", UNIQUE (" + sql::QuoteIdent(columns.Field(1).value_or("")) + ") ON CONFLICT IGNORE");
+        conn.Execute("DROP TABLE T_ANSHO01");
+        conn.Execute(remade);
+    }
+    ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
+    ReportScript script;
+    script.Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, {"01-234567", "002", "B", "2"}})
+        .Macro("M_AnshoSet");
+    ReportFailure failed = ReportFailure::None;
+    EXPECT_EQ(RunReportScript(script, &failed), 0);
+    EXPECT_EQ(failed, ReportFailure::WorkDb);
+    EXPECT_TRUE(WorkRows("T_ANSHO01").empty());
+    EXPECT_FALSE(folder_.Exists("ran"));
+}
+
 TEST_F(RunnerTest, AMissingPrintWorkDatabaseIsAFailure) {
     std::filesystem::remove(PrtPath());
     EXPECT_EQ(RunReportScript(ReportScript().Table("T_SIG", {})), 0);

@@ -1,0 +1,263 @@
+// What another member of a team may do to a database operator X's program has open, with his own sqlite3 and
+// none of this layer's rules: make a table ignore X's inserts, delete the row X has just read, fill a table
+// with huge values or the schema with huge tables. X's write is then an error, never taken as done, and X's
+// read or open ends with an error within seconds, never an abort.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TeamFolders.h"
+#include "TempDir.h"
+#include "platform/sql/Schema.h"
+#include "platform/sql/Sql.h"
+#include "tests/support/AddressSpaceLimit.h"
+#include "tests/support/ForkedChild.h"
+#include "tests/support/OtherUser.h"
+
+namespace {
+
+const sql::TableDef kUsers = {"M_USER",
+                              {{"USER_NAME", "TEXT(20)", true},
+                               {"USER_PASS", "TEXT(20)"},
+                               {"USER_KENGEN", "BYTE"},
+                               {"USER_DSPFLG", "BYTE"}},
+                              {"USER_NAME"}};
+const std::vector<std::string> kUserColumns = {"USER_NAME", "USER_PASS", "USER_KENGEN", "USER_DSPFLG"};
+
+std::vector<sql::Value> User(const std::string& name, const std::string& pass) {
+    return {name, pass, "1", "1"};
+}
+
+// The names in M_USER with their passwords, "name=pass" in name order.
+std::string Users(sql::Connection& conn) {
+    const sql::Recordset rs(conn,
+                            "SELECT group_concat(USER_NAME || '=' || USER_PASS, ',') FROM "
+                            "(SELECT * FROM M_USER ORDER BY USER_NAME)");
+    return rs.Field(0).value_or("");
+}
+
+// The exit codes of a child that is operator X.
+enum XResult { kFailedAsExpected = 0, kNoError = 10, kOtherError = 11, kTooSlow = 12 };
+
+// Runs `what` as operator X's program would, in a child under an address-space cap: the child's code tells
+// whether it failed as an sql::Error of one of `codes` within 30 s (-1: it died, an abort).
+int XFailsWithin30s(const std::function<void()>& what, const std::vector<int>& codes) {
+    return RunWithAddressSpaceLimit(
+        [&]() -> int {
+            const auto start = std::chrono::steady_clock::now();
+            int result = kNoError;
+            try {
+                what();
+            } catch (const sql::Error& e) {
+                result = kOtherError;
+                for (const int code : codes) {
+                    if (!e.Items().empty() && e.Items().front().nativeError == code) {
+                        result = kFailedAsExpected;
+                    }
+                }
+            }
+            return std::chrono::steady_clock::now() - start > std::chrono::seconds(30) ? kTooSlow : result;
+        },
+        120000, rlim_t{1} << 30);
+}
+
+// The team's management database in the team folder, member Y who changes it with his own sqlite3, and
+// operator X (this process) with his program's connection to it.
+class MemberChangesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!testuser::CanSwitch()) {
+            GTEST_SKIP() << testuser::kCannotSwitch;
+        }
+        ::chmod(dir.Path().c_str(), 0755);
+    }
+
+    // A team folder of its own for each case, its database holding one user.
+    void MakeFolders() {
+        base = dir.File("round" + std::to_string(++round));
+        team = base + "/team";
+        db = team + "/MDB/KR7720RMT.MDB";
+        ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
+        sqltest::MakeTeamAndPrivateFolders(base, team, base + "/home", [&] {
+            sql::Connection made;
+            made.Create(db);
+            sql::CreateTable(made, kUsers);
+            made.Execute("INSERT INTO M_USER VALUES ('ito', 'itopass', 1, 1)");
+        });
+    }
+
+    // Member Y's statements on the team's database, in a child that has become Y: his own sqlite3, on
+    // SQLite's own file layer and without any bound of the program's.
+    void AsMemberY(const std::vector<std::string>& statements) const {
+        ForkedChild y([&]() -> int {
+            if (!testuser::Become(testuser::kOperatorB, base)) {
+                return 90;
+            }
+            sqlite3_hard_heap_limit64(0);
+            sqlite3* handle = nullptr;
+            if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                return 91;
+            }
+            for (const std::string& s : statements) {
+                if (sqlite3_exec(handle, s.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    std::fprintf(stderr, "%.200s: %s\n", s.c_str(), sqlite3_errmsg(handle));
+                    sqlite3_close(handle);
+                    return 92;
+                }
+            }
+            return sqlite3_close(handle) == SQLITE_OK ? 0 : 93;
+        });
+        ASSERT_EQ(y.Wait(300000), 0) << "member Y's change failed";
+    }
+
+    TempDir dir;
+    int round = 0;
+    std::string base;
+    std::string team;
+    std::string db;
+};
+
+// Y makes M_USER again so that it ignores some of X's inserts. Each insert it ignores fails, on a fresh
+// connection and on one that has already added a row (whose rowid SQLite would still name as the last one);
+// nothing is added and the recordset X added through holds no row it did not read.
+TEST_F(MemberChangesTest, AnInsertTheTableIgnoresIsAnError) {
+    const struct {
+        const char* name;
+        const char* remake;  // Y's M_USER in place of the program's
+        std::vector<std::string> more;
+        const char* after;  // Y's rows, after X's
+    } cases[] = {
+        {"a NOT NULL ON CONFLICT IGNORE column without a default",
+         "CREATE TABLE M_USER (USER_NAME TEXT PRIMARY KEY, USER_PASS TEXT, USER_KENGEN INTEGER, "
+         "USER_DSPFLG INTEGER, ZZ NOT NULL ON CONFLICT IGNORE)",
+         {},
+         ""},
+        {"a key that ignores a conflict, with the names Y added meanwhile",
+         "CREATE TABLE M_USER (USER_NAME TEXT PRIMARY KEY ON CONFLICT IGNORE, USER_PASS TEXT, "
+         "USER_KENGEN INTEGER, USER_DSPFLG INTEGER, ZZ)",
+         {"INSERT INTO M_USER VALUES ('sato', 'Y''s', 0, 0, 'z')",
+          "INSERT INTO M_USER VALUES ('suzuki', 'Y''s', 0, 0, 'z')"},
+         ",sato=Y's,suzuki=Y's"},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlierInsert : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (earlierInsert ? ", after an earlier insert" : ", fresh"));
+            MakeFolders();
+            sql::Connection x;
+            x.Open(db);
+            if (earlierInsert) {
+                sql::InsertRow(x, "M_USER", kUserColumns, User("kato", "katopass"));
+            }
+            std::vector<std::string> change = {"ALTER TABLE M_USER RENAME TO OLD_USER", c.remake,
+                                               "INSERT INTO M_USER SELECT *, 'z' FROM OLD_USER",
+                                               "DROP TABLE OLD_USER"};
+            change.insert(change.end(), c.more.begin(), c.more.end());
+            AsMemberY(change);
+
+            sql::Recordset rs = sql::Recordset::OpenTable(x, "M_USER", "ORDER BY USER_NAME");
+            const long read = rs.RecordCount();
+            EXPECT_THROW(rs.AddNew(kUserColumns, User("sato", "satopass")), sql::Error);
+            EXPECT_EQ(rs.RecordCount(), read) << "a row the insert did not add is in the recordset";
+            EXPECT_THROW(sql::InsertRow(x, "M_USER", kUserColumns, User("suzuki", "suzukipass")), sql::Error);
+            EXPECT_THROW(sql::InsertOne(x, "INSERT INTO M_USER (USER_NAME, USER_PASS) VALUES (?, ?)",
+                                        {"sato", "satopass"}),
+                         sql::Error);
+            EXPECT_EQ(Users(x),
+                      std::string("ito=itopass") + (earlierInsert ? ",kato=katopass" : "") + c.after);
+        }
+    }
+}
+
+// X reads a row, Y deletes it, X writes the row he read: the update changes no row and is an error, and no
+// row comes back.
+TEST_F(MemberChangesTest, AnUpdateOfARowAMemberDeletedMeanwhileIsAnError) {
+    MakeFolders();
+    sql::Connection x;
+    x.Open(db);
+    sql::Recordset rs = sql::Recordset::OpenTable(x, "M_USER", "WHERE USER_NAME = ?", {"ito"});
+    const std::optional<long long> found = sql::FindRowid(x, "M_USER", "WHERE USER_NAME = ?", {"ito"});
+    ASSERT_EQ(rs.RecordCount(), 1);
+    ASSERT_TRUE(found);
+    AsMemberY({"DELETE FROM M_USER WHERE USER_NAME = 'ito'"});
+
+    EXPECT_THROW(rs.Update({"USER_PASS"}, {"newpass"}), sql::Error);
+    EXPECT_THROW(sql::UpdateRow(x, "M_USER", *found, {"USER_PASS", "USER_KENGEN"}, {"newpass", "0"}),
+                 sql::Error);
+    EXPECT_EQ(Users(x), "");
+}
+
+// Y turns the CHECKs off and adds 4,500 users with a password of a million characters each (each value
+// under the largest the program takes; 4.5 GB together). X's read of the users, whole or row by row, fails
+// with an error within 30 s, under a cap on the memory it may map.
+TEST_F(MemberChangesTest, HugeRowsFailTheReadWithinSeconds) {
+    MakeFolders();
+    AsMemberY(
+        {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA ignore_check_constraints = 1",
+         "INSERT INTO M_USER WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) "
+         "SELECT 'u' || i, hex(zeroblob(500000)), 1, 1 FROM n"});
+    const struct {
+        const char* name;
+        std::function<void(sql::Connection&)> read;
+    } cases[] = {
+        {"the user list into a recordset",
+         [](sql::Connection& x) {
+             sql::Recordset(x, "SELECT * FROM M_USER WHERE USER_DSPFLG = 1 ORDER BY USER_NAME");
+         }},
+        {"every value through a cursor",
+         [](sql::Connection& x) {
+             sql::Cursor rows(x, "SELECT * FROM M_USER");
+             while (rows.Next()) {
+                 for (int i = 0; i < 4; ++i) {
+                     rows.FieldText(i);
+                 }
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XFailsWithin30s(
+                      [&] {
+                          sql::Connection x;
+                          x.Open(db);
+                          c.read(x);
+                      },
+                      {SQLITE_TOOBIG}),
+                  kFailedAsExpected);
+    }
+}
+
+// Y adds 12,000 tables of 60 columns with a CHECK each: far more schema than SQLite may take in the program's
+// process. X's open fails with an error within 30 s, under a cap on the memory it may map.
+TEST_F(MemberChangesTest, AHugeSchemaFailsTheOpenWithinSeconds) {
+    MakeFolders();
+    std::string columns;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "C" + std::to_string(i);
+        columns += (i == 0 ? "" : ", ") + name + " TEXT CHECK (length(" + name + ") < " +
+                   std::to_string(10 + i) + ")";
+    }
+    // Written straight into the schema table (each sharing the first one's empty root page): the same schema
+    // SQLite's own CREATE TABLEs would make, in a second rather than in the many minutes they would take.
+    AsMemberY({"CREATE TABLE W0 (" + columns + ")", "PRAGMA writable_schema = ON",
+               "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+               "SELECT 'table', 'W' || i, 'W' || i, (SELECT rootpage FROM sqlite_master WHERE name = 'W0'), "
+               "'CREATE TABLE W' || i || ' (" +
+                   columns + ")' FROM n"});
+    EXPECT_EQ(XFailsWithin30s(
+                  [&] {
+                      sql::Connection x;
+                      x.Open(db);
+                  },
+                  {SQLITE_NOMEM}),
+              kFailedAsExpected);
+}
+
+}  // namespace
