@@ -1,6 +1,7 @@
 #include "db/TermDbSchema.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -425,6 +426,11 @@ const sql::TableDef* TermDbSchema::Find(std::string_view tableName) {
         }
     }
     return nullptr;
+}
+
+const sql::OwnSchemaRef& TermDbSchema::Own() {
+    static const sql::OwnSchemaRef schema = std::make_shared<const sql::OwnSchema>(Tables());
+    return schema;
 }
 
 void TermDbSchema::CreateAll(sql::Connection& conn) {

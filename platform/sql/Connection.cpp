@@ -92,6 +92,7 @@ Connection::~Connection() {
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       meter_(std::move(other.meter_)),
+      guard_(std::move(other.guard_)),
       path_(std::move(other.path_)),
       depth_(std::exchange(other.depth_, 0)),
       errors_(std::move(other.errors_)),
@@ -104,6 +105,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         Close();
         db_ = std::exchange(other.db_, nullptr);
         meter_ = std::move(other.meter_);
+        guard_ = std::move(other.guard_);
         path_ = std::move(other.path_);
         depth_ = std::exchange(other.depth_, 0);
         errors_ = std::move(other.errors_);
@@ -113,14 +115,22 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-void Connection::Open(const std::string& path) {
+void Connection::Open(const std::string& path, OwnSchemaRef own) {
     // Without SQLITE_OPEN_CREATE a missing file fails here and nothing appears on disk.
-    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open", own);
+}
+
+void Connection::Open(const std::string& path) {
+    Open(path, nullptr);
 }
 
 void Connection::OpenReadOnly(const std::string& path) {
+    OpenReadOnly(path, nullptr);
+}
+
+void Connection::OpenReadOnly(const std::string& path, OwnSchemaRef own) {
     try {
-        OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+        OpenHandle(path, SQLITE_OPEN_READONLY, "Open", own);
         return;
     } catch (const Error& e) {
         if (e.Items().empty() || e.Items().front().number != SQLITE_READONLY_ROLLBACK) {
@@ -128,8 +138,8 @@ void Connection::OpenReadOnly(const std::string& path) {
         }
     }
     // A hot journal: the writing open rolls it back at its first read (Configure reads the journal mode).
-    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
-    OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open", own);
+    OpenHandle(path, SQLITE_OPEN_READONLY, "Open", own);
 }
 
 void Connection::Create(const std::string& path) {
@@ -148,7 +158,7 @@ void Connection::Create(const std::string& path) {
     }
     ::close(fd);
     try {
-        OpenHandle(path, SQLITE_OPEN_READWRITE, "Create");
+        OpenHandle(path, SQLITE_OPEN_READWRITE, "Create", nullptr);
         // Write the header now so that the file is a database even before its first table.
         Execute("PRAGMA user_version = 0");
     } catch (const Error&) {
@@ -158,7 +168,8 @@ void Connection::Create(const std::string& path) {
     }
 }
 
-void Connection::OpenHandle(const std::string& path, int flags, std::string_view source) {
+void Connection::OpenHandle(const std::string& path, int flags, std::string_view source,
+                            const OwnSchemaRef& own) {
     Close();
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
@@ -195,6 +206,9 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     errors_.clear();
     try {
         Configure();
+        if (own) {
+            GuardSchema(source, "main", path, own);
+        }
     } catch (const Error&) {
         FinalizeCached();
         sqlite3_close_v2(db_);
@@ -236,21 +250,6 @@ void Connection::Configure() {
     Statement journal(*this, "PRAGMA journal_mode = DELETE", "Open");
     journal.Run();
     Execute("PRAGMA synchronous = FULL");
-    RequireOwnSchema("main");
-}
-
-void Connection::RequireOwnSchema(std::string_view schema) {
-    // No database of the program has a view or a trigger: one there was put in by someone else, and would
-    // run in place of a table, or at each of the program's writes.
-    std::string text = "SELECT type, name FROM ";
-    AppendQuoted(text, schema);
-    text += ".sqlite_master WHERE type IN ('view', 'trigger') LIMIT 1";
-    Statement found(*this, text, "Open");
-    if (found.Step()) {
-        Fail("Open", SQLITE_CORRUPT,
-             std::string(found.Column(0).value_or("")) + " " + std::string(found.Column(1).value_or("")) +
-                 " in " + path_ + ": a database of this program holds no views or triggers");
-    }
 }
 
 void Connection::Close() {
@@ -270,6 +269,9 @@ void Connection::Close() {
     db_ = nullptr;
     path_.clear();
     depth_ = 0;
+    if (guard_) {
+        guard_->schemas.clear();
+    }
 }
 
 int Connection::Execute(std::string_view sqlText, const Params& params) {

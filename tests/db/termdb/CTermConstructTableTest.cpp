@@ -98,7 +98,7 @@ class DeviceConfigTest : public ::testing::Test {
     }
 
     void FailEveryUpdateOf(const std::string& column) {
-        TermConn->Execute("CREATE TRIGGER refuse BEFORE UPDATE OF " + sql::QuoteIdent(column) +
+        TermConn->Execute("CREATE TEMP TRIGGER refuse BEFORE UPDATE OF " + sql::QuoteIdent(column) +
                           " ON \"M_TERMCONSTRUCT\" BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     }
 
