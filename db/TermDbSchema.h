@@ -22,7 +22,8 @@ class TermDbSchema {
     // One table by name (exact upper-case name as stored), nullptr when it is not a terminal-database table.
     static const sql::TableDef* Find(std::string_view tableName);
 
-    // A terminal database's schema, exactly: the 23 tables (the same for every kind of terminal).
+    // A terminal database's schema, exactly: the 23 tables (the same for every kind of terminal), and the
+    // older M_KIHON without AUTO_UPLOAD.
     static const sql::OwnSchemaRef& Own();
 
     // Creates every table, in order, on an open connection; throws sql::Error at the first refusal. The

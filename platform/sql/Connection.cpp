@@ -271,6 +271,7 @@ void Connection::Close() {
     depth_ = 0;
     if (guard_) {
         guard_->schemas.clear();
+        guard_->db = nullptr;
     }
 }
 

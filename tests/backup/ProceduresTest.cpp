@@ -444,7 +444,7 @@ TEST_F(Procedures, ATerminalListThatRefusesTheUpdateUndoesTheRegistrationToo) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     OpenProgramFolder();
     SystemConn->Execute(
-        "CREATE TRIGGER no_update BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'x'); END");
+        "CREATE TEMP TRIGGER no_update BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'x'); END");
     EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1),
               backup::BackupProcedures::kTermListFailed);
     EXPECT_EQ(procs_.FindTerminalInfo(kTerm), 0);

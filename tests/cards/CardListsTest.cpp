@@ -360,7 +360,7 @@ TEST_F(CardSave, FailedSaveChangesNothing) {
     Edit(kCardListJyunkai, 2).cardId = "BBBBBBBBBBBBBBBB30";
     Edit(kCardListJyunkai, 3).cardId = "CCCCCCCCCCCCCCCC30";
     Exec(
-        "CREATE TRIGGER fail_third BEFORE INSERT ON M_JYUNKAI_CARD WHEN NEW.ID_18KETA LIKE 'CCCC%' "
+        "CREATE TEMP TRIGGER fail_third BEFORE INSERT ON M_JYUNKAI_CARD WHEN NEW.ID_18KETA LIKE 'CCCC%' "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     const auto numbers = CardNoTable;
     const SaveOutcome out = SaveCardList(kCardListJyunkai, lists_, context_);

@@ -169,7 +169,8 @@ TEST_F(ContactPageTest, AlarmOutputChecksStopTheSaveBeforeTheQuestion) {
 
 TEST_F(ContactPageTest, FailedWriteLeavesEveryRowAsItWas) {
     Exec(
-        "CREATE TRIGGER fail_row3 BEFORE UPDATE ON M_INPUTDEV WHEN NEW.CHID = 3 BEGIN SELECT RAISE(ABORT, "
+        "CREATE TEMP TRIGGER fail_row3 BEFORE UPDATE ON M_INPUTDEV WHEN NEW.CHID = 3 BEGIN SELECT "
+        "RAISE(ABORT, "
         "'injected fault'); END");
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);

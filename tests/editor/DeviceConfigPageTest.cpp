@@ -269,7 +269,8 @@ TEST_F(DeviceConfigPageTest, RefusalsShowTheirBoxAndWriteNothing) {
 TEST_F(DeviceConfigPageTest, FailedWriteKeepsEveryRowAndThePage) {
     Exec("UPDATE M_KEIBISAKI SET TENANTO_ID = '0009' WHERE KEIBISAKI_NO = '01'");
     SystemConn->Execute(
-        "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
+        "CREATE TEMP TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, "
+        "'injected'); "
         "END");
     const std::size_t before = LogLines();
     RunEditor([&](CRegEditorDlg& dlg) {

@@ -123,7 +123,7 @@ TEST_F(DisarmPinPageTest, EachRefusalNamesItsFaultAndWritesNothing) {
 TEST_F(DisarmPinPageTest, AFailedWriteKeepsEveryRowAndThePageModified) {
     // The second of two writes fails: the first must not stay written.
     Exec(
-        "CREATE TRIGGER fail_third BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 3 "
+        "CREATE TEMP TRIGGER fail_third BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 3 "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);

@@ -129,7 +129,7 @@ class EditorFixture : public ::testing::Test {
     }
     std::string Text(const std::string& query) { return Scalar(query, {kTerm}).value_or("<NULL>"); }
     void FailOn(const std::string& event, const std::string& table) {
-        Exec("CREATE TRIGGER fail_" + event + "_" + table + " BEFORE " + event + " ON " + table +
+        Exec("CREATE TEMP TRIGGER fail_" + event + "_" + table + " BEFORE " + event + " ON " + table +
              " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     }
 

@@ -150,7 +150,9 @@ TEST_F(GuardDestPageTest, NewDestinationTakesTheFreeNumberAndARefusedDuplicateTe
 
 TEST_F(GuardDestPageTest, FailedDeleteLeavesThePageAndLogsAFailure) {
     FailOn("DELETE", "M_KEIBISAKI");
-    Exec("CREATE TRIGGER fail_update_ref BEFORE UPDATE ON M_KEIBISAKI BEGIN SELECT RAISE(ABORT, 'x'); END");
+    Exec(
+        "CREATE TEMP TRIGGER fail_update_ref BEFORE UPDATE ON M_KEIBISAKI BEGIN SELECT RAISE(ABORT, 'x'); "
+        "END");
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg, 1);
         script_.Answer(ui::IDYES);

@@ -174,7 +174,7 @@ TEST_F(InputExpPageTest, ASaveThatFailsHalfWayLeavesNothing) {
         {"terminal list",
          [] {
              SystemConn->Execute(
-                 "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT "
+                 "CREATE TEMP TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT "
                  "RAISE(ABORT, 'injected fault'); END");
          },
          "送信機情報テーブルの更新に失敗しました。"},

@@ -106,7 +106,7 @@ TEST_F(MailListPageTest, SaveWritesEveryAddressBackUnderItsOwnNumber) {
 TEST_F(MailListPageTest, AFailedWriteKeepsEveryRowAndThePageModified) {
     // The third of twenty writes fails: the two before it must not stay written.
     Exec(
-        "CREATE TRIGGER fail_third BEFORE UPDATE ON M_TOKMAIL WHEN NEW.MAIL_NO = 3 "
+        "CREATE TEMP TRIGGER fail_third BEFORE UPDATE ON M_TOKMAIL WHEN NEW.MAIL_NO = 3 "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, OtherProgramPageSave, testing::ValuesIn(kSaves),
 // back, and nothing else of this program's copy.
 TEST_F(OtherProgramStampsTest, ARefusedModeWordPutsBackTheModeAlone) {
     Exec(
-        "CREATE TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
+        "CREATE TEMP TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
         "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     TERMINFO_REC others;
     RunEditor([&](CRegEditorDlg& dlg) {

@@ -164,7 +164,8 @@ TEST_P(FailedModeChangeTest, LeavesTheTerminalAsItWas) {
         std::filesystem::create_directories(folder_.Path("MDB/TAB123456.mdb." + os::WriterTag() + ".new/x"));
     } else if (step == "list row") {
         SystemConn->Execute(
-            "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, 'injected'); "
+            "CREATE TEMP TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, "
+            "'injected'); "
             "END");
     } else {
         // The default records fail half-way: a table the new database is made without.
@@ -279,7 +280,7 @@ TEST_F(RegEditorTest, FailedModeWordKeepsTheOldMode) {
         SCOPED_TRACE(c.name);
         MakeTerminal(1);
         Exec(
-            "CREATE TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
+            "CREATE TEMP TRIGGER fail_mode BEFORE UPDATE OF PD_UMU ON M_KIHON WHEN NEW.PD_UMU <> OLD.PD_UMU "
             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
         const std::size_t first = script_.Calls().size();
         RunEditor([&](CRegEditorDlg& dlg) {

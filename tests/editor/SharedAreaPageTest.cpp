@@ -90,7 +90,7 @@ TEST_F(SharedAreaPageTest, SaveWritesTheFlagsAndKeepsTheRestOfTheRow) {
 
 TEST_F(SharedAreaPageTest, OwnColumnIsRefusedAndAFailedRowTakesEveryRowBack) {
     Exec(
-        "CREATE TRIGGER fail_second BEFORE UPDATE ON M_KEIBISAKI WHEN OLD.KEIBISAKI_NO = '04' "
+        "CREATE TEMP TRIGGER fail_second BEFORE UPDATE ON M_KEIBISAKI WHEN OLD.KEIBISAKI_NO = '04' "
         "BEGIN SELECT RAISE(ABORT, 'injected'); END");
     RunEditor([&](CRegEditorDlg& dlg) {
         P& page = Open(dlg);

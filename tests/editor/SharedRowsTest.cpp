@@ -111,6 +111,7 @@ class SharedRowsTest : public EditorFixture {
         ui::GridEventArgs e{.col = 4, .row = 1};
         page.OnGridEvent(id, ui::GridEvent::CellChanged, e);
     }
+
   public:
     void SaveWithYes(ui::Window& page, ui::Key key = ui::Key::F2) {
         for (int i = 0; i < 3; ++i)
@@ -261,7 +262,7 @@ TEST_F(SharedRowsTest, ItemStampCommitsWithThePageRows) {
         for (const bool failing : {true, false}) {
             if (failing)
                 SystemConn->Execute(
-                    "CREATE TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, "
+                    "CREATE TEMP TRIGGER fail_terminfo BEFORE UPDATE ON M_TERMINFO BEGIN SELECT RAISE(ABORT, "
                     "'injected'); END");
             else
                 SystemConn->Execute("DROP TRIGGER fail_terminfo");

@@ -90,7 +90,7 @@ TEST_F(UnlockPinPageTest, SavesOnlyTheControllersByteOfTheChangedEntries) {
 
 TEST_F(UnlockPinPageTest, FailedSaveKeepsThePageModifiedAndEveryRowAsItWas) {
     Exec(
-        "CREATE TRIGGER fail_80 BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 80 BEGIN SELECT "
+        "CREATE TEMP TRIGGER fail_80 BEFORE UPDATE ON M_KAIJYOANSHO WHEN NEW.ERIA_NO = 80 BEGIN SELECT "
         "RAISE(ABORT, "
         "'injected fault'); END");
     RunEditor([&](CRegEditorDlg& dlg) {

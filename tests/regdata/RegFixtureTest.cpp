@@ -154,7 +154,7 @@ TEST(RegImportCacheTest, GuardDestinationCacheIsReplacedOnlyAfterTheCommit) {
     GuardDestCache.fill({});
     GuardDestCache[1].KEIBISAKI_NAME = "before";
     for (const char* table : {"M_MAIL", "M_KAIJYOANSHO"}) {  // the last table written, and one before it
-        TermConn->Execute(std::string("CREATE TRIGGER fail BEFORE UPDATE ON ") + table +
+        TermConn->Execute(std::string("CREATE TEMP TRIGGER fail BEFORE UPDATE ON ") + table +
                           " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
         EXPECT_EQ(CRegDataConv().ImportRegRecords(id, regrec::ConstSlots(slots.data(), regrec::kSlots)), 0);
         EXPECT_EQ(GuardDestCache[1].KEIBISAKI_NAME, "before") << table;

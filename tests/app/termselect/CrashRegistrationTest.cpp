@@ -277,7 +277,7 @@ TEST_F(CrashedTerminalChange, ARenameThatEitherFileRefusesLeavesBothAsTheyWere) 
         }
         std::optional<term_select::Notice> notice;
         AsTheProgram([&notice, &fault, system] {
-            const std::string trigger = std::string("CREATE TRIGGER injected_fault BEFORE UPDATE ON ") +
+            const std::string trigger = std::string("CREATE TEMP TRIGGER injected_fault BEFORE UPDATE ON ") +
                                         fault.table + " BEGIN SELECT RAISE(ABORT, 'injected fault'); END";
             if (system) {
                 SystemConn->Execute(trigger);

@@ -84,7 +84,7 @@ class TermSelectFixture : public ShellFixture {
 
     // Makes every `event` on a table of the management database fail as the database engine would.
     static void FailOnSystem(const std::string& event, const std::string& table) {
-        SystemConn->Execute("CREATE TRIGGER fail_" + event + " BEFORE " + event + " ON " + table +
+        SystemConn->Execute("CREATE TEMP TRIGGER fail_" + event + " BEFORE " + event + " ON " + table +
                             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     }
     // The same for a terminal's database, in each connection opened on it from now on (a database holding a

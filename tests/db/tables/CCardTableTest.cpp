@@ -300,7 +300,9 @@ TEST_F(CCardTableTest, CardWriteInsideACallersTransaction) {
 // When the database throws the whole transaction away, the card write ends only its own level: the caller
 // still holds its level and learns at its commit that the work is gone.
 TEST_F(CCardTableTest, LostTransactionLeavesTheCallersLevelToTheCaller) {
-    Exec("CREATE TRIGGER lose_all BEFORE UPDATE ON M_CARDCOUNT BEGIN SELECT RAISE(ROLLBACK, 'lost'); END");
+    Exec(
+        "CREATE TEMP TRIGGER lose_all BEFORE UPDATE ON M_CARDCOUNT BEGIN SELECT RAISE(ROLLBACK, 'lost'); "
+        "END");
     Db().BeginTrans();
     const KOKYAKU_CARD_REC rec = Customer("00000001");
     EXPECT_EQ(cards_.WriteKokyakuCard(&rec), 0);
@@ -471,7 +473,7 @@ TEST_F(ClearAllCardsTest, FailedCountResetStopsBeforeTheLaterFamilies) {
 // Maintenance, then patrol and master, then customer cards: a reset that fails in the middle shows the order.
 TEST_F(ClearAllCardsTest, FamiliesGoInTheirOrderAndAFailedResetStopsInTheMiddle) {
     Exec(
-        "CREATE TRIGGER fail_jyunkai_reset BEFORE UPDATE ON M_CARDCOUNT "
+        "CREATE TEMP TRIGGER fail_jyunkai_reset BEFORE UPDATE ON M_CARDCOUNT "
         "WHEN NEW.JYUNKAI_CNT = 0 AND OLD.JYUNKAI_CNT <> 0 BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     EXPECT_EQ(cards_.ClearAllCards(kTerm), 0);
     EXPECT_EQ(Rows("M_HOSYU_CARD"), 0) << "maintenance cards were cleared first";

@@ -159,7 +159,7 @@ TEST_F(CardDevTest, UpdateWhoseSecondPassFailsLeavesTheWholeRow) {
     ASSERT_EQ(table_.InsertRecord(&rec), 1);
     // Only the second pass writes WAITDSP_UMU1.
     Exec(
-        "CREATE TRIGGER fail_second_pass BEFORE UPDATE OF WAITDSP_UMU1 ON M_CARDDEV "
+        "CREATE TEMP TRIGGER fail_second_pass BEFORE UPDATE OF WAITDSP_UMU1 ON M_CARDDEV "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     rec.MYERIA_NO = 42;
     rec.TAIO_ERIANO[0] = 1;

@@ -157,7 +157,7 @@ TEST_F(RegistrationTest, ARegisteredIdFailsAndTouchesNeitherDatabase) {
 TEST_F(RegistrationTest, AFailingDefaultRowLeavesNoRowAnywhere) {
     EmptyTerminalDatabase();
     (*TermConn).Execute(
-        "CREATE TRIGGER fail_fifth BEFORE INSERT ON M_TENANTO_GRP WHEN NEW.GRP_NO = 5 "
+        "CREATE TEMP TRIGGER fail_fifth BEFORE INSERT ON M_TENANTO_GRP WHEN NEW.GRP_NO = 5 "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     EXPECT_EQ(table_.CreateDefaultRecords(NewTerminal(0)), 0);
     EXPECT_EQ(TerminalRowsAnywhere(), 0);
@@ -171,11 +171,11 @@ TEST_F(RegistrationTest, AFailingManagementCommitTakesTheTerminalRowsBack) {
     // A deferred foreign key breaks only at the management commit, after the terminal side has committed.
     sql::Connection& system = *SystemConn;
     system.Execute("PRAGMA foreign_keys = ON");
-    system.Execute("CREATE TABLE reg_parent (id TEXT PRIMARY KEY)");
+    system.Execute("CREATE TEMP TABLE reg_parent (id TEXT PRIMARY KEY)");
     system.Execute(
-        "CREATE TABLE reg_child (id TEXT REFERENCES reg_parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        "CREATE TEMP TABLE reg_child (id TEXT REFERENCES reg_parent(id) DEFERRABLE INITIALLY DEFERRED)");
     system.Execute(
-        "CREATE TRIGGER break_commit AFTER INSERT ON M_TERMINFO "
+        "CREATE TEMP TRIGGER break_commit AFTER INSERT ON M_TERMINFO "
         "BEGIN INSERT INTO reg_child VALUES ('dangling'); END");
     EXPECT_EQ(table_.CreateDefaultRecords(NewTerminal(3)), 0);
     EXPECT_EQ(ManagementRows(), 0);
@@ -185,7 +185,7 @@ TEST_F(RegistrationTest, AFailingManagementCommitTakesTheTerminalRowsBack) {
 
 TEST_F(RegistrationTest, AFailedRegistrationRemovesTheFileItMade) {
     SystemConn->Execute(
-        "CREATE TRIGGER fail_terminfo BEFORE INSERT ON M_TERMINFO "
+        "CREATE TEMP TRIGGER fail_terminfo BEFORE INSERT ON M_TERMINFO "
         "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     EXPECT_EQ(table_.CreateTerminalDatabase(NewTerminal(0)), 0);
     EXPECT_FALSE(std::filesystem::exists(*DbPaths::TermDbPath(kTerm)));

@@ -49,8 +49,8 @@ class TermDbFixture : public ::testing::Test {
     // Makes every `event` ("INSERT", "UPDATE", "DELETE") on the table fail as the database engine would.
     void FailOn(std::string_view event, std::string_view table) {
         const std::string name = "fail_" + std::string(event) + "_" + std::string(table);
-        Exec("CREATE TRIGGER " + name + " BEFORE " + std::string(event) + " ON " + sql::QuoteIdent(table) +
-             " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+        Exec("CREATE TEMP TRIGGER " + name + " BEFORE " + std::string(event) + " ON " +
+             sql::QuoteIdent(table) + " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     }
 
     TempProgramFolder folder_;
