@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BareSqlite.h"
 #include "RatioReporter.h"
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Sql.h"
 
 namespace {
@@ -19,6 +21,15 @@ namespace {
 constexpr int kDatabases = 1000;
 constexpr int kRepetitions = 5;
 const char* const kQuery = "SELECT v FROM t WHERE k = 'row'";
+const char* const kTable = "CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT)";
+
+// The schema the program's connection expects each database to have, as it checks its own at every open.
+const sql::OwnSchemaRef& Own() {
+    static const sql::OwnSchemaRef own =
+        std::make_shared<const sql::OwnSchema>(std::vector<sql::OwnSchema::Entry>{
+            {"table", "t", "t", {kTable}}, {"index", "sqlite_autoindex_t_1", "t", {}}});
+    return own;
+}
 
 // The databases, made once for the whole program (bare, with one row each) and removed at its end.
 class Databases {
@@ -37,9 +48,9 @@ class Databases {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kBareSqlite) !=
                     SQLITE_OK ||
-                sqlite3_exec(db,
-                             "CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT); INSERT INTO t VALUES ('row', 'x')",
-                             nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_exec(db, kTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                sqlite3_exec(db, "INSERT INTO t VALUES ('row', 'x')", nullptr, nullptr, nullptr) !=
+                    SQLITE_OK) {
                 std::abort();
             }
             sqlite3_close(db);
@@ -69,7 +80,7 @@ void BM_OpenReadClose_Program(benchmark::State& state) {
         read = 0;
         for (const std::string& path : databases.Paths()) {
             sql::Connection conn;
-            conn.Open(path);
+            conn.Open(path, Own());
             sql::Cursor row(conn, kQuery);
             read += row.Next() && row.FieldText(0).has_value() ? 1 : 0;
         }

@@ -5,6 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "db/DbPaths.h"
+#include "db/TermDbSchema.h"
+#include "install/SystemDbSchema.h"
 
 namespace {
 
@@ -32,13 +34,14 @@ enum class Access { ReadWrite, ReadOnly };
 
 // Opens a fresh connection object on an existing file. On failure the errors are reported and the object is
 // handed back unopened, so that the caller decides whether the slot keeps it.
+// The connection uses the file only while its schema is exactly `own`.
 bool OpenInto(const std::shared_ptr<sql::Connection>& conn, const std::string& path,
-              Access access = Access::ReadWrite) {
+              const sql::OwnSchemaRef& own, Access access = Access::ReadWrite) {
     try {
         if (access == Access::ReadOnly) {
-            conn->OpenReadOnly(path);
+            conn->OpenReadOnly(path, own);
         } else {
-            conn->Open(path);
+            conn->Open(path, own);
         }
         return true;
     } catch (const sql::Error&) {
@@ -47,14 +50,15 @@ bool OpenInto(const std::shared_ptr<sql::Connection>& conn, const std::string& p
     }
 }
 
-int ConnectTermSlot(DbConnection& slot, std::string_view termId, Access access = Access::ReadWrite) {
+int ConnectTermSlot(DbConnection& slot, std::string_view termId, const sql::OwnSchemaRef& own,
+                    Access access = Access::ReadWrite) {
     slot.Reset();
     const auto path = DbPaths::TermDbPath(termId);
     if (!path) {
         return 0;
     }
     auto conn = std::make_shared<sql::Connection>();
-    if (!OpenInto(conn, *path, access)) {
+    if (!OpenInto(conn, *path, own, access)) {
         return 0;
     }
     slot.Reset(std::move(conn));
@@ -120,7 +124,7 @@ int CDbAccess::ConnectSystemDb() {
     const std::string path = DbPaths::SystemDbPath();
     WriteDebugLog("MDB接続(SYSTEM) NAME:%s", 1, path.c_str());
     auto conn = std::make_shared<sql::Connection>();
-    const int result = OpenInto(conn, path) ? 1 : 0;
+    const int result = OpenInto(conn, path, install::SystemDbOwnSchema()) ? 1 : 0;
     SystemConn.Reset(std::move(conn));
     WriteDebugLog("MDB接続結果(SYSTEM) RETE:%d", 1, result);
     return result;
@@ -138,7 +142,7 @@ void CDbAccess::DisconnectSystemDb() {
 int CDbAccess::ConnectTermDb(std::string_view termId) {
     const auto path = DbPaths::TermDbPath(termId);
     WriteDebugLog("MDB接続(TERM) NAME:%s", 1, path ? path->c_str() : "");
-    const int result = ConnectTermSlot(TermConn, termId);
+    const int result = ConnectTermSlot(TermConn, termId, TermDbSchema::Own());
     WriteDebugLog("MDB接続結果(TERM) RETE:%d", 1, result);
     return result;
 }
@@ -160,7 +164,7 @@ void CDbAccess::DisconnectTermDb() {
 
 int CDbAccess::ConnectCardSearchDb(std::string_view termId) {
     // The card search and its reports only read, one terminal database after the other.
-    return ConnectTermSlot(CardSearchConn, termId, Access::ReadOnly);
+    return ConnectTermSlot(CardSearchConn, termId, TermDbSchema::Own(), Access::ReadOnly);
 }
 
 void CDbAccess::DisconnectCardSearchDb() {
@@ -168,7 +172,7 @@ void CDbAccess::DisconnectCardSearchDb() {
 }
 
 int CDbAccess::ConnectCsvDb(std::string_view termId) {
-    return ConnectTermSlot(CsvConn, termId);
+    return ConnectTermSlot(CsvConn, termId, TermDbSchema::Own());
 }
 
 void CDbAccess::DisconnectCsvDb() {

@@ -3,6 +3,7 @@
 #include "db/CDbAccess.h"
 #include "db/DbPaths.h"
 #include "db/TableTransaction.h"
+#include "install/SystemDbSchema.h"
 
 namespace {
 constexpr const char* kSchema = "quilmar_system";
@@ -12,7 +13,7 @@ SystemDbAttachment::SystemDbAttachment(DbConnection& slot) : slot_(slot) {
     const std::string path =
         SystemConn.Get() != nullptr && SystemConn->IsOpen() ? SystemConn->Path() : DbPaths::SystemDbPath();
     try {
-        slot_->Execute(std::string("ATTACH DATABASE ? AS ") + kSchema, {path});
+        slot_->Attach(path, kSchema, install::SystemDbOwnSchema());
         attached_ = true;
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(slot_);
@@ -23,7 +24,7 @@ SystemDbAttachment::~SystemDbAttachment() {
     if (!attached_)
         return;
     try {
-        slot_->Execute(std::string("DETACH DATABASE ") + kSchema);
+        slot_->Detach(kSchema);
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(slot_);
     }

@@ -1,6 +1,7 @@
 #include "db/TermDbSchema.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -425,6 +426,19 @@ const sql::TableDef* TermDbSchema::Find(std::string_view tableName) {
         }
     }
     return nullptr;
+}
+
+const sql::OwnSchemaRef& TermDbSchema::Own() {
+    static const sql::OwnSchemaRef schema = [] {
+        auto own = std::make_shared<sql::OwnSchema>(Tables());
+        // Older terminal files have M_KIHON without AUTO_UPLOAD; the basic data table reads and writes them
+        // so.
+        TableDef olderKihon = *Find("M_KIHON");
+        std::erase_if(olderKihon.columns, [](const ColumnDef& c) { return c.name == "AUTO_UPLOAD"; });
+        own->AcceptEarlierForm(olderKihon);
+        return sql::OwnSchemaRef(std::move(own));
+    }();
+    return schema;
 }
 
 void TermDbSchema::CreateAll(sql::Connection& conn) {

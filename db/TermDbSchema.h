@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Schema.h"
 
 class TermDbSchema {
@@ -20,6 +21,10 @@ class TermDbSchema {
 
     // One table by name (exact upper-case name as stored), nullptr when it is not a terminal-database table.
     static const sql::TableDef* Find(std::string_view tableName);
+
+    // A terminal database's schema, exactly: the 23 tables (the same for every kind of terminal), and the
+    // older M_KIHON without AUTO_UPLOAD.
+    static const sql::OwnSchemaRef& Own();
 
     // Creates every table, in order, on an open connection; throws sql::Error at the first refusal. The
     // tables before the refused one stay. Also the quickest way for a test to get an empty terminal database.

@@ -36,7 +36,7 @@ bool BuildDatabase(const os::WalkedName& building, const TERMINFO_REC& changed,
         return false;
     auto conn = std::make_shared<sql::Connection>();
     try {
-        conn->Open(path);
+        conn->Open(path, TermDbSchema::Own());
     } catch (const sql::Error&) {
         CDbAccess::ReportAdoErrors(conn.get());
         return false;

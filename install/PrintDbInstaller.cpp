@@ -52,7 +52,7 @@ bool PrintDbInstaller::Install(const std::filesystem::path& programDir) {
     const std::filesystem::path target = folder / kFileName;
     if (std::filesystem::exists(target)) {
         sql::Connection conn;
-        conn.Open(target.string());
+        conn.Open(target.string(), PrintDbOwnSchema());
         Lay(conn);
         return false;
     }

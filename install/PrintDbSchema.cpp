@@ -1,6 +1,7 @@
 #include "install/PrintDbSchema.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace install {
@@ -95,6 +96,15 @@ const sql::TableDef& ReportLayoutTableDef() {
                                     {"SECTIONS", "MEMO"}},
                                    {"MACRO"}};
     return def;
+}
+
+const sql::OwnSchemaRef& PrintDbOwnSchema() {
+    static const sql::OwnSchemaRef schema = [] {
+        std::vector<sql::TableDef> tables = PrintWorkTableDefs();
+        tables.push_back(ReportLayoutTableDef());
+        return std::make_shared<const sql::OwnSchema>(tables);
+    }();
+    return schema;
 }
 
 }  // namespace install

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Schema.h"
 
 namespace install {
@@ -18,5 +19,8 @@ const std::vector<sql::TableDef>& PrintWorkTableDefs();
 const sql::TableDef& ReportLayoutTableDef();
 
 inline constexpr const char* kReportLayoutTable = "R_LAYOUT";
+
+// The print work database's schema, exactly: every work table and R_LAYOUT.
+const sql::OwnSchemaRef& PrintDbOwnSchema();
 
 }  // namespace install

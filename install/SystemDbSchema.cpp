@@ -1,6 +1,9 @@
 #include "install/SystemDbSchema.h"
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace install {
 
@@ -40,6 +43,18 @@ const sql::TableDef& UserTableDef() {
                                     {"USER_DSPFLG", "INT"}},
                                    {"USER_NAME"}};
     return def;
+}
+
+const sql::OwnSchemaRef& SystemDbOwnSchema() {
+    static const sql::OwnSchemaRef schema = [] {
+        sql::TableDef shortPasswords = UserTableDef();
+        shortPasswords.columns.at(1).type = "TEXT(16)";
+        auto own =
+            std::make_shared<sql::OwnSchema>(std::vector<sql::TableDef>{TermInfoTableDef(), UserTableDef()});
+        own->AcceptEarlierForm(shortPasswords);
+        return sql::OwnSchemaRef(std::move(own));
+    }();
+    return schema;
 }
 
 }  // namespace install

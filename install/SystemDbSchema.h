@@ -2,6 +2,7 @@
 // their column lists includes this; the program itself never creates them.
 #pragma once
 
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Schema.h"
 
 namespace install {
@@ -11,5 +12,9 @@ const sql::TableDef& TermInfoTableDef();
 
 // M_USER: one row per operator account, keyed by name.
 const sql::TableDef& UserTableDef();
+
+// The management database's schema, exactly: the two tables, and the form earlier builds wrote of M_USER
+// (passwords kept in 16 characters).
+const sql::OwnSchemaRef& SystemDbOwnSchema();
 
 }  // namespace install

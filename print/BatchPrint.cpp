@@ -10,6 +10,7 @@
 #include "db/DbPaths.h"
 #include "db/TermList.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "install/SystemDbSchema.h"
 #include "platform/ui/Window.h"
 #include "print/CPrintTh.h"
 #include "print/Fillers.h"
@@ -243,7 +244,7 @@ struct Batch {
             if (system.IsEmpty()) {
                 auto conn = std::make_shared<sql::Connection>();
                 try {
-                    conn->Open(DbPaths::SystemDbPath());
+                    conn->Open(DbPaths::SystemDbPath(), install::SystemDbOwnSchema());
                     system.Reset(std::move(conn));
                 } catch (const sql::Error&) {
                     return 0;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "install/PrintDbSchema.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileLock.h"
 #include "platform/sql/Sql.h"
@@ -52,7 +53,7 @@ ReportFailure RunSteps(const ReportScript& script, PrintErrorTold told) {
     const std::string path = PrintWorkDbPath();
     sql::Connection conn;
     try {
-        conn.Open(path);
+        conn.Open(path, install::PrintDbOwnSchema());
     } catch (const sql::Error&) {
         return ReportFailure::WorkDb;
     }

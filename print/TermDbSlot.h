@@ -7,6 +7,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbPaths.h"
+#include "db/TermDbSchema.h"
 
 // True when the terminal's database file could be opened on `slot` (which is emptied first).
 inline bool OpenTermDbSlot(DbConnection& slot, std::string_view termId) {
@@ -17,7 +18,7 @@ inline bool OpenTermDbSlot(DbConnection& slot, std::string_view termId) {
     }
     auto conn = std::make_shared<sql::Connection>();
     try {
-        conn->Open(*path);
+        conn->Open(*path, TermDbSchema::Own());
     } catch (const sql::Error&) {
         return false;
     }

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "install/PrintDbSchema.h"
 #include "platform/printserver/PrintServer.h"
 #include "reportapp/PdfFile.h"
 #include "reportapp/ReportData.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     report::ReportData data;
     try {
         sql::Connection conn;
-        conn.Open(args->database);
+        conn.Open(args->database, install::PrintDbOwnSchema());
         data = report::LoadReport(conn, args->macro);
     } catch (const std::exception& e) {
         return Finish(args->macro, 3, e.what());

@@ -37,12 +37,6 @@ constexpr std::uint64_t kDefaultWorkBound = 100'000'000;
 std::atomic<std::uint64_t> workBound{kDefaultWorkBound};
 std::atomic<std::uint64_t> mostWork{0};
 
-// The authorizer of every connection: a TEMP trigger or view would run although the database's own never do.
-int RefuseTempCode(void*, int action, const char*, const char*, const char*, const char*) {
-    return action == SQLITE_CREATE_TEMP_TRIGGER || action == SQLITE_CREATE_TEMP_VIEW ? SQLITE_DENY
-                                                                                     : SQLITE_OK;
-}
-
 // The five-character state a caller can test without knowing SQLite's numbers.
 std::string SqlStateOf(int rc) {
     switch (rc & 0xff) {
@@ -98,6 +92,11 @@ void LimitSqliteHeap() {
 
 }  // namespace
 
+int RefuseTempCode(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_CREATE_TEMP_TRIGGER || action == SQLITE_CREATE_TEMP_VIEW ? SQLITE_DENY
+                                                                                     : SQLITE_OK;
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection() {
@@ -107,6 +106,7 @@ Connection::~Connection() {
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       meter_(std::move(other.meter_)),
+      guard_(std::move(other.guard_)),
       path_(std::move(other.path_)),
       depth_(std::exchange(other.depth_, 0)),
       errors_(std::move(other.errors_)),
@@ -119,6 +119,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         Close();
         db_ = std::exchange(other.db_, nullptr);
         meter_ = std::move(other.meter_);
+        guard_ = std::move(other.guard_);
         path_ = std::move(other.path_);
         depth_ = std::exchange(other.depth_, 0);
         errors_ = std::move(other.errors_);
@@ -128,14 +129,22 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-void Connection::Open(const std::string& path) {
+void Connection::Open(const std::string& path, OwnSchemaRef own) {
     // Without SQLITE_OPEN_CREATE a missing file fails here and nothing appears on disk.
-    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open", own);
+}
+
+void Connection::Open(const std::string& path) {
+    Open(path, nullptr);
 }
 
 void Connection::OpenReadOnly(const std::string& path) {
+    OpenReadOnly(path, nullptr);
+}
+
+void Connection::OpenReadOnly(const std::string& path, OwnSchemaRef own) {
     try {
-        OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+        OpenHandle(path, SQLITE_OPEN_READONLY, "Open", own);
         return;
     } catch (const Error& e) {
         if (e.Items().empty() || e.Items().front().number != SQLITE_READONLY_ROLLBACK) {
@@ -143,8 +152,8 @@ void Connection::OpenReadOnly(const std::string& path) {
         }
     }
     // A hot journal: the writing open rolls it back at its first read (Configure reads the journal mode).
-    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open");
-    OpenHandle(path, SQLITE_OPEN_READONLY, "Open");
+    OpenHandle(path, SQLITE_OPEN_READWRITE, "Open", own);
+    OpenHandle(path, SQLITE_OPEN_READONLY, "Open", own);
 }
 
 void Connection::Create(const std::string& path) {
@@ -163,7 +172,7 @@ void Connection::Create(const std::string& path) {
     }
     ::close(fd);
     try {
-        OpenHandle(path, SQLITE_OPEN_READWRITE, "Create");
+        OpenHandle(path, SQLITE_OPEN_READWRITE, "Create", nullptr);
         // Write the header now so that the file is a database even before its first table.
         Execute("PRAGMA user_version = 0");
     } catch (const Error&) {
@@ -173,7 +182,8 @@ void Connection::Create(const std::string& path) {
     }
 }
 
-void Connection::OpenHandle(const std::string& path, int flags, std::string_view source) {
+void Connection::OpenHandle(const std::string& path, int flags, std::string_view source,
+                            const OwnSchemaRef& own) {
     Close();
     if (path.empty()) {
         Fail(source, SQLITE_CANTOPEN, "no file name given");
@@ -211,6 +221,9 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     errors_.clear();
     try {
         Configure();
+        if (own) {
+            GuardSchema(source, "main", path, own);
+        }
     } catch (const Error&) {
         FinalizeCached();
         sqlite3_close_v2(db_);
@@ -259,21 +272,6 @@ void Connection::Configure() {
     Statement journal(*this, "PRAGMA journal_mode = DELETE", "Open");
     journal.Run();
     Execute("PRAGMA synchronous = FULL");
-    RequireOwnSchema("main");
-}
-
-void Connection::RequireOwnSchema(std::string_view schema) {
-    // No database of the program has a view or a trigger: one there was put in by someone else, and would
-    // run in place of a table, or at each of the program's writes.
-    std::string text = "SELECT type, name FROM ";
-    AppendQuoted(text, schema);
-    text += ".sqlite_master WHERE type IN ('view', 'trigger') LIMIT 1";
-    Statement found(*this, text, "Open");
-    if (found.Step()) {
-        Fail("Open", SQLITE_CORRUPT,
-             std::string(found.Column(0).value_or("")) + " " + std::string(found.Column(1).value_or("")) +
-                 " in " + path_ + ": a database of this program holds no views or triggers");
-    }
 }
 
 void Connection::Close() {
@@ -293,6 +291,10 @@ void Connection::Close() {
     db_ = nullptr;
     path_.clear();
     depth_ = 0;
+    if (guard_) {
+        guard_->schemas.clear();
+        guard_->db = nullptr;
+    }
 }
 
 int Connection::Execute(std::string_view sqlText, const Params& params) {

@@ -24,6 +24,10 @@ std::string IntegerColumn(const std::string& quoted, long long low, long long hi
 }
 
 // The column's type and checks, refusing what the Access database engine refused.
+bool IsIntegerType(const std::string& type) {
+    return type == "BYTE" || type == "SHORT" || type == "INT" || type == "LONG";
+}
+
 std::string ColumnType(const ColumnDef& column) {
     const std::string quoted = QuoteIdent(column.name);
     const std::string type = Upper(column.type);
@@ -81,6 +85,22 @@ std::string CreateTableSql(const TableDef& table) {
     }
     text += ')';
     return text;
+}
+
+bool KeyHasIndex(const TableDef& table) {
+    if (table.primaryKey.empty()) {
+        return false;
+    }
+    if (table.primaryKey.size() > 1) {
+        return true;
+    }
+    // A key of one INTEGER column is the rowid itself.
+    for (const ColumnDef& column : table.columns) {
+        if (column.name == table.primaryKey.front()) {
+            return !IsIntegerType(Upper(column.type));
+        }
+    }
+    return true;
 }
 
 void CreateTable(Connection& conn, const TableDef& table) {

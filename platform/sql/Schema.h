@@ -31,6 +31,10 @@ struct TableDef {
 // unknown type.
 std::string CreateTableSql(const TableDef& table);
 
+// Whether SQLite keeps the table's key in an index of its own (named sqlite_autoindex_<table>_1): every key
+// but one of a single integer column, which is the rowid.
+bool KeyHasIndex(const TableDef& table);
+
 // Runs CreateTableSql on the connection.
 void CreateTable(Connection& conn, const TableDef& table);
 

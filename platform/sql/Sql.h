@@ -20,6 +20,11 @@ struct sqlite3_stmt;
 
 namespace sql {
 
+class OwnSchema;
+// How connections hold the schema a database is expected to have (OwnSchema.h): shared, so that it lives as
+// long as the connection whoever made it.
+using OwnSchemaRef = std::shared_ptr<const OwnSchema>;
+
 using Value = std::optional<std::string>;
 using Params = std::vector<Value>;
 
@@ -51,18 +56,29 @@ class Connection {
     Connection(Connection&& other) noexcept;
     Connection& operator=(Connection&& other) noexcept;
 
-    // Opens an existing database file; a missing file fails and creates nothing.
+    // Opens an existing database file; a missing file fails and creates nothing. With `own`, the database is
+    // used only while its schema is exactly that (of the tables made so far): checked at open, and again
+    // before the next statement runs whenever the schema changed (another member's change, or the program's
+    // own CREATE). Anything else is refused as an Error naming the first entry that differs, and nothing is
+    // written. Without it, the schema is not checked: for a database the caller makes itself.
+    void Open(const std::string& path, OwnSchemaRef own);
     void Open(const std::string& path);
     // Opens an existing database file for reading only: every write is refused, and the schema is read
     // without what only writes use (CHECK constraints), which makes opening one file after another much
     // cheaper. A file whose last write broke off (its rollback journal left behind) is first rolled back by a
     // writing open, as Open would do, and then opened for reading.
+    void OpenReadOnly(const std::string& path, OwnSchemaRef own);
     void OpenReadOnly(const std::string& path);
     // Makes a new empty database file and opens it; fails when the file already exists.
     void Create(const std::string& path);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& Path() const { return path_; }
+
+    // Attaches another database file under the name `schema`, used only while its schema is exactly `own`
+    // (checked as the main database's is); when it is not, it is detached again and the Error thrown.
+    void Attach(const std::string& path, std::string_view schema, OwnSchemaRef own);
+    void Detach(std::string_view schema);
 
     // Runs one statement with bound parameters (? placeholders); returns the number of rows changed. A text
     // holding a second statement is refused, as is a parameter count that does not match the placeholders.
@@ -113,6 +129,30 @@ class Connection {
     };
     static int OnProgress(void* meter);
 
+    // The schemas the connection uses only while they are exactly its own. SQLite asks the authorizer at
+    // every prepare, also when it prepares a statement again because the schema changed; the authorizer
+    // refuses while the data version of a checked database moved since its check, and the statement checks
+    // the schemas again and retries. Kept apart from the connection, so that its address stays.
+    struct GuardedSchema {
+        std::string name;  // "main" or an attached database's name
+        std::string path;
+        OwnSchemaRef own;
+        unsigned version = 0;  // the database's data version when its schema was last found exact
+    };
+    struct SchemaGuard {
+        sqlite3* db = nullptr;
+        std::vector<GuardedSchema> schemas;
+        bool checking = false;  // the check's own read runs unguarded
+        bool denied = false;    // a prepare was refused since a guarded database changed
+    };
+    static int OnAuthorize(void* guard, int action, const char*, const char*, const char*, const char*);
+    // Checks the named schema against `own` now and guards it from here on; fails as `source`.
+    void GuardSchema(std::string_view source, std::string name, std::string path, OwnSchemaRef own);
+    void CheckSchema(std::string_view source, GuardedSchema& guarded);
+    // After a prepare or step failed with SQLITE_AUTH: true when the guard refused it, after every changed
+    // schema was checked again and found exact (then the caller retries); throws when one is not.
+    bool RecheckAfterDenial(std::string_view source);
+
     void Begin(std::string_view outermost);
     // True while the caller is inside a transaction that SQLite has already rolled back by itself.
     bool TransactionLost() const;
@@ -126,10 +166,7 @@ class Connection {
     };
 
     void Configure();
-    // Fails unless the named schema of the connection is as this program makes its databases: one without any
-    // view or trigger.
-    void RequireOwnSchema(std::string_view schema);
-    void OpenHandle(const std::string& path, int flags, std::string_view source);
+    void OpenHandle(const std::string& path, int flags, std::string_view source, const OwnSchemaRef& own);
     void RequireOpen(std::string_view source);
     // The kept statement of this text, taken out of the cache (so that a statement is never shared), or
     // nullptr.
@@ -141,6 +178,7 @@ class Connection {
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<WorkMeter> meter_;
+    std::unique_ptr<SchemaGuard> guard_;
     std::string path_;
     int depth_ = 0;
     std::vector<ErrorItem> errors_;

@@ -8,6 +8,8 @@ namespace sql {
 
 namespace {
 
+// How often one statement is prepared again after the schema was found to have changed and checked again.
+constexpr int kSchemaRechecks = 5;
 const Params kNoParams;
 std::atomic<StepFault> stepFault{nullptr};
 
@@ -35,8 +37,15 @@ Statement::Statement(Connection& conn, std::string_view sqlText, std::string_vie
         conn.Fail(source, SQLITE_MISUSE, "the statement text contains a NUL byte");
     }
     const char* tail = nullptr;
-    const int rc =
+    int rc =
         sqlite3_prepare_v2(conn.Handle(), sqlText.data(), static_cast<int>(sqlText.size()), &stmt_, &tail);
+    // Refused because a database changed since its schema was checked: prepared again once the schema is
+    // found exact (a schema that keeps changing is refused after a few rounds).
+    for (int round = 0; rc == SQLITE_AUTH && round < kSchemaRechecks && conn.RecheckAfterDenial(source);
+         ++round) {
+        rc = sqlite3_prepare_v2(conn.Handle(), sqlText.data(), static_cast<int>(sqlText.size()), &stmt_,
+                                &tail);
+    }
     if (rc != SQLITE_OK) {
         conn.Fail(source, rc);
     }
@@ -89,8 +98,17 @@ bool Statement::Step() {
     // Every step of this run counts against one bound, whatever other statement runs between them.
     Connection::WorkMeter& meter = *conn_.meter_;
     std::uint64_t* const outer = std::exchange(meter.running, &work_);
-    const int rc = sqlite3_step(stmt_);
+    int rc = sqlite3_step(stmt_);
     meter.running = outer;
+    // SQLite prepares a statement again before its first step when the schema changed since it was prepared;
+    // refused then, it has run nothing yet, and runs once the schema is found exact.
+    for (int round = 0; rc == SQLITE_AUTH && round < kSchemaRechecks && conn_.RecheckAfterDenial(source_);
+         ++round) {
+        sqlite3_reset(stmt_);
+        meter.running = &work_;
+        rc = sqlite3_step(stmt_);
+        meter.running = outer;
+    }
     if (rc == SQLITE_ROW) {
         return true;
     }

@@ -80,4 +80,8 @@ class ReadBound {
 // Keeps the highest work of a statement run for MostStatementWork.
 void NoteStatementWork(std::uint64_t steps);
 
+// The authorizer of every connection (and the first look of a schema-guarded one's): a TEMP trigger or view
+// would run although the database's own never do, so none may be made.
+int RefuseTempCode(void*, int action, const char*, const char*, const char*, const char*);
+
 }  // namespace sql

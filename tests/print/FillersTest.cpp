@@ -369,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "ALTER TABLE R_LAYOUT ADD COLUMN SECTIONS TEXT GENERATED ALWAYS AS "
                     "(hex(zeroblob(499999999))) VIRTUAL",
                     "ALTER TABLE R_LAYOUT DROP COLUMN SECTIONS_B"},
-                   "印刷処理でエラーが発生しました。"},
+                   // Not the program's schema: refused when the print data is made, before the report runs.
+                   "印刷データの作成中にエラーが発生しました。"},
         LayoutCase{"Unchanged", {}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 

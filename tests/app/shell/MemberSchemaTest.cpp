@@ -1,6 +1,7 @@
 // The team's management database as another member left it: operator B changes its schema through SQLite
-// itself, operator A's program starts on the folder. What B made never hangs or ends A's start: it is the
-// start's own database error box within the hang guard, and the unchanged database starts as before.
+// itself, operator A's program starts on the folder. A schema that is not exactly the program's is refused at
+// the start's connect, before anything of it runs: never a hang, an abort or a row dropped unsaid; the
+// unchanged database, and the form an earlier build made, start as before.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,9 +17,12 @@
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
+#include "install/SystemDbSchema.h"
+#include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/MemberSqlite.h"
 #include "tests/support/OtherUser.h"
 
 // (The start-up tests' ASan options hold here too: an allocation near a gigabyte aborts at once.)
@@ -27,37 +31,88 @@ namespace {
 
 // A thousand rows, for a view or trigger that never ends: a cross join of them with themselves three times
 // and a condition that never holds.
-const std::vector<std::string> kThousandRows{
-    "CREATE TABLE big (n INTEGER)",
-    "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
-    "SELECT n FROM c"};
+std::vector<std::string> WithThousandRows(std::vector<std::string> change) {
+    change.insert(
+        change.begin(),
+        {"CREATE TABLE big (n INTEGER)",
+         "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
+         "SELECT n FROM c"});
+    return change;
+}
+
+// M_USER made again as B writes it, the rows kept.
+std::vector<std::string> UserTableAs(const std::string& create) {
+    return {"ALTER TABLE M_USER RENAME TO M_USER_B", create,
+            "INSERT INTO M_USER (USER_NAME, USER_PASS, USER_KENGEN, USER_DSPFLG) SELECT * FROM M_USER_B",
+            "DROP TABLE M_USER_B"};
+}
+
+// The user table as the builds before passwords were hashed made it: 16 characters of password.
+std::string EarlierUserTable() {
+    sql::TableDef earlier = install::UserTableDef();
+    earlier.columns.at(1).type = "TEXT(16)";
+    return sql::CreateTableSql(earlier);
+}
+
+// About twenty calls of instr() on a text of a megabyte: each a single step of SQLite's machine.
+std::string SlowExpression() {
+    std::string sum = "0";
+    for (int i = 0; i < 20; ++i) {
+        sum += " + instr(hex(zeroblob(500000)), 'x" + std::to_string(i) + "')";
+    }
+    return sum;
+}
 
 // The most memory A's start may take: a start of the program takes a fraction of it.
 constexpr long kMostKiB = 600 * 1024;
 
+constexpr const char* kNoConnection = "データベースに接続できません";
+
 struct SchemaCase {
     const char* name;
-    std::vector<std::string> change;  // what B runs on the management database, after kThousandRows
+    std::vector<std::string> change;  // what B runs on the management database
     const char* box;                  // A's start: the box it ends with, nullptr when it starts
 };
 
 const SchemaCase kCases[] = {
     {"EndlessViewAsTheTerminalList",
-     {"ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_B",
-      "CREATE VIEW M_TERMINFO AS SELECT t.* FROM big a, big b, big c LEFT JOIN M_TERMINFO_B t "
-      "WHERE a.n + b.n + c.n < 0"},
-     "データベースに接続できません"},
+     WithThousandRows(
+         {"ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_B",
+          "CREATE VIEW M_TERMINFO AS SELECT t.* FROM big a, big b, big c LEFT JOIN M_TERMINFO_B t "
+          "WHERE a.n + b.n + c.n < 0"}),
+     kNoConnection},
     {"TerminalNameOfAGigabyte",
      {"INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME) VALUES ('01000001', '0001', 'ビル')",
       "ALTER TABLE M_TERMINFO RENAME COLUMN TERM_NAME TO TERM_NAME_B",
       "ALTER TABLE M_TERMINFO ADD COLUMN TERM_NAME TEXT GENERATED ALWAYS AS (hex(zeroblob(499999999))) "
       "VIRTUAL",
       "ALTER TABLE M_TERMINFO DROP COLUMN TERM_NAME_B"},
-     "端末登録データの読み込みに失敗しました。"},
+     kNoConnection},
     {"EndlessTriggerOnTheTerminalList",
-     {"CREATE TRIGGER endless BEFORE UPDATE ON M_TERMINFO BEGIN SELECT count(*) FROM big a, big b, big c "
-      "WHERE a.n + b.n + c.n < 0; END"},
-     "データベースに接続できません"},
+     WithThousandRows(
+         {"CREATE TRIGGER endless BEFORE UPDATE ON M_TERMINFO BEGIN SELECT count(*) FROM big a, big "
+          "b, big c WHERE a.n + b.n + c.n < 0; END"}),
+     kNoConnection},
+    // Every registration of A's would be dropped and reported saved.
+    {"UserColumnThatDropsEveryNewRow",
+     UserTableAs("CREATE TABLE M_USER (USER_NAME TEXT PRIMARY KEY, USER_PASS TEXT, USER_KENGEN INTEGER, "
+                 "USER_DSPFLG INTEGER, ZZ NOT NULL ON CONFLICT IGNORE)"),
+     kNoConnection},
+    {"SlowGeneratedColumnOnTheTerminalList",
+     {"INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME) VALUES ('01000001', '0001', 'ビル')",
+      "ALTER TABLE M_TERMINFO ADD COLUMN SLOW INTEGER GENERATED ALWAYS AS (" + SlowExpression() +
+          ") VIRTUAL"},
+     kNoConnection},
+    {"SlowExpressionIndexOnTheTerminalList",
+     {"CREATE INDEX slow ON M_TERMINFO ((" + SlowExpression() + ") + length(TERM_NAME))"},
+     kNoConnection},
+    {"MegabyteGeneratedColumnOverFiveThousandRows",
+     {"INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME) WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL "
+      "SELECT n + 1 FROM c WHERE n < 4999) SELECT printf('%08d', 20000000 + n), '0001', 'ビル' FROM c",
+      "ALTER TABLE M_TERMINFO ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) "
+      "VIRTUAL"},
+     kNoConnection},
+    {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
     {"Unchanged", {}, nullptr},
 };
 
@@ -68,34 +123,14 @@ class MemberSchemaTest : public ShellFixture, public ::testing::WithParamInterfa
         if (!testuser::CanSwitch()) {
             GTEST_SKIP() << testuser::kCannotSwitch;
         }
-        ASSERT_TRUE(testuser::ShareTreeWithTeam(folder_.Root().string()));
-        runtimes_ = folder_.Path("runtimes");
-        ASSERT_TRUE(std::filesystem::create_directory(runtimes_));
-        ASSERT_EQ(::chmod(runtimes_.c_str(), 0777), 0);
+        runtimes_ = testuser::ShareWithMembers(folder_.Root());
+        ASSERT_FALSE(runtimes_.empty());
     }
 
     // Operator B runs the statements on the management database; 0 when each went through.
     int AsB(const std::vector<std::string>& statements) const {
-        const std::string path = folder_.Path("MDB/KR7720RMT.MDB");
-        ForkedChild b([&]() -> int {
-            if (!testuser::Become(testuser::kOperatorB, runtimes_)) {
-                return 99;
-            }
-            sqlite3* db = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                return 98;
-            }
-            int failed = 0;
-            for (const std::string& s : statements) {
-                if (sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                    std::fprintf(stderr, "%s: %s\n", s.c_str(), sqlite3_errmsg(db));
-                    ++failed;
-                }
-            }
-            sqlite3_close(db);
-            return failed;
-        });
-        return b.Wait(30000);
+        return testuser::RunSqlAs(testuser::kOperatorB, runtimes_, folder_.Path("MDB/KR7720RMT.MDB"),
+                                  statements);
     }
 
     std::string runtimes_;
@@ -105,9 +140,7 @@ class MemberSchemaTest : public ShellFixture, public ::testing::WithParamInterfa
 // one), and no program of A's is left running: a child still running then is killed and the case fails.
 TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
     const SchemaCase& c = GetParam();
-    std::vector<std::string> change = kThousandRows;
-    change.insert(change.end(), c.change.begin(), c.change.end());
-    ASSERT_EQ(AsB(change), 0);
+    ASSERT_EQ(AsB(c.change), 0);
 
     const std::string told = runtimes_ + "/told.txt";
     ForkedChild a([&]() -> int {

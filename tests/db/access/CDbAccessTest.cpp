@@ -2,6 +2,7 @@
 
 #include "core/TimeStamp.h"
 #include "db/DbPaths.h"
+#include "db/TermDbSchema.h"
 #include "platform/text/Text.h"
 #include "tests/db/access/SystemDbFixture.h"
 #include "tests/support/BadTermIds.h"
@@ -88,10 +89,11 @@ TEST_F(CDbAccessTest, VisitingConnectionsOpenAndEmpty) {
 TEST_F(CDbAccessTest, CardSearchConnectionOnlyReads) {
     MakeTermDb("00000003");
     ASSERT_EQ(CDbAccess::ConnectCardSearchDb("00000003"), 1);
-    EXPECT_THROW(CardSearchConn->Execute("CREATE TABLE x (a)"), sql::Error);
+    const sql::TableDef& counts = *TermDbSchema::Find("M_CARDCOUNT");
+    EXPECT_THROW(sql::CreateTable(*CardSearchConn, counts), sql::Error);
     ASSERT_EQ(CDbAccess::ConnectCsvDb("00000003"), 1);
-    CsvConn->Execute("CREATE TABLE x (a)");
-    EXPECT_EQ(sql::Recordset(*CardSearchConn, "SELECT COUNT(*) FROM x").Field(0), "0");
+    sql::CreateTable(*CsvConn, counts);
+    EXPECT_EQ(sql::Recordset(*CardSearchConn, "SELECT COUNT(*) FROM M_CARDCOUNT").Field(0), "0");
     CDbAccess::DisconnectCardSearchDb();
     CDbAccess::DisconnectCsvDb();
 }

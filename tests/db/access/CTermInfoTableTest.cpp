@@ -242,12 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
                              1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CTermInfoTableTest, ColumnCountSeesAShortTable) {
+// A terminal list of another shape is not the program's: the column count fails as a database error.
+TEST_F(CTermInfoTableTest, ColumnCountOfAShortTableIsADatabaseError) {
     SystemConn->Execute("DROP TABLE M_TERMINFO");
     SystemConn->Execute(
         "CREATE TABLE M_TERMINFO (TERM_ID TEXT, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, "
         "R, S, T, U, V, W)");
-    EXPECT_EQ(table_.GetColumnCount(), 24);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(table_.GetColumnCount(), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("table M_TERMINFO in "), std::string::npos);
 }
 
 TEST_F(CTermInfoTableTest, DatabaseErrorsGiveTheFailureValues) {

@@ -2,10 +2,12 @@
 // commit together, and a caller's transaction already open on the connection is refused with nothing
 // attached and nothing written.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "db/CTermInfoTable.h"
 #include "db/DbPaths.h"
 #include "db/SystemDbAttachment.h"
+#include "db/TermDbSchema.h"
 #include "tests/db/access/SystemDbFixture.h"
 
 namespace {
@@ -19,7 +21,7 @@ class SystemDbAttachmentTest : public SystemDbFixture {
         {
             sql::Connection conn;
             conn.Create(*DbPaths::TermDbPath(kTerm));
-            conn.Execute("CREATE TABLE M_NOTE (TERM_ID TEXT, NOTE TEXT)");
+            sql::CreateTable(conn, *TermDbSchema::Find("M_CARDCOUNT"));
         }
         ASSERT_EQ(CDbAccess::ConnectTermDb(kTerm), 1);
     }
@@ -27,8 +29,8 @@ class SystemDbAttachmentTest : public SystemDbFixture {
     // The terminal's note and list row, written on TermConn.
     bool Write() {
         ++writes_;
-        TermConn->Execute("INSERT INTO M_NOTE VALUES (?, ?)",
-                          {std::string(kTerm), std::string("北口通用門")});
+        TermConn->Execute("INSERT INTO M_CARDCOUNT (TERM_ID, KOKYAKU_CNT) VALUES (?, ?)",
+                          {std::string(kTerm), sql::Num(37)});
         TERMINFO_REC rec;
         rec.TERM_ID = kTerm;
         rec.TENANTO_ID = "0427";
@@ -36,7 +38,7 @@ class SystemDbAttachmentTest : public SystemDbFixture {
         rec.TUHO_MODE = 2;
         return CTermInfoTable(TermConn).WriteRecord(rec) == 1;
     }
-    long Notes() { return sql::Recordset(*TermConn, "SELECT * FROM M_NOTE").RecordCount(); }
+    long Notes() { return sql::Recordset(*TermConn, "SELECT * FROM M_CARDCOUNT").RecordCount(); }
     bool Listed() {
         TERMINFO_REC rec;
         rec.TERM_ID = kTerm;
@@ -93,6 +95,29 @@ TEST_F(SystemDbAttachmentTest, InsideAnOpenTransactionItIsRefused) {
     // Outside it, the same step goes through.
     EXPECT_TRUE(CommitWithSystemDb(TermConn, [&] { return Write(); }));
     EXPECT_TRUE(Listed());
+}
+
+// The management database as another member changed it (an index of his own on the terminal list) is refused
+// at attach: the write never runs, neither file is written, and the terminal's connection goes on alone.
+TEST_F(SystemDbAttachmentTest, AManagementDatabaseNotTheProgramsIsRefusedAtAttach) {
+    const std::string system = DbPaths::SystemDbPath();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(system.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db, "CREATE INDEX by_name ON M_TERMINFO (TERM_NAME)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = folder_.Read("MDB/KR7720RMT.MDB");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(CommitWithSystemDb(TermConn, [&] { return Write(); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("index by_name in " + system), std::string::npos) << out;
+    EXPECT_EQ(writes_, 0);
+    EXPECT_EQ(Attached(), 0);
+    EXPECT_EQ(folder_.Read("MDB/KR7720RMT.MDB"), before);
+    EXPECT_EQ(Notes(), 0);
 }
 
 }  // namespace

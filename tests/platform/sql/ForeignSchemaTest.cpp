@@ -9,10 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ForeignChange.h"
 #include "TempDir.h"
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/ForkedChild.h"
 #include "tests/support/OtherUser.h"
@@ -23,22 +26,20 @@ namespace {
 // with a condition that never holds.
 constexpr const char* kEndless = "SELECT a.n FROM big a, big b, big c WHERE a.n + b.n + c.n < 0";
 
-// Another program's change of the file, through SQLite itself and none of this layer's rules.
-void Plant(const std::string& path, const std::vector<std::string>& statements) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    for (const std::string& s : statements) {
-        char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, s.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-            << s << ": " << (message != nullptr ? message : "");
-        sqlite3_free(message);
-    }
-    sqlite3_close(db);
-}
-
 std::string Scalar(sql::Connection& conn, const std::string& text) {
     sql::Recordset rs(conn, text);
     return rs.Field(0).value_or("<NULL>");
+}
+
+constexpr const char* kTermInfo = "CREATE TABLE M_TERMINFO (TERM_ID TEXT PRIMARY KEY, TERM_NAME TEXT)";
+constexpr const char* kBig = "CREATE TABLE big (n INTEGER)";
+
+// The schema the fixture makes, as a connection is told to expect it.
+sql::OwnSchemaRef FixtureSchema() {
+    return std::make_shared<const sql::OwnSchema>(
+        std::vector<sql::OwnSchema::Entry>{{"table", "M_TERMINFO", "M_TERMINFO", {kTermInfo}},
+                                           {"index", "sqlite_autoindex_M_TERMINFO_1", "M_TERMINFO", {}},
+                                           {"table", "big", "big", {kBig}}});
 }
 
 class ForeignSchemaTest : public ::testing::Test {
@@ -51,9 +52,9 @@ class ForeignSchemaTest : public ::testing::Test {
         std::filesystem::remove(path);
         sql::Connection made;
         made.Create(path);
-        made.Execute("CREATE TABLE M_TERMINFO (TERM_ID TEXT PRIMARY KEY, TERM_NAME TEXT)");
+        made.Execute(kTermInfo);
         made.Execute("INSERT INTO M_TERMINFO VALUES ('01234567', 'first'), ('07654321', 'second')");
-        made.Execute("CREATE TABLE big (n INTEGER)");
+        made.Execute(kBig);
         made.Execute(
             "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 1000) "
             "SELECT n FROM c");
@@ -76,8 +77,8 @@ class ForeignSchemaTest : public ::testing::Test {
     std::string path;
 };
 
-// A view or trigger, which no database of the program has, is refused at every open, with its name; the file
-// is left as it is.
+// A view or trigger, which no database of the program has, is refused at every open with the schema the
+// database is made with, with its name; the file is left as it is.
 TEST_F(ForeignSchemaTest, AViewOrTriggerIsRefusedAtOpen) {
     const struct {
         const char* name;
@@ -87,7 +88,7 @@ TEST_F(ForeignSchemaTest, AViewOrTriggerIsRefusedAtOpen) {
         {"view in place of a table",
          {"ALTER TABLE M_TERMINFO RENAME TO M_TERMINFO_OLD",
           std::string("CREATE VIEW M_TERMINFO AS ") + kEndless},
-         "view M_TERMINFO"},
+         "table M_TERMINFO_OLD"},
         {"trigger on a table the program writes",
          {"CREATE TRIGGER slow BEFORE UPDATE ON M_TERMINFO BEGIN SELECT count(*) FROM big a, big b; END"},
          "trigger slow"},
@@ -101,8 +102,9 @@ TEST_F(ForeignSchemaTest, AViewOrTriggerIsRefusedAtOpen) {
         Plant(path, c.plant);
         for (const bool readOnly : {false, true}) {
             sql::Connection conn;
-            const sql::ErrorItem item =
-                FailsSoon([&] { readOnly ? conn.OpenReadOnly(path) : conn.Open(path); });
+            const sql::ErrorItem item = FailsSoon([&] {
+                readOnly ? conn.OpenReadOnly(path, FixtureSchema()) : conn.Open(path, FixtureSchema());
+            });
             EXPECT_EQ(item.source, "Open");
             EXPECT_NE(item.description.find(c.named), std::string::npos) << item.description;
             EXPECT_FALSE(conn.IsOpen());
