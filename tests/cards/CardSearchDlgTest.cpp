@@ -499,12 +499,7 @@ TEST_F(CardSearchDlgTest, ReportsGetWhatTheLastSearchFound) {
 // destinations or groups of the terminal selected before it.
 // A coverage read that fails is told on the search's own screen; the terminal stays listed without detail.
 TEST_F(CardSearchDlgTest, ACoverageReadThatFailsIsShown) {
-    for (const char* id : {"AA000002"}) {
-        sql::Connection conn;
-        conn.Open(folder_.Path(std::string("MDB/T") + id + ".mdb"));
-        conn.Execute("ALTER TABLE M_KOKYAKU_CARD DROP COLUMN ERIA_CH");
-        conn.Execute("ALTER TABLE M_JYUNKAI_CARD DROP COLUMN ERIA_GRP8");
-    }
+    card_terminals::OversizeAreaValues(folder_.Path("MDB/TAA000002.mdb"));
     Run([&](D& dlg) {
         Search(dlg, "11111111");
         std::vector<std::string> boxes = NewBoxes();

@@ -130,10 +130,7 @@ TEST_F(CardSearchTest, CoverageColumnsOfCustomerAndMasterCards) {
 // empty list); the groups read before the failure are kept.
 TEST_F(CardSearchTest, CoverageReadsThatFailSaySo) {
     for (const char* id : {"AA000001", "AA000003"}) {
-        sql::Connection conn;
-        conn.Open(folder_.Path(std::string("MDB/T") + id + ".mdb"));
-        conn.Execute(std::string("ALTER TABLE M_KOKYAKU_CARD DROP COLUMN ERIA_CH"));
-        conn.Execute(std::string("ALTER TABLE M_JYUNKAI_CARD DROP COLUMN ERIA_GRP8"));
+        card_terminals::OversizeAreaValues(folder_.Path(std::string("MDB/T") + id + ".mdb"));
     }
     bool failed = false;
     EXPECT_EQ(ReadCustomerAreas("AA000001", 0, "11111111", &failed), "");

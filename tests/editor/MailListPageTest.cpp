@@ -144,17 +144,20 @@ TEST_F(MailListPageTest, AMembersEndlessTriggerNeverHoldsUpTheSave) {
             CDbAccess::ConnectTermDb(kTerm) != 1) {
             return 99;
         }
-        std::ofstream(ready) << "open";
-        if (!os::PollUntil(30000, 5, [&] { return std::filesystem::exists(planted); })) {
-            return 98;
-        }
         bool modified = false;
+        bool waited = false;
         RunEditor([&](CRegEditorDlg& dlg) {
             P& page = Open(dlg);
             Type(page, P::IDC_GRID, 1, 1, "changed@example.jp");
+            // B changes the database while A's page is open with its change typed.
+            std::ofstream(ready) << "open";
+            waited = os::PollUntil(30000, 5, [&] { return std::filesystem::exists(planted); });
             Save(page);
             modified = page.IsModified();
         });
+        if (!waited) {
+            return 98;
+        }
         std::ofstream out(told);
         for (const std::string& text : BoxTexts()) {
             out << text << '\n';
@@ -188,6 +191,12 @@ TEST_F(MailListPageTest, AMembersEndlessTriggerNeverHoldsUpTheSave) {
     ASSERT_TRUE(saved == 0 || saved == 1) << "-1: A's save did not end, or aborted";
     std::ifstream in(told);
     const std::string texts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // B takes his table and trigger away again, so that what A's save left can be read.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int undone = sqlite3_exec(db, "DROP TRIGGER endless; DROP TABLE big", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(undone, SQLITE_OK);
     if (saved == 0) {
         EXPECT_EQ(texts, "更新します、よろしいですか？\n");
         EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "changed@example.jp");

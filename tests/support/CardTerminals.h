@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "db/tables/CCardTable.h"
 #include "db/tables/CGroupTable.h"
 #include "db/tables/CKeibisakiTable.h"
+#include "platform/sql/Sql.h"
 
 namespace card_terminals {
 
@@ -99,6 +101,23 @@ inline void Group(const std::string& termId, int selector, int no, const std::st
     members.resize(GRP_REC::kMembers, "00");
     std::copy(members.begin(), members.end(), g.GRP_ERIA.begin());
     ASSERT_EQ(CGroupTable().WriteRecord(selector, &g), 1);
+}
+
+// Another program's values, longer than any the program reads, in the area columns of every customer card
+// (ERIA_CH) and every patrol card (ERIA_GRP8) of the database at `path`: the file keeps the program's schema
+// and opens, the cards are found, and only a read of those columns fails.
+inline void OversizeAreaValues(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // Letters, so that a number column's affinity keeps it as text.
+    const std::string longer = "substr(replace(hex(zeroblob(" + std::to_string(sql::kLargestValue) +
+                               ")), '0', 'x'), 1, " + std::to_string(sql::kLargestValue + 1) + ")";
+    const std::string statements =
+        "PRAGMA ignore_check_constraints = 1; UPDATE M_KOKYAKU_CARD SET ERIA_CH = " + longer +
+        "; UPDATE M_JYUNKAI_CARD SET ERIA_GRP8 = " + longer + ";";
+    const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
 }
 
 }  // namespace card_terminals
