@@ -1,5 +1,7 @@
 #include "print/ReportScript.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -44,8 +46,11 @@ void FillWorkTable(sql::Connection& conn, const ReportStep& step) {
             insert = InsertStatement(step.table, row.size());
         }
         params.assign(row.begin(), row.end());
-        // A row the table did not take fails the fill.
-        sql::InsertOne(conn, insert, params);
+        // A row the table did not take (a conflict it ignores) fails the fill.
+        if (conn.Execute(insert, params) != 1) {
+            throw sql::Error({sql::ErrorItem{SQLITE_CONSTRAINT, "the row was not added: the table ignored it",
+                                             "Execute", "23000", SQLITE_CONSTRAINT}});
+        }
     }
 }
 
