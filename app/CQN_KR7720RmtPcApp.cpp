@@ -154,6 +154,13 @@ bool CQN_KR7720RmtPcApp::InitInstance() {
     dataFolderTaken_ = true;
     WriteShellLog(OpeSystemStart);
     if (db_.ConnectSystemDb() == 0) {
+        // A terminal list of another layout (an older version's database) is refused at the connect as any
+        // schema not the program's; it is still told as the version it is.
+        const int columns = CTermInfoTable::ColumnCountInFile(DbPaths::SystemDbPath());
+        if (columns != 0 && columns != kTermInfoColumns) {
+            DbSchemaState = kSchemaIncomplete;
+            return Fail("MDBのバージョンが違います。");
+        }
         return Fail("データベースに接続できません");
     }
     // The work files of an FTP transfer that was killed, as the settings load removes a killed save's.

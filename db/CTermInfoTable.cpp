@@ -278,6 +278,19 @@ int CTermInfoTable::GetColumnCount() {
     }
 }
 
+int CTermInfoTable::ColumnCountInFile(const std::string& path) {
+    try {
+        sql::Connection conn;
+        conn.OpenReadOnly(path);
+        // The columns a SELECT * hands out, generated ones included.
+        const sql::Recordset rs(conn,
+                                "SELECT count(*) FROM pragma_table_xinfo('M_TERMINFO') WHERE hidden <> 1");
+        return text::AtoI(rs.Field(0).value_or("0"));
+    } catch (const sql::Error&) {
+        return 0;
+    }
+}
+
 int SetItemUpdateDate(int item, std::string_view termId) {
     if (item < 0 || static_cast<std::size_t>(item) >= TERMINFO_REC::kItemCount) {
         return 0;

@@ -49,6 +49,12 @@ class CTermInfoTable : public CDbAccess {
     // Number of columns of M_TERMINFO; 0 on a database error.
     int GetColumnCount();
 
+    // Number of columns of M_TERMINFO in the management database at `path`, told by its schema alone (read
+    // only, the schema not held to the program's; nothing of a table is read or run); 0 when it cannot be
+    // told. What the start asks of a database refused at its connect, to tell an older layout of the terminal
+    // list apart from any other refusal.
+    static int ColumnCountInFile(const std::string& path);
+
     // Registers a new terminal: its M_TERMINFO row on SystemConn and the default records of every table that
     // a new terminal has, on TermConn (connected to the terminal's database, whose tables exist and hold no
     // rows of this terminal), then what `fill` writes of the terminal's own data (the records read from it, a

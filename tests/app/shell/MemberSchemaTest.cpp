@@ -67,6 +67,9 @@ std::string SlowExpression() {
 constexpr long kMostKiB = 600 * 1024;
 
 constexpr const char* kNoConnection = "データベースに接続できません";
+// A terminal list of another column count is refused at the connect too, and told as the start tells a
+// database of another version.
+constexpr const char* kOtherLayout = "MDBのバージョンが違います。";
 
 struct SchemaCase {
     const char* name;
@@ -102,7 +105,7 @@ const SchemaCase kCases[] = {
      {"INSERT INTO M_TERMINFO (TERM_ID, TENANTO_ID, TERM_NAME) VALUES ('01000001', '0001', 'ビル')",
       "ALTER TABLE M_TERMINFO ADD COLUMN SLOW INTEGER GENERATED ALWAYS AS (" + SlowExpression() +
           ") VIRTUAL"},
-     kNoConnection},
+     kOtherLayout},
     {"SlowExpressionIndexOnTheTerminalList",
      {"CREATE INDEX slow ON M_TERMINFO ((" + SlowExpression() + ") + length(TERM_NAME))"},
      kNoConnection},
@@ -111,7 +114,7 @@ const SchemaCase kCases[] = {
       "SELECT n + 1 FROM c WHERE n < 4999) SELECT printf('%08d', 20000000 + n), '0001', 'ビル' FROM c",
       "ALTER TABLE M_TERMINFO ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) "
       "VIRTUAL"},
-     kNoConnection},
+     kOtherLayout},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
     {"Unchanged", {}, nullptr},
 };

@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                         c.Open(f.Path("MDB/KR7720RMT.MDB"));
                         c.Execute("ALTER TABLE M_TERMINFO DROP COLUMN LAST_UPDATE19");
                     },
-                    // Not the program's schema: refused at the connect, before its column count is asked.
-                    "データベースに接続できません", false, kStartEnd},
+                    // Refused at the connect as not the program's schema, and told as the older layout it is.
+                    "MDBのバージョンが違います。", true, kStartEnd},
         FailureCase{"NoTerminalListTable",
                     [](const TempProgramFolder& f) {
                         sql::Connection c;
