@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMaxArgs = 16;
+constexpr const char* kDebugLogName = "DBGLog%Y%m%d.LOG";
 
 std::string FormatMessage(const char* format, va_list args) {
     va_list copy;
@@ -46,7 +47,7 @@ void AppendDailyLine(const char* namePattern, const char* format, int count, va_
 void WriteDebugLog(const char* format, int count, ...) {
     va_list args;
     va_start(args, count);
-    AppendDailyLine("DBGLog%Y%m%d.LOG", format, count, args);
+    AppendDailyLine(kDebugLogName, format, count, args);
     va_end(args);
 }
 
@@ -55,4 +56,8 @@ void WriteCommTrace(const char* format, int count, ...) {
     va_start(args, count);
     AppendDailyLine("CommTraceLog%Y%m%d.LOG", format, count, args);
     va_end(args);
+}
+
+std::string DebugLogPath() {
+    return AppFolder + FormatTime(kDebugLogName, LocalNow());
 }

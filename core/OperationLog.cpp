@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -92,16 +93,20 @@ std::string UnwrittenText(const std::string& path, const std::string& entry) {
     return line;
 }
 
-// Tells on standard error and in the debug log, once for each log and reason, what the shut-down could not
-// write, and then the entries themselves, so that none is lost without a trace.
-void TellUnwritten(const os::Unwritten& lost) {
+// Tells on standard error, and in the debug log when `toDebugLog`, once for each log and reason, what the
+// shut-down could not write, and then the entries themselves, so that none is lost without a trace.
+void TellUnwritten(const os::Unwritten& lost, bool toDebugLog) {
     const std::string summary = os::UnwrittenSummary(lost);
     std::fprintf(stderr, "%s\n", summary.c_str());
-    WriteDebugLog("%s", 1, summary.c_str());
+    if (toDebugLog) {
+        WriteDebugLog("%s", 1, summary.c_str());
+    }
     for (const std::string& entry : lost.entries) {
         const std::string line = UnwrittenText(lost.path, entry);
         std::fprintf(stderr, "  %s\n", line.c_str());
-        WriteDebugLog("  %s", 1, line.c_str());
+        if (toDebugLog) {
+            WriteDebugLog("  %s", 1, line.c_str());
+        }
     }
 }
 
@@ -112,7 +117,14 @@ void RotateOperationLog() {
     // that no entry another program writes meanwhile is lost.
     const std::string path = OperationLogPath();
     os::WriteInOrder([path](os::LockWait wait) { return os::RewriteEnd(path, Trimmed, kReadBytes, wait); });
-    for (const os::Unwritten& lost : os::FinishWritesInOrder()) {
-        TellUnwritten(lost);
+    const std::vector<os::Unwritten> unwritten = os::FinishWritesInOrder();
+    // A debug log whose lock another program kept past the wait would take none of it either: the end of the
+    // process would give those lines up too, and tell that log's loss a second time.
+    const std::string debugLog = DebugLogPath();
+    const bool debugLogHeld = std::any_of(unwritten.begin(), unwritten.end(), [&](const os::Unwritten& lost) {
+        return lost.why == os::Written::LockHeld && lost.path == debugLog;
+    });
+    for (const os::Unwritten& lost : unwritten) {
+        TellUnwritten(lost, !debugLogHeld);
     }
 }

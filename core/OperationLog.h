@@ -44,10 +44,11 @@ void WriteOperationLog(const OpeLogEntry* entry);
 // waiting for the lock; the program waits for them and the trim as long as writing them takes, but no more
 // than ten seconds in all while another program holds a log's lock (os::FinishWritesInOrder), and an entry
 // still not written then is never written. What could not be written is told on standard error and in the
-// debug log, once for each log with its count and why (another program's lock, a full disk, a refusal),
-// followed by the entries themselves. The trimmed copy is written beside the log and renamed over it, so that
-// a failure at any step leaves the whole old log in place; the lock the appends take is held from the read to
-// the rename, so that no entry another program appends meanwhile is lost.
+// debug log (unless it is the debug log's lock that another program kept), once for each log with its count
+// and why (another program's lock, a full disk, a refusal), followed by the entries themselves. The trimmed
+// copy is written beside the log and renamed over it, so that a failure at any step leaves the whole old log
+// in place; the lock the appends take is held from the read to the rename, so that no entry another program
+// appends meanwhile is lost.
 void RotateOperationLog();
 
 // The log, or of a log beyond os::kMaxLogBytes its end within that bound (what comes first may then be the

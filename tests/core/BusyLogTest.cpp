@@ -250,6 +250,7 @@ TEST_F(BusyLogTest, AnExitWithBothLogsLockedByAnotherEndsWithinOneWait) {
     const std::string told = folder_.Read("errors");
     const std::string held = " に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: ";
     EXPECT_EQ(Occurrences(told, OperationLogPath() + " に"), 1u) << told;
+    EXPECT_EQ(Occurrences(told, folder_.Path(debugLog) + " に"), 1u) << told;
     EXPECT_EQ(Occurrences(told, OperationLogPath() + held + std::to_string(kQueued) + " 行\n"), 1u) << told;
     EXPECT_EQ(Occurrences(told, folder_.Path(debugLog) + held + std::to_string(kQueued) + " 行\n"), 1u)
         << told;
