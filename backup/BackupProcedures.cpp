@@ -40,8 +40,13 @@ namespace {
 constexpr const char* kRestoreFailed = "リストア処理でエラーが発生しました。";
 constexpr const char* kRestoreCaption = "リストア";
 
-// A set named by an ID no terminal may be registered under.
-std::string IdRefusedText(const std::string& termId) {
+// A set named by an ID no terminal may be registered under. The ID may be any name a member gave a file: a
+// control character of it (a line end) is shown as '?', as `ls` does, so that the ID takes one line.
+std::string IdRefusedText(std::string termId) {
+    std::replace_if(
+        termId.begin(), termId.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f; },
+        '?');
     return text::StrPrintf("送信機 %s のバックアップは、送信機IDが不正なためリストアできません。",
                            termId.c_str());
 }

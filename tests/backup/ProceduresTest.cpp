@@ -1,5 +1,6 @@
 // Backup of a terminal, the listing of a folder's sets, and restores that fail half-way.
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,35 @@ TEST_F(Procedures, ASetWhoseBasicDataIsCutShortIsLeftOutWithItsReason) {
     messages_.clear();
     ASSERT_EQ(procs_.ListRestoreSets().size(), 1u);
     EXPECT_TRUE(messages_.empty());
+}
+
+// A member's set names that hold line ends (a name may hold any byte but '/' and 0): each refused name takes
+// one line of the box, its control characters shown as '?', so that the box still holds no more than a
+// screenful (ten names and how many more), and the good set is listed.
+TEST_F(Procedures, RefusedNamesHoldingLineEndsTakeOneLineEachInTheBox) {
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string controls = std::string(150, '\n') + "\r\t\x7f";
+    for (int i = 10; i < 22; ++i) {
+        backupDir_->Write(std::to_string(i) + controls + "_CameraDevinfo.csv", "");
+    }
+    const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].termId, kTerm);
+    ASSERT_EQ(messages_.size(), 1u);
+    std::vector<std::string> lines;
+    std::istringstream text(messages_[0].text);
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 11u) << messages_[0].text.substr(0, 300);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(lines[i].substr(0, 10), "送信機 ") << i;
+        EXPECT_EQ(lines[i].substr(10, 2 + controls.size()),
+                  lines[i].substr(10, 2) + std::string(controls.size(), '?'))
+            << i;
+        EXPECT_TRUE(lines[i].ends_with(" のバックアップは、送信機IDが不正なためリストアできません。")) << i;
+    }
+    EXPECT_EQ(lines[10], "ほか 2 件");
 }
 
 // What the listing cannot read is told as such, named, with the system's reason, and the listing stops there
