@@ -90,6 +90,8 @@ int ShowOnUiThread(WindowHandle ownerHandle, const std::string& text, const std:
     const QPointer<QMessageBox> box =
         new QMessageBox(IconOf(type & mb::IconMask), QString::fromStdString(caption),
                         QString::fromStdString(text), QMessageBox::NoButton, parent);
+    // The text is shown as it is: what it names (a file another member named) is never taken for markup.
+    box->setTextFormat(Qt::PlainText);
     std::vector<std::pair<QPushButton*, int>> pushed;
     for (const ButtonChoice& choice : buttons)
         pushed.emplace_back(box->addButton(choice.button), choice.result);

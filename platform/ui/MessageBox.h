@@ -11,7 +11,7 @@ namespace ui {
 
 class Window;
 
-// `owner` may be null (no owner window).
+// `owner` may be null (no owner window). The text is shown as plain text, its line ends as line breaks.
 int MessageBox(const Window* owner, std::string_view text, std::string_view caption, unsigned type = mb::Ok);
 
 }  // namespace ui

@@ -8,6 +8,11 @@
 #include "platform/ui/ScreenTest.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -91,6 +96,29 @@ TEST(MessageBoxTest, BoxWhoseOwnerGoesWhileItIsUpEndsWithTheCancellingAnswer) {
         EXPECT_EQ(c.show(owner), c.expected) << c.name;
         EXPECT_FALSE(owner.IsWindow()) << c.name;
     }
+}
+
+// A box's text is shown as it is, never as markup: a name another member gave a file, told in a box, that
+// holds tags ("<br>" and the like) does not make the box a line for each of them.
+TEST(MessageBoxTest, TextThatLooksLikeMarkupIsShownAsItIs) {
+    test::TestApp();
+    std::string name;
+    for (int i = 0; i < 40; ++i) {
+        name += "<br>";
+    }
+    const std::string text = "送信機 " + name + " のバックアップは、送信機IDが不正なためリストアできません。";
+    int lines = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        lines = label->sizeHint().height() / QFontMetrics(label->font()).lineSpacing();
+        box->done(QMessageBox::Ok);
+    });
+    MessageBox(nullptr, text, "リストア", mb::Ok | mb::IconError);
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 3);
 }
 
 TEST(MessageBoxTest, JapaneseTranslationsAreLoaded) {
