@@ -40,15 +40,22 @@ namespace {
 constexpr const char* kRestoreFailed = "リストア処理でエラーが発生しました。";
 constexpr const char* kRestoreCaption = "リストア";
 
-// A set named by an ID no terminal may be registered under. The ID may be any name a member gave a file: a
-// control character of it (a line end) is shown as '?', as `ls` does, so that the ID takes one line.
-std::string IdRefusedText(std::string termId) {
-    std::replace_if(
-        termId.begin(), termId.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f; },
-        '?');
+// A set named by an ID no terminal may be registered under. The ID may be any name a member gave a file: what
+// of it would break the line in a box (a control character, the line or paragraph separator U+2028, U+2029)
+// is shown as '?', as `ls` shows a control character, so that the ID takes one line.
+std::string IdRefusedText(std::string_view termId) {
+    std::string shown;
+    for (std::size_t i = 0; i < termId.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(termId[i]);
+        if (termId.substr(i, 3) == "\u2028" || termId.substr(i, 3) == "\u2029") {
+            shown += '?';
+            i += 2;
+        } else {
+            shown += byte < 0x20 || byte == 0x7f ? '?' : termId[i];
+        }
+    }
     return text::StrPrintf("送信機 %s のバックアップは、送信機IDが不正なためリストアできません。",
-                           termId.c_str());
+                           shown.c_str());
 }
 
 // The lines of one message box: the first few, then only how many more there are ("ほか N 件"). A folder of a

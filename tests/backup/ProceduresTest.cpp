@@ -325,14 +325,16 @@ TEST_F(Procedures, ASetWhoseBasicDataIsCutShortIsLeftOutWithItsReason) {
     EXPECT_TRUE(messages_.empty());
 }
 
-// A member's set names that hold line ends (a name may hold any byte but '/' and 0): each refused name takes
-// one line of the box, its control characters shown as '?', so that the box still holds no more than a
-// screenful (ten names and how many more), and the good set is listed.
+// A member's set names that hold line ends (a name may hold any byte but '/' and 0, and the line and
+// paragraph separators of Unicode break a box's line too): each refused name takes one line of the box, what
+// would break it shown as '?', so that the box still holds no more than a screenful (ten names and how many
+// more), and the good set is listed.
 TEST_F(Procedures, RefusedNamesHoldingLineEndsTakeOneLineEachInTheBox) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
-    const std::string controls = std::string(150, '\n') + "\r\t\x7f";
+    const std::string breaks = std::string(40, '\n') + "\r\t\x7f" + "\u2028\u2029\u2028\u2029";
+    const std::string shown(40 + 3 + 4, '?');
     for (int i = 10; i < 22; ++i) {
-        backupDir_->Write(std::to_string(i) + controls + "_CameraDevinfo.csv", "");
+        backupDir_->Write(std::to_string(i) + breaks + "_CameraDevinfo.csv", "");
     }
     const std::vector<backup::RestoreSet> sets = procs_.ListRestoreSets();
     ASSERT_EQ(sets.size(), 1u);
@@ -345,11 +347,9 @@ TEST_F(Procedures, RefusedNamesHoldingLineEndsTakeOneLineEachInTheBox) {
     }
     ASSERT_EQ(lines.size(), 11u) << messages_[0].text.substr(0, 300);
     for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(lines[i].substr(0, 10), "送信機 ") << i;
-        EXPECT_EQ(lines[i].substr(10, 2 + controls.size()),
-                  lines[i].substr(10, 2) + std::string(controls.size(), '?'))
-            << i;
-        EXPECT_TRUE(lines[i].ends_with(" のバックアップは、送信機IDが不正なためリストアできません。")) << i;
+        const std::string id = lines[i].substr(std::string("送信機 ").size(), 2);
+        EXPECT_EQ(lines[i],
+                  "送信機 " + id + shown + " のバックアップは、送信機IDが不正なためリストアできません。");
     }
     EXPECT_EQ(lines[10], "ほか 2 件");
 }
