@@ -670,6 +670,32 @@ TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
     ::umask(umaskBefore);
 }
 
+// A program started with its standard input and output closed: SQLite's unix layer never lets a database
+// take one of the three standard descriptors (a stray write there would land in it) and opens /dev/null in
+// their place first. That open of its own goes through as SQLite makes it, so the database opens, is written
+// and reads as in any other program.
+TEST(SqlFileLayer, ADatabaseOpensWithTheStandardDescriptorsClosed) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "before");
+    ForkedChild program([&]() -> int {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        try {
+            sql::Connection conn;
+            conn.Open(path);
+            conn.Execute("UPDATE t SET v = 'written with no standard input'");
+            return *sql::Recordset(conn, "SELECT v FROM t").Field(0) == "written with no standard input" ? 0
+                                                                                                         : 2;
+        } catch (const sql::Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    });
+    EXPECT_EQ(program.Wait(20000), 0) << "1: the open or the write failed; 2: another row read";
+    EXPECT_EQ(ValueIn(path), "written with no standard input");
+}
+
 // The management database stays open while a terminal's connection attaches it and lets it go again, as
 // every change of a terminal's registration does: no descriptor is left behind by any of them.
 TEST(SqlFileLayer, AttachingAnOpenDatabaseAgainAndAgainLeavesNothingOpen) {
