@@ -652,13 +652,14 @@ TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
 
 // The layer's stand-ins for the unix layer's "open" and "fchmod" leave SQLite's own opens as they were: a
 // journal SQLite makes through its own layer beside a database of mode 0770 takes the database's mode, as
-// SQLite gives it (through the program's layer it would take no execute bit).
+// SQLite gives it (through the program's layer it would take no execute bit). The umask takes the group's
+// bits from the new journal, so that SQLite's own fchmod is what gives them back.
 TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
     TempDir dir;
     const std::string path = dir.File(kTermDb);
     MakeDatabase(path, "row");
     ASSERT_EQ(::chmod(path.c_str(), 0770), 0);
-    const mode_t umaskBefore = ::umask(007);
+    const mode_t umaskBefore = ::umask(077);
     sqlite3* bare = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &bare, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(bare, "BEGIN; UPDATE t SET v = 'bare'", nullptr, nullptr, nullptr), SQLITE_OK);
