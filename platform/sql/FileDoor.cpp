@@ -233,15 +233,16 @@ std::optional<Place> SuperJournalOrListed(std::string_view path, bool listed) {
     return Place{std::move(folder), std::move(name)};
 }
 
-// Set while the door calls into the unix layer to open a file of its: the door's "open" and "fchmod" act
-// only then, and pass every other call of the unix layer (another connection's in the process, the
-// benchmarks' bare SQLite) to SQLite's own unchanged.
-thread_local bool tInDoor = false;
+// The name of the file of the door's that the unix layer opens on this thread, while it does: the door's
+// "open" acts only on that name and its "fchmod" only meanwhile; every other call of the unix layer
+// (another connection's in the process, the benchmarks' bare SQLite, the unix layer's own open of /dev/null
+// in place of a standard descriptor) goes to SQLite's own unchanged.
+thread_local const char* tInDoor = nullptr;
 
 class InDoor {
   public:
-    InDoor() { tInDoor = true; }
-    ~InDoor() { tInDoor = false; }
+    explicit InDoor(const char* name) { tInDoor = name; }
+    ~InDoor() { tInDoor = nullptr; }
     InDoor(const InDoor&) = delete;
     InDoor& operator=(const InDoor&) = delete;
 };
@@ -268,7 +269,7 @@ bool MayOpen(int fd) {
 // unix layer opens with O_NOFOLLOW) and is told as refused.
 int DoorOpen(const char* path, int flags, int mode) {
     const Layer& layer = TheLayer();
-    if (!tInDoor) {
+    if (tInDoor == nullptr || std::strcmp(path, tInDoor) != 0) {
         return layer.sqliteOpen(path, flags, mode);
     }
     const int fd = layer.sqliteOpen(path, flags | O_NONBLOCK, mode & 0666);
@@ -293,7 +294,7 @@ int DoorOpen(const char* path, int flags, int mode) {
 // file of this user's (0666 less the umask).
 int DoorFchmod(int fd, mode_t mode) {
     const Layer& layer = TheLayer();
-    return layer.sqliteFchmod(fd, tInDoor ? mode & os::NewFileMode() : mode);
+    return layer.sqliteFchmod(fd, tInDoor != nullptr ? mode & os::NewFileMode() : mode);
 }
 
 // Our file object: the unix layer's follows it in the same block.
@@ -516,7 +517,7 @@ int Open(sqlite3_vfs* /*vfs*/, const char* path, sqlite3_file* file, int flags, 
     // folder, new and exclusive, and removes its name at once.
     int rc = SQLITE_OK;
     if (path != nullptr) {
-        const InDoor inDoor;
+        const InDoor inDoor(door->Name());
         rc = layer.unix->xOpen(layer.unix, door->Name(), door->real, flags, outFlags);
     } else {
         rc = layer.unix->xOpen(layer.unix, nullptr, door->real, flags, outFlags);

@@ -652,13 +652,14 @@ TEST(SqlFileLayer, LeavesSQLitesOwnFileLayerAsItIs) {
 
 // The layer's stand-ins for the unix layer's "open" and "fchmod" leave SQLite's own opens as they were: a
 // journal SQLite makes through its own layer beside a database of mode 0770 takes the database's mode, as
-// SQLite gives it (through the program's layer it would take no execute bit).
+// SQLite gives it (through the program's layer it would take no execute bit). The umask takes the group's
+// bits from the new journal, so that SQLite's own fchmod is what gives them back.
 TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
     TempDir dir;
     const std::string path = dir.File(kTermDb);
     MakeDatabase(path, "row");
     ASSERT_EQ(::chmod(path.c_str(), 0770), 0);
-    const mode_t umaskBefore = ::umask(007);
+    const mode_t umaskBefore = ::umask(077);
     sqlite3* bare = nullptr;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &bare, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(bare, "BEGIN; UPDATE t SET v = 'bare'", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -668,6 +669,32 @@ TEST(SqlFileLayer, LeavesSQLitesOwnOpensAsTheyAre) {
     EXPECT_EQ(sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(bare);
     ::umask(umaskBefore);
+}
+
+// A program started with its standard input and output closed: SQLite's unix layer never lets a database
+// take one of the three standard descriptors (a stray write there would land in it) and opens /dev/null in
+// their place first. That open of its own goes through as SQLite makes it, so the database opens, is written
+// and reads as in any other program.
+TEST(SqlFileLayer, ADatabaseOpensWithTheStandardDescriptorsClosed) {
+    TempDir dir;
+    const std::string path = dir.File(kTermDb);
+    MakeDatabase(path, "before");
+    ForkedChild program([&]() -> int {
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO);
+        try {
+            sql::Connection conn;
+            conn.Open(path);
+            conn.Execute("UPDATE t SET v = 'written with no standard input'");
+            return *sql::Recordset(conn, "SELECT v FROM t").Field(0) == "written with no standard input" ? 0
+                                                                                                         : 2;
+        } catch (const sql::Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    });
+    EXPECT_EQ(program.Wait(20000), 0) << "1: the open or the write failed; 2: another row read";
+    EXPECT_EQ(ValueIn(path), "written with no standard input");
 }
 
 // The management database stays open while a terminal's connection attaches it and lets it go again, as
