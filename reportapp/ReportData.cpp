@@ -1,6 +1,9 @@
 #include "reportapp/ReportData.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
+#include <string>
 
 namespace report {
 
@@ -8,7 +11,11 @@ namespace {
 
 constexpr const char* kLayoutTable = "R_LAYOUT";
 
-std::vector<Row> ReadRows(sql::Connection& conn, const std::string& table) {
+// Reads every row of a work table, adding the bytes they hold (each text with its string) to `held`, the
+// report's rows so far. A layout may name one table again and again, and each section keeps rows of its own:
+// all of them together are held to the bound of one read of the program (far above the largest report: the
+// list of 30000 terminals keeps about 12 MB), and a report past it fails as such a read does.
+std::vector<Row> ReadRows(sql::Connection& conn, const std::string& table, std::size_t& held) {
     const sql::Recordset exists(conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?",
                                 {table});
     if (exists.RecordCount() == 0) {
@@ -20,6 +27,13 @@ std::vector<Row> ReadRows(sql::Connection& conn, const std::string& table) {
         Row row;
         for (int i = 0; i < rs.FieldCount(); ++i) {
             row.push_back(rs.Field(i).value_or(std::string()));
+            held += sizeof(std::string) + row.back().size();
+        }
+        if (held > sql::kLargestRead) {
+            conn.Fail(
+                "Recordset", SQLITE_TOOBIG,
+                "the rows of the report's sections together are larger than any read of this program (" +
+                    std::to_string(sql::kLargestRead >> 20) + " MiB)");
         }
         rows.push_back(std::move(row));
     }
@@ -46,14 +60,15 @@ ReportData LoadReport(sql::Connection& conn, const std::string& macro) {
         throw std::runtime_error("the layout of " + macro + " does not parse");
     }
     data.layout.sections = std::move(*sections);
+    std::size_t held = 0;
     if (data.layout.header) {
-        const std::vector<Row> header = ReadRows(conn, "T_TERM");
+        const std::vector<Row> header = ReadRows(conn, "T_TERM", held);
         if (!header.empty()) {
             data.header = header.front();
         }
     }
     for (const LayoutSection& s : data.layout.sections) {
-        data.sections.push_back({s, ReadRows(conn, s.table)});
+        data.sections.push_back({s, ReadRows(conn, s.table, held)});
     }
     return data;
 }

@@ -1,8 +1,10 @@
 // QuilmarReport on its own, on a prepared print work database: its exit statuses, the PDF it writes, the
 // layouts the installer put in.
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,27 @@ class ReportAppTest : public PrintFixture {
         sql::Connection conn;
         conn.Open(PrtPath());
         conn.Execute(sqlText, params);
+    }
+    // Another program's statements on the print work database, through SQLite itself.
+    void Change(const std::vector<std::string>& statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(PrtPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        for (const std::string& statement : statements) {
+            EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+        }
+        sqlite3_close(db);
+    }
+    // The report application's exit code for the macro, or nothing when it did not end within the hang guard
+    // (it is killed then).
+    std::optional<int> RunGuarded(const std::string& macro) {
+        os::Process report;
+        EXPECT_TRUE(report.Start(folder_.Path("QuilmarReport"), {PrtPath(), "/RUNTIME", "/X", macro}));
+        if (!report.Wait(60000)) {
+            report.Kill(SIGKILL);
+            report.Wait();
+            return std::nullopt;
+        }
+        return report.ExitCode();
     }
 };
 
@@ -148,25 +171,38 @@ TEST_F(ReportAppTest, ALayoutTableAnotherProgramChangedEndsInAFailureNeverAHang)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         folder_.Write("MDB/Prt_Data.mdb", installed);
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(PrtPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-        for (const std::string& statement : c.change) {
-            EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
-        }
-        sqlite3_close(db);
-        os::Process report;
-        ASSERT_TRUE(report.Start(folder_.Path("QuilmarReport"), {PrtPath(), "/RUNTIME", "/X", "M_Sig"}));
-        if (!report.Wait(60000)) {
-            report.Kill(SIGKILL);
-            report.Wait();
+        Change(c.change);
+        const std::optional<int> status = RunGuarded("M_Sig");
+        if (!status) {
             ADD_FAILURE() << "the report application did not end";
             continue;
         }
-        EXPECT_GT(report.ExitCode(), 0);
+        EXPECT_GT(*status, 0);
         EXPECT_EQ(PdfCount(), 0u);
     }
     folder_.Write("MDB/Prt_Data.mdb", installed);
     EXPECT_EQ(Run({PrtPath(), "/RUNTIME", "/X", "M_Sig"}), 0);
+}
+
+// Another program fills a work table with 100 MB and makes a layout name it sixteen times: each read of it is
+// within the bound of one read, but the sections together would keep 1.6 GB. The report application ends with
+// a failure status within the hang guard, never keeping more than about that bound, and writes nothing.
+TEST_F(ReportAppTest, ALayoutNamingOneLargeTableAgainAndAgainFailsWithinTheBoundOfOneRead) {
+    const std::string fill =
+        "INSERT INTO T_TERMLIST WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < 5000) SELECT i, printf('01-%06d', i), '0001', hex(zeroblob(10000)), 'ZUR-2', '1', '0', "
+        "'0', '0' FROM n";
+    const std::string twice =
+        "UPDATE R_LAYOUT SET SECTIONS = SECTIONS || char(10) || SECTIONS WHERE MACRO = 'M_TERMLIST'";
+    Change({fill, twice, twice, twice, twice});
+    const std::optional<int> status = RunGuarded("M_TERMLIST");
+    EXPECT_TRUE(status) << "the report application did not end";
+    EXPECT_EQ(status.value_or(-1), 3);
+    EXPECT_EQ(PdfCount(), 0u);
+    // The most any report application of this test took (the largest child this process waited for).
+    rusage children{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &children), 0);
+    EXPECT_LT(children.ru_maxrss, 1280L * 1024) << "kB resident at the most";
 }
 
 TEST_F(ReportAppTest, APreparingMacroPrintsNothingAndSucceeds) {
