@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "app/CQN_KR7720RmtPcApp.h"
+#include "app/CUserRegDlg.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
 #include "install/SystemDbSchema.h"
+#include "platform/os/Clock.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 #include "tests/app/shell/ShellFixture.h"
@@ -75,6 +77,7 @@ struct SchemaCase {
     const char* name;
     std::vector<std::string> change;  // what B runs on the management database
     const char* box;                  // A's start: the box it ends with, nullptr when it starts
+    bool pipe = false;                // B then puts his pipe at the database's shared-memory name
 };
 
 const SchemaCase kCases[] = {
@@ -115,11 +118,14 @@ const SchemaCase kCases[] = {
       "ALTER TABLE M_TERMINFO ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) "
       "VIRTUAL"},
      kOtherLayout},
+    // A read-only open would wait on the pipe for ever.
+    {"WalWithAPipeAtTheSharedMemoryName", {"PRAGMA journal_mode=WAL"}, kNoConnection, true},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
     {"Unchanged", {}, nullptr},
 };
 
-class MemberSchemaTest : public ShellFixture, public ::testing::WithParamInterface<SchemaCase> {
+// The installed folder shared with the team, so that operator B may change its management database.
+class MemberFolder : public ShellFixture {
   protected:
     void SetUp() override {
         ShellFixture::SetUp();
@@ -136,14 +142,28 @@ class MemberSchemaTest : public ShellFixture, public ::testing::WithParamInterfa
                                   statements);
     }
 
+    // B's named pipe (0640: the team may read it, not write it) at the management database's shared-memory
+    // name, as his own sqlite3 leaves none there.
+    void PlantPipe() const {
+        const std::string pipe = folder_.Path("MDB/KR7720RMT.MDB-shm");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0), 0);
+        ASSERT_EQ(::chown(pipe.c_str(), testuser::kOperatorB, testuser::kTeam), 0);
+        ASSERT_EQ(::chmod(pipe.c_str(), 0640), 0);
+    }
+
     std::string runtimes_;
 };
+
+class MemberSchemaTest : public MemberFolder, public ::testing::WithParamInterface<SchemaCase> {};
 
 // A's start ends within 30 s with the start's box for the damaged database (or starts, on the unchanged
 // one), and no program of A's is left running: a child still running then is killed and the case fails.
 TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
     const SchemaCase& c = GetParam();
     ASSERT_EQ(AsB(c.change), 0);
+    if (c.pipe) {
+        PlantPipe();
+    }
 
     const std::string told = runtimes_ + "/told.txt";
     ForkedChild a([&]() -> int {
@@ -178,6 +198,44 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, MemberSchemaTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With A's menu already open, B switches the management database to WAL and puts his pipe at its
+// shared-memory name: A's next screen, the user registration, ends within 30 s with its database box instead
+// of waiting on the pipe.
+TEST_F(MemberFolder, AsNextScreenAfterASwitchToWalWithAPipeEndsWithItsDatabaseBox) {
+    const std::string started = runtimes_ + "/started";
+    const std::string changed = runtimes_ + "/changed";
+    const std::string told = runtimes_ + "/told.txt";
+    ForkedChild a([&]() -> int {
+        if (!testuser::Become(testuser::kOperatorA, runtimes_)) {
+            return 99;
+        }
+        CQN_KR7720RmtPcApp app(folder_.Path("Quilmar"));
+        if (!app.InitInstance()) {
+            return 98;
+        }
+        std::ofstream(started) << "menu open\n";
+        if (!os::PollUntil(20000, 10, [&] { return std::filesystem::exists(changed); })) {
+            return 97;
+        }
+        RunScreen<CUserRegDlg>([](ui::Dialog&) {});
+        std::ofstream out(told);
+        for (const auto& call : script_.Calls()) {
+            out << call.text << '\n';
+        }
+        out.close();
+        app.ExitInstance();
+        return 0;
+    });
+    ASSERT_TRUE(os::PollUntil(20000, 10, [&] { return std::filesystem::exists(started) || a.Ended(); }));
+    ASSERT_EQ(AsB({"PRAGMA journal_mode=WAL"}), 0);
+    PlantPipe();
+    std::ofstream(changed) << "switched\n";
+    EXPECT_EQ(a.Wait(30000), 0) << "-1: A's screen did not end";
+    std::ifstream in(told);
+    const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(boxes, "ユーザ情報テーブルの読み込みに失敗しました。\n");
+}
 
 // The heaviest statements the program runs on the management database, at the largest terminal list it holds
 // (30000 terminals): the start's read of the whole list and the terminal selection's searches. Each runs with
