@@ -201,6 +201,30 @@ TEST_F(FtpSession, LargerFileGivesItsFirstSlotsOnly) {
     }
 }
 
+// A record file of a terabyte, its size untold: the read ends at the slots and loads the first 2560 records.
+// A read that went on past them, keeping none of it, would still be reading, the window held all the while.
+TEST_F(FtpSession, ATerabyteRecordFileIsReadNoFurtherThanTheSlots) {
+    const std::string records = Records(300, CommJobData::kRecordSlots + 1);
+    WriteAll(serverDir_ / "WD318_SET.dat", records);
+    fs::resize_file(serverDir_ / "WD318_SET.dat", std::uintmax_t{1} << 40);
+    port_ = FreeTcpPort();
+    server_ = std::make_unique<PeerProcess>(
+        MisbehavingFtpServer(port_, serverDir_.string(), kUser, kPassword, {.refuseSize = true}));
+    ASSERT_TRUE(WaitForTcpPort(port_, 10000));
+    const std::string slots = records.substr(0, static_cast<std::size_t>(CommJobData::kRecordSlots) * 112);
+    // In a child of its own, so that a read that goes on fails the test instead of holding it.
+    ForkedChild reading([&]() -> int {
+        auto session = LanSession(kCommRegRead);
+        if (!Run(*session, 30000)) {
+            return 10;
+        }
+        return session->CommJob.Result == kCommSuccess && LoadedRecords(*session) == slots ? 0 : 11;
+    });
+    EXPECT_EQ(reading.Wait(60000), 0) << "-1: still reading after 60 s; 10: no end; 11: not the first slots";
+    EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), slots);
+    EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+}
+
 // A terminal that sends its record file a record at a time, each well within the stall time (30 s, here at
 // the tests' pace) and the whole file taking several of them: the read goes on while bytes keep coming and
 // loads every record.
