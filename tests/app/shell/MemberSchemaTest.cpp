@@ -120,6 +120,16 @@ const SchemaCase kCases[] = {
       "ALTER TABLE M_TERMINFO ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) "
       "VIRTUAL"},
      kOtherLayout},
+    // The start reads every column of the user list: each of its rows would pay for B's column.
+    {"SlowGeneratedColumnOnTheUserTable",
+     {"INSERT INTO M_USER VALUES ('kato', 'x', 1, 1)",
+      "ALTER TABLE M_USER ADD COLUMN SLOW INTEGER GENERATED ALWAYS AS (" + SlowExpression() + ") VIRTUAL"},
+     kNoConnection},
+    {"MegabyteGeneratedColumnOverFiveThousandUsers",
+     {"INSERT INTO M_USER WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 4999) "
+      "SELECT printf('u%05d', n), 'x', 1, 1 FROM c",
+      "ALTER TABLE M_USER ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) VIRTUAL"},
+     kNoConnection},
     // A read-only open would wait on the pipe for ever.
     {"WalWithAPipeAtTheSharedMemoryName", {"PRAGMA journal_mode=WAL"}, kNoConnection, true},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
