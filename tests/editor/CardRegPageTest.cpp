@@ -14,6 +14,8 @@
 #include "editor/EditorPages.h"
 #include "platform/ui/CSpreadSheet.h"
 #include "support/CardTerminals.h"
+#include "tests/support/MemberSqlite.h"
+#include "tests/support/OtherUser.h"
 
 namespace {
 
@@ -264,6 +266,54 @@ TEST_F(CardRegPageTest, ClearingAnotherTerminalsCardsLeavesThisTerminalsListsAsS
     });
     EXPECT_EQ(Column("SERIAL_NO || '/' || CARDREG_NO", "M_KOKYAKU_CARD", "CARDREG_NO, SERIAL_NO"),
               "1000000A/1,1000000B/2,1000000C/3,1000000D/4,1000000E/5,1000000F/6");
+}
+
+// As two users: operator A's editor has the terminal open with two new cards typed beside a stored one when
+// member B gives the card table a trigger that ignores every insert. A's save either lands (the trigger never
+// runs) or is told with the list's write error, the cards kept on the page; never taken as saved with the new
+// cards missing.
+TEST_F(CardRegPageTest, AMembersTriggerAddedWhileTheTerminalIsOpenDropsNoCardUnsaid) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    SetOpMode(kOpeHitag);
+    KOKYAKU_CARD_REC stored;
+    stored.TERM_ID = kTerm;
+    stored.SERIAL_NO = "11111111";
+    stored.ID_18KETA = card_terminals::kNoId;
+    ASSERT_EQ(CCardTable().WriteKokyakuCard(&stored), 1);
+    const std::string runtimes = testuser::ShareWithMembers(folder_.Root());
+    ASSERT_FALSE(runtimes.empty());
+    const std::string database = TermConn->Path();
+    const auto asB = [&](const std::string& statement) {
+        return testuser::RunSqlAs(testuser::kOperatorB, runtimes, database, {statement});
+    };
+
+    bool changed = false;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        CCardRegPage& page = Open(dlg);
+        Type(page, kCardListKokyaku, kColSerial, 2, "22222222");
+        Type(page, kCardListKokyaku, kColSerial, 3, "33333333");
+        ASSERT_EQ(
+            asB("CREATE TRIGGER ignore_cards BEFORE INSERT ON M_KOKYAKU_CARD BEGIN SELECT RAISE(IGNORE); "
+                "END"),
+            0);
+        script_.Answer(ui::IDYES);
+        ui::test::PressKey(page, ui::Key::F2);
+        changed = page.ListChanged(kCardListKokyaku);
+    });
+    const std::vector<std::string> told = BoxTexts();
+    // B takes his trigger away again, so that what A's save left can be read.
+    ASSERT_EQ(asB("DROP TRIGGER ignore_cards"), 0);
+    if (!changed) {
+        EXPECT_EQ(told, std::vector<std::string>{"更新します。よろしいですか？"});
+        EXPECT_EQ(Column("SERIAL_NO", "M_KOKYAKU_CARD"), "11111111,22222222,33333333");
+    } else {
+        EXPECT_EQ(told, (std::vector<std::string>{"更新します。よろしいですか？",
+                                                  "顧客カード情報の更新に失敗しました。"}))
+            << "the page keeps its cards only when told";
+        EXPECT_EQ(Column("SERIAL_NO", "M_KOKYAKU_CARD"), "11111111");
+    }
 }
 
 // With a reader configured the page attaches to the reader thread while it shows; a reader that is not there

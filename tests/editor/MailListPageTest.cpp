@@ -13,6 +13,7 @@
 #include "editor/EditorPages.h"
 #include "platform/os/Clock.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/MemberSqlite.h"
 #include "tests/support/OtherUser.h"
 
 extern "C" const char* __asan_default_options() {
@@ -202,6 +203,44 @@ TEST_F(MailListPageTest, AMembersEndlessTriggerNeverHoldsUpTheSave) {
         EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "changed@example.jp");
     } else {
         EXPECT_EQ(texts, "更新します、よろしいですか？\n特定データ(メール)の書込みでエラーが発生しました\n")
+            << "the page keeps its change only when told";
+        EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
+    }
+}
+
+// As two users: member B gives the mail table triggers that ignore every write while A's page is open with a
+// change typed. A's save either lands (the triggers never run) or is told with the page's write error, the
+// page kept modified; never taken as saved with the change missing.
+TEST_F(MailListPageTest, AMembersIgnoringTriggerNeverDropsTheSaveUnsaid) {
+    if (!testuser::CanSwitch()) {
+        GTEST_SKIP() << testuser::kCannotSwitch;
+    }
+    const std::string runtimes = testuser::ShareWithMembers(folder_.Root());
+    ASSERT_FALSE(runtimes.empty());
+    const std::string database = TermConn->Path();
+    const auto asB = [&](const std::vector<std::string>& statements) {
+        return testuser::RunSqlAs(testuser::kOperatorB, runtimes, database, statements);
+    };
+    bool modified = false;
+    RunEditor([&](CRegEditorDlg& dlg) {
+        P& page = Open(dlg);
+        Type(page, P::IDC_GRID, 1, 1, "changed@example.jp");
+        ASSERT_EQ(
+            asB({"CREATE TRIGGER ignore_updates BEFORE UPDATE ON M_TOKMAIL BEGIN SELECT RAISE(IGNORE); END",
+                 "CREATE TRIGGER ignore_inserts BEFORE INSERT ON M_TOKMAIL BEGIN SELECT RAISE(IGNORE); END"}),
+            0);
+        Save(page);
+        modified = page.IsModified();
+    });
+    const std::vector<std::string> told = BoxTexts();
+    // B takes his triggers away again, so that what A's save left can be read.
+    ASSERT_EQ(asB({"DROP TRIGGER ignore_updates", "DROP TRIGGER ignore_inserts"}), 0);
+    if (!modified) {
+        EXPECT_EQ(told, std::vector<std::string>{"更新します、よろしいですか？"});
+        EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "changed@example.jp");
+    } else {
+        EXPECT_EQ(told, (std::vector<std::string>{"更新します、よろしいですか？",
+                                                  "特定データ(メール)の書込みでエラーが発生しました"}))
             << "the page keeps its change only when told";
         EXPECT_EQ(Stored(1, "MAIL_ADDRESS"), "first@example.jp");
     }

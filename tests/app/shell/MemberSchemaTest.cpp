@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CQN_KR7720RmtPcApp.h"
 #include "app/CUserRegDlg.h"
+#include "core/OpeLogLine.h"
 #include "db/CTermInfoTable.h"
 #include "db/TermList.h"
 #include "install/SystemDbSchema.h"
@@ -118,6 +120,16 @@ const SchemaCase kCases[] = {
       "ALTER TABLE M_TERMINFO ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) "
       "VIRTUAL"},
      kOtherLayout},
+    // The start reads every column of the user list: each of its rows would pay for B's column.
+    {"SlowGeneratedColumnOnTheUserTable",
+     {"INSERT INTO M_USER VALUES ('kato', 'x', 1, 1)",
+      "ALTER TABLE M_USER ADD COLUMN SLOW INTEGER GENERATED ALWAYS AS (" + SlowExpression() + ") VIRTUAL"},
+     kNoConnection},
+    {"MegabyteGeneratedColumnOverFiveThousandUsers",
+     {"INSERT INTO M_USER WITH RECURSIVE c(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM c WHERE n < 4999) "
+      "SELECT printf('u%05d', n), 'x', 1, 1 FROM c",
+      "ALTER TABLE M_USER ADD COLUMN WIDE TEXT GENERATED ALWAYS AS (printf('%.*c', 1000000, 'x')) VIRTUAL"},
+     kNoConnection},
     // A read-only open would wait on the pipe for ever.
     {"WalWithAPipeAtTheSharedMemoryName", {"PRAGMA journal_mode=WAL"}, kNoConnection, true},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
@@ -235,6 +247,63 @@ TEST_F(MemberFolder, AsNextScreenAfterASwitchToWalWithAPipeEndsWithItsDatabaseBo
     std::ifstream in(told);
     const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(boxes, "ユーザ情報テーブルの読み込みに失敗しました。\n");
+}
+
+// As two users, with A's user screen open: A registers one user, then B makes M_USER again with a column that
+// ignores every row written without it, the rows kept. A's next registration, on the connection that has just
+// added a row, is told as failed and never logged as done; the user A registered first is kept.
+TEST_F(MemberFolder, AsRegistrationAfterAMemberMadeTheUserTableIgnoreItIsToldAsFailed) {
+    ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
+    CurrentUser = User("admin", "", 1);
+    script_.Answer(ui::IDYES);
+    script_.Answer(ui::IDYES);
+    script_.Answer(ui::IDOK);
+    script_.Answer(ui::IDNO);  // closing with sato's registration unsaved
+    RunScreen<CUserRegDlg>([&](ui::Dialog& d) {
+        const auto registerUser = [&](const std::string& name) {
+            ui::test::PressKey(d, ui::Key::F3);
+            d.SetDlgItemText(CUserRegDlg::IDC_NAME, name);
+            d.SetDlgItemText(CUserRegDlg::IDC_PASSWORD, "pw1");
+            d.SetDlgItemText(CUserRegDlg::IDC_CONFIRM, "pw1");
+            ui::test::PressKey(d, ui::Key::F2);
+        };
+        registerUser("kato");
+        ASSERT_EQ(
+            AsB({"ALTER TABLE M_USER RENAME TO M_USER_B",
+                 "CREATE TABLE M_USER (USER_NAME TEXT PRIMARY KEY, USER_PASS TEXT, USER_KENGEN INTEGER, "
+                 "USER_DSPFLG INTEGER, ZZ NOT NULL ON CONFLICT IGNORE)",
+                 "INSERT INTO M_USER SELECT *, 'z' FROM M_USER_B", "DROP TABLE M_USER_B"}),
+            0);
+        registerUser("sato");
+    });
+    std::vector<std::string> told;
+    for (const auto& call : script_.Calls()) {
+        told.push_back(call.text);
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{"更新します。よろしいですか？", "更新します。よろしいですか？",
+                                              "ユーザ情報テーブルの更新に失敗しました。",
+                                              "データが変更されています。保存して終了しますか？"}))
+        << "sato's registration told as failed";
+    std::istringstream log(Log());
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_FALSE(line.find("sato") != std::string::npos &&
+                     OpeLogLine::Field(line, OpeLogLine::kResult) == "正常")
+            << line;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(folder_.Path("MDB/KR7720RMT.MDB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    std::string users;
+    if (sqlite3_prepare_v2(db, "SELECT USER_NAME FROM M_USER ORDER BY USER_NAME", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            users += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + ";";
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    EXPECT_EQ(users, "kato;");
 }
 
 // The heaviest statements the program runs on the management database, at the largest terminal list it holds

@@ -34,6 +34,15 @@ std::string ReplacingCardTable() {
     return text + "UNIQUE(TERM_ID) ON CONFLICT REPLACE)";
 }
 
+// About twenty calls of instr() on a text of a megabyte: each a single step of SQLite's machine.
+std::string SlowExpression() {
+    std::string sum = "0";
+    for (int i = 0; i < 20; ++i) {
+        sum += " + instr(hex(zeroblob(500000)), SERIAL_NO || '" + std::to_string(i) + "')";
+    }
+    return sum;
+}
+
 const CardTableChange kChanges[] = {
     {"TriggerThatIgnoresEveryInsert",
      {"CREATE TRIGGER ignore_cards BEFORE INSERT ON M_KOKYAKU_CARD BEGIN SELECT RAISE(IGNORE); END"}},
@@ -44,6 +53,9 @@ const CardTableChange kChanges[] = {
      {"CREATE INDEX slow ON M_KOKYAKU_CARD (instr(hex(zeroblob(500000)), SERIAL_NO) + "
       "instr(hex(zeroblob(500000)), "
       "CARD_NAME))"}},
+    {"SlowGeneratedColumn",
+     {"ALTER TABLE M_KOKYAKU_CARD ADD COLUMN SLOW INTEGER GENERATED ALWAYS AS (" + SlowExpression() +
+      ") VIRTUAL"}},
 };
 
 class MemberCardSchemaTest : public TermDbFixture, public ::testing::WithParamInterface<CardTableChange> {
