@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppState.h"
@@ -52,6 +53,10 @@ class BusyLogTest : public ::testing::Test {
     }
     steady_clock::time_point NotedTime(const std::string& name) const {
         return steady_clock::time_point(steady_clock::duration(std::stoll(folder_.Read(name))));
+    }
+    // Waits, a minute at most, until the file `name` is in the folder: one program's word to another.
+    bool Told(const std::string& name) const {
+        return os::PollUntil(60000, 1, [&] { return folder_.Exists(name); });
     }
 
     TempProgramFolder folder_;
@@ -208,6 +213,57 @@ TEST_F(BusyLogTest, TheShutDownGivesUpOnlyWhatWaitsForALockAnotherHolds) {
     EXPECT_EQ(lost[0].entries.back(), "13:52:08  STS:" + std::to_string(kWaiting - 1) + "\r\n");
 }
 
+// The shut-down's wait counts the time another program holds a lock, not the time the queue takes for a
+// write of its own. A write of its own that takes twice the whole wait runs between two entries; the
+// other program takes the log's lock just before the second entry is tried and keeps it for a moment. That
+// entry still goes in: the slow write cost it none of the wait.
+TEST_F(BusyLogTest, ASlowWriteOfItsOwnCostsALaterEntryNoneOfTheShutDownsWait) {
+    constexpr std::chrono::milliseconds kWithin{2500};
+    constexpr auto kSlow = 2 * kWithin;
+    folder_.Write("OPE/OPE.LOG", "");
+    // The other program: holds the log's lock until told to let go, and takes it again when told, then
+    // for a tenth of a second.
+    ForkedChild other([this]() -> int {
+        os::FileLock lock(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+        if (!lock.TryLock()) {
+            return 2;
+        }
+        folder_.Write("held", "");
+        if (!Told("let-go")) {
+            return 3;
+        }
+        lock.Unlock();
+        if (!Told("take-again") || !lock.TryLock()) {
+            return 4;
+        }
+        folder_.Write("held-again", "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        lock.Unlock();
+        return 0;
+    });
+    ASSERT_TRUE(other.Started());
+    ASSERT_TRUE(Told("held"));
+
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    const OpeLogEntry first = Numbered(6, 1);
+    const OpeLogEntry later = Numbered(6, 2);
+    const std::string made = OpeLogLine::Build(first, LocalNow()) + OpeLogLine::Build(later, LocalNow());
+    WriteOperationLog(&first);
+    os::WriteInOrder([this, kSlow](os::LockWait) {
+        std::this_thread::sleep_for(kSlow);
+        folder_.Write("take-again", "");
+        return Told("held-again") ? os::Written::Yes : os::Written::No;
+    });
+    WriteOperationLog(&later);
+    ASSERT_EQ(os::QueuedBytes(OperationLogPath()), made);
+
+    folder_.Write("let-go", "");
+    const std::vector<os::Unwritten> lost = os::FinishWritesInOrder(kWithin);
+    EXPECT_EQ(other.Wait(60000), 0);
+    EXPECT_TRUE(lost.empty()) << os::UnwrittenSummary(lost.front());
+    EXPECT_EQ(Log(), made);
+}
+
 // Another member's program holds the locks of both the operation log and the debug log while this one shuts
 // down and ends as the program ends (the shut-down's trim, then the exit's handlers). The end waits ten
 // seconds in all for both (not ten for each log), writes nothing it gave up, and tells once for each log how
@@ -261,6 +317,82 @@ TEST_F(BusyLogTest, AnExitWithBothLogsLockedByAnotherEndsWithinOneWait) {
             << told;
         EXPECT_EQ(Occurrences(told, "  13:52:08  STS:" + std::to_string(i) + "\n"), 1u) << told;
     }
+}
+
+// An entry that waited for another program's lock longer than the exit's whole wait before the program
+// began to end still gets that whole wait: the exit counts only the time it waits itself, and writes the
+// entry once the other program lets go, two seconds into it.
+TEST_F(BusyLogTest, AnEntryQueuedLongBeforeTheExitStillGetsTheExitsWholeWait) {
+    constexpr auto kBefore = os::kEndWait + std::chrono::seconds(1);
+    constexpr auto kInto = std::chrono::seconds(2);
+    const std::string seeded = OpeLogLine::Build(Numbered(7, 1), std::tm{});
+    folder_.Write("OPE/OPE.LOG", seeded);
+    os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+    ASSERT_TRUE(other.TryLock());
+    const FixedClock clock(2031, 4, 27, 13, 52, 8);
+    const OpeLogEntry e = Numbered(8, 1);
+    const std::string made = OpeLogLine::Build(e, LocalNow());
+
+    ForkedChild program([&]() -> int {
+        if (!ErrorsTo("errors")) {
+            return 99;
+        }
+        WriteOperationLog(&e);
+        std::this_thread::sleep_for(kBefore);
+        folder_.Write("ending", "");
+        std::exit(0);
+    });
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(Told("ending"));
+    std::this_thread::sleep_for(kInto);
+    other.Unlock();
+    EXPECT_EQ(program.Wait(60000), 0) << "-1: still running after a minute";
+    EXPECT_EQ(Log(), seeded + made);
+    EXPECT_EQ(folder_.Read("errors"), "");
+}
+
+// A log that lost entries for two reasons: those that found the disk full once another program let go of
+// its lock, and later ones the shut-down gave up while the other program held the lock again. Each reason
+// is told on its own, with its own entries and count.
+TEST_F(BusyLogTest, EntriesOfOneLogLostForTwoReasonsAreToldApart) {
+    const std::string seeded = OpeLogLine::Build(Numbered(7, 1), std::tm{});
+    folder_.Write("OPE/OPE.LOG", seeded);
+    os::FileLock other(folder_.Path("OPE/.OPE.LOG.lock"), folder_.Path("OPE/OPE.LOG"));
+    std::vector<std::string> made;
+    const auto logAt = [&made](int second) {
+        const FixedClock clock(2031, 4, 27, 13, 52, second);
+        const OpeLogEntry e = Numbered(9, second);
+        made.push_back(OpeLogLine::Build(e, LocalNow()));
+        WriteOperationLog(&e);
+    };
+    ASSERT_TRUE(other.TryLock());
+    logAt(11);
+    logAt(12);
+    {
+        const FileSizeLimit full(FileSizeLimit::RoomAfter(OperationLogPath(), 0));
+        other.Unlock();
+        ASSERT_TRUE(os::PollUntil(60000, 1, [] { return os::QueuedBytes(OperationLogPath()).empty(); }));
+    }
+    ASSERT_TRUE(other.TryLock());
+    logAt(13);
+    logAt(14);
+    logAt(15);
+    const std::vector<os::Unwritten> lost = os::FinishWritesInOrder(std::chrono::milliseconds::zero());
+    other.Unlock();
+
+    EXPECT_EQ(Log(), seeded);
+    ASSERT_EQ(lost.size(), 2u);
+    EXPECT_EQ(lost[0].path, OperationLogPath());
+    EXPECT_EQ(lost[0].why, os::Written::NoRoom);
+    EXPECT_EQ(lost[0].entries, std::vector<std::string>(made.begin(), made.begin() + 2));
+    EXPECT_EQ(os::UnwrittenSummary(lost[0]),
+              OperationLogPath() + " に書き込めませんでした（ディスクに空きがありません）: 2 行");
+    EXPECT_EQ(lost[1].path, OperationLogPath());
+    EXPECT_EQ(lost[1].why, os::Written::LockHeld);
+    EXPECT_EQ(lost[1].entries, std::vector<std::string>(made.begin() + 2, made.end()));
+    EXPECT_EQ(
+        os::UnwrittenSummary(lost[1]),
+        OperationLogPath() + " に書き込めませんでした（ほかのプログラムがロックを放しませんでした）: 3 行");
 }
 
 // Entries that waited for another program's lock and then find the log unable to take them: the shut-down
@@ -323,6 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnwrittenCase{"RoomForNoEntry", kLine - 20, false, 0, os::Written::NoRoom,
                                     "ディスクに空きがありません"},
                       UnwrittenCase{"RoomForTwoEntriesAndAPart", 2 * kLine + 50, false, 2,
+                                    os::Written::NoRoom, "ディスクに空きがありません"},
+                      // The disk ends where the second entry ends, or a byte after it: the cut-back keeps
+                      // both entries it took whole, and no byte of the third.
+                      UnwrittenCase{"RoomForExactlyTwoEntries", 2 * kLine, false, 2, os::Written::NoRoom,
+                                    "ディスクに空きがありません"},
+                      UnwrittenCase{"RoomForTwoEntriesAndOneByte", 2 * kLine + 1, false, 2,
                                     os::Written::NoRoom, "ディスクに空きがありません"},
                       UnwrittenCase{"AFolderAtTheLogsName", std::nullopt, true, 0, os::Written::No,
                                     "書き込みを拒否されました"}),
