@@ -214,11 +214,12 @@ TEST_F(BusyLogTest, TheShutDownGivesUpOnlyWhatWaitsForALockAnotherHolds) {
 }
 
 // The shut-down's wait counts the time another program holds a lock, not the time the queue takes for a
-// write of its own. A write of its own that takes twice the whole wait runs between two entries; the
-// other program takes the log's lock just before the second entry is tried and keeps it for a moment. That
-// entry still goes in: the slow write cost it none of the wait.
+// write of its own. A write of its own waits for the lock another program holds, appends its entry once he
+// lets go, and then goes on for twice the whole wait; the other program takes the lock again just before the
+// next entry is tried and keeps it for a moment. That entry still goes in: the slow write, and the wait
+// before it, cost it none of the wait.
 TEST_F(BusyLogTest, ASlowWriteOfItsOwnCostsALaterEntryNoneOfTheShutDownsWait) {
-    constexpr std::chrono::milliseconds kWithin{2500};
+    constexpr std::chrono::seconds kWithin{3};
     constexpr auto kSlow = 2 * kWithin;
     folder_.Write("OPE/OPE.LOG", "");
     // The other program: holds the log's lock until told to let go, and takes it again when told, then
@@ -245,18 +246,29 @@ TEST_F(BusyLogTest, ASlowWriteOfItsOwnCostsALaterEntryNoneOfTheShutDownsWait) {
     ASSERT_TRUE(Told("held"));
 
     const FixedClock clock(2031, 4, 27, 13, 52, 8);
-    const OpeLogEntry first = Numbered(6, 1);
+    const std::string first = OpeLogLine::Build(Numbered(6, 1), LocalNow());
     const OpeLogEntry later = Numbered(6, 2);
-    const std::string made = OpeLogLine::Build(first, LocalNow()) + OpeLogLine::Build(later, LocalNow());
-    WriteOperationLog(&first);
-    os::WriteInOrder([this, kSlow](os::LockWait) {
-        std::this_thread::sleep_for(kSlow);
-        folder_.Write("take-again", "");
-        return Told("held-again") ? os::Written::Yes : os::Written::No;
-    });
+    const std::string made = first + OpeLogLine::Build(later, LocalNow());
+    int foundHeld = 0;  // by the first try here and those of the queue
+    os::WriteInOrder(
+        [&](os::LockWait wait) {
+            const os::Written done = os::AppendWhole(OperationLogPath(), first, wait);
+            if (done == os::Written::LockHeld) {
+                // Found held twice by the queue: it has waited for the other program between the two.
+                if (++foundHeld == 3) {
+                    folder_.Write("found-held", "");
+                }
+                return done;
+            }
+            std::this_thread::sleep_for(kSlow);
+            folder_.Write("take-again", "");
+            return Told("held-again") ? done : os::Written::No;
+        },
+        OperationLogPath(), first);
     WriteOperationLog(&later);
     ASSERT_EQ(os::QueuedBytes(OperationLogPath()), made);
 
+    ASSERT_TRUE(Told("found-held"));
     folder_.Write("let-go", "");
     const std::vector<os::Unwritten> lost = os::FinishWritesInOrder(kWithin);
     EXPECT_EQ(other.Wait(60000), 0);
