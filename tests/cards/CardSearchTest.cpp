@@ -1,6 +1,7 @@
 // The card search over a program folder with several real terminal databases, one missing and one damaged:
 // each card kind, the conditions as bound values, coverage columns, counts, and a cancel half-way.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "install/SystemDbInstaller.h"
 #include "platform/sql/Sql.h"
 #include "support/CardTerminals.h"
+#include "support/ForkedChild.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -175,6 +177,64 @@ TEST_F(CardSearchTest, CancelStopsBetweenTerminals) {
     EXPECT_TRUE(out.cancelled);
     EXPECT_EQ(seen, (std::vector<std::size_t>{0, 1, 2}));
     EXPECT_EQ(Ids(out), "01;");
+}
+
+// Another program's sqlite3 on the database at `path`: it adds an index of its own on the customer cards
+// (committed) when `index`, and with `killedWrite` begins one more write and dies before its commit, its
+// journal left hot beside the database (written without syncs, so that its header is there at once).
+int AsAnotherProgram(const std::string& path, bool index, bool killedWrite) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        return 1;
+    }
+    const std::string statements = std::string("PRAGMA synchronous = OFF;") +
+                                   (index ? "CREATE INDEX by_holder ON M_KOKYAKU_CARD (CARD_NAME);" : "") +
+                                   (killedWrite ? "BEGIN; DELETE FROM M_KOKYAKU_CARD;" : "");
+    if (sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return 2;
+    }
+    return killedWrite ? 0 : sqlite3_close(db);  // the process ends with the write open
+}
+
+// A terminal's database with another program's index is not the program's own and is never searched, also
+// when that program died in a write and left its journal hot: the read-only open that first has the journal
+// rolled back checks the schema as every open does. The hot journal alone is rolled back and the terminal
+// searched as before.
+TEST_F(CardSearchTest, AnIndexOfAnotherProgramsIsRefusedWithOrWithoutAHotJournal) {
+    const struct {
+        const char* name;
+        bool index;
+        bool hotJournal;
+        const char* hits;
+        const char* skipped;
+    } cases[] = {
+        {"an index and a hot journal", true, true, "01;", "AA000003;AA000004;AA000005;"},
+        {"an index", true, false, "01;", "AA000003;AA000004;AA000005;"},
+        {"a hot journal", false, true, "01;03;", "AA000004;AA000005;"},
+    };
+    const std::string path = folder_.Path("MDB/TAA000003.mdb");
+    const std::string journal = path + "-journal";
+    const std::string before = folder_.Read("MDB/TAA000003.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.Write("MDB/TAA000003.mdb", before);
+        ForkedChild other([&] { return AsAnotherProgram(path, c.index, c.hotJournal); });
+        ASSERT_EQ(other.Wait(60000), 0);
+        ASSERT_EQ(std::filesystem::exists(journal), c.hotJournal);
+        if (c.hotJournal) {
+            ASSERT_NE(folder_.Read("MDB/TAA000003.mdb-journal").substr(0, 1), std::string(1, '\0'))
+                << "the journal is not hot";
+        }
+        const SearchOutcome out = SearchCards(terminals_, {kSearchCustomer, 0, "11111111", ""});
+        EXPECT_EQ(Ids(out), c.hits);
+        EXPECT_EQ(Joined(out.skipped), c.skipped);
+        int found = 0;
+        const bool read = ReadTerminalCards("AA000003", {kSearchCustomer, 0, "11111111", ""}, 0,
+                                            [&](const FoundCard&) { return ++found > 0; });
+        EXPECT_EQ(read, !c.index);
+        EXPECT_EQ(found, c.index ? 0 : 1);
+        std::filesystem::remove(journal);
+    }
 }
 
 // The search never changes a terminal's database, and an ID that would name another file is not opened.

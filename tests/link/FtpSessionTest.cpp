@@ -397,6 +397,41 @@ TEST_F(FtpSession, RecordFileThatCannotBeWrittenIsNotReplacedByAStaleOne) {
     EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
 }
 
+// A read of 300 records onto a disk that fills up: the records that came are not the file, the read fails and
+// keeps nothing of it, the copy of an earlier read stays as it was. A disk with room for exactly the file
+// takes it whole.
+TEST_F(FtpSession, ARecordFileTheDiskCannotTakeWholeIsNotLoaded) {
+    const std::string file = Records(500, 300);
+    const std::string earlier = Record(8) + Record(9);
+    const struct {
+        const char* name;
+        rlim_t room;
+        int result;
+        const char* text;
+        std::string loaded;
+        std::string copy;  // the program folder's WD318_SET.dat after the read
+    } cases[] = {
+        {"full after 256 records", rlim_t{256} * 112, kCommFtpGetError, "読込み異常・・・", "", earlier},
+        {"room for the file", rlim_t{300} * 112, kCommSuccess, "読込み正常終了", file, file},
+    };
+    WriteAll(serverDir_ / "WD318_SET.dat", file);
+    StartServer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(dir_ / "prog" / "WD318_SET.dat", earlier);
+        auto session = LanSession(kCommRegRead);
+        {
+            const FileSizeLimit full(c.room);
+            ASSERT_TRUE(Run(*session, 30000));
+        }
+        EXPECT_EQ(session->CommJob.Result, c.result);
+        EXPECT_EQ(session->texts[kCtlProgress2], c.text);
+        EXPECT_EQ(LoadedRecords(*session), c.loaded);
+        EXPECT_EQ(ReadAll(dir_ / "prog" / "WD318_SET.dat"), c.copy);
+        EXPECT_EQ(WorkFiles(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(FtpSession, PutTheServerRefusesLeavesNoWorkFile) {
     fs::create_directories(serverDir_ / "WD318_SET.dat");  // the server cannot store the file
     StartServer();

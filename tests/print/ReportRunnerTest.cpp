@@ -207,10 +207,14 @@ TEST_F(RunnerTest, AFillOfManyRowsHoldsEveryRowInOrder) {
     }
 }
 
-// A work table another program made to ignore some rows (a column that must be unique and drops a second
-// row with the same value): the row it dropped is the work database's failure, the table is left as it was,
-// and no report runs on rows that are not all there.
-TEST_F(RunnerTest, ARowTheWorkTableIgnoresEndsTheReport) {
+// A work table another program made again to ignore some rows (a column that must be unique and drops a
+// second row with the same value): the print work database is not the program's own any more and is refused
+// at its open, before any table of the report is written. The report ends with the work database's failure,
+// the table before the remade one and the remade one keep what they held, and no report runs.
+TEST_F(RunnerTest, AWorkTableAnotherProgramRemadeEndsTheReportBeforeAnyTableIsWritten) {
+    ASSERT_EQ(RunReportScript(ReportScript().Table("T_ANSHO02", {{"05-000005", "051", "前の別表", "51"}})),
+              1);
+    const auto before = WorkRows("T_ANSHO02");
     {
         sql::Connection conn;
         conn.Open(PrtPath());
@@ -221,15 +225,19 @@ TEST_F(RunnerTest, ARowTheWorkTableIgnoresEndsTheReport) {
                       ", UNIQUE (" + sql::QuoteIdent(columns.Field(1).value_or("")) + ") ON CONFLICT IGNORE");
         conn.Execute("DROP TABLE T_ANSHO01");
         conn.Execute(remade);
+        conn.Execute("INSERT INTO T_ANSHO01 VALUES ('05-000005', '007', '前の行', '7')");
     }
     ReplaceReportApp("touch \"$(dirname \"$0\")/ran\"");
     ReportScript script;
-    script.Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, {"01-234567", "002", "B", "2"}})
+    script.Table("T_ANSHO02", {{"01-234567", "052", "新しい別表", "52"}})
+        .Table("T_ANSHO01", {{"01-234567", "001", "A", "1"}, {"01-234567", "002", "B", "2"}})
         .Macro("M_AnshoSet");
     ReportFailure failed = ReportFailure::None;
     EXPECT_EQ(RunReportScript(script, &failed), 0);
     EXPECT_EQ(failed, ReportFailure::WorkDb);
-    EXPECT_TRUE(WorkRows("T_ANSHO01").empty());
+    EXPECT_EQ(WorkRows("T_ANSHO02"), before) << "a table was written before the refusal";
+    EXPECT_EQ(WorkRows("T_ANSHO01"),
+              (std::vector<std::vector<std::string>>{{"05-000005", "007", "前の行", "7"}}));
     EXPECT_FALSE(folder_.Exists("ran"));
 }
 

@@ -47,8 +47,9 @@ std::string Users(sql::Connection& conn) {
 enum XResult { kFailedAsExpected = 0, kNoError = 10, kOtherError = 11, kTooSlow = 12 };
 
 // Runs `what` as operator X's program would, in a child under an address-space cap: the child's code tells
-// whether it failed as an sql::Error of one of `codes` within 30 s (-1: it died, an abort).
-int XFailsWithin30s(const std::function<void()>& what, const std::vector<int>& codes) {
+// whether it failed as an sql::Error of one of `codes` within `bound` (-1: it died, an abort).
+int XFailsWithin(std::chrono::seconds bound, const std::function<void()>& what,
+                 const std::vector<int>& codes) {
     return RunWithAddressSpaceLimit(
         [&]() -> int {
             const auto start = std::chrono::steady_clock::now();
@@ -63,9 +64,10 @@ int XFailsWithin30s(const std::function<void()>& what, const std::vector<int>& c
                     }
                 }
             }
-            return std::chrono::steady_clock::now() - start > std::chrono::seconds(30) ? kTooSlow : result;
+            return std::chrono::steady_clock::now() - start > bound ? kTooSlow : result;
         },
-        120000, rlim_t{1} << 30);
+        static_cast<int>(std::chrono::milliseconds(bound + std::chrono::seconds(90)).count()),
+        rlim_t{1} << 30);
 }
 
 // The team's management database in the team folder, member Y who changes it with his own sqlite3, and
@@ -222,15 +224,35 @@ TEST_F(MemberChangesTest, HugeRowsFailTheReadWithinSeconds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(XFailsWithin30s(
-                      [&] {
-                          sql::Connection x;
-                          x.Open(db);
-                          c.read(x);
-                      },
-                      {SQLITE_TOOBIG}),
+        EXPECT_EQ(XFailsWithin(std::chrono::seconds(30),
+                               [&] {
+                                   sql::Connection x;
+                                   x.Open(db);
+                                   c.read(x);
+                               },
+                               {SQLITE_TOOBIG}),
                   kFailedAsExpected);
     }
+}
+
+// Y makes M_USER again without its key and fills it with 4,200,000 rows of empty values (empty texts and
+// NULLs): no value has a byte, yet each of the 16.8 million cells a recordset keeps costs it 16 bytes, past
+// the bound on one read. X's read of the whole table into a recordset fails with an error, under a cap on the
+// memory it may map (the read takes about 12 s with the sanitizers; 120 s only guards a hang).
+TEST_F(MemberChangesTest, ManyRowsOfEmptyValuesFailTheRead) {
+    MakeFolders();
+    AsMemberY({"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "DROP TABLE M_USER",
+               "CREATE TABLE M_USER (USER_NAME, USER_PASS, USER_KENGEN, USER_DSPFLG)",
+               "INSERT INTO M_USER WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+               "4200000) SELECT '', NULL, '', NULL FROM n"});
+    EXPECT_EQ(XFailsWithin(std::chrono::seconds(120),
+                           [&] {
+                               sql::Connection x;
+                               x.Open(db);
+                               sql::Recordset(x, "SELECT * FROM M_USER");
+                           },
+                           {SQLITE_TOOBIG}),
+              kFailedAsExpected);
 }
 
 // Y adds 12,000 tables of 60 columns with a CHECK each: far more schema than SQLite may take in the program's
@@ -251,12 +273,12 @@ TEST_F(MemberChangesTest, AHugeSchemaFailsTheOpenWithinSeconds) {
                "SELECT 'table', 'W' || i, 'W' || i, (SELECT rootpage FROM sqlite_master WHERE name = 'W0'), "
                "'CREATE TABLE W' || i || ' (" +
                    columns + ")' FROM n"});
-    EXPECT_EQ(XFailsWithin30s(
-                  [&] {
-                      sql::Connection x;
-                      x.Open(db);
-                  },
-                  {SQLITE_NOMEM}),
+    EXPECT_EQ(XFailsWithin(std::chrono::seconds(30),
+                           [&] {
+                               sql::Connection x;
+                               x.Open(db);
+                           },
+                           {SQLITE_NOMEM}),
               kFailedAsExpected);
 }
 

@@ -96,8 +96,11 @@ TEST_F(OwnedMessageTest, WorkerTakesItsPayloadOrItIsFreed) {
     ASSERT_TRUE(printer.CreateThread());
     EXPECT_TRUE(printer.PostThreadMessage(kPrint, 0, std::make_unique<CardRead>("a")));
     EXPECT_TRUE(printer.PostQuitMessage());
-    // Behind the quit message: dropped with the queue when the thread ends.
-    EXPECT_TRUE(printer.PostThreadMessage(kPrint, 0, std::make_unique<CardRead>("b")));
+    // Behind the quit message: queued while the thread still runs, and dropped with the queue when it ends;
+    // refused once it has ended. Either way it is never handled, and a refused payload is freed at once.
+    if (!printer.PostThreadMessage(kPrint, 0, std::make_unique<CardRead>("b"))) {
+        EXPECT_EQ(alive, 0);
+    }
     printer.Join();
     EXPECT_EQ(printer.printed, "a;");
     EXPECT_EQ(alive, 0);
