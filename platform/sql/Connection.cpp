@@ -221,9 +221,13 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     errors_.clear();
     try {
         Configure();
+        // Before anything reads the schema: checked, under the database's lock, as SQLite reads it.
         if (own) {
             GuardSchema(source, "main", path, own);
+        } else {
+            RefuseLargeMainSchemaTable(source);
         }
+        ConfigureJournal();
     } catch (const Error&) {
         FinalizeCached();
         sqlite3_close_v2(db_);
@@ -267,11 +271,13 @@ void Connection::Configure() {
     }
     meter_->Reset();
     sqlite3_progress_handler(db_, kProgressPeriod, &OnProgress, meter_.get());
+}
+
+void Connection::ConfigureJournal() {
     // A rollback journal keeps each database one file that can be copied or deleted; reading the mode also
     // makes a file that is not a database fail here rather than at its first statement.
-    Statement journal(*this, "PRAGMA journal_mode = DELETE", "Open");
-    journal.Run();
-    Execute("PRAGMA synchronous = FULL");
+    RunPlain("PRAGMA journal_mode = DELETE", "Open");
+    RunPlain("PRAGMA synchronous = FULL", "Open");
 }
 
 void Connection::Close() {
@@ -341,6 +347,12 @@ void Connection::FinalizeCached() {
     cache_.clear();
 }
 
+void Connection::RunPlain(std::string_view text, std::string_view source) {
+    bool unguarded = false;
+    const CheckingNow plain(guard_ ? guard_->checking : unguarded);
+    Statement(*this, text, source).Run();
+}
+
 void Connection::RequireOpen(std::string_view source) {
     if (db_ == nullptr) {
         Fail(source, SQLITE_MISUSE, "the connection is not open");
@@ -360,9 +372,22 @@ void Connection::BeginReadTrans() {
 void Connection::Begin(std::string_view outermost) {
     RequireOpen("BeginTrans");
     if (depth_ == 0) {
-        Statement(*this, outermost, "BeginTrans").Run();
+        RunPlain(outermost, "BeginTrans");
+        if (Guarded()) {
+            guard_->held = false;
+            // A write transaction holds every database's lock from here on: checked now, it stays so.
+            if (outermost == "BEGIN IMMEDIATE") {
+                try {
+                    CheckChangedSchemas("BeginTrans");
+                } catch (const Error&) {
+                    AbandonTransaction();
+                    throw;
+                }
+                guard_->held = true;
+            }
+        }
     } else {
-        Statement(*this, "SAVEPOINT sp" + std::to_string(depth_), "BeginTrans").Run();
+        RunPlain("SAVEPOINT sp" + std::to_string(depth_), "BeginTrans");
     }
     ++depth_;
 }
@@ -378,9 +403,13 @@ void Connection::CommitTrans() {
         Fail("CommitTrans", SQLITE_ABORT, kTransactionLost);
     }
     if (depth_ == 1) {
-        Statement(*this, "COMMIT", "CommitTrans").Run();
+        const bool held = Guarded() && std::exchange(guard_->held, false);
+        RunPlain("COMMIT", "CommitTrans");
+        if (held) {
+            AdoptOwnCommit();
+        }
     } else {
-        Statement(*this, "RELEASE sp" + std::to_string(depth_ - 1), "CommitTrans").Run();
+        RunPlain("RELEASE sp" + std::to_string(depth_ - 1), "CommitTrans");
     }
     --depth_;
 }
@@ -391,16 +420,19 @@ void Connection::RollbackTrans() {
         Fail("RollbackTrans", SQLITE_MISUSE, "no transaction is active");
     }
     --depth_;
+    if (depth_ == 0 && guard_) {
+        guard_->held = false;
+    }
     if (sqlite3_get_autocommit(db_) != 0) {
         return;  // already rolled back by SQLite
     }
     if (depth_ == 0) {
-        Statement(*this, "ROLLBACK", "RollbackTrans").Run();
+        RunPlain("ROLLBACK", "RollbackTrans");
         return;
     }
     const std::string name = "sp" + std::to_string(depth_);
-    Statement(*this, "ROLLBACK TO " + name, "RollbackTrans").Run();
-    Statement(*this, "RELEASE " + name, "RollbackTrans").Run();
+    RunPlain("ROLLBACK TO " + name, "RollbackTrans");
+    RunPlain("RELEASE " + name, "RollbackTrans");
 }
 
 bool Connection::TransactionLost() const {

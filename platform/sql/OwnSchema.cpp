@@ -54,7 +54,7 @@ const OwnSchema::Entry* OwnSchema::Find(std::string_view name) const {
 OwnSchema::Comparison::Comparison(const OwnSchema& schema) : schema_(schema), seen_(schema.entries_.size()) {}
 
 bool OwnSchema::Comparison::Row(std::string_view type, std::string_view name, std::string_view table,
-                                std::optional<std::string_view> text) {
+                                long long rootPage, std::optional<std::string_view> text) {
     const Entry* const entry = schema_.Find(name);
     if (entry == nullptr || entry->type != type || entry->table != table) {
         return false;
@@ -65,11 +65,16 @@ bool OwnSchema::Comparison::Row(std::string_view type, std::string_view name, st
     if (!same) {
         return false;
     }
+    // SQLite keeps one of two entries of a name, and writes to the b-tree it names, whichever another entry
+    // of the same b-tree (or the schema table itself, page 1) shows.
     const auto index = static_cast<std::size_t>(entry - schema_.entries_.data());
-    if (!seen_[index]) {
-        seen_[index] = true;
-        ++seenCount_;
+    if (seen_[index] || rootPage < 2 ||
+        std::find(rootPages_.begin(), rootPages_.end(), rootPage) != rootPages_.end()) {
+        return false;
     }
+    seen_[index] = true;
+    ++seenCount_;
+    rootPages_.push_back(rootPage);
     return true;
 }
 

@@ -37,8 +37,9 @@ class OwnSchema {
     class Comparison {
       public:
         explicit Comparison(const OwnSchema& schema);
-        // true when the row is one of the schema's entries, as the schema has it.
-        bool Row(std::string_view type, std::string_view name, std::string_view table,
+        // true when the row is one of the schema's entries, as the schema has it, named by no row before it
+        // and with a b-tree of its own (a root page no row before it names, never the schema table's).
+        bool Row(std::string_view type, std::string_view name, std::string_view table, long long rootPage,
                  std::optional<std::string_view> text);
         // After the last row: the first index the rows lacked of a table they hold, or nullptr. A table
         // itself may be missing (the program makes a database's tables one by one in an empty file); a
@@ -49,7 +50,13 @@ class OwnSchema {
         const OwnSchema& schema_;
         std::vector<bool> seen_;
         std::size_t seenCount_ = 0;
+        std::vector<long long> rootPages_;
     };
+
+    // The most entries a schema table may hold for the check to read it: far more than the schema's own, so
+    // that a few entries of anyone else's are read and named, and a schema table many times larger is refused
+    // before SQLite reads it whole.
+    std::size_t MostEntriesRead() const { return 2 * entries_.size() + 64; }
 
   private:
     const Entry* Find(std::string_view name) const;

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/sql/FileDoor.h"
 #include "platform/sql/OwnSchema.h"
+#include "platform/sql/SchemaTable.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
 
@@ -22,19 +24,6 @@ unsigned DataVersion(sqlite3* db, const std::string& schema) {
     return version;
 }
 
-// Lets the guard's own reads of the schema table through, and ends that however the read ends.
-class CheckingNow {
-  public:
-    explicit CheckingNow(bool& checking) : checking_(checking), was_(std::exchange(checking, true)) {}
-    ~CheckingNow() { checking_ = was_; }
-    CheckingNow(const CheckingNow&) = delete;
-    CheckingNow& operator=(const CheckingNow&) = delete;
-
-  private:
-    bool& checking_;
-    const bool was_;
-};
-
 }  // namespace
 
 int Connection::OnAuthorize(void* arg, int action, const char*, const char*, const char*, const char*) {
@@ -47,6 +36,18 @@ int Connection::OnAuthorize(void* arg, int action, const char*, const char*, con
     if (guard->checking || action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT ||
         action == SQLITE_DETACH) {
         return SQLITE_OK;
+    }
+    switch (action) {
+        case SQLITE_CREATE_INDEX:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_DROP_INDEX:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_ALTER_TABLE:
+            // The program's own CREATE: its commit is no state a check has seen.
+            guard->ownChange = true;
+            break;
+        default:
+            break;
     }
     // SQLite has read the schema it prepares with in a read that also set the data version: while no version
     // moved, that schema is the one last found exact.
@@ -63,29 +64,128 @@ void Connection::GuardSchema(std::string_view source, std::string name, std::str
     if (!guard_) {
         guard_ = std::make_unique<SchemaGuard>();
     }
-    GuardedSchema guarded{std::move(name), std::move(path), std::move(own), 0};
-    CheckSchema(source, guarded);
-    guard_->schemas.push_back(std::move(guarded));
     if (guard_->db != db_) {
         guard_->db = db_;
         guard_->denied = false;
+        guard_->held = false;
         sqlite3_set_authorizer(db_, &OnAuthorize, guard_.get());
+    }
+    GuardedSchema guarded;
+    guarded.name = std::move(name);
+    guarded.path = std::move(path);
+    guarded.own = std::move(own);
+    // An attached database's schema was read by the attach itself, in a state of the file the next lock shows
+    // as unchanged or not.
+    if (guarded.name != "main") {
+        guarded.loaded = DataVersion(db_, guarded.name);
+    }
+    guard_->schemas.push_back(std::move(guarded));
+    try {
+        CheckSchemasNow(source);
+    } catch (const Error&) {
+        guard_->schemas.pop_back();
+        throw;
     }
 }
 
-void Connection::CheckSchema(std::string_view source, GuardedSchema& guarded) {
+void Connection::LockGuarded(std::string_view source) {
     const CheckingNow checking(guard_->checking);
-    std::string text = "SELECT type, name, tbl_name, sql FROM ";
+    for (const GuardedSchema& guarded : guard_->schemas) {
+        // Reads only the header: takes the database's lock for the transaction without reading its schema.
+        std::string text = "PRAGMA ";
+        AppendQuoted(text, guarded.name);
+        text += ".schema_version";
+        Statement(*this, text, source).Run();
+    }
+}
+
+void Connection::CheckSchemasNow(std::string_view source) {
+    if (sqlite3_get_autocommit(db_) == 0) {
+        LockGuarded(source);
+        CheckChangedSchemas(source);
+        guard_->held = true;
+        return;
+    }
+    RunPlain("BEGIN DEFERRED", source);
+    try {
+        LockGuarded(source);
+        CheckChangedSchemas(source);
+    } catch (const Error&) {
+        AbandonTransaction();
+        throw;
+    }
+    RunPlain("COMMIT", source);
+}
+
+bool Connection::SchemasMoved() const {
+    return std::any_of(guard_->schemas.begin(), guard_->schemas.end(), [&](const GuardedSchema& guarded) {
+        return DataVersion(db_, guarded.name) != guarded.version;
+    });
+}
+
+void Connection::CheckChangedSchemas(std::string_view source) {
+    std::vector<GuardedSchema*> changed;
+    bool stale = false;
+    for (GuardedSchema& guarded : guard_->schemas) {
+        const unsigned now = DataVersion(db_, guarded.name);
+        if (!guarded.checked || now != guarded.version) {
+            changed.push_back(&guarded);
+        }
+        stale = stale || (guarded.loaded && *guarded.loaded != now);
+    }
+    if (changed.empty()) {
+        return;
+    }
+    const CheckingNow checking(guard_->checking);
+    if (stale) {
+        // SQLite would keep running the schema it read before; what it reads now, under this lock, is what
+        // the check below reads. Statements of the connection still under way run on the old one, so none may
+        // be.
+        for (sqlite3_stmt* other = sqlite3_next_stmt(db_, nullptr); other != nullptr;
+             other = sqlite3_next_stmt(db_, other)) {
+            if (sqlite3_stmt_busy(other) != 0) {
+                Fail(source, SQLITE_SCHEMA,
+                     "a database changed while a read of this connection was under way: " +
+                         changed.front()->path);
+            }
+        }
+        Statement(*this, "PRAGMA writable_schema = RESET", source).Run();
+        for (GuardedSchema& guarded : guard_->schemas) {
+            guarded.loaded.reset();
+        }
+    }
+    // Before SQLite reads a schema whole, what it would read is sized from the pages of its table.
+    for (const GuardedSchema* guarded : changed) {
+        if (!guarded->loaded) {
+            const std::string beyond = SchemaTableBeyond(db_, guarded->name, guarded->own->MostEntriesRead());
+            if (!beyond.empty()) {
+                Fail(source, SQLITE_CORRUPT, guarded->path + ": " + beyond);
+            }
+        }
+    }
+    // Whatever SQLite holds or reads of them from here on, found exact or not, is of their state now.
+    for (GuardedSchema& guarded : guard_->schemas) {
+        guarded.loaded = DataVersion(db_, guarded.name);
+    }
+    for (GuardedSchema* guarded : changed) {
+        CompareSchema(source, *guarded);
+    }
+    guard_->ownChange = false;
+}
+
+void Connection::CompareSchema(std::string_view source, GuardedSchema& guarded) {
+    std::string text = "SELECT type, name, tbl_name, rootpage, sql FROM ";
     AppendQuoted(text, guarded.name);
     text += ".sqlite_master";
     OwnSchema::Comparison comparison(*guarded.own);
     {
-        // One read: the rows and the data version are of the same state of the file.
+        // One read, under the lock the caller holds: the rows and the data version are of the same state.
         Statement rows(*this, text, source);
         while (rows.Step()) {
             const std::string_view type = rows.Column(0).value_or("");
             const std::string_view name = rows.Column(1).value_or("");
-            if (!comparison.Row(type, name, rows.Column(2).value_or(""), rows.Column(3))) {
+            if (!rows.IsInteger(3) || !comparison.Row(type, name, rows.Column(2).value_or(""),
+                                                      rows.ColumnInt64(3), rows.Column(4))) {
                 Fail(source, SQLITE_CORRUPT,
                      std::string(type) + " " + std::string(name) + " in " + guarded.path +
                          ": the database holds it otherwise than this program makes it, or the program "
@@ -98,22 +198,103 @@ void Connection::CheckSchema(std::string_view source, GuardedSchema& guarded) {
              missing->type + " " + missing->name + " in " + guarded.path + ": missing beside its table");
     }
     guarded.version = DataVersion(db_, guarded.name);
+    guarded.checked = true;
+}
+
+void Connection::AdoptOwnCommit() {
+    if (guard_->ownChange) {
+        return;
+    }
+    for (GuardedSchema& guarded : guard_->schemas) {
+        guarded.version = DataVersion(db_, guarded.name);
+        guarded.loaded = guarded.version;
+    }
+}
+
+void Connection::BeginStatementWrite(std::string_view source) {
+    RunPlain("BEGIN IMMEDIATE", source);
+    try {
+        CheckChangedSchemas(source);
+    } catch (const Error&) {
+        AbandonTransaction();
+        throw;
+    }
+}
+
+void Connection::EndStatementWrite(std::string_view source, bool commit) {
+    if (sqlite3_get_autocommit(db_) != 0) {
+        return;  // SQLite ended it already
+    }
+    if (!commit) {
+        AbandonTransaction();
+        return;
+    }
+    try {
+        RunPlain("COMMIT", source);
+    } catch (const Error&) {
+        // Not committed (another program kept its read): nothing of the write stays.
+        AbandonTransaction();
+        throw;
+    }
+    AdoptOwnCommit();
+}
+
+void Connection::AbandonTransaction() {
+    const std::vector<ErrorItem> told = errors_;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    errors_ = told;
 }
 
 bool Connection::RecheckAfterDenial(std::string_view source) {
     if (!guard_ || !std::exchange(guard_->denied, false)) {
         return false;
     }
-    for (GuardedSchema& guarded : guard_->schemas) {
-        if (DataVersion(db_, guarded.name) != guarded.version) {
-            CheckSchema(source, guarded);
-        }
-    }
+    CheckSchemasNow(source);
     return true;
+}
+
+void Connection::RefuseLargeSchemaTable(std::string_view source, const std::string& path, std::size_t most) {
+    // A look of its own at the file, under its lock: what it cannot open or read, the attach tells.
+    sqlite3* probe = nullptr;
+    const char* const layer = FileLayer();
+    if (layer == nullptr ||
+        sqlite3_open_v2(path.c_str(), &probe,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
+                        layer) != SQLITE_OK) {
+        sqlite3_close_v2(probe);
+        TakeRefusal();
+        return;
+    }
+    std::string beyond;
+    if (sqlite3_exec(probe, "BEGIN; PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        beyond = SchemaTableBeyond(probe, "main", most);
+    }
+    sqlite3_close_v2(probe);
+    TakeRefusal();
+    if (!beyond.empty()) {
+        Fail(source, SQLITE_CORRUPT, path + ": " + beyond);
+    }
+}
+
+void Connection::RefuseLargeMainSchemaTable(std::string_view source) {
+    RunPlain("BEGIN DEFERRED", source);
+    try {
+        RunPlain("PRAGMA main.schema_version", source);
+        const std::string beyond = SchemaTableBeyond(db_, "main", kLargestSchemaTable);
+        if (!beyond.empty()) {
+            Fail(source, SQLITE_CORRUPT, path_ + ": " + beyond);
+        }
+    } catch (const Error&) {
+        AbandonTransaction();
+        throw;
+    }
+    RunPlain("COMMIT", source);
 }
 
 void Connection::Attach(const std::string& path, std::string_view schema, OwnSchemaRef own) {
     RequireOpen("Attach");
+    // The attach reads the database's schema whole: a schema table far beyond the program's is refused first.
+    RefuseLargeSchemaTable("Attach", path, own ? own->MostEntriesRead() : kLargestSchemaTable);
     std::string text = "ATTACH DATABASE ? AS ";
     AppendQuoted(text, schema);
     Execute(text, {path});
@@ -134,7 +315,8 @@ void Connection::Detach(std::string_view schema) {
     RequireOpen("Detach");
     std::string text = "DETACH DATABASE ";
     AppendQuoted(text, schema);
-    Execute(text);
+    // Reads nothing of any database; the one it detaches is guarded until it is gone.
+    RunPlain(text, "Execute");
     if (guard_) {
         std::erase_if(guard_->schemas, [&](const GuardedSchema& g) { return g.name == schema; });
     }

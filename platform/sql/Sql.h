@@ -129,26 +129,63 @@ class Connection {
     };
     static int OnProgress(void* meter);
 
-    // The schemas the connection uses only while they are exactly its own. SQLite asks the authorizer at
-    // every prepare, also when it prepares a statement again because the schema changed; the authorizer
-    // refuses while the data version of a checked database moved since its check, and the statement checks
-    // the schemas again and retries. Kept apart from the connection, so that its address stays.
+    // The schemas the connection uses only while they are exactly its own. SQLite loads a schema once and
+    // reloads it only when the file's schema cookie moves, which another member may put back after changing
+    // the schema table; so the connection makes SQLite's schema the file's own whenever the file changed, and
+    // checks that very schema, under the lock of the database, before a statement runs on it:
+    // - a write runs in a transaction whose lock was taken before the check (an autocommit write in one of
+    // the
+    //   statement's own), so that nothing changes the file between the check and the write;
+    // - a read is checked after its first step, which took the lock: a read that found the file changed since
+    //   its check is run again once the schema is found exact, before it hands out a row;
+    // - the authorizer refuses a prepare while the data version of a checked database moved since its check.
+    // Kept apart from the connection, so that its address stays.
     struct GuardedSchema {
         std::string name;  // "main" or an attached database's name
         std::string path;
         OwnSchemaRef own;
+        bool checked = false;
         unsigned version = 0;  // the database's data version when its schema was last found exact
+        // The data version of the file's state SQLite's schema of it was read from; empty while SQLite has
+        // read none since the check began (the next prepare reads it under the check's lock).
+        std::optional<unsigned> loaded;
     };
     struct SchemaGuard {
         sqlite3* db = nullptr;
         std::vector<GuardedSchema> schemas;
-        bool checking = false;  // the check's own read runs unguarded
-        bool denied = false;    // a prepare was refused since a guarded database changed
+        bool checking = false;   // the check's own statements run unguarded
+        bool denied = false;     // a prepare was refused since a guarded database changed
+        bool ownChange = false;  // the connection prepared a change of a schema since the last check
+        // The explicit transaction under way holds the lock of every guarded database since they were
+        // checked.
+        bool held = false;
     };
     static int OnAuthorize(void* guard, int action, const char*, const char*, const char*, const char*);
+    bool Guarded() const { return guard_ && !guard_->checking && !guard_->schemas.empty(); }
     // Checks the named schema against `own` now and guards it from here on; fails as `source`.
     void GuardSchema(std::string_view source, std::string name, std::string path, OwnSchemaRef own);
-    void CheckSchema(std::string_view source, GuardedSchema& guarded);
+    // With the lock of every guarded database held: for each database changed since its check (or never
+    // checked), makes SQLite read its schema from the file as it is now and checks it. Fails as `source`.
+    void CheckChangedSchemas(std::string_view source);
+    void CompareSchema(std::string_view source, GuardedSchema& guarded);
+    // Before SQLite reads a schema whole: refuses a schema table of more than `most` entries, at `path` (a
+    // database about to be attached) or of the main database (an open without a schema of the program's).
+    void RefuseLargeSchemaTable(std::string_view source, const std::string& path, std::size_t most);
+    void RefuseLargeMainSchemaTable(std::string_view source);
+    // Takes the lock of every guarded database for the transaction under way.
+    void LockGuarded(std::string_view source);
+    // Checks every changed schema under the locks: in the transaction under way, or in one of its own.
+    void CheckSchemasNow(std::string_view source);
+    // True when a read of this connection saw a guarded database in another state than its check.
+    bool SchemasMoved() const;
+    // After a commit of the connection's own that held every guarded database since its check: the file's
+    // new state is that check's, plus the rows written.
+    void AdoptOwnCommit();
+    // An autocommit write's own transaction, and the check under its lock (Statement).
+    void BeginStatementWrite(std::string_view source);
+    void EndStatementWrite(std::string_view source, bool commit);
+    // Rolls the transaction under way back, keeping the error list that ended it.
+    void AbandonTransaction();
     // After a prepare or step failed with SQLITE_AUTH: true when the guard refused it, after every changed
     // schema was checked again and found exact (then the caller retries); throws when one is not.
     bool RecheckAfterDenial(std::string_view source);
@@ -165,9 +202,14 @@ class Connection {
         sqlite3_stmt* stmt;
     };
 
+    // Sets what every connection runs with; then, after the schema was checked, the journal (which reads it).
     void Configure();
+    void ConfigureJournal();
     void OpenHandle(const std::string& path, int flags, std::string_view source, const OwnSchemaRef& own);
     void RequireOpen(std::string_view source);
+    // Runs a statement of the connection's own (a transaction's begin or end, a setting) outside the schema
+    // guard: it reads no table.
+    void RunPlain(std::string_view text, std::string_view source);
     // The kept statement of this text, taken out of the cache (so that a statement is never shared), or
     // nullptr.
     sqlite3_stmt* TakeCached(std::string_view text);

@@ -67,6 +67,13 @@ Statement::~Statement() {
     NoteStatementWork(work_);
     // A reset ends the statement's read of the database; the error it repeats was reported by Step.
     sqlite3_reset(stmt_);
+    if (ownsWrite_) {
+        // A write left before its end is kept as SQLite keeps an autocommit write reset half-way.
+        try {
+            conn_.EndStatementWrite(source_, true);
+        } catch (const Error&) {
+        }
+    }
     sqlite3_clear_bindings(stmt_);
     conn_.ReturnCached(std::move(text_), stmt_);
 }
@@ -95,6 +102,56 @@ bool Statement::Step() {
             conn_.Fail(source_, SQLITE_CONSTRAINT_TRIGGER, description);
         }
     }
+    const bool first = sqlite3_stmt_busy(stmt_) == 0;
+    if (first && conn_.Guarded() && sqlite3_stmt_readonly(stmt_) != 0) {
+        return GuardedRead();
+    }
+    try {
+        if (first && conn_.Guarded()) {
+            GuardWrite();
+        }
+        const bool row = Done(StepOnce());
+        if (!row && ownsWrite_) {
+            ownsWrite_ = false;
+            conn_.EndStatementWrite(source_, true);
+        }
+        return row;
+    } catch (const Error&) {
+        if (std::exchange(ownsWrite_, false)) {
+            sqlite3_reset(stmt_);
+            conn_.EndStatementWrite(source_, false);
+        }
+        throw;
+    }
+}
+
+void Statement::GuardWrite() {
+    // The check and the write under one hold of the lock: nothing may change the file between them.
+    if (sqlite3_get_autocommit(conn_.Handle()) != 0) {
+        conn_.BeginStatementWrite(source_);
+        ownsWrite_ = true;
+    } else if (!conn_.guard_->held) {
+        conn_.CheckSchemasNow(source_);
+    }
+}
+
+bool Statement::GuardedRead() {
+    // The first step took the lock of what the statement reads, and nothing is handed out yet: a read of a
+    // state other than the one checked runs again once SQLite's schema is the file's and found exact.
+    int rc = StepOnce();
+    for (int round = 0; (rc == SQLITE_ROW || rc == SQLITE_DONE) && conn_.SchemasMoved(); ++round) {
+        sqlite3_reset(stmt_);
+        if (round == kSchemaRechecks) {
+            conn_.Fail(source_, SQLITE_SCHEMA, "the database kept changing while it was read");
+        }
+        conn_.CheckSchemasNow(source_);
+        work_ = 0;
+        rc = StepOnce();
+    }
+    return Done(rc);
+}
+
+int Statement::StepOnce() {
     // Every step of this run counts against one bound, whatever other statement runs between them.
     Connection::WorkMeter& meter = *conn_.meter_;
     std::uint64_t* const outer = std::exchange(meter.running, &work_);
@@ -109,13 +166,17 @@ bool Statement::Step() {
         rc = sqlite3_step(stmt_);
         meter.running = outer;
     }
+    return rc;
+}
+
+bool Statement::Done(int rc) {
     if (rc == SQLITE_ROW) {
         return true;
     }
     if (rc == SQLITE_DONE) {
         return false;
     }
-    if (rc == SQLITE_INTERRUPT && std::exchange(meter.stopped, false)) {
+    if (rc == SQLITE_INTERRUPT && std::exchange(conn_.meter_->stopped, false)) {
         conn_.Fail(source_, rc, "the statement was stopped: it did far more work than any of this program's");
     }
     conn_.Fail(source_, rc);

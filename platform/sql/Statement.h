@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/sql/Sql.h"
 
@@ -53,6 +54,14 @@ class Statement {
     bool IsInteger(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_INTEGER; }
 
   private:
+    // One step, prepared again as often as the schema guard asks; SQLite's result.
+    int StepOnce();
+    // The step's result as Step tells it.
+    bool Done(int rc);
+    // The first step of a statement on a connection that guards its schemas.
+    bool GuardedRead();
+    void GuardWrite();
+
     Connection& conn_;
     std::string_view source_;
     std::string text_;
@@ -60,6 +69,8 @@ class Statement {
     const Params* params_;  // the parameters bound, for a step fault
     // The work of this run of the statement, all its steps together (see StatementWorkBound).
     std::uint64_t work_ = 0;
+    // The autocommit write runs in a transaction of its own, ended at its last step.
+    bool ownsWrite_ = false;
 };
 
 // The bytes one read has handed out so far, against kLargestRead.
@@ -75,6 +86,20 @@ class ReadBound {
   private:
     [[noreturn]] static void Exceeded(Connection& conn);
     std::size_t total_ = 0;
+};
+
+// Lets the schema guard's own statements (and the connection's settings) run unguarded, and ends that however
+// they end.
+class CheckingNow {
+  public:
+    explicit CheckingNow(bool& checking) : checking_(checking), was_(std::exchange(checking, true)) {}
+    ~CheckingNow() { checking_ = was_; }
+    CheckingNow(const CheckingNow&) = delete;
+    CheckingNow& operator=(const CheckingNow&) = delete;
+
+  private:
+    bool& checking_;
+    const bool was_;
 };
 
 // Keeps the highest work of a statement run for MostStatementWork.
