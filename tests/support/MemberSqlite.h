@@ -29,9 +29,9 @@ inline std::string ShareWithMembers(const std::filesystem::path& root) {
 
 // Runs the statements on the database at `path` as `uid` (its runtime folder under `runtimes`); 0 when each
 // went through, the number that failed (each told on standard error), 98/99 when the child could not open the
-// file or become the member, -1 when it did not end within 30 s.
+// file or become the member, -1 when it did not end within `waitMs`.
 inline int RunSqlAs(uid_t uid, const std::string& runtimes, const std::string& path,
-                    const std::vector<std::string>& statements) {
+                    const std::vector<std::string>& statements, int waitMs = 30000) {
     ForkedChild member([&]() -> int {
         if (!Become(uid, runtimes)) {
             return 99;
@@ -50,7 +50,7 @@ inline int RunSqlAs(uid_t uid, const std::string& runtimes, const std::string& p
         sqlite3_close(db);
         return failed;
     });
-    return member.Wait(30000);
+    return member.Wait(waitMs);
 }
 
 }  // namespace testuser

@@ -26,6 +26,7 @@
 #include "platform/sql/Sql.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/HugeSchema.h"
 #include "tests/support/MemberSqlite.h"
 #include "tests/support/OtherUser.h"
 
@@ -132,6 +133,11 @@ const SchemaCase kCases[] = {
      kNoConnection},
     // A read-only open would wait on the pipe for ever.
     {"WalWithAPipeAtTheSharedMemoryName", {"PRAGMA journal_mode=WAL"}, kNoConnection, true},
+    // Far more schema than the program's: refused before SQLite reads it whole, at the connect and where the
+    // start looks for the terminal list's column count.
+    {"HundredThousandTablesOfSixtyColumns", testschema::ExtraTables(100000, testschema::WideColumns()),
+     kNoConnection},
+    {"MillionTablesOfOneColumn", testschema::ExtraTables(1000000, "C0"), kNoConnection},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
     {"Unchanged", {}, nullptr},
 };
@@ -150,8 +156,9 @@ class MemberFolder : public ShellFixture {
 
     // Operator B runs the statements on the management database; 0 when each went through.
     int AsB(const std::vector<std::string>& statements) const {
+        // Writing a million schema entries takes seconds; the wait only guards a hang.
         return testuser::RunSqlAs(testuser::kOperatorB, runtimes_, folder_.Path("MDB/KR7720RMT.MDB"),
-                                  statements);
+                                  statements, 300000);
     }
 
     // B's named pipe (0640: the team may read it, not write it) at the management database's shared-memory
@@ -168,8 +175,9 @@ class MemberFolder : public ShellFixture {
 
 class MemberSchemaTest : public MemberFolder, public ::testing::WithParamInterface<SchemaCase> {};
 
-// A's start ends within 30 s with the start's box for the damaged database (or starts, on the unchanged
-// one), and no program of A's is left running: a child still running then is killed and the case fails.
+// A's start ends with the start's box for the damaged database (or starts, on the unchanged one), and no
+// program of A's is left running: a child still running after 120 s (a hang guard; a start takes a second or
+// two) is killed and the case fails.
 TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
     const SchemaCase& c = GetParam();
     ASSERT_EQ(AsB(c.change), 0);
@@ -201,7 +209,7 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
         }
         return started ? 0 : 1;
     });
-    EXPECT_EQ(a.Wait(30000), c.box == nullptr ? 0 : 1)
+    EXPECT_EQ(a.Wait(120000), c.box == nullptr ? 0 : 1)
         << "-1: A's start did not end, or aborted; 2: it took a value of a gigabyte into memory";
     std::ifstream in(told);
     const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -15,10 +15,12 @@
 
 #include "TeamFolders.h"
 #include "TempDir.h"
+#include "platform/sql/OwnSchema.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 #include "tests/support/AddressSpaceLimit.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/HugeSchema.h"
 #include "tests/support/OtherUser.h"
 
 namespace {
@@ -255,31 +257,160 @@ TEST_F(MemberChangesTest, ManyRowsOfEmptyValuesFailTheRead) {
               kFailedAsExpected);
 }
 
-// Y adds 12,000 tables of 60 columns with a CHECK each: far more schema than SQLite may take in the program's
-// process. X's open fails with an error within 30 s, under a cap on the memory it may map.
-TEST_F(MemberChangesTest, AHugeSchemaFailsTheOpenWithinSeconds) {
-    MakeFolders();
-    std::string columns;
-    for (int i = 0; i < 60; ++i) {
-        const std::string name = "C" + std::to_string(i);
-        columns += (i == 0 ? "" : ", ") + name + " TEXT CHECK (length(" + name + ") < " +
-                   std::to_string(10 + i) + ")";
+// The program's CREATE text of M_USER as a quoted SQL literal, for Y to write back into the schema table.
+std::string QuotedUserTableText() {
+    std::string text = "'";
+    for (const char ch : sql::CreateTableSql(kUsers)) {
+        text += ch == '\'' ? std::string("''") : std::string(1, ch);
     }
-    // Written straight into the schema table (each sharing the first one's empty root page): the same schema
-    // SQLite's own CREATE TABLEs would make, in a second rather than in the many minutes they would take.
-    AsMemberY({"CREATE TABLE W0 (" + columns + ")", "PRAGMA writable_schema = ON",
-               "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
-               "SELECT 'table', 'W' || i, 'W' || i, (SELECT rootpage FROM sqlite_master WHERE name = 'W0'), "
-               "'CREATE TABLE W' || i || ' (" +
-                   columns + ")' FROM n"});
-    EXPECT_EQ(XFailsWithin(std::chrono::seconds(30),
-                           [&] {
-                               sql::Connection x;
-                               x.Open(db);
-                           },
-                           {SQLITE_NOMEM}),
-              kFailedAsExpected);
+    return text + "'";
+}
+
+// The users of the database as a connection of its own reads them, the file as it is.
+std::string UsersInFile(const std::string& path) {
+    sql::Connection fresh;
+    fresh.OpenReadOnly(path);
+    return Users(fresh);
+}
+
+// Y makes the user table replace any user of the same display flag, then writes the program's own text back
+// into the schema table without moving the schema's cookie, so that a connection which read Y's schema would
+// keep running it while the file shows the program's. X's insert on Y's schema is refused; his next one,
+// after Y put the text back, runs on the schema the file holds: the user already there stays.
+TEST_F(MemberChangesTest, ASchemaTextPutBackWithoutItsCookieNeverLeavesTheOldSchemaRunning) {
+    MakeFolders();
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    sql::Connection x;
+    x.Open(db, own);
+    sql::InsertRow(x, "M_USER", kUserColumns, {"kato", "katopass", "1", "2"});
+    AsMemberY({"ALTER TABLE M_USER RENAME TO OLD_USER",
+               "CREATE TABLE M_USER (USER_NAME TEXT PRIMARY KEY, USER_PASS TEXT, USER_KENGEN INTEGER, "
+               "USER_DSPFLG INTEGER, UNIQUE (USER_DSPFLG) ON CONFLICT REPLACE)",
+               "INSERT INTO M_USER SELECT * FROM OLD_USER", "DROP TABLE OLD_USER"});
+    EXPECT_THROW(sql::InsertRow(x, "M_USER", kUserColumns, User("sato", "satopass")), sql::Error);
+    AsMemberY({"PRAGMA writable_schema = ON",
+               "UPDATE sqlite_master SET sql = " + QuotedUserTableText() + " WHERE name = 'M_USER'",
+               "DELETE FROM sqlite_master WHERE name = 'sqlite_autoindex_M_USER_2'"});
+
+    bool saved = true;
+    try {
+        sql::InsertRow(x, "M_USER", kUserColumns, User("sato", "satopass"));
+        sql::InsertRow(x, "M_USER", kUserColumns, {"suzuki", "suzukipass", "1", "2"});
+    } catch (const sql::Error&) {
+        saved = false;
+    }
+    EXPECT_TRUE(saved) << "the file holds the program's schema again";
+    EXPECT_EQ(UsersInFile(db),
+              std::string("ito=itopass,kato=katopass") + (saved ? ",sato=satopass,suzuki=suzukipass" : ""));
+}
+
+// While X's connection is open, Y copies the user table and its key's index to new b-trees, points the schema
+// table's entries at the copies (texts unchanged) and puts the schema's cookie back. X's later writes go to
+// the b-trees the entries name, where any other reader finds them, and X reads back what the file holds.
+TEST_F(MemberChangesTest, WritesAfterAMemberMovedTheTablesBTreesGoWhereTheEntriesPoint) {
+    MakeFolders();
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    sql::Connection x;
+    x.Open(db, own);
+    sql::InsertRow(x, "M_USER", kUserColumns, User("kato", "katopass"));
+    const std::string cookie = sql::Recordset(x, "PRAGMA schema_version").Field(0).value_or("");
+    std::string copy = sql::CreateTableSql(kUsers);
+    copy.replace(copy.find("M_USER"), 6, "M_USER_COPY");
+    AsMemberY({copy, "INSERT INTO M_USER_COPY SELECT * FROM M_USER", "PRAGMA writable_schema = ON",
+               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+               "'M_USER_COPY') WHERE name = 'M_USER'",
+               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+               "'sqlite_autoindex_M_USER_COPY_1') WHERE name = 'sqlite_autoindex_M_USER_1'",
+               "DELETE FROM sqlite_master WHERE name IN ('M_USER_COPY', 'sqlite_autoindex_M_USER_COPY_1')",
+               "PRAGMA schema_version = " + cookie});
+
+    bool saved = true;
+    try {
+        sql::InsertRow(x, "M_USER", kUserColumns, User("sato", "satopass"));
+        sql::Recordset rs = sql::Recordset::OpenTable(x, "M_USER", "WHERE USER_NAME = ?", {"ito"});
+        rs.Update({"USER_PASS"}, {"newpass"});
+    } catch (const sql::Error&) {
+        saved = false;
+    }
+    EXPECT_TRUE(saved) << "the file's schema is the program's";
+    const std::string expected =
+        saved ? "ito=newpass,kato=katopass,sato=satopass" : "ito=itopass,kato=katopass";
+    EXPECT_EQ(UsersInFile(db), expected);
+    EXPECT_EQ(Users(x), expected);
+}
+
+// Schema-table entries that name the program's tables and indexes with the program's texts, yet make SQLite
+// read or write b-trees other than their own: a second entry of a name, a b-tree two entries share, the
+// schema table's own page. Each is refused at X's open and, made while X's connection is open, at his next
+// statement; nothing X writes is taken as saved.
+TEST_F(MemberChangesTest, EntriesThatShareANameOrABTreeAreRefused) {
+    const struct {
+        const char* name;
+        std::vector<std::string> change;
+    } cases[] = {
+        {"a second entry of the key's index, on an empty page",
+         {"CREATE TABLE SPARE (A)", "PRAGMA writable_schema = ON",
+          "INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) SELECT 'index', "
+          "'sqlite_autoindex_M_USER_1', 'M_USER', rootpage, NULL FROM sqlite_master WHERE name = 'SPARE'",
+          "DELETE FROM sqlite_master WHERE name = 'SPARE'"}},
+        {"the key's index on the table's b-tree",
+         {"PRAGMA writable_schema = ON",
+          "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = 'M_USER') "
+          "WHERE name = 'sqlite_autoindex_M_USER_1'"}},
+        {"the table on the schema table's page",
+         {"PRAGMA writable_schema = ON", "UPDATE sqlite_master SET rootpage = 1 WHERE name = 'M_USER'"}},
+    };
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolders();
+        sql::Connection x;
+        x.Open(db, own);
+        std::vector<std::string> change = c.change;
+        change.push_back("PRAGMA schema_version = 90");
+        AsMemberY(change);
+        EXPECT_THROW(sql::InsertRow(x, "M_USER", kUserColumns, User("sato", "satopass")), sql::Error);
+        EXPECT_THROW(Users(x), sql::Error);
+        x.Close();
+        sql::Connection again;
+        try {
+            again.Open(db, own);
+            ADD_FAILURE() << "opened";
+        } catch (const sql::Error& e) {
+            EXPECT_EQ(e.Items().front().nativeError, SQLITE_CORRUPT) << e.what();
+        }
+    }
+}
+
+// Y writes far more schema than the program's straight into the schema table: 100,000 tables of 60 columns
+// with a CHECK each, or a million tables of one column. X's open, with the program's schema or without one,
+// is refused from the schema table's pages before SQLite reads them, under a cap on the memory it may map
+// (300 s only guards a hang: the refusal takes a fraction of a second).
+TEST_F(MemberChangesTest, AHugeSchemaIsRefusedBeforeSQLiteReadsIt) {
+    const struct {
+        const char* name;
+        int tables;
+        std::string columns;
+    } cases[] = {
+        {"100,000 tables of 60 columns", 100000, testschema::WideColumns()},
+        {"a million tables of one column", 1000000, "C0"},
+    };
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolders();
+        AsMemberY(testschema::ExtraTables(c.tables, c.columns));
+        for (const bool checked : {true, false}) {
+            SCOPED_TRACE(checked ? "with the program's schema" : "without a schema");
+            EXPECT_EQ(XFailsWithin(std::chrono::seconds(300),
+                                   [&] {
+                                       sql::Connection x;
+                                       checked ? x.Open(db, own) : x.Open(db);
+                                   },
+                                   {SQLITE_CORRUPT}),
+                      kFailedAsExpected);
+        }
+    }
 }
 
 }  // namespace
