@@ -10,7 +10,7 @@
 
 #include "BareSqlite.h"
 #include "RatioReporter.h"
-#include "install/SystemDbSchema.h"
+#include "db/SystemDbSchema.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/DebugLog.h"
 #include "db/DbPaths.h"
+#include "db/SystemDbSchema.h"
 #include "db/TermDbSchema.h"
-#include "install/SystemDbSchema.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "db/CDbAccess.h"
 #include "db/DbPaths.h"
+#include "db/SystemDbSchema.h"
 #include "db/TableTransaction.h"
-#include "install/SystemDbSchema.h"
 
 namespace {
 constexpr const char* kSchema = "quilmar_system";

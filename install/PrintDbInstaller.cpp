@@ -1,7 +1,7 @@
 #include "install/PrintDbInstaller.h"
 
+#include "db/PrintDbSchema.h"
 #include "install/NewFile.h"
-#include "install/PrintDbSchema.h"
 #include "install/ReportLayouts.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"

@@ -1,7 +1,7 @@
 #include "install/SystemDbInstaller.h"
 
+#include "db/SystemDbSchema.h"
 #include "install/NewFile.h"
-#include "install/SystemDbSchema.h"
 #include "platform/sql/Schema.h"
 #include "platform/sql/Sql.h"
 

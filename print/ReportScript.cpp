@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "install/PrintDbSchema.h"
+#include "db/PrintDbSchema.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FileLock.h"
 #include "platform/sql/Sql.h"

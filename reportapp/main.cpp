@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "install/PrintDbSchema.h"
+#include "db/PrintDbSchema.h"
 #include "platform/printserver/PrintServer.h"
 #include "reportapp/PdfFile.h"
 #include "reportapp/ReportData.h"

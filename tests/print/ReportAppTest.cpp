@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PrintFixture.h"
+#include "db/PrintDbSchema.h"
 #include "db/tables/SpecialDataEvents.h"
-#include "install/PrintDbSchema.h"
 #include "install/ReportLayouts.h"
 #include "platform/os/Process.h"
 

@@ -15,7 +15,7 @@ namespace install {
 // number (the page kind of T_TERM, the position of T_TENANTO01/02, the row number of T_CARDSEARCH_HOSYU).
 const std::vector<sql::TableDef>& PrintWorkTableDefs();
 
-// R_LAYOUT (MACRO key, TITLE, HEADER, LANDSCAPE, SECTIONS); see ReportLayouts.h for the SECTIONS text.
+// R_LAYOUT (MACRO key, TITLE, HEADER, LANDSCAPE, SECTIONS); install/ReportLayouts.h gives the SECTIONS text.
 const sql::TableDef& ReportLayoutTableDef();
 
 inline constexpr const char* kReportLayoutTable = "R_LAYOUT";

@@ -1,4 +1,4 @@
-#include "install/PrintDbSchema.h"
+#include "db/PrintDbSchema.h"
 
 #include <initializer_list>
 #include <memory>

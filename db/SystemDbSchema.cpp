@@ -1,4 +1,4 @@
-#include "install/SystemDbSchema.h"
+#include "db/SystemDbSchema.h"
 
 #include <memory>
 #include <string>
