@@ -70,6 +70,13 @@ class PrintTermDlgTest : public TerminalFixture {
         return texts;
     }
 
+    // `boxes` answers in place of the fixture's script (and of an earlier case's), Yes to the question.
+    void TakeBoxes(ui::test::MessageBoxScript& boxes) {
+        boxes_.Uninstall();
+        boxes.Answer(ui::IDYES);
+        boxes.Install();
+    }
+
     CPrintTh thread_;
 };
 
@@ -269,10 +276,8 @@ TEST_F(PrintTermDlgTest, ListModeTellsEachFailureOnce) {
         AddTerminal(last, "支社", 0);
         CDbAccess::DisconnectTermDb();
         c.fault();
-        boxes_.Uninstall();
         ui::test::MessageBoxScript boxes;
-        boxes.Answer(ui::IDYES);
-        boxes.Install();
+        TakeBoxes(boxes);
         EXPECT_EQ(RunWith(c.first, last, false), ui::IDOK);
         EXPECT_EQ(Texts(boxes),
                   (std::vector<std::string>{"印刷対象の端末が２端末あります。印刷しますか？", c.text}));
@@ -323,10 +328,8 @@ TEST_F(PrintTermDlgTest, DetailModeTellsAFailedReportWithTheBatchsOwnBox) {
         } else {
             std::filesystem::remove(folder_.Root() / "QuilmarReport");
         }
-        boxes_.Uninstall();
         ui::test::MessageBoxScript boxes;
-        boxes.Answer(ui::IDYES);
-        boxes.Install();
+        TakeBoxes(boxes);
         RunWith("01000001", "01000001", true,
                 [&](ui::Dialog& d) { ui::test::RunUntil([&] { return d.IsEnded(); }, 240000); });
         std::vector<std::string> expected{"印刷対象の端末が１端末あります。印刷しますか？"};
@@ -363,10 +366,8 @@ TEST_F(PrintTermDlgTest, DetailModeSaysOnceThatThePrintFailedWhenTheServerFails)
         } else {
             ASSERT_TRUE(server->Admin("cupsreject", {"Quilmar_Front"})) << server->Log();
         }
-        boxes_.Uninstall();
         ui::test::MessageBoxScript boxes;
-        boxes.Answer(ui::IDYES);
-        boxes.Install();
+        TakeBoxes(boxes);
         bool stillOpen = false;
         RunWith("01000001", "01000001", true, [&](ui::Dialog& d) {
             if (stopped) {
@@ -405,10 +406,8 @@ TEST_F(PrintTermDlgTest, WithoutThePrintThreadTheDialogDoesNotWaitForever) {
     PrintThread = nullptr;
     for (const bool detail : {false, true}) {
         SCOPED_TRACE(detail ? "detail" : "list");
-        boxes_.Uninstall();
         ui::test::MessageBoxScript boxes;
-        boxes.Answer(ui::IDYES);
-        boxes.Install();
+        TakeBoxes(boxes);
         bool stillUsable = false;
         RunWith("01000001", "01000001", detail, [&](ui::Dialog& d) {
             stillUsable = ui::test::ReadControl(d, ui::IDOK).enabled && !d.IsEnded() &&
