@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "core/CCopySourceDlg.h"
 #include "core/HelpPage.h"
@@ -53,8 +54,8 @@ CPrintTermDlg::CPrintTermDlg(ui::Window* parent) : ui::Dialog(PrintTermTemplate(
     MapCommand(IDC_SEARCH_FROM, ui::Notify::Clicked, [this] { OnSearchFrom(); });
     MapCommand(IDC_SEARCH_TO, ui::Notify::Clicked, [this] { OnSearchTo(); });
     MapCommand(IDC_HELP, ui::Notify::Clicked, [this] { OnHelp(); });
-    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam) {
-        OnPrintDone(w);
+    MapMessage(WM_PRINT_DONE, [this](ui::WParam w, ui::LParam l) {
+        OnPrintDone(w, l);
         return 0;
     });
     MapMessage(WM_PRINT_PROGRESS, [this](ui::WParam w, ui::LParam l) {
@@ -71,7 +72,7 @@ void CPrintTermDlg::DoDataExchange(bool saving) {
 }
 
 bool CPrintTermDlg::OnInitDialog() {
-    m_running = 0;
+    m_running = Running::No;
     PrintCancelFlag = 0;
     CheckRadioButton(IDC_LIST, IDC_DETAIL, IDC_LIST);
     m_from.SetLimitText(8);
@@ -81,6 +82,9 @@ bool CPrintTermDlg::OnInitDialog() {
 }
 
 void CPrintTermDlg::OnOK() {
+    if (m_running != Running::No) {
+        return;  // one print at a time: the one under way answers first
+    }
     const std::string from = m_from.GetWindowText();
     const std::string to = m_to.GetWindowText();
     if (from.size() != 8) {
@@ -126,15 +130,11 @@ void CPrintTermDlg::OnOK() {
     req->FROM_TERM_ID = from;
     req->TO_TERM_ID = to;
     req->OWNER_WND = Handle();
-    if (IsDlgButtonChecked(IDC_LIST)) {
-        EnableDlgItem(ui::IDOK, false);
-        req->PRINT_KIND = PrintKind::TerminalList;
-        PrintByKind(this, *req);
-        EndDialog(ui::IDOK);
-        return;
-    }
-    req->PRINT_KIND = PrintKind::AllTerminals;
-    m_running = 1;
+    // Both run on the print thread, the list too: it opens every terminal's database of the range, minutes
+    // for thousands, while this screen keeps painting.
+    const bool list = IsDlgButtonChecked(IDC_LIST);
+    req->PRINT_KIND = list ? PrintKind::TerminalList : PrintKind::AllTerminals;
+    m_running = list ? Running::List : Running::Batch;
     EnableInputs(false);
     SetDlgItemText(IDC_PROGRESS, kPrintingNotice);
     PrintRequest* handed = req.release();
@@ -142,7 +142,7 @@ void CPrintTermDlg::OnOK() {
         !PrintThread->PostThreadMessage(WM_PRINT_START, reinterpret_cast<ui::WParam>(handed), 0)) {
         // Without the print thread no answer would ever come: report it and stay usable.
         delete handed;
-        m_running = 0;
+        m_running = Running::No;
         EnableInputs(true);
         SetDlgItemText(IDC_PROGRESS, "");
         Error(this, "印刷処理でエラーが発生しました。", "エラー");
@@ -157,23 +157,31 @@ void CPrintTermDlg::EnableInputs(bool enable) {
 }
 
 void CPrintTermDlg::OnCancel() {
+    if (m_running == Running::List) {
+        return;  // the list is not cancelled: it answers when it has printed
+    }
     PrintCancelFlag = 1;
-    if (m_running == 1) {
+    if (m_running == Running::Batch) {
         return;  // the batch stops at its next check and answers
     }
     EndDialog(ui::IDCANCEL);
 }
 
 void CPrintTermDlg::OnPrintProgress(int report, int reports) {
-    if (m_running != 1) {
+    if (m_running != Running::Batch) {
         return;
     }
     SetDlgItemText(IDC_PROGRESS,
                    std::string(kPrintingNotice) + text::StrPrintf("\n%d / %d", report, reports));
 }
 
-void CPrintTermDlg::OnPrintDone(ui::WParam result) {
-    m_running = 0;
+void CPrintTermDlg::OnPrintDone(ui::WParam result, ui::LParam failed) {
+    const Running ended = std::exchange(m_running, Running::No);
+    if (ended == Running::List) {
+        TellReportFailure(this, static_cast<ReportFailure>(failed));
+        EndDialog(ui::IDOK);
+        return;
+    }
     if (PrintCancelFlag.load() == 0 && result == 0) {
         Error(this, "印刷処理でエラーが発生しました。", "エラー");
     } else if (PrintCancelFlag.load() == 1 && result == 0) {

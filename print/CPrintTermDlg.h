@@ -1,6 +1,7 @@
-// Screen 34 "端末印刷": prints, for a range of terminal IDs, the terminal list (one report, on the UI thread)
-// or every report of every terminal (handed to the print thread, cancellable, answered with WM_PRINT_DONE).
-// Opened by the terminal selection's print command.
+// Screen 34 "端末印刷": prints, for a range of terminal IDs, the terminal list (one report) or every report
+// of every terminal (cancellable), each handed to the print thread and answered with WM_PRINT_DONE; the
+// notice stands in the screen meanwhile and every window keeps painting. Opened by the terminal selection's
+// print command.
 #pragma once
 
 #include <string>
@@ -32,16 +33,19 @@ class CPrintTermDlg : public ui::Dialog {
     void OnSearchFrom();
     void OnSearchTo();
     void OnHelp();
-    void OnPrintDone(ui::WParam result);
+    void OnPrintDone(ui::WParam result, ui::LParam failed);
     void OnPrintProgress(int report, int reports);
 
-    bool IsRunning() const { return m_running != 0; }
+    bool IsRunning() const { return m_running != Running::No; }
 
   private:
     void Search(CDigitEdit& edit);
     void EnableInputs(bool enable);
 
+    // What the print thread runs for this screen.
+    enum class Running { No, List, Batch };
+
     CDigitEdit m_from;
     CDigitEdit m_to;
-    int m_running = 0;
+    Running m_running = Running::No;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Window.h"
 #include "print/BatchPrint.h"
+#include "print/Fillers.h"
 #include "print/PrintRequest.h"
 
 CPrintTh* PrintThread = nullptr;
@@ -18,6 +19,9 @@ void CPrintTh::OnPrintJob(ui::WParam wParam, ui::LParam /*lParam*/) {
     if (!req) {
         return;
     }
-    const int result = RunBatchPrint(*req);
-    ui::PostMessage(req->OWNER_WND, WM_PRINT_DONE, static_cast<ui::WParam>(result), 0);
+    ReportFailure failed = ReportFailure::None;
+    const int result =
+        req->PRINT_KIND == PrintKind::TerminalList ? PrintTerminalList(*req, &failed) : RunBatchPrint(*req);
+    ui::PostMessage(req->OWNER_WND, WM_PRINT_DONE, static_cast<ui::WParam>(result),
+                    static_cast<ui::LParam>(failed));
 }

@@ -1,6 +1,6 @@
-// The print thread: runs the batch print of a range of terminals that the print-terminal dialog hands it with
-// WM_PRINT_START, and answers WM_PRINT_DONE to the request's OWNER_WND. Started by the shell at start-up and
-// told to quit at shut-down.
+// The print thread: runs the print of a range of terminals that the print-terminal dialog hands it with
+// WM_PRINT_START (the terminal list, kind 19, or the batch print of every report), and answers WM_PRINT_DONE
+// to the request's OWNER_WND. Started by the shell at start-up and told to quit at shut-down.
 #pragma once
 
 #include <atomic>

@@ -6,6 +6,9 @@
 // error only where the source leaves it to the report).
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "platform/ui/CSpreadSheet.h"
 #include "print/PrintRequest.h"
 #include "print/PrintSource.h"
@@ -16,9 +19,14 @@ class Window;
 
 // Kind 19: one line per registered terminal of the ID range, each terminal's devices counted from its own
 // database (opened on a connection of the report's own; the screens' terminal connection is not touched).
-// 0 when a terminal's device configuration cannot be read (`failed` TermDb) or the report fails; 1 printed or
-// no terminal. `failed`, when given, says which step ended it.
+// Every terminal is read before the work table is filled. 0 when a terminal's device configuration cannot be
+// read (`failed` TermDb) or the report fails; 1 printed or no terminal. `failed`, when given, says which step
+// ended it. The print screen runs it on the print thread: a list of thousands of terminals opens as many
+// databases.
 int PrintTerminalList(const PrintRequest& req, ReportFailure* failed = nullptr);
+// Its lines, in the order of the terminal list; nothing when a terminal's device configuration cannot be
+// read.
+std::optional<std::vector<ReportRow>> TerminalListRows(const PrintRequest& req);
 
 // The two log viewers' reports of their selected grid rows. 0 when there is nowhere to print (after
 // ConfirmDefaultPrinter's message box) or the report failed (the print work database's failure told as

@@ -25,6 +25,11 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
     source.failed = &failed;
     const int result = req.PRINT_KIND == PrintKind::TerminalList ? PrintTerminalList(req, &failed)
                                                                  : FillerOf(req)(req, source);
+    TellReportFailure(owner, failed);
+    return result;
+}
+
+void TellReportFailure(const ui::Window* owner, ReportFailure failed) {
     if (failed == ReportFailure::WorkDb) {
         ShowWorkDbFailure(owner);
     } else if (failed == ReportFailure::TermDb) {
@@ -32,7 +37,6 @@ int PrintByKind(const ui::Window* owner, const PrintRequest& req) {
         // word, the operator would take the list for printed.
         ui::MessageBox(owner, "印刷処理でエラーが発生しました。", "エラー", ui::mb::Ok | ui::mb::IconError);
     }
-    return result;
 }
 
 namespace {

@@ -6,9 +6,15 @@
 #pragma once
 
 #include "print/PrintRequest.h"
+#include "print/ReportScript.h"
 
 namespace ui {
 class Window;
 }
 
 int PrintByKind(const ui::Window* owner, const PrintRequest& req);
+
+// Tells, with a message box owned by `owner`, the failures a report leaves to its caller: the print work
+// database (ShowWorkDbFailure) and the terminal list stopped by a terminal's database (the print error).
+// Nothing for any other.
+void TellReportFailure(const ui::Window* owner, ReportFailure failed);

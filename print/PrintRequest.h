@@ -20,7 +20,7 @@ struct PrintRequest {
     std::int32_t DEVICE_NO = 0;  // access controller 1-64 (kinds 9, 10)
     std::string FROM_TERM_ID;    // range of terminals (kinds 19, 20)
     std::string TO_TERM_ID;
-    ui::WindowHandle OWNER_WND = 0;  // receives WM_PRINT_DONE (kind 20 on the print thread)
+    ui::WindowHandle OWNER_WND = 0;  // receives WM_PRINT_DONE (kinds 19 and 20 on the print thread)
 };
 
 // The reports by kind; any other value prints nothing.
@@ -56,7 +56,8 @@ inline constexpr std::int32_t LanMail = 33;
 
 // To the print thread: wParam a PrintRequest* allocated with new, which the thread owns from then on.
 inline constexpr unsigned WM_PRINT_START = ui::kAppMessageBase + 310;
-// To OWNER_WND when a batch has ended: wParam 1 done, 0 failed or cancelled.
+// To OWNER_WND when a print on the print thread has ended: wParam 1 done, 0 failed or cancelled; lParam, for
+// the terminal list, the ReportFailure that ended it (its caller tells WorkDb and TermDb).
 inline constexpr unsigned WM_PRINT_DONE = ui::kAppMessageBase + 311;
 // To OWNER_WND while a batch runs: wParam the report about to run (1 for the first), lParam how many reports
 // the batch holds.

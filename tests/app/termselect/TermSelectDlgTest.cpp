@@ -14,6 +14,7 @@
 #include "platform/ui/CSpreadSheet.h"
 #include "platform/ui/ComboBox.h"
 #include "print/CPrintTermDlg.h"
+#include "print/CPrintTh.h"
 #include "tests/app/termselect/TermSelectFixture.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/OtherProgram.h"
@@ -221,6 +222,10 @@ TEST_F(TermSelectDlgTest, ATerminalAnotherProgramRegisteredIsFoundSelectedDelete
         CPrintTermDlg dlg;
         dlg.DoModal();
     });
+    // The print screen prints on the print thread, as the shell starts it.
+    CPrintTh printThread;
+    ASSERT_TRUE(printThread.CreateThread());
+    PrintThread = &printThread;
     constexpr const char* kId = "31000777";
     constexpr const char* kName = "後から登録された送信機";
     struct Case {
@@ -236,7 +241,7 @@ TEST_F(TermSelectDlgTest, ATerminalAnotherProgramRegisteredIsFoundSelectedDelete
                  print.SetDlgItemText(CPrintTermDlg::IDC_TO, kId);
                  script.Answer(ui::IDYES);
                  ui::test::PressKey(print, ui::Key::F1);
-                 if (!print.IsEnded()) {
+                 if (!ui::test::RunUntil([&] { return print.IsEnded(); }, 240000)) {
                      ADD_FAILURE() << "the print screen did not print";
                      ui::test::PressKey(print, ui::Key::Escape);
                  }
@@ -297,6 +302,7 @@ TEST_F(TermSelectDlgTest, ATerminalAnotherProgramRegisteredIsFoundSelectedDelete
         c.check();
     }
     ::unsetenv("QUILMAR_PDF_DIR");
+    PrintThread = nullptr;
     SetTermScreen(TermScreen::PrintTerminals, nullptr);
 }
 
