@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/AppState.h"
 #include "db/CTermConstructTable.h"
