@@ -429,6 +429,8 @@ CsvFileDesc OutputDev() {
     d.deviceColumn = "SOUCHI_ID";
     d.channelColumn = "CHID";
     d.ownChannels = 3;
+    // The contacts of an input expansion device are six, as the registration write sends them.
+    d.inputDeviceChannels = 6;
     d.otherChannels = 15;
     return d;
 }

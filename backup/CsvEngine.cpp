@@ -401,7 +401,12 @@ class FileReader {
         if (device == nullptr || channel == nullptr || !*device || !*channel) {
             return true;
         }
-        const int limit = **device == "T01" ? desc_.ownChannels : desc_.otherChannels;
+        int limit = desc_.otherChannels;
+        if (**device == "T01") {
+            limit = desc_.ownChannels;
+        } else if (desc_.inputDeviceChannels > 0 && (*device)->starts_with('I')) {
+            limit = desc_.inputDeviceChannels;
+        }
         if (CheckNumberRange(**channel, 1, limit, 1) == 0) {
             return true;
         }

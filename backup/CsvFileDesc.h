@@ -78,10 +78,12 @@ struct CsvFileDesc {
     int maxRows = 0;
     std::string limitField;
     // Reader: channel capacity by device: `channelColumn` may not exceed ownChannels for the terminal's own
-    // device "T01", otherChannels for any other `deviceColumn`.
+    // device "T01", inputDeviceChannels (when above 0) for an input expansion device "Ixx", otherChannels for
+    // any other `deviceColumn`.
     std::string deviceColumn;
     std::string channelColumn;
     int ownChannels = 0;
+    int inputDeviceChannels = 0;
     int otherChannels = 0;
 
     enum class Special {

@@ -1,8 +1,13 @@
 // The export of a registration write: every table of the terminal read and turned into records, placed in
 // the slots from slot 0 in the order the terminal expects them.
 #include <algorithm>
+#include <bitset>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/AppState.h"
 #include "db/CTermConstructTable.h"
@@ -10,8 +15,12 @@
 #include "db/tables/CardCaches.h"
 #include "platform/text/Text.h"
 #include "regdata/CRegDataConv.h"
+#include "regdata/RowsByNumber.h"
 
 namespace {
+
+constexpr std::string_view kByTerm = "WHERE TERM_ID = ?";
+constexpr std::string_view kByDevice = "WHERE TERM_ID = ? AND SOUCHI_ID = ?";
 
 // The next free slot. Running past the last slot is a failure, never a write past the area.
 class SlotCursor {
@@ -64,7 +73,7 @@ class Export {
 
     bool Basic() {
         basic_.TERM_ID = termId_;
-        if (CKihonTable().ReadRecord(&basic_) != 1) {
+        if (CKihonTable().ReadStoredRecord(&basic_) != 1) {
             return false;
         }
         CRegDataConv::BuildBasicData(basic_, out_.Next());
@@ -75,9 +84,15 @@ class Export {
         return true;
     }
 
+    // Destination n is the row of MAIL_NO n; every one of them must be there.
     bool MailAddresses() {
-        mailRows_[0].TERM_ID = termId_;
-        if (CTokMailTable().ReadAllRecords(mailRows_) != 1) {
+        TOKMAIL_REC first;
+        first.TERM_ID = termId_;
+        const auto read = [](std::span<TOKMAIL_REC> rows) {
+            return CTokMailTable().ReadAllRecords(rows) == 1;
+        };
+        if (!ReadEveryNumber({"M_TOKMAIL", "MAIL_NO", kByTerm, {termId_}}, first, read, &TOKMAIL_REC::MAIL_NO,
+                             mailRows_)) {
             return false;
         }
         for (int n = 0; n < 10; ++n) {
@@ -118,25 +133,21 @@ class Export {
                CRegDataConv::BuildOutputDestsHigh(row, out_.Next());
     }
 
-    // All 64 positions travel; one without a row goes with the defaults of a new guard destination.
+    // All 64 positions travel, each from the row of its KEIBISAKI_NO; one without a row goes with the
+    // defaults of a new guard destination.
     bool Guards() {
         const CKeibisakiTable table;
-        std::array<KEIBISAKI_REC, CKeibisakiTable::kMaxRecords> read{};
-        read[0].TERM_ID = termId_;
-        const int n = table.ReadAllRecords(read);
-        if (n < 0) {
-            return false;
-        }
         std::array<KEIBISAKI_REC, CKeibisakiTable::kMaxRecords> byNumber;
         for (KEIBISAKI_REC& r : byNumber) {
             table.InitRecord(&r);
         }
-        for (int i = 0; i < n; ++i) {
-            const KEIBISAKI_REC& r = read[static_cast<std::size_t>(i)];
-            const long long g = regrec::DecValue(r.KEIBISAKI_NO, 0);
-            if (g >= 1 && g <= static_cast<long long>(byNumber.size())) {
-                byNumber[static_cast<std::size_t>(g - 1)] = r;
-            }
+        KEIBISAKI_REC first;
+        first.TERM_ID = termId_;
+        const auto read = [&](std::span<KEIBISAKI_REC> rows) { return table.ReadAllRecords(rows) >= 0; };
+        const auto number = [](const KEIBISAKI_REC& r) { return regrec::DecValue(r.KEIBISAKI_NO, 0); };
+        if (!ReadByNumber({"M_KEIBISAKI", "KEIBISAKI_NO", kByTerm, {termId_}}, first, read, number,
+                          byNumber)) {
+            return false;
         }
         for (std::size_t p = 0; p < byNumber.size(); ++p) {
             const int key = 7000 + 2 * static_cast<int>(p);
@@ -151,29 +162,37 @@ class Export {
         return true;
     }
 
+    // Group n of either kind is the row of GRP_NO n; every one of them must be there.
     bool Groups() {
-        const CGroupTable table;
-        std::array<GRP_REC, CGroupTable::kMaxTenantoGroups> rows{};
-        rows[0].TERM_ID = termId_;
-        if (table.ReadAllRecords(CGroupTable::kJyunkai, rows) != 1) {
+        GRP_REC first;
+        first.TERM_ID = termId_;
+        const auto readOf = [](int selector) {
+            return [selector](std::span<GRP_REC> rows) {
+                return CGroupTable().ReadAllRecords(selector, rows) == 1;
+            };
+        };
+        std::array<GRP_REC, CGroupTable::kMaxJyunkaiGroups> patrol{};
+        if (!ReadEveryNumber({"M_JYUNKAI_GRP", "GRP_NO", kByTerm, {termId_}}, first,
+                             readOf(CGroupTable::kJyunkai), &GRP_REC::GRP_NO, patrol)) {
             return false;
         }
-        CRegDataConv::BuildPatrolGroupsLow(rows.data(), out_.Next());
-        CRegDataConv::BuildPatrolGroupsHigh(rows.data(), out_.Next());
-        rows = {};
-        rows[0].TERM_ID = termId_;
-        if (table.ReadAllRecords(CGroupTable::kTenanto, rows) != 1) {
+        CRegDataConv::BuildPatrolGroupsLow(patrol.data(), out_.Next());
+        CRegDataConv::BuildPatrolGroupsHigh(patrol.data(), out_.Next());
+        std::array<GRP_REC, CGroupTable::kMaxTenantoGroups> tenant{};
+        if (!ReadEveryNumber({"M_TENANTO_GRP", "GRP_NO", kByTerm, {termId_}}, first,
+                             readOf(CGroupTable::kTenanto), &GRP_REC::GRP_NO, tenant)) {
             return false;
         }
         for (int k = 0; k < 16; ++k) {
-            CRegDataConv::BuildTenantGroups(8002 + k, 4 * k, rows.data(), out_.Next());
+            CRegDataConv::BuildTenantGroups(8002 + k, 4 * k, tenant.data(), out_.Next());
         }
         return true;
     }
 
+    // The terminal's own channels: every one must have its row.
     bool OwnInputs() {
         std::array<INPUTDEV_REC, CInputDevTable::kTermChannels> rows{};
-        if (!ReadDevice(CInputDevTable(), "T01", rows)) {
+        if (!ReadChannels(CInputDevTable(), "M_INPUTDEV", "T01", rows, Missing::Refused)) {
             return false;
         }
         for (std::size_t c = 0; c < rows.size(); ++c) {
@@ -191,7 +210,8 @@ class Export {
                 continue;
             }
             std::array<INPUTDEV_REC, CInputDevTable::kDeviceChannels> rows{};
-            if (!ReadDevice(CInputDevTable(), text::StrPrintf("I%02zu", d + 1), rows)) {
+            if (!ReadChannels(CInputDevTable(), "M_INPUTDEV", text::StrPrintf("I%02zu", d + 1), rows,
+                              Missing::Defaults)) {
                 return false;
             }
             for (std::size_t c = 0; c < rows.size(); ++c) {
@@ -205,47 +225,91 @@ class Export {
     }
 
     bool OwnOutputs() {
-        std::array<OUTPUTDEV_REC, COutputDevTable::kOutputDevContacts> rows{};
-        if (!ReadDevice(COutputDevTable(), "T01", rows)) {
+        std::array<OUTPUTDEV_REC, COutputDevTable::kTermContacts> rows{};
+        if (!ReadChannels(COutputDevTable(), "M_OUTPUTDEV", "T01", rows, Missing::Refused)) {
             return false;
         }
-        for (std::size_t c = 0; c < COutputDevTable::kTermContacts; ++c) {
+        for (std::size_t c = 0; c < rows.size(); ++c) {
             CRegDataConv::BuildOutputContact(0, text::StrPrintf("g%03zu", c), rows[c], out_.Next());
         }
         return true;
     }
 
     bool InputDevOutputs() {
-        return DeviceOutputs('i', 1, config_.INDEVICE_UMU, 'I', COutputDevTable::kInputDevContacts);
+        return DeviceOutputs<COutputDevTable::kInputDevContacts>('i', 1, config_.INDEVICE_UMU, 'I');
     }
 
     bool OutputDevOutputs() {
-        return DeviceOutputs('j', 2, config_.OUTDEVICE_UMU, 'O', COutputDevTable::kOutputDevContacts);
+        return DeviceOutputs<COutputDevTable::kOutputDevContacts>('j', 2, config_.OUTDEVICE_UMU, 'O');
     }
 
-    template <class Flags>
-    bool DeviceOutputs(char letter, int kind, const Flags& present, char device, std::size_t perDevice) {
+    template <std::size_t kPerDevice, class Flags>
+    bool DeviceOutputs(char letter, int kind, const Flags& present, char device) {
         for (std::size_t d = 0; d < present.size(); ++d) {
             if (present[d] != 1) {
                 continue;
             }
-            std::array<OUTPUTDEV_REC, COutputDevTable::kOutputDevContacts> rows{};
-            if (!ReadDevice(COutputDevTable(), text::StrPrintf("%c%02zu", device, d + 1), rows)) {
+            std::array<OUTPUTDEV_REC, kPerDevice> rows{};
+            if (!ReadChannels(COutputDevTable(), "M_OUTPUTDEV", text::StrPrintf("%c%02zu", device, d + 1),
+                              rows, Missing::Defaults)) {
                 return false;
             }
-            for (std::size_t c = 0; c < perDevice; ++c) {
-                CRegDataConv::BuildOutputContact(kind, text::StrPrintf("%c%03zu", letter, perDevice * d + c),
+            for (std::size_t c = 0; c < kPerDevice; ++c) {
+                CRegDataConv::BuildOutputContact(kind, text::StrPrintf("%c%03zu", letter, kPerDevice * d + c),
                                                  rows[c], out_.Next());
             }
         }
         return true;
     }
 
-    template <class Table, class Rows>
-    bool ReadDevice(const Table& table, const std::string& device, Rows& rows) {
-        rows[0].TERM_ID = termId_;
-        rows[0].SOUCHI_ID = device;
-        return table.ReadAllRecords(rows) == 1;
+    // What a channel of a device gets without a row of its own: nothing (the build fails), or the table's
+    // defaults, as the expansion device's page shows it.
+    enum class Missing { Refused, Defaults };
+
+    // The channels of one device, channel n from the row of CHID n.
+    template <class Table, class Rec, std::size_t N>
+    bool ReadChannels(const Table& table, std::string_view tableName, const std::string& device,
+                      std::array<Rec, N>& channels, Missing missing) {
+        for (std::size_t c = 0; c < N; ++c) {
+            table.InitRecord(&channels[c]);
+            channels[c].TERM_ID = termId_;
+            channels[c].SOUCHI_ID = device;
+            channels[c].CHID = static_cast<std::uint8_t>(c + 1);
+        }
+        const auto read = [&](std::span<Rec> rows) { return table.ReadAllRecords(rows) == 1; };
+        const regrec::NumberedRows where{tableName, "CHID", kByDevice, {termId_, device}};
+        const std::optional<std::bitset<N>> named =
+            ReadByNumber(where, channels[0], read, &Rec::CHID, channels);
+        return named && (missing == Missing::Defaults || named->all());
+    }
+
+    // The rows of a numbered table, each at the place its own number names (RowsByNumber.h); places no row
+    // names keep what they hold. `read` fills a span from its first element, handed in as `first` (the
+    // terminal, and the device of a channel table), and tells whether it ran. The places named, or nothing
+    // when a read failed or a number names no place or one named already.
+    template <class Rec, std::size_t N, class Read, class NumberOf>
+    std::optional<std::bitset<N>> ReadByNumber(const regrec::NumberedRows& where, const Rec& first, Read read,
+                                               NumberOf numberOf, std::array<Rec, N>& places) {
+        const std::optional<std::size_t> count = regrec::CountNumberedRows(*TermConn, where, N);
+        if (!count) {
+            return std::nullopt;
+        }
+        auto rows = std::make_unique<std::array<Rec, N>>();
+        (*rows)[0] = first;
+        if (!read(std::span<Rec>(*rows))) {
+            return std::nullopt;
+        }
+        return regrec::PlaceByNumber(std::span<const Rec>(*rows).first(*count), places, [&](const Rec& r) {
+            return static_cast<long long>(std::invoke(numberOf, r));
+        });
+    }
+
+    // The same for a table whose every place must have its row.
+    template <class Rec, std::size_t N, class Read, class NumberOf>
+    bool ReadEveryNumber(const regrec::NumberedRows& where, const Rec& first, Read read, NumberOf numberOf,
+                         std::array<Rec, N>& places) {
+        const std::optional<std::bitset<N>> named = ReadByNumber(where, first, read, numberOf, places);
+        return named && named->all();
     }
 
     // Modes 2 and 3: the LAN, schedule, special-day and entry/exit records, then the mail settings into the
@@ -312,24 +376,34 @@ class Export {
     }
 
     // Three passes over the controllers the configuration has: all k records, then all l, then all m.
+    // Controller n is the row of ERIA_IDX n; one the configuration has must have its row.
     bool Controllers() {
         using Build = void (*)(std::string_view, const CARDDEV_REC&, std::uint8_t*);
         const std::array<std::pair<char, Build>, 3> passes = {{{'k', &CRegDataConv::BuildAccessCtrlK},
                                                                {'l', &CRegDataConv::BuildAccessCtrlL},
                                                                {'m', &CRegDataConv::BuildAccessCtrlM}}};
-        const CCardDevTable table;
+        auto rows = std::make_unique<std::array<CARDDEV_REC, CCardDevTable::kMaxRecords>>();
+        CARDDEV_REC first;
+        first.TERM_ID = termId_;
+        const auto read = [](std::span<CARDDEV_REC> span) {
+            return CCardDevTable().ReadAllRecords(span) >= 0;
+        };
+        const auto named = ReadByNumber({"M_CARDDEV", "ERIA_IDX", kByTerm, {termId_}}, first, read,
+                                        &CARDDEV_REC::ERIA_IDX, *rows);
+        if (!named) {
+            return false;
+        }
+        static_assert(std::tuple_size_v<decltype(config_.CARDREADER_UMU)> == CCardDevTable::kMaxRecords);
+        for (std::size_t d = 0; d < config_.CARDREADER_UMU.size(); ++d) {
+            if (config_.CARDREADER_UMU[d] == 1 && !named->test(d)) {
+                return false;
+            }
+        }
         for (const auto& [letter, build] : passes) {
             for (std::size_t d = 0; d < config_.CARDREADER_UMU.size(); ++d) {
-                if (config_.CARDREADER_UMU[d] != 1) {
-                    continue;
+                if (config_.CARDREADER_UMU[d] == 1) {
+                    build(text::StrPrintf("%c%03zu", letter, d), (*rows)[d], out_.Next());
                 }
-                CARDDEV_REC row;
-                row.TERM_ID = termId_;
-                row.ERIA_IDX = static_cast<std::uint8_t>(d + 1);
-                if (table.ReadRecord(&row) != 1) {
-                    return false;
-                }
-                build(text::StrPrintf("%c%03zu", letter, d), row, out_.Next());
             }
         }
         return true;
@@ -408,11 +482,17 @@ class Export {
         }
     }
 
-    // Areas without a name are not sent, so the numbers can have gaps.
+    // Area n is the row of ERIA_NO n; every one must be there. Areas without a name are not sent, so the
+    // keys sent can have gaps.
     bool UnlockPins() {
         std::array<KAIJYOANSHO_REC, CKaijyoAnshoTable::kMaxRecords> rows{};
-        rows[0].TERM_ID = termId_;
-        if (CKaijyoAnshoTable().ReadAllRecords(rows) != 1) {
+        KAIJYOANSHO_REC first;
+        first.TERM_ID = termId_;
+        const auto read = [](std::span<KAIJYOANSHO_REC> span) {
+            return CKaijyoAnshoTable().ReadAllRecords(span) == 1;
+        };
+        if (!ReadEveryNumber({"M_KAIJYOANSHO", "ERIA_NO", kByTerm, {termId_}}, first, read,
+                             &KAIJYOANSHO_REC::ERIA_NO, rows)) {
             return false;
         }
         for (std::size_t e = 0; e < rows.size(); ++e) {

@@ -131,20 +131,31 @@ void CKihonTable::InitRecord(KIHON_REC* rec) const {
 }
 
 int CKihonTable::ReadRecord(KIHON_REC* rec) const {
-    WriteDebugLog("基本データ読込 ID:%s", 1, rec->TERM_ID.c_str());
-    const int result = Guard(0, [&] {
-        const TableRows<KihonDesc> rows(Conn());
-        const sql::Recordset rs = rows.Open(kByTermId, {rec->TERM_ID});
-        if (rs.RecordCount() > 0) {
-            rows.MapRow(rs, *rec);
-            if (rs.FieldCount() > kColumnCountWithoutAutoUpload) {
-                RowReader(Conn(), rs).Number("AUTO_UPLOAD", rec->AUTO_UPLOAD);
-            }
-        }
-        return 1;
-    });
-    WriteDebugLog("基本データ読込 名称 NAME:%s", 1, rec->BUKKEN_NAME.c_str());
+    return ReadLogged(*rec, false);
+}
+
+int CKihonTable::ReadStoredRecord(KIHON_REC* rec) const {
+    return ReadLogged(*rec, true);
+}
+
+int CKihonTable::ReadLogged(KIHON_REC& rec, bool rowNeeded) const {
+    WriteDebugLog("基本データ読込 ID:%s", 1, rec.TERM_ID.c_str());
+    const int result = Guard(0, [&] { return ReadRow(rec) || !rowNeeded ? 1 : 0; });
+    WriteDebugLog("基本データ読込 名称 NAME:%s", 1, rec.BUKKEN_NAME.c_str());
     return result;
+}
+
+bool CKihonTable::ReadRow(KIHON_REC& rec) const {
+    const TableRows<KihonDesc> rows(Conn());
+    const sql::Recordset rs = rows.Open(kByTermId, {rec.TERM_ID});
+    if (rs.RecordCount() == 0) {
+        return false;
+    }
+    rows.MapRow(rs, rec);
+    if (rs.FieldCount() > kColumnCountWithoutAutoUpload) {
+        RowReader(Conn(), rs).Number("AUTO_UPLOAD", rec.AUTO_UPLOAD);
+    }
+    return true;
 }
 
 int CKihonTable::ReadStamps(KIHON_REC* rec) const {

@@ -95,6 +95,9 @@ class CKihonTable : public TableBase {
     void InitRecord(KIHON_REC* rec) const;
     // 1 the query ran (with or without a row; without one the record is left as handed in), 0 database error.
     int ReadRecord(KIHON_REC* rec) const;
+    // The same for a caller that needs the row itself (a registration write): 1 read, 0 no row or database
+    // error.
+    int ReadStoredRecord(KIHON_REC* rec) const;
     // The three stamps of the terminal's row into the record, which ReadRecord leaves alone: a caller that
     // writes back a row it read keeps them. 1 the query ran (without a row the fields stay as handed in), 0
     // database error.
@@ -112,4 +115,8 @@ class CKihonTable : public TableBase {
 
   private:
     int SingleValue(std::string_view column, std::string_view termId) const;
+    // ReadRecord and ReadStoredRecord: 0 without a row when `rowNeeded`.
+    int ReadLogged(KIHON_REC& rec, bool rowNeeded) const;
+    // The terminal's row into the record; false (the record untouched) without one.
+    bool ReadRow(KIHON_REC& rec) const;
 };

@@ -61,7 +61,7 @@ int CTokMailTable::ReadAllRecords(std::span<TOKMAIL_REC> recs) const {
     if (recs.empty()) {
         return 0;
     }
-    // In MAIL_NO order: the export takes element i as mail number i+1.
+    // In MAIL_NO order; callers place a row by its MAIL_NO.
     return Guard(0, [&] {
         return Rows(Conn()).ReadAll(recs, "WHERE TERM_ID = ? ORDER BY MAIL_NO", {recs[0].TERM_ID}) > 0 ? 1
                                                                                                        : 0;

@@ -298,6 +298,13 @@ TEST_F(RestoreFile, RowsBeyondATablesCapacityGoToTheErrorFileOnly) {
     // Outputs of the terminal itself: 3; the 4th channel is refused, not stored.
     EXPECT_EQ(Restore("OutputDev", "X,T01,3,\"a\",1\r\nX,T01,4,\"b\",1\r\nX,O01,15,\"c\",1\r\n"), -2);
     EXPECT_EQ(Rows(db_, "M_OUTPUTDEV", kTerm).size(), 2u);
+    // Outputs of an input expansion device: 6.
+    log_.Reset();
+    EXPECT_EQ(Restore("OutputDev", "X,I03,6,\"a\",1\r\nX,I03,7,\"b\",1\r\n"), -2);
+    EXPECT_EQ(Rows(db_, "M_OUTPUTDEV", kTerm).size(), 1u);
+    EXPECT_EQ(ErrorLines(),
+              std::vector<std::string>{
+                  "MDB_NAME[M_OUTPUTDEV] TERM_ID[QA000200] FILD_NAME[CHID] ROW[2] : 数値範囲不正"});
     // Maintenance cards: ten.
     std::string cards;
     for (int i = 0; i < 11; ++i) {

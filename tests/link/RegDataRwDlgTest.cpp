@@ -4,6 +4,7 @@
 // operator's No and every failure leave behind, what a write sends, that no log shows the secrets a read or a
 // write carries, and the refusals before any session. The wall clock stands at 2031-04-27 13:52:08, so that a
 // stamp with two fields swapped shows.
+#include "../regdata/FullRegImage.h"
 #include "ExpectedFrames.h"
 #include "OperationScreens.h"
 #include "SessionFixture.h"
@@ -42,6 +43,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1022,6 +1024,210 @@ TEST_F(RegDataRwLan, NoLogShowsASecretOfAReadOrAWrite) {
     EXPECT_EQ(Field(Log().substr(OpeLogLine::kLineBytes), OpeLogLine::kResult), "正常");
     ExpectNoSecretInLogs(prog, logs);
     ExpectSecretsCarried(ReadFile(file));
+}
+
+// A terminal of mode 1 holding the full test image, one of whose numbered rows another member changed: every
+// row goes to the place its own number names. A number that names no place (past the list, 0, a text), two
+// rows naming one place, or a row missing where every place needs its row fail the build of the write's data:
+// the message, nothing sent to the terminal, no stamp, the screen still open. Where a missing row goes with
+// its defaults (a guard destination, a channel of an expansion device), the write goes and every other record
+// is exactly what the database sent before the change.
+using DefaultRecord = void (*)(std::string_view key, std::uint8_t* slot);
+
+struct ByNumberCase {
+    const char* name;
+    const char* change;                      // run on the terminal's database
+    std::vector<std::string> defaultedKeys;  // empty: the build fails
+    DefaultRecord defaulted = nullptr;       // the record of a defaulted key
+};
+
+void PrintTo(const ByNumberCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void DefaultGuard(std::string_view key, std::uint8_t* slot) {
+    KEIBISAKI_REC g;
+    CKeibisakiTable().InitRecord(&g);
+    const int k = std::stoi(std::string(key));
+    if (k % 2 == 0) {
+        CRegDataConv::BuildGuardDestA(k, g, slot);
+    } else {
+        ASSERT_TRUE(CRegDataConv::BuildGuardDestB(k, g, slot));
+    }
+}
+
+// Channel 6 of input expansion device I03 (key c005).
+void DefaultI03Input(std::string_view key, std::uint8_t* slot) {
+    INPUTDEV_REC r;
+    CInputDevTable().InitRecord(&r);
+    ASSERT_TRUE(CRegDataConv::BuildExpansionInput(key, r, slot));
+}
+
+// Contact 3 of output expansion device O02 (key j017).
+void DefaultO02Contact(std::string_view key, std::uint8_t* slot) {
+    OUTPUTDEV_REC r;
+    COutputDevTable().InitRecord(&r);
+    CRegDataConv::BuildOutputContact(2, key, r, slot);
+}
+
+// The records of an image, each under its key.
+std::map<std::string, std::string> ByKey(const std::string& image) {
+    std::map<std::string, std::string> records;
+    for (std::size_t at = 0; at + regrec::kRecordBytes <= image.size(); at += regrec::kRecordBytes) {
+        records[image.substr(at, 4)] = image.substr(at, regrec::kRecordBytes);
+    }
+    return records;
+}
+
+class RegDataRwByNumber : public RegDataRwDlgTest, public ::testing::WithParamInterface<ByNumberCase> {
+  protected:
+    void SetUp() override {
+        RegDataRwDlgTest::SetUp();
+        Register(kOther, 1, "番号のビル");
+        Select(kOther);
+        regimage::Image image = regimage::FullImage(1, kOther);
+        ASSERT_EQ(CRegDataConv().ImportRegRecords(kOther, image.ConstSpan()), 1);
+        before_ = Exported();
+        ASSERT_FALSE(before_.empty());
+    }
+    // What the export builds from the database as it stands: the records one after another.
+    static std::string Exported() {
+        std::vector<regrec::Slot> area(regrec::kSlots);
+        int count = 0;
+        if (CRegDataConv().ExportRegRecords(kOther, regrec::Slots(area.data(), regrec::kSlots), &count) !=
+            1) {
+            return {};
+        }
+        std::string image;
+        for (int i = 0; i < count; ++i) {
+            const regrec::Slot& slot = area[static_cast<std::size_t>(i)];
+            image.append(slot.begin(), slot.begin() + regrec::kRecordBytes);
+        }
+        return image;
+    }
+    // F8 and OK to the question: the write's data fails to build, nothing is sent and nothing stamped.
+    void ExpectNothingSent(const fs::path& sent) {
+        boxes_.Answer(ui::IDOK);
+        ui::test::PressKey(*dlg_, ui::Key::F8);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"警備先端末書込を実行します。よろしいですか？",
+                                                     "書込データの作成に失敗しました。"}));
+        EXPECT_EQ(dlg_->Session(), nullptr);
+        EXPECT_FALSE(dlg_->IsEnded());
+        ui::test::RunUntil([] { return false; }, 200);
+        EXPECT_FALSE(fs::exists(sent)) << "the terminal stored records";
+        EXPECT_TRUE(ReceivedFrames().empty());
+        EXPECT_TRUE(Listed(kOther).LAST_WRITEDATE.empty());
+        EXPECT_TRUE(Log().empty());
+    }
+
+    std::string before_;
+};
+
+TEST_P(RegDataRwByNumber, EveryRowGoesWhereItsNumberSaysOrNothingIsSent) {
+    const ByNumberCase& c = GetParam();
+    TermConn->Execute(c.change);
+    const fs::path stored = dir_ / "stored.bin";
+    StartSim({"--store", stored.string()}, false);
+    Open();
+    if (c.defaultedKeys.empty()) {
+        ExpectNothingSent(stored);
+        return;
+    }
+    Run(ui::Key::F8);
+    ExpectLog("工注書込", "正常");
+    EXPECT_EQ(Listed(kOther).LAST_WRITEDATE, "20310427135208");
+    std::map<std::string, std::string> expected = ByKey(before_);
+    for (const std::string& key : c.defaultedKeys) {
+        ASSERT_EQ(expected.count(key), 1u) << key;
+        regrec::Slot slot{};
+        c.defaulted(key, slot.data());
+        const std::string record(slot.begin(), slot.begin() + regrec::kRecordBytes);
+        EXPECT_NE(expected[key], record) << key << ": the case changes nothing the terminal receives";
+        expected[key] = record;
+    }
+    const std::string received = ReadFile(stored);
+    ASSERT_EQ(received.size(), before_.size());
+    const std::map<std::string, std::string> got = ByKey(received);
+    for (const auto& [key, record] : expected) {
+        EXPECT_TRUE(got.count(key) == 1 && got.at(key) == record) << key;
+    }
+    // The records in the order they went before.
+    for (std::size_t at = 0; at < received.size(); at += regrec::kRecordBytes) {
+        EXPECT_EQ(received.substr(at, 4), before_.substr(at, 4)) << at / regrec::kRecordBytes;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwByNumber,
+    ::testing::Values(
+        ByNumberCase{"MailNumberPastTheList", "UPDATE M_TOKMAIL SET MAIL_NO = 21 WHERE MAIL_NO = 1", {}},
+        ByNumberCase{"MailNumberZero", "UPDATE M_TOKMAIL SET MAIL_NO = 0 WHERE MAIL_NO = 1", {}},
+        ByNumberCase{"MailRowDeleted", "DELETE FROM M_TOKMAIL WHERE MAIL_NO = 7", {}},
+        ByNumberCase{"PatrolGroupPastTheList", "UPDATE M_JYUNKAI_GRP SET GRP_NO = 9 WHERE GRP_NO = 1", {}},
+        ByNumberCase{"PatrolGroupDeleted", "DELETE FROM M_JYUNKAI_GRP WHERE GRP_NO = 4", {}},
+        ByNumberCase{"TenantGroupPastTheList", "UPDATE M_TENANTO_GRP SET GRP_NO = 65 WHERE GRP_NO = 1", {}},
+        ByNumberCase{"TenantGroupDeleted", "DELETE FROM M_TENANTO_GRP WHERE GRP_NO = 30", {}},
+        ByNumberCase{"OwnInputPastTheList",
+                     "UPDATE M_INPUTDEV SET CHID = 16 WHERE SOUCHI_ID = 'T01' AND CHID = 1",
+                     {}},
+        ByNumberCase{"OwnInputDeleted", "DELETE FROM M_INPUTDEV WHERE SOUCHI_ID = 'T01' AND CHID = 8", {}},
+        ByNumberCase{"ExpansionInputPastTheList",
+                     "UPDATE M_INPUTDEV SET CHID = 31 WHERE SOUCHI_ID = 'I03' AND CHID = 1",
+                     {}},
+        ByNumberCase{"OwnOutputPastTheList",
+                     "UPDATE M_OUTPUTDEV SET CHID = 4 WHERE SOUCHI_ID = 'T01' AND CHID = 1",
+                     {}},
+        ByNumberCase{"OwnOutputDeleted", "DELETE FROM M_OUTPUTDEV WHERE SOUCHI_ID = 'T01' AND CHID = 2", {}},
+        ByNumberCase{"InputDeviceContactPastTheList",
+                     "UPDATE M_OUTPUTDEV SET CHID = 7 WHERE SOUCHI_ID = 'I03' AND CHID = 1",
+                     {}},
+        ByNumberCase{"OutputDeviceContactPastTheList",
+                     "UPDATE M_OUTPUTDEV SET CHID = 16 WHERE SOUCHI_ID = 'O02' AND CHID = 1",
+                     {}},
+        ByNumberCase{"UnlockAreaPastTheList", "UPDATE M_KAIJYOANSHO SET ERIA_NO = 101 WHERE ERIA_NO = 1", {}},
+        ByNumberCase{"UnlockAreaDeleted", "DELETE FROM M_KAIJYOANSHO WHERE ERIA_NO = 50", {}},
+        ByNumberCase{"ControllerPastTheList", "UPDATE M_CARDDEV SET ERIA_IDX = 65 WHERE ERIA_IDX = 1", {}},
+        ByNumberCase{"ControllerOfTheConfigurationDeleted", "DELETE FROM M_CARDDEV WHERE ERIA_IDX = 3", {}},
+        ByNumberCase{
+            "GuardNumberTwice", "UPDATE M_KEIBISAKI SET KEIBISAKI_NO = '1' WHERE KEIBISAKI_NO = '02'", {}},
+        ByNumberCase{
+            "GuardNumberText", "UPDATE M_KEIBISAKI SET KEIBISAKI_NO = 'ab' WHERE KEIBISAKI_NO = '02'", {}},
+        ByNumberCase{"GuardNumberPastTheList",
+                     "UPDATE M_KEIBISAKI SET KEIBISAKI_NO = '65' WHERE KEIBISAKI_NO = '02'",
+                     {}},
+        ByNumberCase{"BasicRowMissing", "UPDATE M_KIHON SET TERM_ID = '99999999'", {}},
+        ByNumberCase{"GuardDeleted",
+                     "DELETE FROM M_KEIBISAKI WHERE KEIBISAKI_NO = '02'",
+                     {"7002", "7003"},
+                     &DefaultGuard},
+        ByNumberCase{"ExpansionInputDeleted",
+                     "DELETE FROM M_INPUTDEV WHERE SOUCHI_ID = 'I03' AND CHID = 6",
+                     {"c005"},
+                     &DefaultI03Input},
+        ByNumberCase{"OutputDeviceContactDeleted",
+                     "DELETE FROM M_OUTPUTDEV WHERE SOUCHI_ID = 'O02' AND CHID = 3",
+                     {"j017"},
+                     &DefaultO02Contact}),
+    [](const ::testing::TestParamInfo<ByNumberCase>& info) { return std::string(info.param.name); });
+
+// The same over the LAN: a terminal of mode 2 whose mail destination 1 another member numbered 21 gets no
+// record file on its FTP server, and nothing is stamped.
+TEST_F(RegDataRwLan, AWriteByFtpWithAMailRowNumberedPastTheListSendsNothing) {
+    RegisterLocalTerminal(2, "ＬＡＮのビル");
+    Select(kOther);
+    TermConn->Execute("UPDATE M_KIHON SET CARD_OPEMODE = 1");  // a new terminal's mode is "not set"
+    TermConn->Execute("UPDATE M_TOKMAIL SET MAIL_NO = 21 WHERE MAIL_NO = 1");
+    StartServer();
+    Open();
+    boxes_.Answer(ui::IDOK);
+    ui::test::PressKey(*dlg_, ui::Key::F8);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"警備先端末書込を実行します。よろしいですか？",
+                                                 "書込データの作成に失敗しました。"}));
+    EXPECT_EQ(dlg_->Session(), nullptr);
+    ui::test::RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(fs::is_empty(serverDir_));
+    EXPECT_TRUE(Listed(kOther).LAST_WRITEDATE.empty());
+    EXPECT_TRUE(Log().empty());
 }
 
 }  // namespace
