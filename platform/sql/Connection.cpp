@@ -14,6 +14,7 @@
 #include "platform/os/FileOpen.h"
 #include "platform/os/FileReplace.h"
 #include "platform/sql/FileDoor.h"
+#include "platform/sql/SchemaGuard.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
 

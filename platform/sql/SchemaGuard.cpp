@@ -8,6 +8,7 @@
 
 #include "platform/sql/FileDoor.h"
 #include "platform/sql/OwnSchema.h"
+#include "platform/sql/SchemaGuard.h"
 #include "platform/sql/SchemaTable.h"
 #include "platform/sql/Sql.h"
 #include "platform/sql/Statement.h"
@@ -77,7 +78,7 @@ void Connection::GuardSchema(std::string_view source, std::string name, std::str
     // An attached database's schema was read by the attach itself, in a state of the file the next lock shows
     // as unchanged or not.
     if (guarded.name != "main") {
-        guarded.loaded = DataVersion(db_, guarded.name);
+        guarded.attachedAt = DataVersion(db_, guarded.name);
     }
     guard_->schemas.push_back(std::move(guarded));
     try {
@@ -123,24 +124,44 @@ bool Connection::SchemasMoved() const {
     });
 }
 
+bool Connection::Guarded() const {
+    return guard_ && !guard_->checking && !guard_->schemas.empty();
+}
+
 void Connection::CheckChangedSchemas(std::string_view source) {
     std::vector<GuardedSchema*> changed;
-    bool stale = false;
     for (GuardedSchema& guarded : guard_->schemas) {
-        const unsigned now = DataVersion(db_, guarded.name);
-        if (!guarded.checked || now != guarded.version) {
+        if (!guarded.checked || DataVersion(db_, guarded.name) != guarded.version) {
             changed.push_back(&guarded);
         }
-        stale = stale || (guarded.loaded && *guarded.loaded != now);
     }
     if (changed.empty()) {
         return;
     }
     const CheckingNow checking(guard_->checking);
+    // Before SQLite reads a schema whole, what it would read is sized from the pages of its table.
+    for (const GuardedSchema* guarded : changed) {
+        const std::string beyond = SchemaTableBeyond(db_, guarded->name, guarded->own->MostEntriesRead());
+        if (!beyond.empty()) {
+            Fail(source, SQLITE_CORRUPT, guarded->path + ": " + beyond);
+        }
+    }
+    std::vector<std::vector<SchemaRow>> rows;
+    bool stale = false;
+    for (GuardedSchema* guarded : changed) {
+        rows.push_back(SchemaRows(source, *guarded));
+        if (guarded->unknown) {
+            stale = true;
+        } else if (guarded->attachedAt) {
+            stale = stale || *guarded->attachedAt != DataVersion(db_, guarded->name);
+        } else {
+            stale = stale || (guarded->loadedRows && *guarded->loadedRows != rows.back());
+        }
+    }
     if (stale) {
-        // SQLite would keep running the schema it read before; what it reads now, under this lock, is what
-        // the check below reads. Statements of the connection still under way run on the old one, so none may
-        // be.
+        // SQLite would keep running the schema it read before (the member may have put the cookie back): it
+        // reads it again now, under this lock. Statements of the connection still under way run on the old
+        // one, so none may be.
         for (sqlite3_stmt* other = sqlite3_next_stmt(db_, nullptr); other != nullptr;
              other = sqlite3_next_stmt(db_, other)) {
             if (sqlite3_stmt_busy(other) != 0) {
@@ -149,56 +170,80 @@ void Connection::CheckChangedSchemas(std::string_view source) {
                          changed.front()->path);
             }
         }
-        Statement(*this, "PRAGMA writable_schema = RESET", source).Run();
-        for (GuardedSchema& guarded : guard_->schemas) {
-            guarded.loaded.reset();
-        }
-    }
-    // Before SQLite reads a schema whole, what it would read is sized from the pages of its table.
-    for (const GuardedSchema* guarded : changed) {
-        if (!guarded->loaded) {
-            const std::string beyond = SchemaTableBeyond(db_, guarded->name, guarded->own->MostEntriesRead());
-            if (!beyond.empty()) {
-                Fail(source, SQLITE_CORRUPT, guarded->path + ": " + beyond);
+        const std::vector<bool> wasChecked = [&] {
+            std::vector<bool> checked;
+            for (GuardedSchema& guarded : guard_->schemas) {
+                checked.push_back(guarded.checked);
+                guarded.unknown = true;
+                guarded.checked = false;
             }
+            return checked;
+        }();
+        Statement(*this, "PRAGMA writable_schema = RESET", source).Run();
+        SchemaRows(source, *changed.front());
+        // A database that did not change is read again as it was found exact.
+        for (std::size_t i = 0; i < guard_->schemas.size(); ++i) {
+            GuardedSchema& guarded = guard_->schemas[i];
+            guarded.loadedRows = guarded.exactRows;
+            guarded.attachedAt.reset();
+            guarded.unknown = false;
+            guarded.checked = wasChecked[i];
         }
     }
-    // Whatever SQLite holds or reads of them from here on, found exact or not, is of their state now.
-    for (GuardedSchema& guarded : guard_->schemas) {
-        guarded.loaded = DataVersion(db_, guarded.name);
-    }
-    for (GuardedSchema* guarded : changed) {
-        CompareSchema(source, *guarded);
+    for (std::size_t i = 0; i < changed.size(); ++i) {
+        GuardedSchema& guarded = *changed[i];
+        guarded.loadedRows = rows[i];
+        guarded.attachedAt.reset();
+        if (!guarded.checked || rows[i] != guarded.exactRows) {
+            guarded.checked = false;
+            CompareSchema(source, guarded, rows[i]);
+            guarded.exactRows = std::move(rows[i]);
+        }
+        guarded.version = DataVersion(db_, guarded.name);
+        guarded.checked = true;
     }
     guard_->ownChange = false;
 }
 
-void Connection::CompareSchema(std::string_view source, GuardedSchema& guarded) {
+std::vector<Connection::SchemaRow> Connection::SchemaRows(std::string_view source,
+                                                          const GuardedSchema& guarded) {
     std::string text = "SELECT type, name, tbl_name, rootpage, sql FROM ";
     AppendQuoted(text, guarded.name);
     text += ".sqlite_master";
+    std::vector<SchemaRow> rows;
+    Statement read(*this, text, source);
+    while (read.Step()) {
+        SchemaRow row{std::string(read.Column(0).value_or("")), std::string(read.Column(1).value_or("")),
+                      std::string(read.Column(2).value_or("")), std::nullopt, std::nullopt};
+        if (read.IsInteger(3)) {
+            row.rootPage = read.ColumnInt64(3);
+        }
+        if (const std::optional<std::string_view> sqlText = read.Column(4)) {
+            row.text = std::string(*sqlText);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void Connection::CompareSchema(std::string_view source, const GuardedSchema& guarded,
+                               const std::vector<SchemaRow>& rows) {
     OwnSchema::Comparison comparison(*guarded.own);
-    {
-        // One read, under the lock the caller holds: the rows and the data version are of the same state.
-        Statement rows(*this, text, source);
-        while (rows.Step()) {
-            const std::string_view type = rows.Column(0).value_or("");
-            const std::string_view name = rows.Column(1).value_or("");
-            if (!rows.IsInteger(3) || !comparison.Row(type, name, rows.Column(2).value_or(""),
-                                                      rows.ColumnInt64(3), rows.Column(4))) {
-                Fail(source, SQLITE_CORRUPT,
-                     std::string(type) + " " + std::string(name) + " in " + guarded.path +
-                         ": the database holds it otherwise than this program makes it, or the program "
-                         "makes no such entry");
-            }
+    for (const SchemaRow& row : rows) {
+        if (!row.rootPage ||
+            !comparison.Row(row.type, row.name, row.table, *row.rootPage,
+                            row.text ? std::optional<std::string_view>(*row.text) : std::nullopt)) {
+            Fail(source, SQLITE_CORRUPT,
+                 row.type + " " + row.name + " in " + guarded.path +
+                     ": the database holds it otherwise than this program makes it, or the program makes no "
+                     "such "
+                     "entry");
         }
     }
     if (const OwnSchema::Entry* missing = comparison.Missing()) {
         Fail(source, SQLITE_CORRUPT,
              missing->type + " " + missing->name + " in " + guarded.path + ": missing beside its table");
     }
-    guarded.version = DataVersion(db_, guarded.name);
-    guarded.checked = true;
 }
 
 void Connection::AdoptOwnCommit() {
@@ -207,7 +252,6 @@ void Connection::AdoptOwnCommit() {
     }
     for (GuardedSchema& guarded : guard_->schemas) {
         guarded.version = DataVersion(db_, guarded.name);
-        guarded.loaded = guarded.version;
     }
 }
 

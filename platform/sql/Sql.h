@@ -129,45 +129,26 @@ class Connection {
     };
     static int OnProgress(void* meter);
 
-    // The schemas the connection uses only while they are exactly its own. SQLite loads a schema once and
-    // reloads it only when the file's schema cookie moves, which another member may put back after changing
-    // the schema table; so the connection makes SQLite's schema the file's own whenever the file changed, and
-    // checks that very schema, under the lock of the database, before a statement runs on it:
-    // - a write runs in a transaction whose lock was taken before the check (an autocommit write in one of
-    // the
-    //   statement's own), so that nothing changes the file between the check and the write;
-    // - a read is checked after its first step, which took the lock: a read that found the file changed since
-    //   its check is run again once the schema is found exact, before it hands out a row;
-    // - the authorizer refuses a prepare while the data version of a checked database moved since its check.
-    // Kept apart from the connection, so that its address stays.
-    struct GuardedSchema {
-        std::string name;  // "main" or an attached database's name
-        std::string path;
-        OwnSchemaRef own;
-        bool checked = false;
-        unsigned version = 0;  // the database's data version when its schema was last found exact
-        // The data version of the file's state SQLite's schema of it was read from; empty while SQLite has
-        // read none since the check began (the next prepare reads it under the check's lock).
-        std::optional<unsigned> loaded;
-    };
-    struct SchemaGuard {
-        sqlite3* db = nullptr;
-        std::vector<GuardedSchema> schemas;
-        bool checking = false;   // the check's own statements run unguarded
-        bool denied = false;     // a prepare was refused since a guarded database changed
-        bool ownChange = false;  // the connection prepared a change of a schema since the last check
-        // The explicit transaction under way holds the lock of every guarded database since they were
-        // checked.
-        bool held = false;
-    };
+    // The schemas the connection uses only while they are exactly its own, and how it keeps the schema SQLite
+    // runs a statement on the one it checked (SchemaGuard.h). Kept apart from the connection, so that its
+    // address stays.
+    struct GuardedSchema;
+    struct SchemaGuard;
+    struct SchemaRow;
     static int OnAuthorize(void* guard, int action, const char*, const char*, const char*, const char*);
-    bool Guarded() const { return guard_ && !guard_->checking && !guard_->schemas.empty(); }
+    // True while statements run under the schema guard: a schema is guarded, and the guard's own statements
+    // are not under way.
+    bool Guarded() const;
     // Checks the named schema against `own` now and guards it from here on; fails as `source`.
     void GuardSchema(std::string_view source, std::string name, std::string path, OwnSchemaRef own);
     // With the lock of every guarded database held: for each database changed since its check (or never
     // checked), makes SQLite read its schema from the file as it is now and checks it. Fails as `source`.
     void CheckChangedSchemas(std::string_view source);
-    void CompareSchema(std::string_view source, GuardedSchema& guarded);
+    // The rows of the named database's schema table as the file holds them now; what SQLite has not read of
+    // any database's schema yet, it reads for the prepare.
+    std::vector<SchemaRow> SchemaRows(std::string_view source, const GuardedSchema& guarded);
+    void CompareSchema(std::string_view source, const GuardedSchema& guarded,
+                       const std::vector<SchemaRow>& rows);
     // Before SQLite reads a schema whole: refuses a schema table of more than `most` entries, at `path` (a
     // database about to be attached) or of the main database (an open without a schema of the program's).
     void RefuseLargeSchemaTable(std::string_view source, const std::string& path, std::size_t most);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/sql/SchemaGuard.h"
+
 namespace sql {
 
 namespace {
