@@ -49,6 +49,12 @@ class TableBase : public CDbAccess {
             return 1;
         });
     }
+    // The same read for a caller that needs the row itself (a registration write): 1 read, 0 no row or a
+    // database error.
+    template <class Desc>
+    int ReadStoredTermRow(typename Desc::Rec& rec) const {
+        return Guard(0, [&] { return TableRows<Desc>(Conn()).ReadTermRow(rec) ? 1 : 0; });
+    }
     template <class Desc>
     int WriteTermRow(const typename Desc::Rec& rec) const {
         return Guard(0, [&] {

@@ -106,10 +106,11 @@ class Export {
         return true;
     }
 
+    // The report-destination page refuses a terminal without this row, and so does the write.
     bool LineSpecial() {
         TOKKAISEN_REC row;
         row.TERM_ID = termId_;
-        if (CTokKaisenTable().ReadRecord(&row) != 1) {
+        if (CTokKaisenTable().ReadStoredRecord(&row) != 1) {
             return false;
         }
         CRegDataConv::BuildLineSpecial(row, out_.Next());
@@ -123,10 +124,11 @@ class Export {
         return true;
     }
 
+    // As the line's special data: without the row the build fails.
     bool OutputDests() {
         TOKUTEI_OUT_REC row;
         row.TERM_ID = termId_;
-        if (CTokuteiOutTable().ReadRecord(&row) != 1) {
+        if (CTokuteiOutTable().ReadStoredRecord(&row) != 1) {
             return false;
         }
         return CRegDataConv::BuildOutputDestsLow(row, out_.Next()) &&
@@ -313,7 +315,9 @@ class Export {
     }
 
     // Modes 2 and 3: the LAN, schedule, special-day and entry/exit records, then the mail settings into the
-    // spare bytes of the guard-destination records 7010-7026 already placed.
+    // spare bytes of the guard-destination records 7010-7026 already placed. Without its row the schedule
+    // and the special days go with the table's defaults, which is what their pages show then (no step time
+    // or date set, every output left as it is).
     bool ModeExtras() {
         if (Settings.PcMode != 2 && Settings.PcMode != 3) {
             return true;
@@ -321,8 +325,10 @@ class Export {
         ADDRESS_REC address;
         address.TERM_ID = termId_;
         SCHEDULE_REC schedule;
+        CScheduleTable().InitRecord(&schedule);
         schedule.TERM_ID = termId_;
         TOKUTEIBI_REC days;
+        CTokuteibiTable().InitRecord(&days);
         days.TERM_ID = termId_;
         NYUTAI_REC entryExit;
         entryExit.TERM_ID = termId_;
@@ -358,14 +364,14 @@ class Export {
         return true;
     }
 
-    // Modes 1 and 3.
+    // Modes 1 and 3. The signal-code page refuses a terminal without this row, and so does the write.
     bool SignalCodes() {
         if (Settings.PcMode != 1 && Settings.PcMode != 3) {
             return true;
         }
         SIGNAL_REC table;
         table.TERM_ID = termId_;
-        if (CSignalTable().ReadRecord(&table) != 1) {
+        if (CSignalTable().ReadStoredRecord(&table) != 1) {
             return false;
         }
         SIGNAL_REC term;

@@ -57,7 +57,7 @@ int CMailTable::WriteRecord(const MAIL_REC* rec) const {
 
 int CMailTable::ReadRecord(MAIL_REC* rec) const {
     // A read that fails part-way is a failure too: the export must not send a half-read row as if complete.
-    return Guard(0, [&] { return Rows(Conn()).ReadTermRow(*rec) ? 1 : 0; });
+    return ReadStoredTermRow<MailDesc>(*rec);
 }
 
 int CMailTable::ReadRecordIfAny(MAIL_REC* rec) const {

@@ -92,3 +92,7 @@ int CSignalTable::WriteRecord(const SIGNAL_REC* rec) const {
 int CSignalTable::ReadRecord(SIGNAL_REC* rec) const {
     return ReadTermRow<SignalDesc>(*rec);
 }
+
+int CSignalTable::ReadStoredRecord(SIGNAL_REC* rec) const {
+    return ReadStoredTermRow<SignalDesc>(*rec);
+}

@@ -40,4 +40,7 @@ class CSignalTable : public TableBase {
     int WriteRecord(const SIGNAL_REC* rec) const;
     // 1 the query ran (without a row, and for NULL columns, the record stays as handed in), 0 database error.
     int ReadRecord(SIGNAL_REC* rec) const;
+    // The same for a caller that needs the row itself (a registration write): 1 read, 0 no row or database
+    // error.
+    int ReadStoredRecord(SIGNAL_REC* rec) const;
 };

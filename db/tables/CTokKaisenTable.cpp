@@ -51,3 +51,7 @@ int CTokKaisenTable::UpdateEvents(const TOKKAISEN_REC* rec) const {
 int CTokKaisenTable::ReadRecord(TOKKAISEN_REC* rec) const {
     return ReadTermRow<TokKaisenDesc>(*rec);
 }
+
+int CTokKaisenTable::ReadStoredRecord(TOKKAISEN_REC* rec) const {
+    return ReadStoredTermRow<TokKaisenDesc>(*rec);
+}

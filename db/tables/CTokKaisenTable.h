@@ -42,4 +42,7 @@ class CTokKaisenTable : public TableBase {
     // TERM_ID and the events (not the stamps, which keep what the caller passed). 1 the query ran (without a
     // row, and for NULL columns, the record stays as handed in), 0 database error.
     int ReadRecord(TOKKAISEN_REC* rec) const;
+    // The same for a caller that needs the row itself (a registration write): 1 read, 0 no row or database
+    // error.
+    int ReadStoredRecord(TOKKAISEN_REC* rec) const;
 };

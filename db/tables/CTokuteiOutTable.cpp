@@ -46,3 +46,7 @@ int CTokuteiOutTable::UpdateDestinations(const TOKUTEI_OUT_REC* rec) const {
 int CTokuteiOutTable::ReadRecord(TOKUTEI_OUT_REC* rec) const {
     return ReadTermRow<TokuteiOutDesc>(*rec);
 }
+
+int CTokuteiOutTable::ReadStoredRecord(TOKUTEI_OUT_REC* rec) const {
+    return ReadStoredTermRow<TokuteiOutDesc>(*rec);
+}

@@ -37,4 +37,7 @@ class CTokuteiOutTable : public TableBase {
     // The 28 destinations only (TERM_ID and the stamps keep what the caller passed). 1 the query ran (without
     // a row, and for NULL columns, the record stays as handed in), 0 database error.
     int ReadRecord(TOKUTEI_OUT_REC* rec) const;
+    // The same for a caller that needs the row itself (a registration write): 1 read, 0 no row or database
+    // error.
+    int ReadStoredRecord(TOKUTEI_OUT_REC* rec) const;
 };

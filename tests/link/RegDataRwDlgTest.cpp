@@ -18,7 +18,10 @@
 #include "db/TermList.h"
 #include "db/UnfinishedRegistration.h"
 #include "db/tables/CAddressTable.h"
+#include "db/tables/CCameraDevInfoTable.h"
 #include "db/tables/CKihonTable.h"
+#include "db/tables/CScheduleTable.h"
+#include "db/tables/CTokuteibiTable.h"
 #include "install/SystemDbInstaller.h"
 #include "link/CCommStatusDlg.h"
 #include "link/CRegDataRwDlg.h"
@@ -1083,9 +1086,9 @@ class RegDataRwByNumber : public RegDataRwDlgTest, public ::testing::WithParamIn
   protected:
     void SetUp() override {
         RegDataRwDlgTest::SetUp();
-        Register(kOther, 1, "番号のビル");
+        Register(kOther, Mode(), "番号のビル");
         Select(kOther);
-        regimage::Image image = regimage::FullImage(1, kOther);
+        regimage::Image image = regimage::FullImage(Mode(), kOther);
         ASSERT_EQ(CRegDataConv().ImportRegRecords(kOther, image.ConstSpan()), 1);
         before_ = Exported();
         ASSERT_FALSE(before_.empty());
@@ -1120,20 +1123,32 @@ class RegDataRwByNumber : public RegDataRwDlgTest, public ::testing::WithParamIn
         EXPECT_TRUE(Log().empty());
     }
 
+    // The terminal's notification mode, and whether the write goes over the modem rather than the cable.
+    virtual int Mode() const { return 1; }
+    virtual bool Modem() const { return false; }
+
+    // The case's change, then F8: nothing sent, or the write with the case's keys built from their defaults
+    // and every other record as before.
+    void ExpectWriteAfterChange();
+
     std::string before_;
 };
 
-TEST_P(RegDataRwByNumber, EveryRowGoesWhereItsNumberSaysOrNothingIsSent) {
+void RegDataRwByNumber::ExpectWriteAfterChange() {
     const ByNumberCase& c = GetParam();
     TermConn->Execute(c.change);
     const fs::path stored = dir_ / "stored.bin";
-    StartSim({"--store", stored.string()}, false);
+    StartSim({"--store", stored.string()}, Modem());
     Open();
     if (c.defaultedKeys.empty()) {
         ExpectNothingSent(stored);
         return;
     }
-    Run(ui::Key::F8);
+    if (Modem()) {
+        RunModem(ui::Key::F8);
+    } else {
+        Run(ui::Key::F8);
+    }
     ExpectLog("工注書込", "正常");
     EXPECT_EQ(Listed(kOther).LAST_WRITEDATE, "20310427135208");
     std::map<std::string, std::string> expected = ByKey(before_);
@@ -1155,6 +1170,10 @@ TEST_P(RegDataRwByNumber, EveryRowGoesWhereItsNumberSaysOrNothingIsSent) {
     for (std::size_t at = 0; at < received.size(); at += regrec::kRecordBytes) {
         EXPECT_EQ(received.substr(at, 4), before_.substr(at, 4)) << at / regrec::kRecordBytes;
     }
+}
+
+TEST_P(RegDataRwByNumber, EveryRowGoesWhereItsNumberSaysOrNothingIsSent) {
+    ExpectWriteAfterChange();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1229,5 +1248,77 @@ TEST_F(RegDataRwLan, AWriteByFtpWithAMailRowNumberedPastTheListSendsNothing) {
     EXPECT_TRUE(Listed(kOther).LAST_WRITEDATE.empty());
     EXPECT_TRUE(Log().empty());
 }
+
+// The schedule (h001, h002) of a terminal without its row: the table's defaults, as the schedule page shows
+// them.
+void DefaultSchedule(std::string_view key, std::uint8_t* slot) {
+    SCHEDULE_REC r;
+    CScheduleTable().InitRecord(&r);
+    if (key == "h001") {
+        CRegDataConv::BuildScheduleA(key, r, slot);
+    } else {
+        CRegDataConv::BuildScheduleB(key, r, slot);
+    }
+}
+
+// The special days (h003-h006) of a terminal without its row, as the special-day page shows them.
+void DefaultSpecialDays(std::string_view key, std::uint8_t* slot) {
+    TOKUTEIBI_REC r;
+    CTokuteibiTable().InitRecord(&r);
+    CRegDataConv::BuildSpecialDays(key, key[3] - '3', r, slot);
+}
+
+// The LAN settings (h000) of a terminal without their row: the cleared record the LAN page shows.
+void ClearedNetwork(std::string_view key, std::uint8_t* slot) {
+    CRegDataConv::BuildNetwork(key, ADDRESS_REC{}, slot);
+}
+
+// The image devices (o000) of a terminal without their row, as a new terminal is: the cleared record the
+// device configuration page shows.
+void ClearedCameras(std::string_view, std::uint8_t* slot) {
+    CRegDataConv::BuildCameras(CAMERA_DEVINFO_REC{}, slot);
+}
+
+// A terminal of mode 3 (every single-row table travels; in modes 2 and 3 the cable is the LAN, so the write
+// goes over the modem to the same simulator) whose row of one single-row table another member
+// deleted or gave to another terminal: where the table's page refuses the terminal with its read error, the
+// build of the write's data fails and nothing is sent; where the page shows defaults, the write sends
+// exactly those and every other record as before.
+class RegDataRwSingleRow : public RegDataRwByNumber {
+  protected:
+    void SetUp() override {
+        RegDataRwByNumber::SetUp();
+        Settings.CommMode = 0;
+        TermConn->Execute("UPDATE M_KIHON SET TELNO = ?", {std::string("0312345678")});
+    }
+    int Mode() const override { return 3; }
+    bool Modem() const override { return true; }
+};
+
+TEST_P(RegDataRwSingleRow, AMissingRowFailsTheWriteOrSendsWhatThePageShows) {
+    ExpectWriteAfterChange();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegDataRwSingleRow,
+    ::testing::Values(
+        ByNumberCase{"LineSpecialDeleted", "DELETE FROM M_TOKKAISEN", {}},
+        ByNumberCase{"LineSpecialOfAnotherTerminal", "UPDATE M_TOKKAISEN SET TERM_ID = '99999999'", {}},
+        ByNumberCase{"OutputDestsDeleted", "DELETE FROM M_TOKUTEI_OUT", {}},
+        ByNumberCase{"OutputDestsOfAnotherTerminal", "UPDATE M_TOKUTEI_OUT SET TERM_ID = '99999999'", {}},
+        ByNumberCase{"SignalCodesDeleted", "DELETE FROM M_SIGNAL", {}},
+        ByNumberCase{"SignalCodesOfAnotherTerminal", "UPDATE M_SIGNAL SET TERM_ID = '99999999'", {}},
+        ByNumberCase{"ScheduleDeleted", "DELETE FROM M_SCHEDULE", {"h001", "h002"}, &DefaultSchedule},
+        ByNumberCase{"ScheduleOfAnotherTerminal",
+                     "UPDATE M_SCHEDULE SET TERM_ID = '99999999'",
+                     {"h001", "h002"},
+                     &DefaultSchedule},
+        ByNumberCase{"SpecialDaysDeleted",
+                     "DELETE FROM M_TOKUTEIBI",
+                     {"h003", "h004", "h005", "h006"},
+                     &DefaultSpecialDays},
+        ByNumberCase{"NetworkDeleted", "DELETE FROM M_ADDRESS", {"h000"}, &ClearedNetwork},
+        ByNumberCase{"CamerasDeleted", "DELETE FROM M_CAMERA_DEVINFO", {"o000"}, &ClearedCameras}),
+    [](const ::testing::TestParamInfo<ByNumberCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
