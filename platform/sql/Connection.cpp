@@ -423,6 +423,7 @@ void Connection::RollbackTrans() {
     --depth_;
     if (depth_ == 0 && guard_) {
         guard_->held = false;
+        guard_->RolledBack();
     }
     if (sqlite3_get_autocommit(db_) != 0) {
         return;  // already rolled back by SQLite

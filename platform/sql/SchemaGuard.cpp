@@ -78,7 +78,7 @@ void Connection::GuardSchema(std::string_view source, std::string name, std::str
     // An attached database's schema was read by the attach itself, in a state of the file the next lock shows
     // as unchanged or not.
     if (guarded.name != "main") {
-        guarded.attachedAt = DataVersion(db_, guarded.name);
+        guarded.readUnseenAt = DataVersion(db_, guarded.name);
     }
     guard_->schemas.push_back(std::move(guarded));
     try {
@@ -152,8 +152,8 @@ void Connection::CheckChangedSchemas(std::string_view source) {
         rows.push_back(SchemaRows(source, *guarded));
         if (guarded->unknown) {
             stale = true;
-        } else if (guarded->attachedAt) {
-            stale = stale || *guarded->attachedAt != DataVersion(db_, guarded->name);
+        } else if (guarded->readUnseenAt) {
+            stale = stale || *guarded->readUnseenAt != DataVersion(db_, guarded->name);
         } else {
             stale = stale || (guarded->loadedRows && *guarded->loadedRows != rows.back());
         }
@@ -185,7 +185,7 @@ void Connection::CheckChangedSchemas(std::string_view source) {
         for (std::size_t i = 0; i < guard_->schemas.size(); ++i) {
             GuardedSchema& guarded = guard_->schemas[i];
             guarded.loadedRows = guarded.exactRows;
-            guarded.attachedAt.reset();
+            guarded.readUnseenAt.reset();
             guarded.unknown = false;
             guarded.checked = wasChecked[i];
         }
@@ -193,7 +193,7 @@ void Connection::CheckChangedSchemas(std::string_view source) {
     for (std::size_t i = 0; i < changed.size(); ++i) {
         GuardedSchema& guarded = *changed[i];
         guarded.loadedRows = rows[i];
-        guarded.attachedAt.reset();
+        guarded.readUnseenAt.reset();
         if (!guarded.checked || rows[i] != guarded.exactRows) {
             guarded.checked = false;
             CompareSchema(source, guarded, rows[i]);
@@ -202,7 +202,6 @@ void Connection::CheckChangedSchemas(std::string_view source) {
         guarded.version = DataVersion(db_, guarded.name);
         guarded.checked = true;
     }
-    guard_->ownChange = false;
 }
 
 std::vector<Connection::SchemaRow> Connection::SchemaRows(std::string_view source,
@@ -247,12 +246,15 @@ void Connection::CompareSchema(std::string_view source, const GuardedSchema& gua
 }
 
 void Connection::AdoptOwnCommit() {
-    if (guard_->ownChange) {
-        return;
-    }
     for (GuardedSchema& guarded : guard_->schemas) {
         guarded.version = DataVersion(db_, guarded.name);
+        // SQLite changed its schema with the connection's own CREATEs as it wrote their rows: it holds the
+        // schema of this state, whose rows the next check reads.
+        if (guard_->ownChange) {
+            guarded.readUnseenAt = guarded.version;
+        }
     }
+    guard_->ownChange = false;
 }
 
 void Connection::BeginStatementWrite(std::string_view source) {
@@ -287,6 +289,9 @@ void Connection::AbandonTransaction() {
     const std::vector<ErrorItem> told = errors_;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     errors_ = told;
+    if (guard_) {
+        guard_->RolledBack();
+    }
 }
 
 bool Connection::RecheckAfterDenial(std::string_view source) {

@@ -40,10 +40,11 @@ struct Connection::GuardedSchema {
     bool checked = false;  // its rows were found exact at `version`
     unsigned version = 0;  // the database's data version when its schema was last found exact
     std::vector<SchemaRow> exactRows;
-    // The rows SQLite's schema of it was read from; empty while SQLite holds none of it or holds one read
-    // where the connection did not see the rows (the attach's own read, at the data version `attachedAt`).
+    // The rows SQLite's schema of it was read from; empty while SQLite holds none of it. Unless SQLite came
+    // by its schema where the check did not see the rows, in the state of the file of this data version: the
+    // attach's own read, or the connection's own CREATEs committed.
     std::optional<std::vector<SchemaRow>> loadedRows;
-    std::optional<unsigned> attachedAt;
+    std::optional<unsigned> readUnseenAt;
     // SQLite was made to read its schemas again and may have read this one anywhere since: read again at the
     // next check.
     bool unknown = false;
@@ -57,6 +58,18 @@ struct Connection::SchemaGuard {
     bool ownChange = false;  // the connection prepared a change of a schema since the last check
     // The explicit transaction under way holds the lock of every guarded database since they were checked.
     bool held = false;
+
+    // After a rollback: SQLite drops a schema the connection's own CREATE changed and reads it again at its
+    // next prepare, wherever that is; the next check has it read under the check's lock.
+    void RolledBack() {
+        if (ownChange) {
+            for (GuardedSchema& guarded : schemas) {
+                guarded.unknown = true;
+                guarded.checked = false;
+            }
+            ownChange = false;
+        }
+    }
 };
 
 }  // namespace sql
