@@ -247,11 +247,13 @@ void Connection::CompareSchema(std::string_view source, const GuardedSchema& gua
 
 void Connection::AdoptOwnCommit() {
     for (GuardedSchema& guarded : guard_->schemas) {
-        guarded.version = DataVersion(db_, guarded.name);
-        // SQLite changed its schema with the connection's own CREATEs as it wrote their rows: it holds the
-        // schema of this state, whose rows the next check reads.
+        const unsigned now = DataVersion(db_, guarded.name);
         if (guard_->ownChange) {
-            guarded.readUnseenAt = guarded.version;
+            // SQLite changed its schema with the connection's own CREATEs as it wrote their rows: it holds
+            // the schema of this state, which the next statement's check compares with the program's.
+            guarded.readUnseenAt = now;
+        } else {
+            guarded.version = now;
         }
     }
     guard_->ownChange = false;
