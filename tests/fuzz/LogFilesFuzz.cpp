@@ -115,10 +115,12 @@ void OperationLog(const std::string& pattern, std::size_t lines, std::size_t tai
     const std::size_t whole = wholeLines.size();
 
     // The reader reads every line alike, whatever their number: the small logs check it, and the logs big
-    // enough to rotate, which would cost it a thousand lines, are only rotated.
+    // enough to rotate, which would cost it a thousand lines, are only rotated. It shows every whole entry of
+    // the log from its start (the logs made here lie far within the 16 MB it reads), where the rotation reads
+    // only the length of the newest 1001 lines.
     if (whole < kRotateAt) {
         const auto rows = OpeLogReader::ReadNewestFirst();
-        FUZZ_CHECK(rows.size() == whole);
+        FUZZ_CHECK(rows.size() == (longer ? WholeLines(log).size() : whole));
         for (const OpeLogRow& row : rows) {
             for (const std::string& cell : row.cells) {
                 FUZZ_CHECK(IsUtf8(cell));
