@@ -6,7 +6,8 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILMAR_TESTS=OFF -DQUILMAR_BENCH=ON >/dev/null
-cmake --build build-bench --parallel "$(nproc)" --target benchmarks
+# Build jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else one per processor.
+cmake --build build-bench --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target benchmarks
 for b in build-bench/bench/*; do
     if [[ -x "$b" && -f "$b" ]]; then
         "$b"

@@ -91,6 +91,14 @@ void LimitSqliteHeap() {
     static_cast<void>(limited);
 }
 
+// True when SQLite syncs a database fully (the program's setting) unless told otherwise: its default, where
+// its build did not change it.
+bool SyncsFullByDefault() {
+    static const bool full = sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=2") != 0 ||
+                             sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS") == 0;
+    return full;
+}
+
 }  // namespace
 
 int RefuseTempCode(void*, int action, const char*, const char*, const char*, const char*) {
@@ -109,6 +117,7 @@ Connection::Connection(Connection&& other) noexcept
       meter_(std::move(other.meter_)),
       guard_(std::move(other.guard_)),
       path_(std::move(other.path_)),
+      flags_(other.flags_),
       depth_(std::exchange(other.depth_, 0)),
       errors_(std::move(other.errors_)),
       cache_(std::move(other.cache_)) {
@@ -122,6 +131,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         meter_ = std::move(other.meter_);
         guard_ = std::move(other.guard_);
         path_ = std::move(other.path_);
+        flags_ = other.flags_;
         depth_ = std::exchange(other.depth_, 0);
         errors_ = std::move(other.errors_);
         cache_ = std::move(other.cache_);
@@ -183,12 +193,7 @@ void Connection::Create(const std::string& path) {
     }
 }
 
-void Connection::OpenHandle(const std::string& path, int flags, std::string_view source,
-                            const OwnSchemaRef& own) {
-    Close();
-    if (path.empty()) {
-        Fail(source, SQLITE_CANTOPEN, "no file name given");
-    }
+sqlite3* Connection::OpenThroughLayer(const std::string& path, int flags, std::string_view source) {
     const char* const layer = FileLayer();
     if (layer == nullptr) {
         Fail(source, SQLITE_CANTOPEN, path + ": the database file layer could not be set up");
@@ -200,10 +205,7 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     // as a file that cannot be opened, with the reason. A missing file is told as SQLite tells it.
     TakeRefusal();
     sqlite3* db = nullptr;
-    // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock
-    // around each call on it.
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, layer);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, layer);
     if (rc != SQLITE_OK) {
         const int refusal = TakeRefusal();
         ErrorItem item = ItemFromHandle(db, source, rc);
@@ -216,19 +218,53 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
         errors_ = {item};
         throw Error(errors_);
     }
-    db_ = db;
+    return db;
+}
+
+Connection::Look Connection::OpenLook(const std::string& path, std::string_view source) {
+    Look look(OpenThroughLayer(path, flags_, source));
+    sqlite3_extended_result_codes(look.get(), 1);
+    sqlite3_busy_timeout(look.get(), kBusyTimeoutMs);
+    return look;
+}
+
+void Connection::LookCloser::operator()(sqlite3* look) const {
+    sqlite3_close_v2(look);
+}
+
+void Connection::OpenHandle(const std::string& path, int flags, std::string_view source,
+                            const OwnSchemaRef& own) {
+    Close();
+    if (path.empty()) {
+        Fail(source, SQLITE_CANTOPEN, "no file name given");
+    }
+    // A connection belongs to one thread (a worker opens connections of its own), so SQLite need not lock
+    // around each call on it.
+    flags |= SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX;
+    db_ = OpenThroughLayer(path, flags, source);
     path_ = path;
+    flags_ = flags;
     depth_ = 0;
     errors_.clear();
     try {
         Configure();
-        // Before anything reads the schema: checked, under the database's lock, as SQLite reads it.
+        // Before anything reads the schema: checked, under the database's lock, as SQLite reads it; the
+        // journal's mode under the same lock, so that the open takes the lock and reads the file once.
+        RunPlain("BEGIN DEFERRED", source);
         if (own) {
             GuardSchema(source, "main", path, own);
+            guard_->held = false;
         } else {
             RefuseLargeMainSchemaTable(source);
         }
-        ConfigureJournal();
+        // A rollback journal keeps each database one file that can be copied or deleted.
+        RunPlain("PRAGMA journal_mode = DELETE", "Open");
+        RunPlain("COMMIT", source);
+        // Outside a transaction, as SQLite sets it (on the schema read above); a statement only where SQLite
+        // was built to sync less by default.
+        if (!SyncsFullByDefault()) {
+            RunPlain("PRAGMA synchronous = FULL", "Open");
+        }
     } catch (const Error&) {
         FinalizeCached();
         sqlite3_close_v2(db_);
@@ -272,13 +308,6 @@ void Connection::Configure() {
     }
     meter_->Reset();
     sqlite3_progress_handler(db_, kProgressPeriod, &OnProgress, meter_.get());
-}
-
-void Connection::ConfigureJournal() {
-    // A rollback journal keeps each database one file that can be copied or deleted; reading the mode also
-    // makes a file that is not a database fail here rather than at its first statement.
-    RunPlain("PRAGMA journal_mode = DELETE", "Open");
-    RunPlain("PRAGMA synchronous = FULL", "Open");
 }
 
 void Connection::Close() {

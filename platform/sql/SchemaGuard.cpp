@@ -304,48 +304,38 @@ bool Connection::RecheckAfterDenial(std::string_view source) {
     return true;
 }
 
-void Connection::RefuseLargeSchemaTable(std::string_view source, const std::string& path, std::size_t most) {
-    // A look of its own at the file, under its lock: what it cannot open or read, the attach tells.
-    sqlite3* probe = nullptr;
-    const char* const layer = FileLayer();
-    if (layer == nullptr ||
-        sqlite3_open_v2(path.c_str(), &probe,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX,
-                        layer) != SQLITE_OK) {
-        sqlite3_close_v2(probe);
-        TakeRefusal();
-        return;
+Connection::Look Connection::RefuseLargeSchemaTable(std::string_view source, const std::string& path,
+                                                    std::size_t most) {
+    // A look of its own at the file, under its read lock: it waits for the lock as the attach would, and a
+    // hot journal is rolled back as the attach's own open would roll it back (or fails, where the connection
+    // may not write). The lock stays until the look is closed, after the attach has read the schema sized
+    // here.
+    Look look = OpenLook(path, source);
+    const int rc = sqlite3_exec(look.get(), "BEGIN; PRAGMA main.schema_version", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        Fail(source, rc, path + ": " + sqlite3_errmsg(look.get()));
     }
-    std::string beyond;
-    if (sqlite3_exec(probe, "BEGIN; PRAGMA main.schema_version", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        beyond = SchemaTableBeyond(probe, "main", most);
-    }
-    sqlite3_close_v2(probe);
-    TakeRefusal();
+    const std::string beyond = SchemaTableBeyond(look.get(), "main", most);
     if (!beyond.empty()) {
         Fail(source, SQLITE_CORRUPT, path + ": " + beyond);
     }
+    return look;
 }
 
 void Connection::RefuseLargeMainSchemaTable(std::string_view source) {
-    RunPlain("BEGIN DEFERRED", source);
-    try {
-        RunPlain("PRAGMA main.schema_version", source);
-        const std::string beyond = SchemaTableBeyond(db_, "main", kLargestSchemaTable);
-        if (!beyond.empty()) {
-            Fail(source, SQLITE_CORRUPT, path_ + ": " + beyond);
-        }
-    } catch (const Error&) {
-        AbandonTransaction();
-        throw;
+    RunPlain("PRAGMA main.schema_version", source);
+    const std::string beyond = SchemaTableBeyond(db_, "main", kLargestSchemaTable);
+    if (!beyond.empty()) {
+        Fail(source, SQLITE_CORRUPT, path_ + ": " + beyond);
     }
-    RunPlain("COMMIT", source);
 }
 
 void Connection::Attach(const std::string& path, std::string_view schema, OwnSchemaRef own) {
     RequireOpen("Attach");
-    // The attach reads the database's schema whole: a schema table far beyond the program's is refused first.
-    RefuseLargeSchemaTable("Attach", path, own ? own->MostEntriesRead() : kLargestSchemaTable);
+    // The attach reads the database's schema whole: a schema table far beyond the program's is refused first,
+    // and the look keeps the schema it sized until the attach and its check have read it.
+    const Look look =
+        RefuseLargeSchemaTable("Attach", path, own ? own->MostEntriesRead() : kLargestSchemaTable);
     std::string text = "ATTACH DATABASE ? AS ";
     AppendQuoted(text, schema);
     Execute(text, {path});

@@ -149,9 +149,24 @@ class Connection {
     std::vector<SchemaRow> SchemaRows(std::string_view source, const GuardedSchema& guarded);
     void CompareSchema(std::string_view source, const GuardedSchema& guarded,
                        const std::vector<SchemaRow>& rows);
+    // A second handle on a database file, closed with its read lock when it goes.
+    struct LookCloser {
+        void operator()(sqlite3* look) const;
+    };
+    using Look = std::unique_ptr<sqlite3, LookCloser>;
+    // Opens `path` through the program's file layer with `flags`; fails as `source` with the reason the layer
+    // or SQLite gives, nothing left open.
+    sqlite3* OpenThroughLayer(const std::string& path, int flags, std::string_view source);
+    // A handle of its own on another database file, opened as this connection opens its files (the same
+    // layer and flags, the same wait for a lock), for a look at it before this connection reads it.
+    Look OpenLook(const std::string& path, std::string_view source);
     // Before SQLite reads a schema whole: refuses a schema table of more than `most` entries, at `path` (a
-    // database about to be attached) or of the main database (an open without a schema of the program's).
-    void RefuseLargeSchemaTable(std::string_view source, const std::string& path, std::size_t most);
+    // database about to be attached) or of the main database (an open without a schema of the program's, in
+    // the open's read transaction). The look at `path` keeps the file's read lock, so that nothing changes
+    // the schema it sized until the attach has read it; what it cannot open or read, or a lock it cannot have
+    // in time, fails as `source`.
+    [[nodiscard]] Look RefuseLargeSchemaTable(std::string_view source, const std::string& path,
+                                              std::size_t most);
     void RefuseLargeMainSchemaTable(std::string_view source);
     // Takes the lock of every guarded database for the transaction under way.
     void LockGuarded(std::string_view source);
@@ -183,9 +198,8 @@ class Connection {
         sqlite3_stmt* stmt;
     };
 
-    // Sets what every connection runs with; then, after the schema was checked, the journal (which reads it).
+    // Sets what every connection runs with before it reads anything.
     void Configure();
-    void ConfigureJournal();
     void OpenHandle(const std::string& path, int flags, std::string_view source, const OwnSchemaRef& own);
     void RequireOpen(std::string_view source);
     // Runs a statement of the connection's own (a transaction's begin or end, a setting) outside the schema
@@ -203,6 +217,7 @@ class Connection {
     std::unique_ptr<WorkMeter> meter_;
     std::unique_ptr<SchemaGuard> guard_;
     std::string path_;
+    int flags_ = 0;  // what the database was opened with
     int depth_ = 0;
     std::vector<ErrorItem> errors_;
     // Writes of many rows run the same few statements again and again; preparing one costs far more than

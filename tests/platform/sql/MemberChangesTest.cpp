@@ -2,9 +2,11 @@
 // none of this layer's rules: make a table ignore X's inserts, delete the row X has just read, fill a table
 // with huge values or the schema with huge tables. X's write is then an error, never taken as done, and X's
 // read or open ends with an error within seconds, never an abort.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -410,6 +412,103 @@ TEST_F(MemberChangesTest, AHugeSchemaIsRefusedBeforeSQLiteReadsIt) {
                                    {SQLITE_CORRUPT}),
                       kFailedAsExpected);
         }
+    }
+}
+
+// Y leaves the schema of a million tables where X's program attaches it (as a page save with its item stamp,
+// a rename or the backup attaches the management database): beside the hot journal of a write of his that
+// broke off, or inside a write he commits two seconds after X began, or one he holds past X's wait for the
+// lock. X's look at the file waits for the lock as the attach would and rolls the journal back as the
+// attach's own open would: the attach is refused within seconds from the schema table's pages, or as busy
+// where the look could not have the lock, and X's write after it never runs (60 s only guards a hang).
+TEST_F(MemberChangesTest, AnAttachIsRefusedBeforeSQLiteReadsAHugeSchemaWhateverLockItMeets) {
+    const struct {
+        const char* name;
+        int holdMs;  // Y's write of the schema held open so long after X began; 0: written before, and a
+                     // later write of Y's broke off
+        int code;
+    } cases[] = {
+        {"a hot journal beside it", 0, SQLITE_CORRUPT},
+        {"a write held for two seconds", 2000, SQLITE_CORRUPT},
+        {"a write held past X's wait for the lock", 12000, SQLITE_BUSY},
+    };
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFolders();
+        const std::string mine = base + "/home/MDB/T7720.MDB";
+        {
+            sql::Connection made;
+            made.Create(mine);
+            sql::CreateTable(made, kUsers);
+            made.Execute("INSERT INTO M_USER VALUES ('sato', 'satopass', 2, 1)");
+        }
+        std::vector<std::string> schema = testschema::ExtraTables(1000000, "C0");
+        int ready[2] = {-1, -1};
+        ASSERT_EQ(::pipe(ready), 0);
+        std::optional<ForkedChild> y;
+        if (c.holdMs == 0) {
+            AsMemberY(schema);
+            // Y's next write breaks off (his program killed) after it journalled the file's first page.
+            ForkedChild brokenOff([&]() -> int {
+                sqlite3* handle = nullptr;
+                if (!testuser::Become(testuser::kOperatorB, base) ||
+                    sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                    sqlite3_exec(handle, "BEGIN IMMEDIATE; PRAGMA user_version = 7", nullptr, nullptr,
+                                 nullptr) != SQLITE_OK) {
+                    return 91;
+                }
+                ::_exit(0);
+            });
+            ASSERT_EQ(brokenOff.Wait(60000), 0);
+            // It broke off after the journal's header was synced: the journal is hot, with no page to put
+            // back.
+            const int journal = ::open((db + "-journal").c_str(), O_WRONLY);
+            const unsigned char synced[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7, 0, 0, 0, 0};
+            ASSERT_EQ(::pwrite(journal, synced, sizeof synced, 0), static_cast<ssize_t>(sizeof synced));
+            ::close(journal);
+        } else {
+            schema.insert(schema.begin() + 2, "BEGIN IMMEDIATE");
+            y.emplace([&]() -> int {
+                sqlite3* handle = nullptr;
+                if (!testuser::Become(testuser::kOperatorB, base) ||
+                    sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                    return 91;
+                }
+                sqlite3_hard_heap_limit64(0);
+                for (const std::string& s : schema) {
+                    if (sqlite3_exec(handle, s.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                        return 92;
+                    }
+                }
+                if (::write(ready[1], "r", 1) != 1) {
+                    return 93;
+                }
+                ::usleep(static_cast<useconds_t>(c.holdMs) * 1000);
+                return sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                               sqlite3_close(handle) == SQLITE_OK
+                           ? 0
+                           : 94;
+            });
+            char mark = 0;
+            ASSERT_EQ(::read(ready[0], &mark, 1), 1) << "Y's write of the schema";
+        }
+        ::close(ready[0]);
+        ::close(ready[1]);
+
+        EXPECT_EQ(XFailsWithin(std::chrono::seconds(60),
+                               [&] {
+                                   sql::Connection x;
+                                   x.Open(mine, own);
+                                   x.Attach(db, "kanri", own);
+                                   x.Execute("UPDATE M_USER SET USER_PASS = 'renamed'");
+                               },
+                               {c.code}),
+                  kFailedAsExpected);
+        if (y) {
+            EXPECT_EQ(y->Wait(300000), 0) << "Y's commit";
+        }
+        EXPECT_EQ(UsersInFile(mine), "sato=satopass");
     }
 }
 
