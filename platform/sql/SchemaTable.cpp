@@ -56,19 +56,17 @@ class SchemaTableWalk {
     }
 
     std::string Walk() {
-        // A tree of `most` entries has at most as many leaves and fewer interior pages: visiting more pages
-        // than that means more entries, or pages that point back at each other.
+        // A tree of `most` entries has at most as many leaves and fewer interior pages: listing more pages to
+        // visit than that means more entries, or pages that point back at each other. Every page is counted
+        // as it is listed, so that the list stays as small as the visits.
         const std::size_t mostPages = 2 * most_ + 2;
         std::vector<std::uint32_t> pending{1};
         std::vector<unsigned char> page(pageSize_);
-        std::size_t visited = 0;
+        std::size_t listed = pending.size();
         std::size_t entries = 0;
         while (!pending.empty()) {
             const std::uint32_t number = pending.back();
             pending.pop_back();
-            if (++visited > mostPages) {
-                return TooMany();
-            }
             if (number < 1 || number > pages_ ||
                 !ReadAt(page, static_cast<sqlite3_int64>(number - 1) * pageSize_)) {
                 return NoSchemaTable();
@@ -89,6 +87,10 @@ class SchemaTableWalk {
             const std::size_t pointers = at + 12;
             if (pointers + 2 * std::size_t{cells} > usable_) {
                 return NoSchemaTable();
+            }
+            listed += std::size_t{cells} + 1;  // the right-most child too
+            if (listed > mostPages) {
+                return TooMany();
             }
             pending.push_back(Read32(page, at + 8));
             for (unsigned i = 0; i < cells; ++i) {

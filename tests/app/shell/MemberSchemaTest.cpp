@@ -29,6 +29,7 @@
 #include "tests/support/HugeSchema.h"
 #include "tests/support/MemberSqlite.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/SchemaPages.h"
 
 // (The start-up tests' ASan options hold here too: an allocation near a gigabyte aborts at once.)
 
@@ -81,7 +82,16 @@ struct SchemaCase {
     std::vector<std::string> change;  // what B runs on the management database
     const char* box;                  // A's start: the box it ends with, nullptr when it starts
     bool pipe = false;                // B then puts his pipe at the database's shared-memory name
+    void (*pages)(const std::string& path) = nullptr;  // then writes pages of the database by hand
+    long mostKiB = kMostKiB;                           // the most memory A's start may take
 };
+
+// The schema table's root (B's database on 64 KiB pages) as one interior page of 32,000 child pointers, each
+// at the page itself.
+void SelfPointingSchemaPage(const std::string& path) {
+    ASSERT_TRUE(
+        testschema::WriteBTreePage(path, 65536, 1, testschema::InteriorTablePage(65536, 1, 32000, 1, 1)));
+}
 
 const SchemaCase kCases[] = {
     {"EndlessViewAsTheTerminalList",
@@ -138,6 +148,13 @@ const SchemaCase kCases[] = {
     {"HundredThousandTablesOfSixtyColumns", testschema::ExtraTables(100000, testschema::WideColumns()),
      kNoConnection},
     {"MillionTablesOfOneColumn", testschema::ExtraTables(1000000, "C0"), kNoConnection},
+    // Refused from the schema table's first page, within what an unchanged start takes.
+    {"SchemaPageOfChildPointersAtItself",
+     {"PRAGMA page_size = 65536", "VACUUM"},
+     kNoConnection,
+     false,
+     &SelfPointingSchemaPage,
+     200 * 1024},
     {"UserTableAsAnEarlierBuildMadeIt", UserTableAs(EarlierUserTable()), nullptr},
     {"Unchanged", {}, nullptr},
 };
@@ -184,6 +201,9 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
     if (c.pipe) {
         PlantPipe();
     }
+    if (c.pages != nullptr) {
+        c.pages(folder_.Path("MDB/KR7720RMT.MDB"));
+    }
 
     const std::string told = runtimes_ + "/told.txt";
     ForkedChild a([&]() -> int {
@@ -200,7 +220,7 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
         struct rusage used {};
         ::getrusage(RUSAGE_SELF, &used);
         std::fprintf(stderr, "A's start took at most %ld KiB\n", used.ru_maxrss);
-        if (used.ru_maxrss > kMostKiB) {
+        if (used.ru_maxrss > c.mostKiB) {
             return 2;
         }
         std::ofstream out(told);
@@ -210,7 +230,7 @@ TEST_P(MemberSchemaTest, AsStartEndsWithItsDatabaseBoxAndNeverHangsOrAborts) {
         return started ? 0 : 1;
     });
     EXPECT_EQ(a.Wait(120000), c.box == nullptr ? 0 : 1)
-        << "-1: A's start did not end, or aborted; 2: it took a value of a gigabyte into memory";
+        << "-1: A's start did not end, or aborted; 2: it took more memory than the case allows";
     std::ifstream in(told);
     const std::string boxes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(boxes, c.box == nullptr ? std::string() : std::string(c.box) + "\n");

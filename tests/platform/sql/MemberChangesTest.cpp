@@ -306,6 +306,33 @@ TEST_F(MemberChangesTest, ASchemaTextPutBackWithoutItsCookieNeverLeavesTheOldSch
               std::string("ito=itopass,kato=katopass") + (saved ? ",sato=satopass,suzuki=suzukipass" : ""));
 }
 
+// The schema's cookie as X's connection reads it.
+std::string Cookie(sql::Connection& x) {
+    return sql::Recordset(x, "PRAGMA schema_version").Field(0).value_or("");
+}
+
+// Y's statements that copy the user table and its key's index to new b-trees, run `inCopy` on the copy, point
+// the schema table's entries at the copies (texts unchanged) and put the schema's cookie back to `cookie`.
+std::vector<std::string> MoveUserTable(const std::string& cookie, const std::vector<std::string>& inCopy) {
+    std::string copy = sql::CreateTableSql(kUsers);
+    copy.replace(copy.find("M_USER"), 6, "M_USER_COPY");
+    std::vector<std::string> change = {copy, "INSERT INTO M_USER_COPY SELECT * FROM M_USER"};
+    change.insert(change.end(), inCopy.begin(), inCopy.end());
+    change.insert(
+        change.end(),
+        {"PRAGMA writable_schema = ON",
+         "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+         "'M_USER_COPY') WHERE name = 'M_USER'",
+         "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
+         "'sqlite_autoindex_M_USER_COPY_1') WHERE name = 'sqlite_autoindex_M_USER_1'",
+         "DELETE FROM sqlite_master WHERE name IN ('M_USER_COPY', 'sqlite_autoindex_M_USER_COPY_1')",
+         "PRAGMA schema_version = " + cookie});
+    return change;
+}
+
+const std::vector<std::string> kPasswordChangedInCopy = {
+    "UPDATE M_USER_COPY SET USER_PASS = 'Y''s pass' WHERE USER_NAME = 'ito'"};
+
 // While X's connection is open, Y copies the user table and its key's index to new b-trees, points the schema
 // table's entries at the copies (texts unchanged) and puts the schema's cookie back. X's later writes go to
 // the b-trees the entries name, where any other reader finds them, and X reads back what the file holds.
@@ -315,16 +342,7 @@ TEST_F(MemberChangesTest, WritesAfterAMemberMovedTheTablesBTreesGoWhereTheEntrie
     sql::Connection x;
     x.Open(db, own);
     sql::InsertRow(x, "M_USER", kUserColumns, User("kato", "katopass"));
-    const std::string cookie = sql::Recordset(x, "PRAGMA schema_version").Field(0).value_or("");
-    std::string copy = sql::CreateTableSql(kUsers);
-    copy.replace(copy.find("M_USER"), 6, "M_USER_COPY");
-    AsMemberY({copy, "INSERT INTO M_USER_COPY SELECT * FROM M_USER", "PRAGMA writable_schema = ON",
-               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
-               "'M_USER_COPY') WHERE name = 'M_USER'",
-               "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = "
-               "'sqlite_autoindex_M_USER_COPY_1') WHERE name = 'sqlite_autoindex_M_USER_1'",
-               "DELETE FROM sqlite_master WHERE name IN ('M_USER_COPY', 'sqlite_autoindex_M_USER_COPY_1')",
-               "PRAGMA schema_version = " + cookie});
+    AsMemberY(MoveUserTable(Cookie(x), {}));
 
     bool saved = true;
     try {
@@ -339,6 +357,51 @@ TEST_F(MemberChangesTest, WritesAfterAMemberMovedTheTablesBTreesGoWhereTheEntrie
         saved ? "ito=newpass,kato=katopass,sato=satopass" : "ito=itopass,kato=katopass";
     EXPECT_EQ(UsersInFile(db), expected);
     EXPECT_EQ(Users(x), expected);
+}
+
+// X reads the users; Y moves the user table to new b-trees, with another password for ito in the copy, and
+// puts the cookie back. X's next run of the same read (the statement his connection kept) shows the password
+// the b-tree the entries name holds.
+TEST_F(MemberChangesTest, AReadRunAgainAfterAMemberMovedTheTablesBTreesShowsWhatTheEntriesName) {
+    MakeFolders();
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    sql::Connection x;
+    x.Open(db, own);
+    ASSERT_EQ(Users(x), "ito=itopass");
+    AsMemberY(MoveUserTable(Cookie(x), kPasswordChangedInCopy));
+
+    EXPECT_EQ(Users(x), "ito=Y's pass");
+}
+
+// X inserts a user in a transaction; Y moves the user table to new b-trees, with another password for ito in
+// the copy, and puts the cookie back. X's next insert (the statement his connection kept), in a transaction
+// begun as a write or as a read, lands in the b-tree the entries name, or fails: never in the table's old
+// b-tree.
+TEST_F(MemberChangesTest, ATransactionsInsertAfterAMemberMovedTheTablesBTreesGoesWhereTheEntriesPoint) {
+    const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
+    for (const bool write : {true, false}) {
+        SCOPED_TRACE(write ? "begun as a write" : "begun as a read");
+        MakeFolders();
+        sql::Connection x;
+        x.Open(db, own);
+        const auto insertInTransaction = [&](const std::vector<sql::Value>& user) {
+            write ? x.BeginTrans() : x.BeginReadTrans();
+            try {
+                sql::InsertRow(x, "M_USER", kUserColumns, user);
+                x.CommitTrans();
+                return true;
+            } catch (const sql::Error&) {
+                x.RollbackTrans();
+                return false;
+            }
+        };
+        ASSERT_TRUE(insertInTransaction(User("kato", "katopass")));
+        AsMemberY(MoveUserTable(Cookie(x), kPasswordChangedInCopy));
+
+        const bool saved = insertInTransaction(User("sato", "satopass"));
+        EXPECT_EQ(UsersInFile(db),
+                  std::string("ito=Y's pass,kato=katopass") + (saved ? ",sato=satopass" : ""));
+    }
 }
 
 // Schema-table entries that name the program's tables and indexes with the program's texts, yet make SQLite
@@ -385,23 +448,27 @@ TEST_F(MemberChangesTest, EntriesThatShareANameOrABTreeAreRefused) {
 }
 
 // Y writes far more schema than the program's straight into the schema table: 100,000 tables of 60 columns
-// with a CHECK each, or a million tables of one column. X's open, with the program's schema or without one,
-// is refused from the schema table's pages before SQLite reads them, under a cap on the memory it may map
-// (300 s only guards a hang: the refusal takes a fraction of a second).
+// with a CHECK each, a million tables of one column, or a million of two columns on 64 KiB pages (at most 947
+// entries a leaf, 1237 pages: no page holds more entries, and the tree has fewer pages, than a schema of
+// 1,024 entries may). X's open, with the program's schema or without one, is refused from the schema table's
+// pages before SQLite reads them, under a cap on the memory it may map (300 s only guards a hang: the refusal
+// takes a fraction of a second).
 TEST_F(MemberChangesTest, AHugeSchemaIsRefusedBeforeSQLiteReadsIt) {
     const struct {
         const char* name;
         int tables;
         std::string columns;
+        unsigned pageSize;  // 0: the database's own
     } cases[] = {
-        {"100,000 tables of 60 columns", 100000, testschema::WideColumns()},
-        {"a million tables of one column", 1000000, "C0"},
+        {"100,000 tables of 60 columns", 100000, testschema::WideColumns(), 0},
+        {"a million tables of one column", 1000000, "C0", 0},
+        {"a million tables of two columns on 64 KiB pages", 1000000, "C0 TEXT, C1 TEXT", 65536},
     };
     const auto own = std::make_shared<const sql::OwnSchema>(std::vector<sql::TableDef>{kUsers});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MakeFolders();
-        AsMemberY(testschema::ExtraTables(c.tables, c.columns));
+        AsMemberY(testschema::ExtraTables(c.tables, c.columns, c.pageSize));
         for (const bool checked : {true, false}) {
             SCOPED_TRACE(checked ? "with the program's schema" : "without a schema");
             EXPECT_EQ(XFailsWithin(std::chrono::seconds(300),
