@@ -248,17 +248,19 @@ void Connection::OpenHandle(const std::string& path, int flags, std::string_view
     errors_.clear();
     try {
         Configure();
-        // Before anything reads the schema: checked, under the database's lock, as SQLite reads it; the
-        // journal's mode under the same lock, so that the open takes the lock and reads the file once.
+        // Before anything reads the schema: checked, under the database's lock, as SQLite reads it, in one
+        // read transaction, so that the open takes the lock and reads the file once. A rollback journal keeps
+        // each database one file that can be copied or deleted: SQLite's own mode for every file it opens
+        // through the program's layer, which refuses WAL mode.
         RunPlain("BEGIN DEFERRED", source);
         if (own) {
             GuardSchema(source, "main", path, own);
             guard_->held = false;
         } else {
             RefuseLargeMainSchemaTable(source);
+            // SQLite reads the schema under the lock it was sized under.
+            LoadSchemas(source);
         }
-        // A rollback journal keeps each database one file that can be copied or deleted.
-        RunPlain("PRAGMA journal_mode = DELETE", "Open");
         RunPlain("COMMIT", source);
         // Outside a transaction, as SQLite sets it (on the schema read above); a statement only where SQLite
         // was built to sync less by default.

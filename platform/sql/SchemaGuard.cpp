@@ -139,23 +139,25 @@ void Connection::CheckChangedSchemas(std::string_view source) {
         return;
     }
     const CheckingNow checking(guard_->checking);
-    // Before SQLite reads a schema whole, what it would read is sized from the pages of its table.
-    for (const GuardedSchema* guarded : changed) {
-        const std::string beyond = SchemaTableBeyond(db_, guarded->name, guarded->own->MostEntriesRead());
-        if (!beyond.empty()) {
-            Fail(source, SQLITE_CORRUPT, guarded->path + ": " + beyond);
-        }
-    }
-    std::vector<std::vector<SchemaRow>> rows;
+    // Each changed schema table is read from its pages before SQLite reads a schema whole: one far beyond the
+    // program's is refused unread.
+    std::vector<std::vector<SchemaTableRow>> rows;
     bool stale = false;
+    bool unread = false;  // SQLite holds no schema of a changed database yet
     for (GuardedSchema* guarded : changed) {
-        rows.push_back(SchemaRows(source, *guarded));
+        SchemaTableRead read = ReadSchemaTable(db_, guarded->name, guarded->own->MostEntriesRead());
+        if (!read.beyond.empty()) {
+            Fail(source, SQLITE_CORRUPT, guarded->path + ": " + read.beyond);
+        }
+        rows.push_back(std::move(read.rows));
         if (guarded->unknown) {
             stale = true;
         } else if (guarded->readUnseenAt) {
             stale = stale || *guarded->readUnseenAt != DataVersion(db_, guarded->name);
+        } else if (guarded->loadedRows) {
+            stale = stale || *guarded->loadedRows != rows.back();
         } else {
-            stale = stale || (guarded->loadedRows && *guarded->loadedRows != rows.back());
+            unread = true;
         }
     }
     if (stale) {
@@ -180,7 +182,7 @@ void Connection::CheckChangedSchemas(std::string_view source) {
             return checked;
         }();
         Statement(*this, "PRAGMA writable_schema = RESET", source).Run();
-        SchemaRows(source, *changed.front());
+        LoadSchemas(source);
         // A database that did not change is read again as it was found exact.
         for (std::size_t i = 0; i < guard_->schemas.size(); ++i) {
             GuardedSchema& guarded = guard_->schemas[i];
@@ -189,6 +191,8 @@ void Connection::CheckChangedSchemas(std::string_view source) {
             guarded.unknown = false;
             guarded.checked = wasChecked[i];
         }
+    } else if (unread) {
+        LoadSchemas(source);
     }
     for (std::size_t i = 0; i < changed.size(); ++i) {
         GuardedSchema& guarded = *changed[i];
@@ -204,31 +208,21 @@ void Connection::CheckChangedSchemas(std::string_view source) {
     }
 }
 
-std::vector<Connection::SchemaRow> Connection::SchemaRows(std::string_view source,
-                                                          const GuardedSchema& guarded) {
-    std::string text = "SELECT type, name, tbl_name, rootpage, sql FROM ";
-    AppendQuoted(text, guarded.name);
-    text += ".sqlite_master";
-    std::vector<SchemaRow> rows;
-    Statement read(*this, text, source);
-    while (read.Step()) {
-        SchemaRow row{std::string(read.Column(0).value_or("")), std::string(read.Column(1).value_or("")),
-                      std::string(read.Column(2).value_or("")), std::nullopt, std::nullopt};
-        if (read.IsInteger(3)) {
-            row.rootPage = read.ColumnInt64(3);
-        }
-        if (const std::optional<std::string_view> sqlText = read.Column(4)) {
-            row.text = std::string(*sqlText);
-        }
-        rows.push_back(std::move(row));
+void Connection::LoadSchemas(std::string_view source) {
+    // The prepare of a statement that needs the schemas reads them; it is not kept, so that the next one
+    // is prepared again.
+    sqlite3_stmt* load = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode", -1, &load, nullptr);
+    sqlite3_finalize(load);
+    if (rc != SQLITE_OK) {
+        Fail(source, rc);
     }
-    return rows;
 }
 
 void Connection::CompareSchema(std::string_view source, const GuardedSchema& guarded,
-                               const std::vector<SchemaRow>& rows) {
+                               const std::vector<SchemaTableRow>& rows) {
     OwnSchema::Comparison comparison(*guarded.own);
-    for (const SchemaRow& row : rows) {
+    for (const SchemaTableRow& row : rows) {
         if (!row.rootPage ||
             !comparison.Row(row.type, row.name, row.table, *row.rootPage,
                             row.text ? std::optional<std::string_view>(*row.text) : std::nullopt)) {

@@ -19,19 +19,10 @@
 #include <vector>
 
 #include "platform/sql/OwnSchema.h"
+#include "platform/sql/SchemaTable.h"
 #include "platform/sql/Sql.h"
 
 namespace sql {
-
-// One row of a schema table (sqlite_master) as the file holds it.
-struct Connection::SchemaRow {
-    std::string type;
-    std::string name;
-    std::string table;
-    std::optional<long long> rootPage;  // empty when it is no integer
-    std::optional<std::string> text;
-    bool operator==(const SchemaRow&) const = default;
-};
 
 struct Connection::GuardedSchema {
     std::string name;  // "main" or an attached database's name
@@ -39,11 +30,11 @@ struct Connection::GuardedSchema {
     OwnSchemaRef own;
     bool checked = false;  // its rows were found exact at `version`
     unsigned version = 0;  // the database's data version when its schema was last found exact
-    std::vector<SchemaRow> exactRows;
+    std::vector<SchemaTableRow> exactRows;
     // The rows SQLite's schema of it was read from; empty while SQLite holds none of it. Unless SQLite came
     // by its schema where the check did not see the rows, in the state of the file of this data version: the
     // attach's own read, or the connection's own CREATEs committed.
-    std::optional<std::vector<SchemaRow>> loadedRows;
+    std::optional<std::vector<SchemaTableRow>> loadedRows;
     std::optional<unsigned> readUnseenAt;
     // SQLite was made to read its schemas again and may have read this one anywhere since: read again at the
     // next check.

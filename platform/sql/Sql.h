@@ -21,6 +21,7 @@ struct sqlite3_stmt;
 namespace sql {
 
 class OwnSchema;
+struct SchemaTableRow;
 // How connections hold the schema a database is expected to have (OwnSchema.h): shared, so that it lives as
 // long as the connection whoever made it.
 using OwnSchemaRef = std::shared_ptr<const OwnSchema>;
@@ -134,7 +135,6 @@ class Connection {
     // address stays.
     struct GuardedSchema;
     struct SchemaGuard;
-    struct SchemaRow;
     static int OnAuthorize(void* guard, int action, const char*, const char*, const char*, const char*);
     // True while statements run under the schema guard: a schema is guarded, and the guard's own statements
     // are not under way.
@@ -144,11 +144,10 @@ class Connection {
     // With the lock of every guarded database held: for each database changed since its check (or never
     // checked), makes SQLite read its schema from the file as it is now and checks it. Fails as `source`.
     void CheckChangedSchemas(std::string_view source);
-    // The rows of the named database's schema table as the file holds them now; what SQLite has not read of
-    // any database's schema yet, it reads for the prepare.
-    std::vector<SchemaRow> SchemaRows(std::string_view source, const GuardedSchema& guarded);
+    // Makes SQLite read now what it has not read of any database's schema (under the lock the caller holds).
+    void LoadSchemas(std::string_view source);
     void CompareSchema(std::string_view source, const GuardedSchema& guarded,
-                       const std::vector<SchemaRow>& rows);
+                       const std::vector<SchemaTableRow>& rows);
     // A second handle on a database file, closed with its read lock when it goes.
     struct LookCloser {
         void operator()(sqlite3* look) const;
