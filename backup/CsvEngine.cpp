@@ -401,10 +401,14 @@ class FileReader {
         if (device == nullptr || channel == nullptr || !*device || !*channel) {
             return true;
         }
+        // The device as the database takes it: its text keys compare without the case of ASCII letters, so
+        // "t01" names the terminal's own device and "i03" an input expansion device there.
+        const std::string_view code = **device;
         int limit = desc_.otherChannels;
-        if (**device == "T01") {
+        if (text::EqualsNoCase(code, "T01")) {
             limit = desc_.ownChannels;
-        } else if (desc_.inputDeviceChannels > 0 && (*device)->starts_with('I')) {
+        } else if (desc_.inputDeviceChannels > 0 && !code.empty() &&
+                   text::EqualsNoCase(code.substr(0, 1), "I")) {
             limit = desc_.inputDeviceChannels;
         }
         if (CheckNumberRange(**channel, 1, limit, 1) == 0) {

@@ -7,6 +7,7 @@
 #include "core/TimeStamp.h"
 #include "db/DbConnection.h"
 #include "db/TableTransaction.h"
+#include "db/TermRowCount.h"
 #include "db/tables/CardCaches.h"
 #include "db/tables/CardNoTable.h"
 #include "platform/sql/Sql.h"
@@ -246,11 +247,7 @@ class ListSave {
 
     // The limits hold against the rows the tables really hold once this save's rows are in.
     bool WithinLimits() {
-        const auto count = [&](const char* table) {
-            const sql::Recordset rs(
-                *TermConn, std::string("SELECT COUNT(*) FROM ") + table + " WHERE TERM_ID = ?", {c_.termId});
-            return text::AtoI(rs.Field(0).value_or("0"));
-        };
+        const auto count = [&](const char* table) { return CountTermRows(*TermConn, table, c_.termId); };
         switch (list_) {
             case kCardListKokyaku:
                 return count("M_KOKYAKU_CARD") <= ListRows(kCardListKokyaku, c_.termMode) ||

@@ -13,6 +13,7 @@
 #include "db/tables/GuardDestCache.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "editor/GridLook.h"
 #include "editor/PageWrite.h"
 #include "platform/text/Text.h"
@@ -351,13 +352,12 @@ int CAccessCtrlPage::Save(int saveMode) {
     CARDDEV_REC rec = rec_;
     rec.TERM_ID = CurrentTerminal.TERM_ID;
     const bool isNew = Number() == 0;
-    const int n = isNew ? editor::FindFreeAccessCtrlNo(DeviceConfig) : Number();
-    if (n < 1 || n > static_cast<int>(CARDDEV_REC::kEria) || (isNew && ctrlCount_ >= Limit())) {
-        ui::MessageBox(this, text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()), "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
+    // A new controller takes its number in the save's transaction (WriteRow).
+    if (Number() > static_cast<int>(CARDDEV_REC::kEria)) {
+        editor::LimitBox(this, editor::AccessCtrlFullText(CurrentTerminal.TUHO_MODE));
         return 0;
     }
-    rec.ERIA_IDX = static_cast<std::uint8_t>(n);
+    rec.ERIA_IDX = static_cast<std::uint8_t>(Number());
     const int blank = CheckBlankFields();
     if (blank == -1)
         return 0;
@@ -391,22 +391,34 @@ int CAccessCtrlPage::Save(int saveMode) {
         return 0;
     rec_ = rec;
     if (isNew) {
-        EntryNumber = n;
-        ++ctrlCount_;
-        PostToEditor(WM_ACCESSCTRL_SAVED, static_cast<ui::WParam>(n), saveMode);
+        EntryNumber = rec.ERIA_IDX;
+        // The controllers as the configuration now holds them, another operator's included.
+        ctrlCount_ =
+            editor::CountConfiguredDevices(DeviceConfig, static_cast<int>(editor::DeviceKind::AccessCtrl));
+        PostToEditor(WM_ACCESSCTRL_SAVED, static_cast<ui::WParam>(rec.ERIA_IDX), saveMode);
     }
     SetButtons();
     SetModified(false);
     return 1;
 }
 
-bool CAccessCtrlPage::WriteRow(const CARDDEV_REC& rec, bool insert) {
-    const auto i = static_cast<std::size_t>(rec.ERIA_IDX - 1);
+bool CAccessCtrlPage::WriteRow(CARDDEV_REC& rec, bool isNew) {
+    const std::string fullText = editor::AccessCtrlFullText(CurrentTerminal.TUHO_MODE);
+    const Failure full{fullText.c_str(), "確認", ui::mb::Ok, ui::mb::IconQuestion};
     return Write(rec.UPDATE, kRowWriteFailed, [&]() -> const Failure* {
+        if (isNew) {
+            const int n = editor::TakeDeviceNumber(editor::DeviceKind::AccessCtrl, Limit());
+            if (n == editor::kListFull)
+                return &full;
+            if (n < 0)
+                return &kConfigFailed;
+            rec.ERIA_IDX = static_cast<std::uint8_t>(n);
+        }
         const CCardDevTable table;
-        if ((insert ? table.InsertRecord(&rec) : table.UpdateRecord(&rec)) != 1)
+        if ((isNew ? table.InsertRecord(&rec) : table.UpdateRecord(&rec)) != 1)
             return &kRowWriteFailed;
-        return UpdateFlag(i, 1, rec.UPDATE) ? nullptr : &kConfigFailed;
+        return UpdateFlag(static_cast<std::size_t>(rec.ERIA_IDX - 1), 1, rec.UPDATE) ? nullptr
+                                                                                     : &kConfigFailed;
     });
 }
 
@@ -441,13 +453,12 @@ bool CAccessCtrlPage::Write(const std::string& stamp, const Failure& thrown,
     }
     if (failure == nullptr)
         failure = text == thrown.text ? &thrown : &kStampFailed;
-    ui::MessageBox(this, failure->text, failure->caption, failure->buttons | ui::mb::IconError);
+    ui::MessageBox(this, failure->text, failure->caption, failure->buttons | failure->icon);
     return false;
 }
 
 void CAccessCtrlPage::OnAdd() {
-    AddEntry(ctrlCount_ >= Limit(), text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。", Limit()),
-             WM_ACCESSCTRL_ADD);
+    AddEntry(ctrlCount_ >= Limit(), editor::AccessCtrlFullText(CurrentTerminal.TUHO_MODE), WM_ACCESSCTRL_ADD);
 }
 
 void CAccessCtrlPage::OnDelete() {

@@ -57,6 +57,7 @@ class CAccessCtrlPage : public CEntryPage {
         const char* text;
         const char* caption;
         unsigned buttons = ui::mb::Ok;
+        unsigned icon = ui::mb::IconError;
     };
 
     CAccessCtrlPage();
@@ -81,8 +82,10 @@ class CAccessCtrlPage : public CEntryPage {
     void Load();
     void OnAdd();
     void OnDelete();
-    // Writes the row and the configuration flag in one transaction; false after the failing write's box.
-    bool WriteRow(const CARDDEV_REC& rec, bool insert);
+    // Writes the row and the configuration flag in one transaction; false after the failing write's box. A
+    // new controller takes its number (rec.ERIA_IDX) there, or the limit's box when the terminal has its
+    // limit of controllers.
+    bool WriteRow(CARDDEV_REC& rec, bool isNew);
     // Controller i's flag (0-based) in the configuration as it stands, inside the caller's transaction.
     bool UpdateFlag(std::size_t i, std::uint8_t present, const std::string& stamp);
     // `writes` with the item stamp in one transaction; false after the failing step's box (`thrown` for a

@@ -19,6 +19,7 @@
 #include "editor/CommMethodRules.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/KihonRow.h"
@@ -35,6 +36,7 @@ constexpr int kDisplayDevices = 30;
 constexpr int kImageDevices = 4;
 constexpr int kCameras = 4;
 constexpr const char* kModeNames[] = {"Olvar", "PD-2", "小型送信機", "ZUR-2"};
+constexpr const char* kGuardWriteFailed = "警備先情報の更新に失敗しました。";
 constexpr const char* kDeviceRows[] = {"送信機", "入力装置", "出力装置", "ｱｸｾｽｺﾝﾄﾛｰﾗ", "画像IP装置"};
 
 ui::DialogTemplate DeviceConfigTemplate() {
@@ -81,10 +83,6 @@ ui::DialogTemplate DeviceConfigTemplate() {
     button(ids::IDC_HELP, "F12：ﾍﾙﾌﾟ", 268, 388, 70);
     button(ui::IDCANCEL, "ESC：ｷｬﾝｾﾙ", 344, 388, 70);
     return t;
-}
-
-void LimitBox(const ui::Window* owner, const std::string& text) {
-    ui::MessageBox(owner, text, "確認", ui::mb::Ok | ui::mb::IconQuestion);
 }
 
 // The cell of a camera's channel. A terminal reports "no camera" as channel 0, which a read stores as "00";
@@ -264,25 +262,22 @@ void CDeviceConfigPage::OnAdd(int button) {
     switch (button) {
         case IDC_ADD_GUARD:
             if (GuardCount >= editor::GuardDestLimit(mode))
-                return LimitBox(this, text::StrPrintf("警備先登録件数が最大(%d)に達しています。",
-                                                      editor::GuardDestLimit(mode)));
+                return editor::LimitBox(this, editor::GuardDestFullText(mode));
             message = WM_GUARD_ADD;
             break;
         case IDC_ADD_INPUT:
             if (inputCount_ >= editor::InputDevLimit(mode))
-                return LimitBox(this, text::StrPrintf("入力装置登録件数が最大(%d)に達しています。",
-                                                      editor::InputDevLimit(mode)));
+                return editor::LimitBox(this, editor::InputDevFullText(mode));
             message = WM_INPUTDEV_ADD;
             break;
         case IDC_ADD_OUTPUT:
             if (outputCount_ > 9)
-                return LimitBox(this, "出力装置登録件数が最大(10)に達しています。");
+                return editor::LimitBox(this, editor::OutputDevFullText());
             message = WM_OUTPUTDEV_ADD;
             break;
         default:
             if (ctrlCount_ >= editor::AccessCtrlLimit(mode))
-                return LimitBox(this, text::StrPrintf("ｱｸｾｽｺﾝﾄﾛｰﾗ登録件数が最大(%d)に達しています。",
-                                                      editor::AccessCtrlLimit(mode)));
+                return editor::LimitBox(this, editor::AccessCtrlFullText(mode));
             message = WM_ACCESSCTRL_ADD;
             break;
     }
@@ -337,25 +332,25 @@ int CDeviceConfigPage::Save(int saveMode) {
     if (tenant.empty())
         tenant = "____";
 
-    // The terminal's own guard destination: made with the rest of the save when the tenant has none.
+    // The terminal's own guard destination: made with the rest of the save when the tenant has none. The
+    // limit is told before the question from the rows as they stand; the write takes the number and holds the
+    // limit again in its transaction.
     std::optional<KEIBISAKI_REC> ownGuard;
+    const std::string guardsFull = text::StrPrintf("警備先登録件数が最大(%d)に達しています", guardLimit);
     const auto cached =
         std::find_if(GuardDestCache.begin(), GuardDestCache.end(),
                      [&](const KEIBISAKI_REC& g) { return !g.TERM_ID.empty() && g.TENANTO_ID == tenant; });
     if (cached == GuardDestCache.end()) {
-        const CKeibisakiTable guards;
-        const int number = guards.GetFreeNumber(CurrentTerminal.TERM_ID);
-        if (number > guardLimit) {
-            LimitBox(this, text::StrPrintf("警備先登録件数が最大(%d)に達しています", guardLimit));
+        if (editor::TakeGuardDestNumber(guardLimit) == editor::kListFull) {
+            editor::LimitBox(this, guardsFull);
             return 0;
         }
         KEIBISAKI_REC& g = ownGuard.emplace();
-        guards.InitRecord(&g);
+        CKeibisakiTable().InitRecord(&g);
         g.TERM_ID = CurrentTerminal.TERM_ID;
         g.TENANTO_ID = tenant;
         g.KEIBISAKI_NAME = name;
         g.KEIBISAKI_RNAME = text::Cp932Truncate(name, KEIBISAKI_REC::KEIBISAKI_RNAME_LEN);
-        g.KEIBISAKI_NO = text::StrPrintf("%02d", number);
     }
 
     // The combo counts the display devices. A count left as it was keeps the devices at their numbers (a
@@ -407,8 +402,12 @@ int CDeviceConfigPage::Save(int saveMode) {
     terminal.TUHO_MODE = newMode;
     if (ownGuard)
         ownGuard->UPDATE = stamp;
-    if (const char* failure = WriteRows(ownGuard ? &*ownGuard : nullptr, kihon, terminal);
+    if (const char* failure = WriteRows(ownGuard ? &*ownGuard : nullptr, guardsFull, kihon, terminal);
         failure != nullptr) {
+        if (failure == guardsFull.c_str()) {
+            editor::LimitBox(this, guardsFull);
+            return 0;
+        }
         editor::ErrorBox(this, failure);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
@@ -443,16 +442,24 @@ int CDeviceConfigPage::Save(int saveMode) {
     return 1;
 }
 
-const char* CDeviceConfigPage::WriteRows(const KEIBISAKI_REC* ownGuard, const KIHON_REC& kihon,
-                                         const TERMINFO_REC& terminal) {
+const char* CDeviceConfigPage::WriteRows(KEIBISAKI_REC* ownGuard, const std::string& guardsFull,
+                                         const KIHON_REC& kihon, const TERMINFO_REC& terminal) {
     // The terminal list row lives in the management database: attached, it commits with the rest.
     const SystemDbAttachment system(TermConn);
     if (!system.IsAttached())
         return "送信機情報テーブルの更新に失敗しました。";
     try {
         TableTransaction transaction(*TermConn);
-        if (ownGuard != nullptr && CKeibisakiTable().InsertRecord(ownGuard) != 1)
-            return "警備先情報の更新に失敗しました。";
+        if (ownGuard != nullptr) {
+            const int number = editor::TakeGuardDestNumber(editor::GuardDestLimit(CurrentTerminal.TUHO_MODE));
+            if (number == editor::kListFull)
+                return guardsFull.c_str();
+            if (number < 0)
+                return kGuardWriteFailed;
+            ownGuard->KEIBISAKI_NO = text::StrPrintf("%02d", number);
+            if (CKeibisakiTable().InsertRecord(ownGuard) != 1)
+                return kGuardWriteFailed;
+        }
         if (CCameraDevInfoTable().WriteRecord(&camera_) != 1)
             return "画像装置情報テーブルの更新に失敗しました。";
         // The shared rows as they stand, with only the page's columns changed: the device pages own their

@@ -54,8 +54,10 @@ class CDeviceConfigPage : public CEditorPage {
     void OnAdd(int button);
     // The camera rows' check and their values into the records; false after the box of the first fault.
     bool CollectCameras();
-    // Writes the page's rows in one transaction; the failing write's box text, or nullptr when committed.
-    const char* WriteRows(const KEIBISAKI_REC* ownGuard, const KIHON_REC& kihon,
+    // Writes the page's rows in one transaction; the failing write's box text, or nullptr when committed. The
+    // terminal's own guard destination, when there is one to make, takes its number there: `guardsFull`
+    // itself when the terminal has its limit of destinations.
+    const char* WriteRows(KEIBISAKI_REC* ownGuard, const std::string& guardsFull, const KIHON_REC& kihon,
                           const TERMINFO_REC& terminal);
 
     ui::Bound<ui::Edit> name_{*this, IDC_NAME};

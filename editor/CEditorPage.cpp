@@ -7,6 +7,7 @@
 #include "core/OperationLog.h"
 #include "db/TermList.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "platform/ui/MessageBox.h"
 #include "print/PrintByKind.h"
 
@@ -63,7 +64,7 @@ int CEditorPage::ConfirmLeaveByBox(const std::function<int(int)>& save) {
 void CEditorPage::AddEntry(bool atLimit, const std::string& fullText, unsigned addMessage,
                            const std::function<int(int)>& save) {
     if (atLimit) {
-        ui::MessageBox(this, fullText, "確認", ui::mb::Ok | ui::mb::IconQuestion);
+        editor::LimitBox(this, fullText);
         return;
     }
     if (NeedsLeaveCheck()) {

@@ -11,6 +11,7 @@
 #include "db/TermList.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "editor/GridLook.h"
 #include "editor/PageWrite.h"
 #include "platform/text/Text.h"
@@ -351,7 +352,7 @@ KEIBISAKI_REC CGuardDestPage::Collect(std::string& faults, int& focus) {
         rec.KYOYU_ERIA = cached.KYOYU_ERIA;
         log_.Detail = "警備先更新";
     } else {
-        rec.KEIBISAKI_NO = text::StrPrintf("%02d", CKeibisakiTable().GetFreeNumber(CurrentTerminal.TERM_ID));
+        // The number comes with the write (Save).
         rec.TENANTO_ID = std::string(text::Trim(tenant_.GetWindowText()));
         if (rec.TENANTO_ID.empty())
             rec.TENANTO_ID = "____";
@@ -445,16 +446,32 @@ int CGuardDestPage::Save(int saveMode) {
                                                  ui::mb::YesNo | ui::mb::IconQuestion) != ui::IDYES)
         return 1;
     rec.UPDATE = FormatNowCompact();
+    const bool wasNew = IsNew();
+    const std::string full = editor::GuardDestFullText(CurrentTerminal.TUHO_MODE);
     const char* failure = editor::WriteWithItemStamp(
         kItemGuardDest, rec.UPDATE,
-        [&] { return CKeibisakiTable().WriteRecord(&rec) == 1 ? nullptr : kWriteFailed; }, kWriteFailed);
+        [&]() -> const char* {
+            if (!wasNew)
+                return CKeibisakiTable().WriteRecord(&rec) == 1 ? nullptr : kWriteFailed;
+            // A new destination's number and the limit, from the rows as they stand in this transaction.
+            const int number = editor::TakeGuardDestNumber(editor::GuardDestLimit(CurrentTerminal.TUHO_MODE));
+            if (number == editor::kListFull)
+                return full.c_str();
+            if (number < 0)
+                return kWriteFailed;
+            rec.KEIBISAKI_NO = text::StrPrintf("%02d", number);
+            return CKeibisakiTable().InsertRecord(&rec) == 1 ? nullptr : kWriteFailed;
+        },
+        kWriteFailed);
     if (failure != nullptr) {
-        ui::MessageBox(this, failure, "更新", ui::mb::Ok | ui::mb::IconError);
+        if (failure == full.c_str())
+            editor::LimitBox(this, full);
+        else
+            ui::MessageBox(this, failure, "更新", ui::mb::Ok | ui::mb::IconError);
         log_.Result = OpeResultNg;
         WriteOperationLog(&log_);
         return 0;
     }
-    const bool wasNew = IsNew();
     *GuardRecord = rec;
     const int number = text::AtoI(rec.KEIBISAKI_NO);
     if (wasNew)
@@ -468,9 +485,8 @@ int CGuardDestPage::Save(int saveMode) {
 }
 
 void CGuardDestPage::OnAdd() {
-    const int limit = editor::GuardDestLimit(CurrentTerminal.TUHO_MODE);
-    AddEntry(GuardCount >= limit, text::StrPrintf("警備先登録件数が最大(%d)に達しています。", limit),
-             WM_GUARD_ADD);
+    const int mode = CurrentTerminal.TUHO_MODE;
+    AddEntry(GuardCount >= editor::GuardDestLimit(mode), editor::GuardDestFullText(mode), WM_GUARD_ADD);
 }
 
 void CGuardDestPage::OnDelete() {

@@ -16,6 +16,7 @@
 #include "editor/ContactRules.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
@@ -214,7 +215,7 @@ void CInputExpPage::FillControls() {
         EnableDlgItem(IDC_ADD, false);
 }
 
-const char* CInputExpPage::InOneTransaction(int n, std::uint8_t present, std::uint8_t kind,
+const char* CInputExpPage::InOneTransaction(const int& n, std::uint8_t present, std::uint8_t kind,
                                             const std::string& stamp,
                                             const std::function<const char*(const char*& step)>& rows) {
     // The device's rows, its flag and the stamp stand or fall together: a failure leaves no row behind for
@@ -284,11 +285,12 @@ int CInputExpPage::Save(int saveMode) {
     if (!IsModified())
         return 1;
     const bool isNew = EntryNumber == 0;
-    const int limit = editor::InputDevLimit(CurrentTerminal.TUHO_MODE);
-    const int n = isNew ? editor::FindFreeInputDevNo(config_) : EntryNumber;
-    if (n < 1 || n > std::min(kMaxDevices, isNew ? limit : kMaxDevices)) {
-        ui::MessageBox(this, text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
+    const int mode = CurrentTerminal.TUHO_MODE;
+    const std::string full = editor::InputDevFullText(mode);
+    // A new device takes its number in the save's transaction.
+    int n = EntryNumber;
+    if (!isNew && n > kMaxDevices) {
+        editor::LimitBox(this, full);
         return 0;
     }
     const char* inputDetail = isNew ? "入力増設装置追加" : "入力増設装置（入力）更新";
@@ -307,8 +309,20 @@ int CInputExpPage::Save(int saveMode) {
     }
     const std::uint8_t kind = static_cast<std::uint8_t>(std::clamp(kindItem, 0, 2));
     const std::string stamp = FormatNowCompact();
-    const char* failure = InOneTransaction(
-        n, 1, kind, stamp, [&](const char*& step) { return WriteRows(n, isNew, stamp, step); });
+    const char* failure = InOneTransaction(n, 1, kind, stamp, [&](const char*& step) -> const char* {
+        if (isNew) {
+            n = editor::TakeDeviceNumber(editor::DeviceKind::Input, editor::InputDevLimit(mode));
+            if (n == editor::kListFull)
+                return full.c_str();
+            if (n < 0)
+                return kConfigFailed;
+        }
+        return WriteRows(n, isNew, stamp, step);
+    });
+    if (failure == full.c_str()) {
+        editor::LimitBox(this, full);
+        return 0;
+    }
     if (failure != nullptr) {
         const bool config = failure == kConfigFailed;
         editor::ErrorBox(this, failure, config ? "読込" : "更新");
@@ -334,9 +348,10 @@ int CInputExpPage::Save(int saveMode) {
 }
 
 void CInputExpPage::OnAdd() {
-    const int limit = editor::InputDevLimit(CurrentTerminal.TUHO_MODE);
-    AddEntry(editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Input)) >= limit,
-             text::StrPrintf("入力装置登録件数が最大(%d)に達しています。", limit), WM_INPUTDEV_ADD);
+    const int mode = CurrentTerminal.TUHO_MODE;
+    AddEntry(editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Input)) >=
+                 editor::InputDevLimit(mode),
+             editor::InputDevFullText(mode), WM_INPUTDEV_ADD);
 }
 
 void CInputExpPage::OnDelete() {

@@ -43,9 +43,11 @@ class CInputExpPage : public CEntryPage, public editor::InputColumns {
     void OnAdd();
     void OnDelete();
     // `rows` (nullptr when done, else its failure; `step` names what a database error failed), then the
-    // device's flag and kind in the configuration and the terminal's item stamp (M_TERMINFO attached), all in
-    // one transaction; nullptr when committed, and the page's configuration and the terminal take them.
-    const char* InOneTransaction(int n, std::uint8_t present, std::uint8_t kind, const std::string& stamp,
+    // flag and kind of device `n` in the configuration and the terminal's item stamp (M_TERMINFO attached),
+    // all in one transaction; nullptr when committed, and the page's configuration and the terminal take
+    // them. `n` is read once `rows` has run: a new device takes its number there.
+    const char* InOneTransaction(const int& n, std::uint8_t present, std::uint8_t kind,
+                                 const std::string& stamp,
                                  const std::function<const char*(const char*& step)>& rows);
     // The flagged input and output rows of device `n`.
     const char* WriteRows(int n, bool isNew, const std::string& stamp, const char*& step);

@@ -12,6 +12,7 @@
 #include "editor/ChannelRows.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorMessages.h"
+#include "editor/EntryLimit.h"
 #include "editor/GridLook.h"
 #include "editor/GridPage.h"
 #include "editor/OutputContactGrid.h"
@@ -148,11 +149,12 @@ int COutputExpPage::Save(int saveMode) {
     if (!IsModified())
         return 1;
     const bool isNew = EntryNumber == 0;
-    const int n = isNew ? editor::FindFreeOutputDevNo(config_) : EntryNumber;
+    // A new device takes its number in the save's transaction.
+    int n = EntryNumber;
     const char* detail = isNew ? "出力増設装置追加" : "出力増設装置更新";
-    if (n < 1 || n > kMaxDevices) {
-        ui::MessageBox(this, "出力装置登録件数が最大(10)に達しています。", "確認",
-                       ui::mb::Ok | ui::mb::IconQuestion);
+    const std::string full = editor::OutputDevFullText();
+    if (n > kMaxDevices) {
+        editor::LimitBox(this, full);
         return 0;
     }
     if (saveMode == kSaveByKey && ui::MessageBox(this, "更新します。よろしいですか？", "更新",
@@ -168,6 +170,13 @@ int COutputExpPage::Save(int saveMode) {
     const char* failure = editor::WriteWithItemStamp(
         kItemOutputExp, stamp,
         [&]() -> const char* {
+            if (isNew) {
+                n = editor::TakeDeviceNumber(editor::DeviceKind::Output, kMaxDevices);
+                if (n == editor::kListFull)
+                    return full.c_str();
+                if (n < 0)
+                    return kConfigFailed;
+            }
             const COutputDevTable table;
             for (int r = 1; r <= kContacts; ++r) {
                 const auto k = static_cast<std::size_t>(r - 1);
@@ -185,6 +194,10 @@ int COutputExpPage::Save(int saveMode) {
             return WriteFlag(n, 1, stamp, &config);
         },
         kRowsFailed);
+    if (failure == full.c_str()) {
+        editor::LimitBox(this, full);
+        return 0;
+    }
     if (failure != nullptr) {
         editor::ErrorBox(this, failure, failure == kConfigFailed ? "読込" : "更新");
         Log(detail, OpeResultNg);
@@ -203,7 +216,7 @@ int COutputExpPage::Save(int saveMode) {
 void COutputExpPage::OnAdd() {
     AddEntry(
         editor::CountConfiguredDevices(config_, static_cast<int>(editor::DeviceKind::Output)) >= kMaxDevices,
-        "出力装置登録件数が最大(10)に達しています。", WM_OUTPUTDEV_ADD);
+        editor::OutputDevFullText(), WM_OUTPUTDEV_ADD);
 }
 
 void COutputExpPage::OnDelete() {

@@ -26,8 +26,11 @@ MessageBoxScript* MessageBoxScript::Active() {
 int MessageBoxScript::Respond(MessageBoxCall call) {
     call.answer = call.defaultResult;
     if (!answers_.empty()) {
-        call.answer = answers_.front();
+        const Scripted next = std::move(answers_.front());
         answers_.pop_front();
+        if (next.meanwhile)
+            next.meanwhile();
+        call.answer = next.result;
     }
     calls_.push_back(call);
     return call.answer;

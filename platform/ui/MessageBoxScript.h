@@ -7,7 +7,9 @@
 #include "platform/ui/UiTypes.h"
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ui::test {
@@ -33,7 +35,12 @@ class MessageBoxScript {
     void Uninstall();
     static MessageBoxScript* Active();
 
-    void Answer(int result) { answers_.push_back(result); }
+    void Answer(int result) { answers_.push_back({result, nullptr}); }
+    // As Answer, once `meanwhile` has run while the box stands: what another program does before the
+    // operator answers.
+    void Answer(int result, std::function<void()> meanwhile) {
+        answers_.push_back({result, std::move(meanwhile)});
+    }
     const std::vector<MessageBoxCall>& Calls() const { return calls_; }
     std::size_t UnusedAnswers() const { return answers_.size(); }
 
@@ -41,7 +48,11 @@ class MessageBoxScript {
     int Respond(MessageBoxCall call);
 
   private:
-    std::deque<int> answers_;
+    struct Scripted {
+        int result;
+        std::function<void()> meanwhile;
+    };
+    std::deque<Scripted> answers_;
     std::vector<MessageBoxCall> calls_;
 };
 

@@ -481,6 +481,40 @@ TEST_F(Procedures, ATerminalListThatRefusesTheUpdateUndoesTheRegistrationToo) {
     EXPECT_EQ(TermCount, 0);
 }
 
+// A set the program made, with one line more in its file of output contacts: a channel beyond what its device
+// holds (the terminal's own three, an input expansion device's six) is refused whatever the letter case of
+// the device code, as the database takes "t01" for "T01" and "i03" for "I03" and every registration write
+// would fail on it. The restore stores nothing of the set.
+TEST_F(Procedures, AContactBeyondItsDeviceIsRefusedInEitherCaseOfTheDeviceCode) {
+    sql::Connection db = Open(kTerm);
+    for (const char* device : {"T01", "I03"}) {
+        Row contact = RequiredColumnsEmpty("M_OUTPUTDEV");
+        contact["TERM_ID"] = kTerm;
+        contact["SOUCHI_ID"] = device;
+        contact["CHID"] = "1";
+        contact["SETTEN_NAME"] = "接点";
+        Insert(db, "M_OUTPUTDEV", contact);
+    }
+    ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
+    const std::string made = ReadSetFile(kTerm, "Outputdev.csv");
+    // The line of the terminal's own contact 1, whose device and channel each case writes anew.
+    const std::size_t key = made.find(",T01,1,");
+    ASSERT_NE(key, std::string::npos) << made;
+    const std::size_t start = made.rfind("\r\n", key) + 2;
+    const std::string own = made.substr(start, made.find("\r\n", key) + 2 - start);
+    const std::map<std::string, std::vector<Row>> before = AllTables(db);
+    for (const char* contact : {"T01,4", "t01,4", "I03,7", "i03,7"}) {
+        SCOPED_TRACE(contact);
+        std::string line = own;
+        line.replace(key - start + 1, 5, contact);
+        WriteSetFile(kTerm, "Outputdev.csv", made + line);
+        EXPECT_EQ(procs_.RestoreTerminal(kTerm, "本社,ビル", "0007", 1), -12);
+        EXPECT_EQ(text::FromCp932(ErrorFile()),
+                  "MDB_NAME[M_OUTPUTDEV] TERM_ID[70000300] FILD_NAME[CHID] ROW[3] : 数値範囲不正\r\n");
+        ExpectUntouched(db, before);
+    }
+}
+
 TEST_F(Procedures, ARestoreMadeToFailHalfWayLeavesEveryTableAsItWas) {
     ASSERT_EQ(procs_.BackupTerminal(kTerm), 0);
     sql::Connection db = Open(kTerm);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorRun.h"
 #include "core/AppState.h"
 #include "db/CDbAccess.h"
 #include "db/CTermConstructTable.h"
@@ -142,18 +143,8 @@ class EditorFixture : public ::testing::Test {
     void ClearFaults() { faults_.clear(); }
     std::list<PlantedFault> faults_;
 
-    // Runs the editor modally; `body` drives it from inside its modal loop. The editor ends when a page
-    // closes it or, failing that, when the body is done.
-    void RunEditor(const std::function<void(CRegEditorDlg&)>& body) {
-        CRegEditorDlg editor;
-        ui::test::ModalHook::Push([&](ui::Dialog& d) {
-            auto& dlg = dynamic_cast<CRegEditorDlg&>(d);
-            body(dlg);
-            if (!dlg.IsEnded())
-                dlg.EndDialog(ui::IDCANCEL);
-        });
-        editor.DoModal();
-    }
+    // Runs the editor modally (EditorRun.h).
+    static void RunEditor(const std::function<void(CRegEditorDlg&)>& body) { RunRegEditor(body); }
 
     // The texts of the boxes shown so far, in order.
     std::vector<std::string> BoxTexts() const {

@@ -7,7 +7,7 @@
 #include "../regdata/FullRegImage.h"
 #include "ExpectedFrames.h"
 #include "OperationScreens.h"
-#include "SessionFixture.h"
+#include "RegistrationFixture.h"
 #include "core/AppState.h"
 #include "core/CErrorDlg.h"
 #include "core/OpeLogLine.h"
@@ -123,20 +123,10 @@ void ExpectSecretsCarried(const std::string& image) {
     }
 }
 
-class RegDataRwDlgTest : public SessionFixture {
+class RegDataRwDlgTest : public RegistrationFixture {
   protected:
     void SetUp() override {
-        SessionFixture::SetUp();
-        ui::test::TestApp();
-        boxes_.Install();
-        install::SystemDbInstaller::Install(dir_ / "prog");
-        ASSERT_EQ(CDbAccess::ConnectSystemDb(), 1);
-        fs::create_directories(dir_ / "prog" / "MDB");
-        DbSchemaState = kSchemaComplete;
-        AllocateTermLists();
-        CurrentUser.USER_KENGEN = 1;
-        CardOpMode = -1;
-        Settings.CommMode = 1;
+        RegistrationFixture::SetUp();
         Register(kCurrent, 0, "現在のビル");
         Select(kCurrent);
         ui::DialogTemplate t;
@@ -157,35 +147,9 @@ class RegDataRwDlgTest : public SessionFixture {
         }
         menu_.reset();
         ui::test::ModalHook::Clear();
-        for (DbConnection* slot : {&SystemConn, &TermConn}) {
-            slot->Reset();
-        }
-        FreeTermLists();
-        CurrentTerminal = TERMINFO_REC{};
-        CurrentTermDisplayId.clear();
-        CurrentTermName.clear();
-        SessionFixture::TearDown();
+        RegistrationFixture::TearDown();
     }
 
-    static void Register(const std::string& id, int mode, const std::string& name) {
-        TERMINFO_REC rec{};
-        rec.TERM_ID = id;
-        rec.TENANTO_ID = "0001";
-        rec.TERM_NAME = name;
-        rec.TUHO_MODE = mode;
-        ASSERT_EQ(CTermInfoTable().CreateTerminalDatabase(rec), 1);
-    }
-    // As the terminal selection leaves it.
-    static void Select(const std::string& id) {
-        TERMINFO_REC rec;
-        rec.TERM_ID = id;
-        ASSERT_EQ(CTermInfoTable().ReadRecord(rec), 1);
-        CurrentTerminal = rec;
-        CurrentTermDisplayId = id.substr(0, 2) + "-" + id.substr(2);
-        CurrentTermName = rec.TERM_NAME;
-        Settings.PcMode = static_cast<std::int16_t>(rec.TUHO_MODE);
-        ASSERT_EQ(CDbAccess::ConnectTermDb(id), 1);
-    }
     static void Unselect() {
         CurrentTerminal = TERMINFO_REC{};
         CurrentTermDisplayId.clear();
@@ -276,7 +240,6 @@ class RegDataRwDlgTest : public SessionFixture {
     }
 
     FixedClock clock_{2031, 4, 27, 13, 52, 8};
-    ui::test::MessageBoxScript boxes_;
     std::unique_ptr<ui::Dialog> menu_;
     std::unique_ptr<D> dlg_;
     int refreshes_ = 0;
