@@ -102,23 +102,16 @@ struct Column {
     std::string bytes;
 };
 
-// The number of body bytes of a serial type; false for the kinds the format keeps for itself.
-bool BodySize(std::uint64_t type, std::uint64_t& size) {
-    static constexpr std::uint64_t kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
-    if (type < 10) {
-        size = kSizes[type];
-        return true;
-    }
-    if (type < 12) {
-        return false;
-    }
-    size = (type - 12) / 2;
-    return true;
+// The number of body bytes of a serial type.
+std::uint64_t BodySize(std::uint64_t type) {
+    static constexpr std::uint64_t kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+    return type < 12 ? kSizes[type] : (type - 12) / 2;
 }
 
 Column Decode(std::uint64_t type, const unsigned char* body, std::size_t size, unsigned encoding) {
     Column column;
-    if (type == 0) {
+    // SQLite reads the two kinds the format keeps for itself (10 and 11) as NULL too.
+    if (type == 0 || type == 10 || type == 11) {
         return column;
     }
     if (type == 8 || type == 9) {
@@ -347,17 +340,21 @@ class SchemaTableWalk {
     bool ReadRecord(const Bytes& record) {
         std::size_t at = 0;
         std::uint64_t headerSize = 0;
+        // SQLite reads a header of size 0 as one of no columns, each NULL; one that ends within its own size
+        // as none.
         if (!ReadVarint(record, at, record.size(), headerSize) || headerSize > record.size() ||
-            headerSize < at) {
+            (headerSize != 0 && headerSize <= at)) {
             return false;
         }
         std::uint64_t body = headerSize;
         Column columns[kColumns];
         for (std::size_t i = 0; i < kColumns && at < headerSize; ++i) {
             std::uint64_t type = 0;
-            std::uint64_t size = 0;
-            if (!ReadVarint(record, at, headerSize, type) || !BodySize(type, size) ||
-                size > record.size() - body) {
+            if (!ReadVarint(record, at, headerSize, type)) {
+                return false;
+            }
+            const std::uint64_t size = BodySize(type);
+            if (size > record.size() - body) {
                 return false;
             }
             columns[i] = Decode(type, record.data() + body, size, encoding_);

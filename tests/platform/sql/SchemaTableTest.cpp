@@ -336,6 +336,16 @@ TEST(SchemaTableTest, EntriesWrittenByHandAreReadAsSQLitesSelectGivesThem) {
              ASSERT_TRUE(
                  testschema::WriteBTreePage(path, 4096, 1, testschema::LeafTablePageOf(4096, 1, cells)));
          }},
+        {"a record whose header tells a size of 0, and the kinds the format keeps for itself",
+         {"PRAGMA page_size = 4096", "CREATE TABLE T (A)"},
+         [&](const std::string& path) {
+             const std::vector<std::vector<unsigned char>> cells = {
+                 LeafCell({0, 'x', 'y'}),
+                 LeafCell(Record({{10, {}}, {11, {}}, TextColumn("T"), IntegerColumn(2), {11, {}}})),
+                 LeafCell(tableT)};
+             ASSERT_TRUE(
+                 testschema::WriteBTreePage(path, 4096, 1, testschema::LeafTablePageOf(4096, 1, cells)));
+         }},
         {"a text encoding field of more bits than its two low ones, which tell UTF-16le", utf16,
          [](const std::string& path) {
              ASSERT_TRUE(testschema::WriteFileBytes(path, 56, {0, 0, 0, 6}));
