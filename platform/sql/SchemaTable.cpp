@@ -1,8 +1,9 @@
 #include "platform/sql/SchemaTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/sql/Sql.h"
@@ -70,51 +71,47 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
     }
 }
 
-// A text of a database in UTF-16 as a read gives it, in UTF-8.
+// A text of a database in UTF-16 in UTF-8, as SQLite converts it for a read: a last odd byte is dropped, and
+// a unit of the surrogates' range takes the unit after it, whatever that is, into one character (a lone one
+// at the end stays as it is).
 std::string FromUtf16(const unsigned char* text, std::size_t size, bool littleEndian) {
     const auto unit = [&](std::size_t at) -> std::uint32_t {
         return littleEndian ? (text[at] | (std::uint32_t{text[at + 1]} << 8))
                             : ((std::uint32_t{text[at]} << 8) | text[at + 1]);
     };
+    const std::size_t end = size & ~std::size_t{1};
     std::string out;
-    for (std::size_t at = 0; at + 1 < size; at += 2) {
+    for (std::size_t at = 0; at < end;) {
         std::uint32_t c = unit(at);
-        if (c >= 0xd800 && c < 0xdc00 && at + 3 < size && unit(at + 2) >= 0xdc00 && unit(at + 2) < 0xe000) {
-            c = 0x10000 + ((c - 0xd800) << 10) + (unit(at + 2) - 0xdc00);
+        at += 2;
+        if (c >= 0xd800 && c < 0xe000 && at < end) {
+            const std::uint32_t next = unit(at);
             at += 2;
-        } else if (c >= 0xd800 && c < 0xe000) {
-            c = 0xfffd;
+            c = (next & 0x3ff) + ((c & 0x3f) << 10) + (((c & 0x3c0) + 0x40) << 10);
         }
         AppendUtf8(out, c);
     }
     return out;
 }
 
-// One column's value of a record.
+// One column's value of a record: a text or a blob as the text a read of it gives.
 struct Column {
-    enum Kind { kNull, kInteger, kReal, kText, kBlob } kind = kNull;
+    enum Kind { kNull, kInteger, kReal, kText } kind = kNull;
     std::int64_t integer = 0;
     double real = 0;
     std::string bytes;
 };
 
-// The number of body bytes of a serial type; false for the kinds the format keeps for itself.
-bool BodySize(std::uint64_t type, std::uint64_t& size) {
-    static constexpr std::uint64_t kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
-    if (type < 10) {
-        size = kSizes[type];
-        return true;
-    }
-    if (type < 12) {
-        return false;
-    }
-    size = (type - 12) / 2;
-    return true;
+// The number of body bytes of a serial type.
+std::uint64_t BodySize(std::uint64_t type) {
+    static constexpr std::uint64_t kSizes[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+    return type < 12 ? kSizes[type] : (type - 12) / 2;
 }
 
 Column Decode(std::uint64_t type, const unsigned char* body, std::size_t size, unsigned encoding) {
     Column column;
-    if (type == 0) {
+    // SQLite reads the two kinds the format keeps for itself (10 and 11) as NULL too.
+    if (type == 0 || type == 10 || type == 11) {
         return column;
     }
     if (type == 8 || type == 9) {
@@ -128,24 +125,22 @@ Column Decode(std::uint64_t type, const unsigned char* body, std::size_t size, u
             bits = (bits << 8) | body[i];
         }
         if (type == 7) {
-            column.kind = Column::kReal;
             static_assert(sizeof column.real == sizeof bits);
             std::copy_n(reinterpret_cast<const unsigned char*>(&bits), sizeof bits,
                         reinterpret_cast<unsigned char*>(&column.real));
+            // SQLite reads a NaN as NULL.
+            column.kind = std::isnan(column.real) ? Column::kNull : Column::kReal;
         } else {
             column.kind = Column::kInteger;
             column.integer = static_cast<std::int64_t>(bits);
         }
         return column;
     }
-    if (type % 2 == 0) {
-        column.kind = Column::kBlob;
-        column.bytes.assign(body, body + size);
-    } else {
-        column.kind = Column::kText;
-        column.bytes = encoding == 2 || encoding == 3 ? FromUtf16(body, size, encoding == 2)
-                                                      : std::string(body, body + size);
-    }
+    // A blob is read as a text of the database's encoding too.
+    column.kind = Column::kText;
+    column.bytes = encoding == SQLITE_UTF16LE || encoding == SQLITE_UTF16BE
+                       ? FromUtf16(body, size, encoding == SQLITE_UTF16LE)
+                       : std::string(body, body + size);
     return column;
 }
 
@@ -157,12 +152,12 @@ std::optional<std::string> AsText(const Column& column) {
         case Column::kInteger:
             return std::to_string(column.integer);
         case Column::kReal: {
+            // As SQLite writes a real as text: "5.0", "1.0e+20", "Inf".
             char text[40];
-            std::snprintf(text, sizeof text, "%.15g", column.real);
+            sqlite3_snprintf(sizeof text, text, "%!.15g", column.real);
             return std::string(text);
         }
         case Column::kText:
-        case Column::kBlob:
             break;
     }
     return column.bytes;
@@ -205,14 +200,17 @@ class SchemaTableWalk {
             return {};  // not a database: SQLite refuses it itself
         }
         usable_ = pageSize_ - header[20];
-        encoding_ = Read32(header, 56);
-        pages_ = static_cast<std::uint64_t>(size) / pageSize_;
+        // SQLite takes only the field's two low bits; none is UTF-8.
+        encoding_ = Read32(header, 56) & 3;
+        // A last page the file holds only part of is read as SQLite reads it, the rest as zeros.
+        pages_ = (static_cast<std::uint64_t>(size) + pageSize_ - 1) / pageSize_;
         return {};
     }
 
+    // A read past the file's end fills the rest with zeros and tells so.
     bool ReadAt(Bytes& bytes, sqlite3_int64 offset) const {
-        return file_->pMethods->xRead(file_, bytes.data(), static_cast<int>(bytes.size()), offset) ==
-               SQLITE_OK;
+        const int rc = file_->pMethods->xRead(file_, bytes.data(), static_cast<int>(bytes.size()), offset);
+        return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
     }
 
     bool ReadPage(Bytes& page, std::uint64_t number) const {
@@ -289,6 +287,9 @@ class SchemaTableWalk {
             if (!ReadRecord(payload)) {
                 return NoSchemaTable();
             }
+            if (held_ > kLargestRead) {
+                return TooLarge();
+            }
         }
         return {};
     }
@@ -300,9 +301,9 @@ class SchemaTableWalk {
         if (!ReadVarint(page, cell, usable_, size) || !ReadVarint(page, cell, usable_, rowid)) {
             return NoSchemaTable();
         }
-        held_ += size;
-        if (size > static_cast<std::uint64_t>(kLargestValue) || held_ > kLargestRead) {
-            return "its schema table holds entries larger than this program makes";
+        read_ += size;
+        if (size > static_cast<std::uint64_t>(kLargestValue) || read_ > kLargestRead) {
+            return TooLarge();
         }
         // How much of a payload stays on a leaf page of a table, as the file format has it.
         const std::uint64_t most = usable_ - 35;
@@ -322,8 +323,10 @@ class SchemaTableWalk {
         }
         std::uint32_t next = Read32(page, cell + local);
         Bytes overflow(pageSize_);
+        // A chain that comes back to a page of its own is no chain of a payload.
+        std::unordered_set<std::uint32_t> chain;
         while (payload.size() < size) {
-            if (!ReadPage(overflow, next)) {
+            if (!chain.insert(next).second || !ReadPage(overflow, next)) {
                 return NoSchemaTable();
             }
             const std::size_t take = std::min<std::uint64_t>(size - payload.size(), usable_ - 4);
@@ -337,17 +340,21 @@ class SchemaTableWalk {
     bool ReadRecord(const Bytes& record) {
         std::size_t at = 0;
         std::uint64_t headerSize = 0;
+        // SQLite reads a header of size 0 as one of no columns, each NULL; one that ends within its own size
+        // as none.
         if (!ReadVarint(record, at, record.size(), headerSize) || headerSize > record.size() ||
-            headerSize < at) {
+            (headerSize != 0 && headerSize <= at)) {
             return false;
         }
         std::uint64_t body = headerSize;
         Column columns[kColumns];
         for (std::size_t i = 0; i < kColumns && at < headerSize; ++i) {
             std::uint64_t type = 0;
-            std::uint64_t size = 0;
-            if (!ReadVarint(record, at, headerSize, type) || !BodySize(type, size) ||
-                size > record.size() - body) {
+            if (!ReadVarint(record, at, headerSize, type)) {
+                return false;
+            }
+            const std::uint64_t size = BodySize(type);
+            if (size > record.size() - body) {
                 return false;
             }
             columns[i] = Decode(type, record.data() + body, size, encoding_);
@@ -361,6 +368,7 @@ class SchemaTableWalk {
             row.rootPage = columns[3].integer;
         }
         row.text = AsText(columns[4]);
+        held_ += row.type.size() + row.name.size() + row.table.size() + (row.text ? row.text->size() : 0);
         rows_.push_back(std::move(row));
         return true;
     }
@@ -369,6 +377,7 @@ class SchemaTableWalk {
         return "its schema table holds more than " + std::to_string(most_) +
                " entries, more than this program makes";
     }
+    static std::string TooLarge() { return "its schema table holds entries larger than this program makes"; }
     static std::string NoSchemaTable() { return "its schema table's pages are not a table's"; }
 
     sqlite3_file* const file_;
@@ -378,7 +387,8 @@ class SchemaTableWalk {
     unsigned usable_ = 0;
     unsigned encoding_ = 0;
     std::uint64_t pages_ = 0;
-    std::uint64_t held_ = 0;  // the payload bytes of the entries read so far
+    std::uint64_t read_ = 0;  // the payload bytes of the entries read so far
+    std::uint64_t held_ = 0;  // the bytes of the entries' texts kept so far
     std::vector<SchemaTableRow> rows_;
 };
 

@@ -3,6 +3,8 @@
 it makes and leaves other files alone). The seeds are well-formed exchanges, so that the fuzzers start from
 inputs that reach deep into the code instead of guessing check sums."""
 import os
+import sqlite3
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -108,3 +110,36 @@ line = ("2026/12/14 09:30:15 AB123456 ﾛｸﾞｲﾝ    ﾕｰｻﾞ:yamada//�
 write("log_files", "lines", bytes([3, 10, 40, 2]) + line)
 write("log_files", "rotation", bytes([130, 0, 200, 10]) + line)
 write("log_files", "ftp_log", bytes([0, 0, 20, 3]) + b"line 0\r\nline 1\r\nline 2\r\nline 3\r\n")
+
+
+# Schema tables: small databases as SQLite itself writes them, on 512-byte pages.
+def database(statements):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "seed.db")
+        db = sqlite3.connect(path, isolation_level=None)
+        for statement in ["PRAGMA page_size = 512"] + statements:
+            db.execute(statement)
+        db.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+
+JAPANESE = ["CREATE TABLE 登録器 (端末番号 TEXT PRIMARY KEY, 名前 TEXT UNIQUE, 𠮷野 INTEGER)",
+            "CREATE INDEX 名前索引 ON 登録器 (名前)"]
+write("schema_table", "tables", database([
+    "CREATE TABLE Terminal (Id TEXT PRIMARY KEY, Name TEXT UNIQUE, Line INTEGER)",
+    "CREATE INDEX TerminalByLine ON Terminal (Line)",
+    "CREATE VIEW Lines AS SELECT Line FROM Terminal",
+    "CREATE TRIGGER TerminalGone AFTER DELETE ON Terminal BEGIN SELECT 1; END"]))
+write("schema_table", "overflow", database(
+    ["CREATE TABLE Wide (%s)" % ", ".join("Column%d TEXT" % i for i in range(100))]))
+# Entries that share one root page: a schema table of several leaves under an interior page.
+write("schema_table", "interior", database([
+    "CREATE TABLE W0 (A)", "PRAGMA writable_schema = ON",
+    "INSERT INTO sqlite_master WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+    "SELECT 'table', 'W' || i, 'W' || i, 2, 'CREATE TABLE W' || i || ' (A)' FROM n"]))
+write("schema_table", "odd_kinds", database([
+    "CREATE TABLE T (A)", "PRAGMA writable_schema = ON",
+    "INSERT INTO sqlite_master VALUES (NULL, X'58FF', 'X', 5.5, X'4300')"]))
+write("schema_table", "utf16le", database(["PRAGMA encoding = 'UTF-16le'"] + JAPANESE))
+write("schema_table", "utf16be", database(["PRAGMA encoding = 'UTF-16be'"] + JAPANESE))
