@@ -79,7 +79,7 @@ struct CsvFileDesc {
     std::string limitField;
     // Reader: channel capacity by device: `channelColumn` may not exceed ownChannels for the terminal's own
     // device "T01", inputDeviceChannels (when above 0) for an input expansion device "Ixx", otherChannels for
-    // any other `deviceColumn`.
+    // any other `deviceColumn` (the codes in either case of their letters, as the database compares them).
     std::string deviceColumn;
     std::string channelColumn;
     int ownChannels = 0;

@@ -341,10 +341,13 @@ int CDeviceConfigPage::Save(int saveMode) {
         std::find_if(GuardDestCache.begin(), GuardDestCache.end(),
                      [&](const KEIBISAKI_REC& g) { return !g.TERM_ID.empty() && g.TENANTO_ID == tenant; });
     if (cached == GuardDestCache.end()) {
-        if (editor::TakeGuardDestNumber(guardLimit) == editor::kListFull) {
+        const int free = editor::TakeGuardDestNumber(guardLimit);
+        if (free == editor::kListFull) {
             editor::LimitBox(this, guardsFull);
             return 0;
         }
+        if (free < 0)
+            return 0;  // told with the database's error box
         KEIBISAKI_REC& g = ownGuard.emplace();
         CKeibisakiTable().InitRecord(&g);
         g.TERM_ID = CurrentTerminal.TERM_ID;

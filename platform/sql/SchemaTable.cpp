@@ -341,7 +341,8 @@ class SchemaTableWalk {
         std::size_t at = 0;
         std::uint64_t headerSize = 0;
         // SQLite reads a header of size 0 as one of no columns, each NULL; one that ends within its own size
-        // as none.
+        // is refused here, where SQLite would read it as none too (such an entry is no entry of the
+        // program's).
         if (!ReadVarint(record, at, record.size(), headerSize) || headerSize > record.size() ||
             (headerSize != 0 && headerSize <= at)) {
             return false;

@@ -32,6 +32,7 @@
 #include "editor/COutputExpPage.h"
 #include "editor/DeviceSlots.h"
 #include "editor/EditorPages.h"
+#include "editor/EntryLimit.h"
 #include "link/CRegDataRwDlg.h"
 #include "platform/sql/Sql.h"
 #include "platform/text/Text.h"
@@ -319,7 +320,7 @@ class AddAtTheLimit : public RegistrationFixture, public ::testing::WithParamInt
     DbConnection other_;  // Y's program
 };
 
-// The issue's own order: the page counted one place left when it opened.
+// Y's entry stored before the save, after the page counted one place left when it opened.
 TEST_P(AddAtTheLimit, AnEntryAddedBeforeTheSaveLeavesTheSaveToldAndTheTerminalStillTakesItsWrite) {
     ExpectToldAtTheLimit(TheirAdd::BeforeTheSave);
     ExpectRegistrationWrite();
@@ -345,5 +346,40 @@ INSTANTIATE_TEST_SUITE_P(Lists, AddAtTheLimit, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<AddCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// In a small-mode terminal a list's limit lies below its numbers: the stored entries reach it with a number
+// below the limit still free (one taken above it). The take counts them, in the transaction of the save.
+class SmallModeLimit : public RegistrationFixture {};
+
+TEST_F(SmallModeLimit, AListAtItsLimitWithAFreeNumberBelowItIsFull) {
+    Register(kTerm, 2, "小型のビル");
+    Select(kTerm);
+    const struct {
+        const char* name;
+        void (*hold)();
+        int (*take)();
+    } cases[] = {
+        {"guard destinations 01-04 and 06 of 5",
+         [] {
+             for (const int k : {2, 3, 4, 6})
+                 StoreGuard(TermConn, k, "棟" + std::to_string(k));
+         },
+         [] { return editor::TakeGuardDestNumber(editor::GuardDestLimit(2)); }},
+        {"input device 2 of 1", [] { Term().Execute("UPDATE M_TERMCONSTRUCT SET INDEVICE2_UMU = 1"); },
+         [] { return editor::TakeDeviceNumber(editor::DeviceKind::Input, editor::InputDevLimit(2)); }},
+        {"access controllers 1-10 and 12 of 11",
+         [] {
+             for (const int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12})
+                 StoreController(TermConn, k, "12345678");
+         },
+         [] { return editor::TakeDeviceNumber(editor::DeviceKind::AccessCtrl, editor::AccessCtrlLimit(2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        TableTransaction transaction(*TermConn);
+        EXPECT_EQ(c.take(), editor::kListFull);
+    }
+}
 
 }  // namespace

@@ -535,6 +535,8 @@ TEST_F(MemberChangesTest, AnAttachIsRefusedBeforeSQLiteReadsAHugeSchemaWhateverL
             ASSERT_EQ(::pwrite(journal, synced, sizeof synced, 0), static_cast<ssize_t>(sizeof synced));
             ::close(journal);
         } else {
+            // Y's million entries overflow his page cache (no journal): his transaction holds the file's
+            // exclusive lock when he tells X, so that X's look meets his lock, not the schema before it.
             schema.insert(schema.begin() + 2, "BEGIN IMMEDIATE");
             y.emplace([&]() -> int {
                 sqlite3* handle = nullptr;
