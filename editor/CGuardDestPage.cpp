@@ -451,16 +451,18 @@ int CGuardDestPage::Save(int saveMode) {
     const char* failure = editor::WriteWithItemStamp(
         kItemGuardDest, rec.UPDATE,
         [&]() -> const char* {
-            if (!wasNew)
-                return CKeibisakiTable().WriteRecord(&rec) == 1 ? nullptr : kWriteFailed;
-            // A new destination's number and the limit, from the rows as they stand in this transaction.
-            const int number = editor::TakeGuardDestNumber(editor::GuardDestLimit(CurrentTerminal.TUHO_MODE));
-            if (number == editor::kListFull)
-                return full.c_str();
-            if (number < 0)
-                return kWriteFailed;
-            rec.KEIBISAKI_NO = text::StrPrintf("%02d", number);
-            return CKeibisakiTable().InsertRecord(&rec) == 1 ? nullptr : kWriteFailed;
+            if (wasNew) {
+                // A new destination's number and the limit, from the rows as they stand in this transaction
+                // (whose lock keeps the number free until it commits).
+                const int number =
+                    editor::TakeGuardDestNumber(editor::GuardDestLimit(CurrentTerminal.TUHO_MODE));
+                if (number == editor::kListFull)
+                    return full.c_str();
+                if (number < 0)
+                    return kWriteFailed;
+                rec.KEIBISAKI_NO = text::StrPrintf("%02d", number);
+            }
+            return CKeibisakiTable().WriteRecord(&rec) == 1 ? nullptr : kWriteFailed;
         },
         kWriteFailed);
     if (failure != nullptr) {
