@@ -162,7 +162,7 @@ void Connection::OpenReadOnly(const std::string& path, OwnSchemaRef own) {
             throw;
         }
     }
-    // A hot journal: the writing open rolls it back at its first read (Configure reads the journal mode).
+    // A hot journal: the writing open rolls it back at its first read (the lock its schema check takes).
     OpenHandle(path, SQLITE_OPEN_READWRITE, "Open", own);
     OpenHandle(path, SQLITE_OPEN_READONLY, "Open", own);
 }
